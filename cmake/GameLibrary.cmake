@@ -1,0 +1,48 @@
+# Declaring game libraries.
+#
+# A game library is a list of layers. Code whose class layout is the same for
+# several libraries is compiled once, as the OBJECT library of a layout
+# profile, and linked into each library of that profile. A later layer replaces
+# a function of the stock code by defining it again (the stock definition is
+# VT_REPLACEABLE, a weak symbol); layers are always OBJECT libraries, because an
+# override inside a static archive would silently never be linked.
+
+# vt_add_game_profile(<profile> SOURCES <files...> [DEFINITIONS <defs...>] [INCLUDES <dirs...>])
+# Creates the OBJECT library vt_profile_<profile>.
+function(vt_add_game_profile profile)
+  cmake_parse_arguments(P "" "" "SOURCES;DEFINITIONS;INCLUDES" ${ARGN})
+  set(target vt_profile_${profile})
+  add_library(${target} OBJECT ${P_SOURCES})
+  target_link_libraries(${target} PUBLIC vt_game_flags vt_engine vt_common_game)
+  target_compile_definitions(${target} PUBLIC ${P_DEFINITIONS})
+  target_include_directories(${target} PUBLIC ${P_INCLUDES})
+endfunction()
+
+# vt_add_game_library(<name> PROFILE <profile> [LAYERS <object libs...>]
+#                     [DATA <sources...>] [EXPORTS <name lists...>] [EXPORT_CHECK SUBSET|EXACT])
+# Builds the shared library <name>.so (no "lib" prefix) and registers the
+# check of its exported names against the lists: SUBSET while the library is
+# still growing (every export must be listed), EXACT once it is complete.
+function(vt_add_game_library name)
+  cmake_parse_arguments(L "" "PROFILE;EXPORT_CHECK" "LAYERS;DATA;EXPORTS" ${ARGN})
+  if(NOT L_EXPORT_CHECK)
+    set(L_EXPORT_CHECK SUBSET)
+  endif()
+  set(objects $<TARGET_OBJECTS:vt_profile_${L_PROFILE}>)
+  foreach(layer ${L_LAYERS})
+    list(APPEND objects $<TARGET_OBJECTS:${layer}>)
+  endforeach()
+  add_library(${name} SHARED ${objects} ${L_DATA})
+  target_link_libraries(${name} PRIVATE vt_profile_${L_PROFILE} ${L_LAYERS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/game)
+  target_link_options(${name} PRIVATE ${VT_GAME_LINK_OPTIONS} -Wl,-Map=${PROJECT_BINARY_DIR}/game/${name}.map)
+  set_property(GLOBAL APPEND PROPERTY VT_GAME_LIBRARIES ${name})
+
+  add_test(NAME exports.${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${name}>
+      "-DLISTS=${L_EXPORTS}" -DMODE=${L_EXPORT_CHECK}
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  set_tests_properties(exports.${name} PROPERTIES LABELS unit)
+endfunction()

@@ -1,0 +1,28 @@
+# Compile settings shared by every target of the project.
+
+# x86_64 and PowerPC must compute alike: plain char is signed everywhere and no
+# fused multiply-add changes a result behind our back.
+add_compile_options(-fsigned-char -ffp-contract=off -Wall -Wextra -Wno-unused-parameter)
+
+if(VT_SANITIZE)
+  set(VT_SANITIZER_FLAGS
+      -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
+      -fno-sanitize-recover=undefined,float-cast-overflow,float-divide-by-zero
+      -fno-omit-frame-pointer)
+  add_compile_options(${VT_SANITIZER_FLAGS})
+  add_link_options(${VT_SANITIZER_FLAGS})
+endif()
+
+# Everything that goes into a game library (server or client) compiles with
+# these settings: nothing may unwind into the engine, objects live on
+# zero-filled memory that no constructor clears, and byte layouts are read in
+# place.
+add_library(vt_game_flags INTERFACE)
+target_compile_options(vt_game_flags INTERFACE
+  -fvisibility=hidden -fvisibility-inlines-hidden
+  -fno-exceptions -fno-lifetime-dse -fno-strict-aliasing -Wno-invalid-offsetof)
+target_compile_definitions(vt_game_flags INTERFACE VT_GAME_CODE=1)
+
+# Link settings of a game library: every symbol resolved inside it, and calls
+# between its own functions bound to its own definitions.
+set(VT_GAME_LINK_OPTIONS -Wl,--no-undefined -Wl,-Bsymbolic)

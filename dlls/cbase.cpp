@@ -1,0 +1,248 @@
+// The entity base class: default operations, the safe handle and creation by
+// class name.
+#include <cmath>
+
+#include "game_entry.h"
+#include "util.h"
+
+Vector g_vecAttackDir;
+
+TYPEDESCRIPTION CBaseEntity::m_SaveData[] = {
+    DEFINE_FIELD(CBaseEntity, m_pGoalEnt, ftClassPointer),
+    DEFINE_FIELD(CBaseEntity, m_pfnThink, ftFunction),
+    DEFINE_FIELD(CBaseEntity, m_pfnTouch, ftFunction),
+    DEFINE_FIELD(CBaseEntity, m_pfnUse, ftFunction),
+    DEFINE_FIELD(CBaseEntity, m_pfnBlocked, ftFunction),
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(CBaseEntity, pev) == 8);
+static_assert(offsetof(CBaseEntity, m_pGoalEnt) == 16);
+static_assert(offsetof(CBaseEntity, m_pLink) == 24);
+static_assert(offsetof(CBaseEntity, m_pfnThink) == 32 && sizeof(BASEPTR) == 16);
+static_assert(offsetof(CBaseEntity, m_pfnTouch) == 48);
+static_assert(offsetof(CBaseEntity, m_pfnUse) == 64);
+static_assert(offsetof(CBaseEntity, m_pfnBlocked) == 80);
+static_assert(offsetof(CBaseEntity, ammo_9mm) == 96);
+static_assert(offsetof(CBaseEntity, ammo_argrens) == 124);
+static_assert(offsetof(CBaseEntity, m_flStartThrow) == 128);
+static_assert(offsetof(CBaseEntity, m_fireState) == 144);
+static_assert(sizeof(CBaseEntity) == 152);  // derived members start at 148 (rounded for alignment)
+#endif
+
+// --- EHANDLE ---------------------------------------------------------------
+
+edict_t *EHANDLE::Get() const {
+  if (m_pent && m_pent->serial_number == m_serialnumber) return m_pent;
+  return nullptr;
+}
+
+edict_t *EHANDLE::Set(edict_t *e) {
+  m_pent = e;
+  m_serialnumber = e ? e->serial_number : 0;
+  return e;
+}
+
+EHANDLE::operator CBaseEntity *() const {
+  edict_t *e = Get();
+  return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr;
+}
+
+CBaseEntity *EHANDLE::operator=(CBaseEntity *entity) {
+  Set(entity ? entity->edict() : nullptr);
+  return entity;
+}
+
+CBaseEntity *EHANDLE::operator->() const { return static_cast<CBaseEntity *>(*this); }
+
+// --- CBaseEntity -----------------------------------------------------------
+
+CBaseEntity *CBaseEntity::Instance(edict_t *e) {
+  if (!e) e = g_engfuncs.edict_of_offset(0);
+  return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr;
+}
+
+// Absolute box of a variable block: a rotated brush gets a cube that holds
+// every rotation; everything is widened by one unit on each side.
+void SetObjectCollisionBox(entvars_t *pev) {
+  if (pev->solid == SOLID_BSP && pev->angles != Vector(0, 0, 0)) {
+    float radius = 0;
+    for (int i = 0; i < 3; ++i) {
+      radius = std::fmax(radius, std::fabs((&pev->mins.x)[i]));
+      radius = std::fmax(radius, std::fabs((&pev->maxs.x)[i]));
+    }
+    pev->absmin = pev->origin - Vector(radius, radius, radius);
+    pev->absmax = pev->origin + Vector(radius, radius, radius);
+  } else {
+    pev->absmin = pev->origin + pev->mins;
+    pev->absmax = pev->origin + pev->maxs;
+  }
+  pev->absmin -= Vector(1, 1, 1);
+  pev->absmax += Vector(1, 1, 1);
+}
+
+void CBaseEntity::SetObjectCollisionBox() { ::SetObjectCollisionBox(pev); }
+
+int CBaseEntity::IsInWorld() {
+  for (int i = 0; i < 3; ++i) {
+    const float o = (&pev->origin.x)[i];
+    if (o <= -4096 || o >= 4096) return 0;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const float v = (&pev->velocity.x)[i];
+    if (v <= -2000 || v >= 2000) return 0;
+  }
+  return 1;
+}
+
+// Bleeding and damage accumulation belong to the damage model; a plain
+// entity neither bleeds nor accumulates.
+void CBaseEntity::TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
+                              int damage_bits) {}
+void CBaseEntity::TraceBleed(float damage, Vector direction, TraceResult *tr, int damage_bits) {}
+
+int CBaseEntity::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+  if (pev->takedamage == 0) return 0;
+
+  const Vector centre = pev->absmin + pev->size * 0.5f;
+  if (inflictor) {
+    const Vector to_inflictor = inflictor->origin - centre;
+    g_vecAttackDir = to_inflictor == Vector(0, 0, 0) ? Vector(0, 0, 1) : to_inflictor.Normalize();
+  } else {
+    g_vecAttackDir = Vector(0, 0, 1);
+  }
+
+  const bool walks = pev->movetype == MOVETYPE_WALK || pev->movetype == MOVETYPE_STEP;
+  if (inflictor && OFFSET(inflictor) != 0 && walks && attacker && attacker->solid != SOLID_TRIGGER) {
+    const float volume = pev->size.x * pev->size.y * pev->size.z;
+    // No push from nothing or into nothing: a volume or damage of 0 or below
+    // would give an infinite or reversed force.
+    if (volume > 0 && damage > 0) {
+      const Vector inflictor_centre = (inflictor->absmin + inflictor->absmax) * 0.5f;
+      const Vector away = centre - inflictor_centre;
+      const Vector direction = away == Vector(0, 0, 0) ? Vector(0, 0, 1) : away.Normalize();
+      const float force = std::fmin(damage * 73728.0f / volume * 5.0f, 1000.0f);
+      pev->velocity += direction * force;
+    }
+  }
+
+  pev->health -= damage;
+  if (pev->health <= 0) {
+    Killed(attacker, GIB_NORMAL);
+    return 0;
+  }
+  return 1;
+}
+
+int CBaseEntity::TakeHealth(float amount, int damage_bits) {
+  if (pev->takedamage == 0 || pev->health >= pev->max_health) return 0;
+  pev->health = std::fmin(pev->health + amount, pev->max_health);
+  return 1;
+}
+
+void CBaseEntity::Killed(entvars_t *attacker, int gib) {
+  pev->takedamage = DAMAGE_NO;
+  pev->deadflag = DEAD_DEAD;
+  UTIL_Remove(this);
+}
+
+// Positions in the decal list: 0..4 the bullet holes, 35 the bullet-proof mark.
+int CBaseEntity::DamageDecal(int damage_bits) {
+  if (pev->rendermode == 0) return RANDOM_LONG(0, 4);
+  if (pev->rendermode == 4) return -1;
+  return 35;
+}
+
+CBaseEntity *CBaseEntity::GetNextTarget() {
+  if (FStringNull(pev->target)) return nullptr;
+  edict_t *target = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
+  if (FNullEnt(target)) return nullptr;
+  return Instance(target);
+}
+
+void CBaseEntity::UpdateOnRemove() {
+  // Node-graph links and the global entity list forget the entity once those
+  // subsystems exist; a plain entity has nothing else to release.
+}
+
+int CBaseEntity::FVisible(CBaseEntity *entity) { return FVisible(entity->EyePosition()); }
+
+int CBaseEntity::FVisible(const Vector &origin) {
+  TraceResult tr;
+  const Vector eye = EyePosition();
+  g_engfuncs.trace_line(eye, origin, 1, edict(), &tr);
+  return tr.fraction == 1.0f;
+}
+
+int CBaseEntity::Intersects(CBaseEntity *other) {
+  const entvars_t *a = pev;
+  const entvars_t *b = other->pev;
+  if (b->absmin.x > a->absmax.x || b->absmin.y > a->absmax.y || b->absmin.z > a->absmax.z ||
+      b->absmax.x < a->absmin.x || b->absmax.y < a->absmin.y || b->absmax.z < a->absmin.z)
+    return 0;
+  return 1;
+}
+
+void CBaseEntity::MakeDormant() {
+  pev->flags |= FL_DORMANT;
+  pev->movetype = MOVETYPE_NONE;
+  pev->solid = SOLID_NOT;
+  pev->effects |= EF_NODRAW;
+  pev->nextthink = 0;
+  UTIL_SetOrigin(pev, pev->origin);
+}
+
+int CBaseEntity::ShouldToggle(USE_TYPE type, int current_state) {
+  if (type == USE_ON && current_state) return 0;
+  if (type == USE_OFF && !current_state) return 0;
+  return 1;
+}
+
+CBaseEntity *CBaseEntity::Create(const char *classname, const Vector &origin, const Vector &angles,
+                                 edict_t *owner) {
+  edict_t *e = g_engfuncs.create_named_entity(MAKE_STRING(classname));
+  if (FNullEnt(e)) {
+    ALERT(at_console, "NULL Ent in Create!\n");
+    return nullptr;
+  }
+  CBaseEntity *entity = Instance(e);
+  if (!entity) return nullptr;
+  entity->pev->owner = owner;
+  entity->pev->origin = origin;
+  entity->pev->angles = angles;
+  DispatchSpawn(e);
+  return entity;
+}
+
+void CBaseEntity::SUB_Remove() {
+  UpdateOnRemove();
+  if (pev->health > 0) {
+    pev->health = 0;
+    ALERT(at_aiconsole, "SUB_Remove called on entity with health > 0\n");
+  }
+  g_engfuncs.remove_entity(edict());
+}
+
+void CBaseEntity::SUB_DoNothing() {}
+
+int CBaseEntity::Save(CSave &save) {
+  if (save.WriteEntVars("ENTVARS", pev))
+    return save.WriteFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  return 0;
+}
+
+int CBaseEntity::Restore(CRestore &restore) {
+  int status = restore.ReadEntVars("ENTVARS", pev);
+  if (status) status = restore.ReadFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
+
+  // The engine does not keep model sizes across a restore: set the model again
+  // and put back the size the entity had.
+  if (pev->modelindex != 0 && !FStringNull(pev->model)) {
+    const Vector mins = pev->mins;
+    const Vector maxs = pev->maxs;
+    g_engfuncs.precache_model(STRING(pev->model));
+    g_engfuncs.set_model(ENT(pev), STRING(pev->model));
+    UTIL_SetSize(pev, mins, maxs);
+  }
+  return status;
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The base of every game object, the safe entity handle and the factory
+// pattern that builds objects on engine-owned, zero-filled memory.
+
+#include <new>
+
+#include "extdll.h"
+#include "game_strings.h"
+#include "saverestore.h"
+
+// Use types passed to Use.
+enum USE_TYPE { USE_OFF = 0, USE_ON = 1, USE_SET = 2, USE_TOGGLE = 3 };
+
+// Bits of ObjectCaps.
+enum {
+  FCAP_ACROSS_TRANSITION = 0x00000002,  // may be carried across a level change
+  FCAP_MUST_SPAWN = 0x00000004,         // spawned again after restoring (else only precached)
+  FCAP_DIRECTIONAL_USE = 0x00000040,
+  FCAP_DONT_SAVE = static_cast<int>(0x80000000)
+};
+
+// Bits of entvars_t::flags used across the game code.
+enum {
+  FL_CLIENT = 8,
+  FL_ONGROUND = 512,
+  FL_GRAPHED = 0x10000,                          // lies on a node-graph link
+  FL_CUSTOMENTITY = 0x20000000,                  // sent as a beam
+  FL_KILLME = 0x40000000,                        // being removed
+  FL_DORMANT = static_cast<int>(0x80000000)
+};
+enum { EF_NODRAW = 0x80 };
+
+enum { SOLID_NOT = 0, SOLID_TRIGGER = 1, SOLID_BBOX = 2, SOLID_SLIDEBOX = 3, SOLID_BSP = 4 };
+enum {
+  MOVETYPE_NONE = 0, MOVETYPE_WALK = 3, MOVETYPE_STEP = 4, MOVETYPE_FLY = 5, MOVETYPE_TOSS = 6,
+  MOVETYPE_PUSH = 7, MOVETYPE_NOCLIP = 8, MOVETYPE_FLYMISSILE = 9, MOVETYPE_BOUNCE = 10,
+  MOVETYPE_BOUNCEMISSILE = 11, MOVETYPE_FOLLOW = 12, MOVETYPE_PUSHSTEP = 13
+};
+enum { DAMAGE_NO = 0, DAMAGE_YES = 1, DAMAGE_AIM = 2 };
+enum { DEAD_NO = 0, DEAD_DYING = 1, DEAD_DEAD = 2 };
+enum { GIB_NORMAL = 0, GIB_NEVER = 1, GIB_ALWAYS = 2 };
+enum { DONT_BLEED = -1 };
+
+class CBaseEntity;
+class CBaseMonster;
+class CSquadMonster;
+class CBasePlayerItem;
+
+// A reference to an entity that reads as null once the entity's slot has been
+// reused (the slot's serial number changed).
+class EHANDLE {
+ public:
+  edict_t *Get() const;
+  edict_t *Set(edict_t *e);
+  operator int() const { return Get() != nullptr; }
+  operator CBaseEntity *() const;
+  CBaseEntity *operator=(CBaseEntity *entity);
+  CBaseEntity *operator->() const;
+
+ private:
+  edict_t *m_pent;
+  int m_serialnumber;
+};
+
+typedef void (CBaseEntity::*BASEPTR)();
+typedef void (CBaseEntity::*ENTITYFUNCPTR)(CBaseEntity *other);
+typedef void (CBaseEntity::*USEPTR)(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
+                                    float value);
+
+#define SetThink(a) m_pfnThink = static_cast<BASEPTR>(a)
+#define SetTouch(a) m_pfnTouch = static_cast<ENTITYFUNCPTR>(a)
+#define SetUse(a) m_pfnUse = static_cast<USEPTR>(a)
+#define SetBlocked(a) m_pfnBlocked = static_cast<ENTITYFUNCPTR>(a)
+
+class CBaseEntity {
+ public:
+  entvars_t *pev;
+  CBaseEntity *m_pGoalEnt;
+  CBaseEntity *m_pLink;
+  BASEPTR m_pfnThink;
+  ENTITYFUNCPTR m_pfnTouch;
+  USEPTR m_pfnUse;
+  ENTITYFUNCPTR m_pfnBlocked;
+
+  // Networked weapon and ammunition state that the client sees.
+  int ammo_9mm;
+  int ammo_357;
+  int ammo_bolts;
+  int ammo_buckshot;
+  int ammo_rockets;
+  int ammo_uranium;
+  int ammo_hornets;
+  int ammo_argrens;
+  float m_flStartThrow;
+  float m_flReleaseThrow;
+  int m_chargeReady;
+  int m_fInAttack;
+  int m_fireState;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  virtual void Spawn() {}
+  virtual void Precache() {}
+  virtual void KeyValue(KeyValueData *kvd) { kvd->fHandled = 0; }
+  virtual int Save(CSave &save);
+  virtual int Restore(CRestore &restore);
+  virtual int ObjectCaps() { return FCAP_ACROSS_TRANSITION; }
+  virtual void Activate() {}
+  virtual void SetObjectCollisionBox();
+  virtual int Classify() { return 0; }
+  virtual void DeathNotice(entvars_t *child) {}
+  virtual void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
+                           int damage_bits);
+  virtual int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits);
+  virtual int TakeHealth(float amount, int damage_bits);
+  virtual void Killed(entvars_t *attacker, int gib);
+  virtual int BloodColor() { return DONT_BLEED; }
+  virtual void TraceBleed(float damage, Vector direction, TraceResult *tr, int damage_bits);
+  virtual int IsTriggered(CBaseEntity *activator) { return 1; }
+  virtual CBaseEntity *MyTogglePointer() { return nullptr; }
+  virtual CBaseMonster *MyMonsterPointer() { return nullptr; }
+  virtual CSquadMonster *MySquadMonsterPointer() { return nullptr; }
+  virtual int GetToggleState() { return 0; }
+  virtual void AddPoints(int score, int allow_negative) {}
+  virtual void AddPointsToTeam(int score, int allow_negative) {}
+  virtual int AddPlayerItem(CBasePlayerItem *item) { return 0; }
+  virtual int RemovePlayerItem(CBasePlayerItem *item) { return 0; }
+  virtual int GiveAmmo(int amount, const char *name, int max) { return -1; }
+  virtual float GetDelay() { return 0; }
+  virtual int IsMoving() { return pev->velocity != Vector(0, 0, 0); }
+  virtual void OverrideReset() {}
+  virtual int DamageDecal(int damage_bits);
+  virtual void SetToggleState(int state) {}
+  virtual void StartSneaking() {}
+  virtual void StopSneaking() {}
+  virtual int OnControls(entvars_t *onpev) { return 0; }
+  virtual int IsSneaking() { return 0; }
+  virtual int IsAlive() { return pev->deadflag == DEAD_NO && pev->health > 0; }
+  virtual int IsBSPModel() { return pev->solid == SOLID_BSP || pev->movetype == MOVETYPE_PUSHSTEP; }
+  virtual int ReflectGauss() { return IsBSPModel() && pev->takedamage == 0; }
+  virtual int HasTarget(string_t name) { return FStrEq(STRING(name), STRING(pev->target)); }
+  virtual int IsInWorld();
+  virtual int IsPlayer() { return 0; }
+  virtual int IsNetClient() { return 0; }
+  virtual const char *TeamID() { return ""; }
+  virtual CBaseEntity *GetNextTarget();
+  virtual void Think() {
+    if (m_pfnThink) (this->*m_pfnThink)();
+  }
+  virtual void Touch(CBaseEntity *other) {
+    if (m_pfnTouch) (this->*m_pfnTouch)(other);
+  }
+  virtual void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+    if (m_pfnUse) (this->*m_pfnUse)(activator, caller, type, value);
+  }
+  virtual void Blocked(CBaseEntity *other) {
+    if (m_pfnBlocked) (this->*m_pfnBlocked)(other);
+  }
+  virtual void UpdateOnRemove();
+  virtual CBaseEntity *Respawn() { return nullptr; }
+  virtual void UpdateOwner() {}
+  virtual int FBecomeProne() { return 0; }
+  virtual Vector Center() { return (pev->absmax + pev->absmin) * 0.5f; }
+  virtual Vector EyePosition() { return pev->origin + pev->view_ofs; }
+  virtual Vector EarPosition() { return pev->origin + pev->view_ofs; }
+  virtual Vector BodyTarget(const Vector &from) { return Center(); }
+  virtual int Illumination() { return g_engfuncs.entity_illumination(edict()); }
+  virtual int FVisible(CBaseEntity *entity);
+  virtual int FVisible(const Vector &origin);
+
+  // Handlers that many classes store.
+  VT_EXPORT void SUB_Remove();
+  VT_EXPORT void SUB_DoNothing();
+
+  int Intersects(CBaseEntity *other);
+  void MakeDormant();
+  int IsDormant() { return (pev->flags & FL_DORMANT) != 0; }
+  int ShouldToggle(USE_TYPE type, int current_state);
+
+  edict_t *edict() { return pev->containing_edict; }
+  int entindex() { return g_engfuncs.index_of_edict(edict()); }
+
+  // The object of an edict; a null edict stands for the world.
+  static CBaseEntity *Instance(edict_t *e);
+  static CBaseEntity *Instance(entvars_t *pev) { return Instance(pev ? pev->containing_edict : nullptr); }
+  static CBaseEntity *Create(const char *classname, const Vector &origin, const Vector &angles,
+                             edict_t *owner = nullptr);
+};
+
+// Builds an object of class T on the entity's private data (once): the engine
+// hands out zero-filled memory and no constructor runs beyond placing the
+// dispatch table. A null pev asks the engine for a new entity first.
+template <class T>
+T *GetClassPtr(T *a) {
+  entvars_t *pev = reinterpret_cast<entvars_t *>(a);
+  if (!pev) {
+    edict_t *e = g_engfuncs.create_entity();
+    pev = e ? &e->v : nullptr;
+  }
+  edict_t *e = pev ? pev->containing_edict : nullptr;
+  if (!e) return nullptr;
+  if (e->private_data) return static_cast<T *>(static_cast<CBaseEntity *>(e->private_data));
+  void *memory = g_engfuncs.alloc_private_data(e, static_cast<int32_t>(sizeof(T)));
+  if (!memory) return nullptr;
+  T *object = new (memory) T;  // T's members have no initialisers: this only sets the dispatch table
+  object->pev = pev;
+  return object;
+}
+
+// Exports the factory of a map class name.
+#define LINK_ENTITY_TO_CLASS(mapClassName, DLLClassName) \
+  extern "C" VT_EXPORT void mapClassName(entvars_t *pev); \
+  extern "C" VT_EXPORT void mapClassName(entvars_t *pev) { GetClassPtr(reinterpret_cast<DLLClassName *>(pev)); }
+
+// Direction of the last attack, set by every TakeDamage.
+extern Vector g_vecAttackDir;

@@ -1,0 +1,84 @@
+// Entity dispatch: engine events delivered to the game objects.
+#include "game_entry.h"
+#include "util.h"
+
+void EntvarsKeyvalue(entvars_t *pev, KeyValueData *kvd);
+void SetObjectCollisionBox(entvars_t *pev);
+
+namespace {
+CBaseEntity *ObjectOf(edict_t *e) { return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr; }
+bool BeingRemoved(const CBaseEntity *entity) { return (entity->pev->flags & FL_KILLME) != 0; }
+}  // namespace
+
+int gTouchDisabled;
+
+int DispatchSpawn(edict_t *e) {
+  CBaseEntity *entity = ObjectOf(e);
+  if (!entity) return 0;
+  entity->pev->absmin = entity->pev->origin - Vector(1, 1, 1);
+  entity->pev->absmax = entity->pev->origin + Vector(1, 1, 1);
+  entity->Spawn();
+
+  entity = ObjectOf(e);  // spawning may have replaced or removed the object
+  if (!entity) return 0;
+  if (BeingRemoved(entity)) return -1;
+  return 0;
+}
+
+void DispatchKeyValue(edict_t *e, KeyValueData *kvd) {
+  if (!e || !kvd) return;
+  EntvarsKeyvalue(&e->v, kvd);
+  if (kvd->fHandled || !kvd->szClassName) return;
+  if (CBaseEntity *entity = ObjectOf(e)) entity->KeyValue(kvd);
+}
+
+void DispatchTouch(edict_t *touched, edict_t *other) {
+  if (gTouchDisabled) return;
+  CBaseEntity *a = ObjectOf(touched);
+  CBaseEntity *b = ObjectOf(other);
+  if (!a || !b || BeingRemoved(a) || BeingRemoved(b)) return;
+  a->Touch(b);
+}
+
+void DispatchUse(edict_t *used, edict_t *user) {
+  CBaseEntity *entity = ObjectOf(used);
+  if (!entity || BeingRemoved(entity)) return;
+  CBaseEntity *activator = ObjectOf(user);
+  entity->Use(activator, activator, USE_TOGGLE, 0);
+}
+
+void DispatchThink(edict_t *e) {
+  CBaseEntity *entity = ObjectOf(e);
+  if (!entity) return;
+  if (entity->IsDormant())
+    ALERT(at_error, "Dormant entity %s is thinking!!\n", STRING(entity->pev->classname));
+  entity->Think();
+}
+
+void DispatchBlocked(edict_t *blocked, edict_t *other) {
+  if (CBaseEntity *entity = ObjectOf(blocked)) entity->Blocked(ObjectOf(other));
+}
+
+void DispatchSave(edict_t *e, SAVERESTOREDATA *save) {}
+
+int DispatchRestore(edict_t *e, SAVERESTOREDATA *save, int global_entity) { return 0; }
+
+void DispatchObjectCollsionBox(edict_t *e) {
+  if (!e) return;
+  if (CBaseEntity *entity = ObjectOf(e))
+    entity->SetObjectCollisionBox();
+  else
+    SetObjectCollisionBox(&e->v);
+}
+
+int SaveWriteFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,
+                    int count) {
+  CSave writer(save);
+  return writer.WriteFields(name, base, fields, count);
+}
+
+int SaveReadFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,
+                   int count) {
+  CRestore reader(save);
+  return reader.ReadFields(name, base, fields, count);
+}

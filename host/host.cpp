@@ -1,0 +1,467 @@
+#include "host.h"
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace vt::host {
+
+namespace {
+
+Host *gCurrent = nullptr;
+
+Host &H() { return *gCurrent; }
+
+std::string Format(const char *format, va_list args) {
+  char buffer[4096];
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  return buffer;
+}
+
+// Every slot starts as a trap that names its number.
+template <int N>
+void TrapSlot() {
+  Host *host = Host::current();
+  if (host && host->onUnusedSlot) {
+    host->onUnusedSlot(N);
+    return;
+  }
+  std::fprintf(stderr, "veltane-host: the game called engine slot %d, which this host does not provide\n", N);
+  std::abort();
+}
+
+template <size_t... I>
+void FillTraps(pfnUnusedSlot *slots, std::index_sequence<I...>) {
+  ((slots[I] = &TrapSlot<static_cast<int>(I)>), ...);
+}
+
+// --- the engine's services --------------------------------------------------
+
+int PrecacheModel(const char *path) { return H().precache(H().models, path); }
+int PrecacheSound(const char *path) { return H().precache(H().sounds, path); }
+
+int ModelIndex(const char *path) {
+  const auto &models = H().models;
+  for (size_t i = 0; i < models.size(); ++i)
+    if (models[i] == path) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void SetModel(edict_t *e, const char *path) {
+  e->v.model = H().allocString(path);
+  e->v.modelindex = H().precache(H().models, path);
+}
+
+void SetSize(edict_t *e, const float *mins, const float *maxs) {
+  e->v.mins = Vector(mins);
+  e->v.maxs = Vector(maxs);
+  e->v.size = e->v.maxs - e->v.mins;
+  H().linkEntity(e);
+}
+
+void SetOrigin(edict_t *e, const float *origin) {
+  e->v.origin = Vector(origin);
+  H().linkEntity(e);
+}
+
+edict_t *CreateEntity() { return H().createEntity(); }
+void RemoveEntity(edict_t *e) { H().freeEntity(e); }
+edict_t *CreateNamedEntity(string_t classname) { return H().createNamedEntity(H().string(classname)); }
+
+void *AllocPrivateData(edict_t *e, int32_t size) {
+  std::free(e->private_data);
+  e->private_data = size > 0 ? std::calloc(1, static_cast<size_t>(size)) : nullptr;
+  return e->private_data;
+}
+
+string_t AllocString(const char *text) { return H().allocString(text); }
+
+edict_t *EdictOfOffset(int offset) {
+  return H().edict(offset / static_cast<int>(sizeof(edict_t)));
+}
+int OffsetOfEdict(const edict_t *e) { return e ? H().indexOf(e) * static_cast<int>(sizeof(edict_t)) : 0; }
+int IndexOfEdict(const edict_t *e) { return e ? H().indexOf(e) : 0; }
+edict_t *EdictOfIndex(int index) { return H().edict(index); }
+
+// String fields a search can name.
+const string_t *StringField(const entvars_t &v, const char *field) {
+  static const std::pair<const char *, size_t> kFields[] = {
+      {"classname", offsetof(entvars_t, classname)}, {"globalname", offsetof(entvars_t, globalname)},
+      {"model", offsetof(entvars_t, model)},         {"target", offsetof(entvars_t, target)},
+      {"targetname", offsetof(entvars_t, targetname)}, {"netname", offsetof(entvars_t, netname)},
+      {"message", offsetof(entvars_t, message)},
+  };
+  for (const auto &[name, offset] : kFields)
+    if (std::strcmp(name, field) == 0)
+      return reinterpret_cast<const string_t *>(reinterpret_cast<const char *>(&v) + offset);
+  return nullptr;
+}
+
+edict_t *FindEntityByString(edict_t *start, const char *field, const char *value) {
+  Host &host = H();
+  const int first = start ? host.indexOf(start) + 1 : 0;
+  for (int i = first; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e || e->free) continue;
+    const string_t *s = StringField(e->v, field);
+    if (s && *s && std::strcmp(host.string(*s), value) == 0) return e;
+  }
+  return nullptr;
+}
+
+int EntityIllumination(edict_t *) { return 0; }
+
+// An empty world: every line runs its whole way.
+void TraceLine(const float *start, const float *end, int, edict_t *, TraceResult *tr) {
+  *tr = TraceResult{};
+  tr->fraction = 1.0f;
+  tr->end_position = Vector(end);
+  (void)start;
+}
+
+void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }
+void ServerExecute() {}
+
+void EngineAlert(ALERT_TYPE level, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  H().addAlert(level, Format(format, args));
+  va_end(args);
+}
+
+void ServerPrint(const char *text) { H().addConsole(text); }
+
+int32_t RandomLong(int32_t low, int32_t high) { return H().randomLong(low, high); }
+float RandomFloat(float low, float high) { return H().randomFloat(low, high); }
+
+void *FunctionFromName(const char *name) { return H().gameSymbol(name); }
+const char *NameOfFunction(void *function) { return H().gameSymbolName(function); }
+
+int EntityCount() { return H().entitiesInUse(); }
+
+}  // namespace
+
+// --- Host ---------------------------------------------------------------------
+
+Host::Host(HostConfig config) : config_(config), random_state_(config.seed ? config.seed : 1) {
+  gCurrent = this;
+  edicts_ = static_cast<edict_t *>(std::calloc(static_cast<size_t>(config_.max_entities), sizeof(edict_t)));
+  for (int i = 0; i < config_.max_entities; ++i) {
+    edicts_[i].free = i == 0 ? 0 : 1;  // the world always exists
+    edicts_[i].v.containing_edict = &edicts_[i];
+  }
+  globals_.max_clients = config_.max_clients;
+  globals_.max_entities = config_.max_entities;
+  globals_.time = 1.0f;
+  globals_.frame_time = 0.1f;
+  buildEngineTable();
+}
+
+Host::~Host() {
+  for (int i = 0; i < config_.max_entities; ++i) std::free(edicts_[i].private_data);
+  std::free(edicts_);
+  if (strings_) munmap(strings_, config_.string_region_bytes);
+  if (library_) dlclose(library_);
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Host *Host::current() { return gCurrent; }
+
+void Host::buildEngineTable() {
+  static_assert(sizeof(enginefuncs_t) == ENGINE_FUNCTION_COUNT * sizeof(pfnUnusedSlot));
+  pfnUnusedSlot slots[ENGINE_FUNCTION_COUNT];
+  FillTraps(slots, std::make_index_sequence<ENGINE_FUNCTION_COUNT>());
+  std::memcpy(&engine_, slots, sizeof(engine_));
+
+  engine_.precache_model = PrecacheModel;
+  engine_.precache_sound = PrecacheSound;
+  engine_.set_model = SetModel;
+  engine_.model_index = ModelIndex;
+  engine_.set_size = SetSize;
+  engine_.find_entity_by_string = FindEntityByString;
+  engine_.entity_illumination = EntityIllumination;
+  engine_.create_entity = CreateEntity;
+  engine_.remove_entity = RemoveEntity;
+  engine_.create_named_entity = CreateNamedEntity;
+  engine_.set_origin = SetOrigin;
+  engine_.trace_line = TraceLine;
+  engine_.server_command = ServerCommand;
+  engine_.server_execute = ServerExecute;
+  engine_.alert = EngineAlert;
+  engine_.alloc_private_data = AllocPrivateData;
+  engine_.alloc_string = AllocString;
+  engine_.edict_of_offset = EdictOfOffset;
+  engine_.offset_of_edict = OffsetOfEdict;
+  engine_.index_of_edict = IndexOfEdict;
+  engine_.edict_of_index = EdictOfIndex;
+  engine_.function_from_name = FunctionFromName;
+  engine_.name_of_function = NameOfFunction;
+  engine_.server_print = ServerPrint;
+  engine_.random_long = RandomLong;
+  engine_.random_float = RandomFloat;
+  engine_.entity_count = EntityCount;
+}
+
+bool Host::mapStrings(std::string *error) {
+  const size_t bytes = config_.string_region_bytes;
+  void *hint = nullptr;
+  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(library_base_);
+  if (config_.strings == HostConfig::StringPlacement::NearLibrary && base > (uintptr_t{1} << 30)) {
+    hint = reinterpret_cast<void *>((base - (uintptr_t{256} << 20)) & ~uintptr_t{0xFFFF});
+    flags |= MAP_FIXED_NOREPLACE;
+  } else if (config_.strings == HostConfig::StringPlacement::FarFromLibrary && sizeof(void *) == 8) {
+    // Well beyond a signed 32-bit distance from anything the loader placed.
+    const uint64_t far = uint64_t{base} > (uint64_t{1} << 44) ? uint64_t{1} << 36 : uint64_t{1} << 45;
+    hint = reinterpret_cast<void *>(static_cast<uintptr_t>(far));
+  }
+  void *region = mmap(hint, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+  if (region == MAP_FAILED && (flags & MAP_FIXED_NOREPLACE))
+    region = mmap(hint, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) {
+    *error = "cannot map the string region";
+    return false;
+  }
+  strings_ = static_cast<char *>(region);
+  strings_[0] = '\0';  // offset 0 reads as the empty text
+  strings_used_ = 1;
+  globals_.string_base = strings_;
+  return true;
+}
+
+bool Host::loadGame(const std::string &path, std::string *error) {
+  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library_) {
+    *error = dlerror();
+    return false;
+  }
+  auto give = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(library_, "GiveFnptrsToDll"));
+  if (!give) {
+    *error = path + " has no GiveFnptrsToDll";
+    return false;
+  }
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void *>(give), &info)) {
+    *error = "cannot locate " + path;
+    return false;
+  }
+  library_base_ = info.dli_fbase;
+  if (!mapStrings(error)) return false;
+
+  auto api2 = reinterpret_cast<GetEntityAPI2Fn>(gameSymbol("GetEntityAPI2"));
+  auto api = reinterpret_cast<GetEntityAPIFn>(gameSymbol("GetEntityAPI"));
+  if (!handshake(give, api2, api, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  if (auto physics = reinterpret_cast<Server_GetPhysicsInterfaceFn>(gameSymbol("Server_GetPhysicsInterface")))
+    physics();
+  return true;
+}
+
+bool Host::attachLinkedGame(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string *error) {
+  return mapStrings(error) && handshake(give, api2, nullptr, error);
+}
+
+bool Host::handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error) {
+  give(&engine_, &globals_);
+  int version = INTERFACE_VERSION;
+  if (!(api2 && api2(&game_, &version)) && !(api && api(&game_, INTERFACE_VERSION))) {
+    *error = "the game refused interface version " + std::to_string(INTERFACE_VERSION);
+    return false;
+  }
+  return true;
+}
+
+void *Host::gameSymbol(const char *name) const {
+  if (!library_ || !name || !*name) return nullptr;
+  void *symbol = dlsym(library_, name);
+  Dl_info info{};
+  // dlsym also finds what the library links (the C library's abort, exit...);
+  // only the game library's own symbols are its factories and handlers.
+  if (!symbol || !dladdr(symbol, &info) || info.dli_fbase != library_base_) return nullptr;
+  return symbol;
+}
+
+const char *Host::gameSymbolName(void *address) const {
+  Dl_info info{};
+  if (!address || !dladdr(address, &info)) return nullptr;
+  if (info.dli_fbase != library_base_ || info.dli_saddr != address || !info.dli_sname) return nullptr;
+  return info.dli_sname;
+}
+
+edict_t *Host::edict(int index) {
+  if (index < 0 || index >= config_.max_entities) return nullptr;
+  return &edicts_[index];
+}
+
+int Host::indexOf(const edict_t *e) const { return static_cast<int>(e - edicts_); }
+
+int Host::entitiesInUse() const {
+  int n = 0;
+  for (int i = 0; i < config_.max_entities; ++i) n += !edicts_[i].free;
+  return n;
+}
+
+edict_t *Host::createEntity() {
+  for (int i = config_.max_clients + 1; i < config_.max_entities; ++i) {
+    edict_t *e = &edicts_[i];
+    if (!e->free) continue;
+    const int serial = e->serial_number;
+    std::memset(e, 0, sizeof(*e));
+    e->serial_number = serial;
+    e->v.containing_edict = e;
+    return e;
+  }
+  addAlert(at_error, "no free entity slot\n");
+  return nullptr;
+}
+
+void Host::freeEntity(edict_t *e) {
+  if (!e || e->free || e == edicts_) return;
+  std::free(e->private_data);  // game objects die without destructors
+  const int serial = e->serial_number + 1;  // every handle to the old entity goes stale
+  std::memset(e, 0, sizeof(*e));
+  e->free = 1;
+  e->serial_number = serial;
+  e->v.containing_edict = e;
+}
+
+edict_t *Host::createNamedEntity(const char *classname) {
+  auto factory = reinterpret_cast<EntityFactoryFn>(gameSymbol(classname));
+  if (!factory) return nullptr;
+  edict_t *e = createEntity();
+  if (!e) return nullptr;
+  e->v.classname = allocString(classname);
+  factory(&e->v);
+  return e;
+}
+
+string_t Host::allocString(const char *text) {
+  const size_t length = std::strlen(text) + 1;
+  if (strings_used_ + length > config_.string_region_bytes) {
+    addAlert(at_error, "string region full\n");
+    return 0;
+  }
+  std::memcpy(strings_ + strings_used_, text, length);
+  const string_t offset = static_cast<string_t>(strings_used_);
+  strings_used_ += length;
+  return offset;
+}
+
+bool Host::hasAlert(const std::string &text) const {
+  for (const Alert &a : alerts_)
+    if (a.text == text) return true;
+  return false;
+}
+
+void Host::addAlert(int level, std::string text) {
+  if (config_.echo) std::fprintf(stderr, "[alert %d] %s", level, text.c_str());
+  alerts_.push_back({level, std::move(text)});
+}
+
+void Host::addConsole(std::string text) {
+  if (config_.echo) std::fputs(text.c_str(), stderr);
+  console_.push_back(std::move(text));
+}
+
+int Host::precache(std::vector<std::string> &table, const char *path) {
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i] == path) return static_cast<int>(i) + 1;
+  table.emplace_back(path);
+  return static_cast<int>(table.size());
+}
+
+void Host::linkEntity(edict_t *e) {
+  if (game_.DispatchObjectCollsionBox && e->private_data) game_.DispatchObjectCollsionBox(e);
+}
+
+// xorshift64*: small, fast and the same on every machine.
+int32_t Host::randomLong(int32_t low, int32_t high) {
+  if (!scriptedLongs.empty()) {
+    const int32_t v = scriptedLongs.front();
+    scriptedLongs.pop_front();
+    return v;
+  }
+  if (high <= low) return low;
+  random_state_ ^= random_state_ >> 12;
+  random_state_ ^= random_state_ << 25;
+  random_state_ ^= random_state_ >> 27;
+  const uint64_t r = random_state_ * 0x2545F4914F6CDD1Dull;
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
+  return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
+}
+
+float Host::randomFloat(float low, float high) {
+  if (!scriptedFloats.empty()) {
+    const float v = scriptedFloats.front();
+    scriptedFloats.pop_front();
+    return v;
+  }
+  const float unit = static_cast<float>(randomLong(0, 0xFFFFFF)) / static_cast<float>(0x1000000);
+  return low + (high - low) * unit;
+}
+
+bool Host::spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report) {
+  const std::string classname = entity.classname();
+  auto factory = reinterpret_cast<EntityFactoryFn>(gameSymbol(classname.c_str()));
+  if (!factory) {
+    report.unknown.push_back(classname);
+    return false;
+  }
+  edict_t *e = is_world ? edicts_ : createEntity();
+  if (!e) {
+    report.refused.push_back(classname + ": no free entity slot");
+    return false;
+  }
+  e->v.classname = allocString(classname.c_str());
+  factory(&e->v);
+  for (const auto &[key, value] : entity.keys) {
+    KeyValueData kvd{classname.c_str(), key.c_str(), value.c_str(), 0};
+    game_.DispatchKeyValue(e, &kvd);
+  }
+  if (game_.DispatchSpawn(e) < 0) {
+    report.refused.push_back(classname + ": spawn refused");
+    freeEntity(e);
+    return false;
+  }
+  ++report.created;
+  return true;
+}
+
+SpawnReport Host::spawnMap(const std::vector<MapEntity> &entities) {
+  SpawnReport report;
+  for (size_t i = 0; i < entities.size(); ++i)
+    spawnOne(entities[i], i == 0 && entities[i].classname() == "worldspawn", report);
+  return report;
+}
+
+void Host::runFrame(float frame_time) {
+  globals_.frame_time = frame_time;
+  globals_.time += frame_time;
+  if (game_.StartFrame) game_.StartFrame();
+  for (int i = 0; i < config_.max_entities; ++i) {
+    edict_t *e = &edicts_[i];
+    if (e->free || !e->private_data) continue;
+    const float think = e->v.nextthink;
+    if (think <= 0 || think > globals_.time) continue;
+    e->v.nextthink = 0;
+    game_.DispatchThink(e);
+  }
+  freeMarkedEntities();
+}
+
+void Host::freeMarkedEntities() {
+  for (int i = 1; i < config_.max_entities; ++i) {
+    edict_t *e = &edicts_[i];
+    if (!e->free && (e->v.flags & 0x40000000)) freeEntity(e);
+  }
+}
+
+}  // namespace vt::host

@@ -1,0 +1,129 @@
+#pragma once
+// The headless engine: loads a server library, hands it the engine's services
+// and drives it. Written from what the game code expects of an engine; see
+// README.md for the choices it makes where the game leaves them open.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game_api.h"
+#include "map_file.h"
+
+namespace vt::host {
+
+struct HostConfig {
+  int max_entities = 1024;
+  int max_clients = 1;
+  // Where the string region lies relative to the game library: near it (texts
+  // of the library are then stored as plain differences) or far from it (every
+  // text needs an engine copy).
+  enum class StringPlacement { Anywhere, NearLibrary, FarFromLibrary } strings = StringPlacement::Anywhere;
+  size_t string_region_bytes = 16u << 20;
+  uint32_t seed = 1;
+  bool echo = false;  // print alerts and console lines to stderr as they come
+};
+
+struct Alert {
+  int level;
+  std::string text;
+};
+
+// What happened to the entities of a map.
+struct SpawnReport {
+  int created = 0;
+  std::vector<std::string> refused;  // "class: reason"
+  std::vector<std::string> unknown;  // class names without a factory
+};
+
+class Host {
+ public:
+  explicit Host(HostConfig config = {});
+  ~Host();
+  Host(const Host &) = delete;
+  Host &operator=(const Host &) = delete;
+
+  // The host whose engine functions are live (one at a time).
+  static Host *current();
+
+  // Loads the library, gives it the engine's functions and takes its entry
+  // table (GetEntityAPI2, else GetEntityAPI). False with *error on failure.
+  bool loadGame(const std::string &path, std::string *error);
+  // The same for game code linked into the calling program (unit tests):
+  // entry points are given directly; names are not looked up.
+  bool attachLinkedGame(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string *error);
+
+  const DLL_FUNCTIONS &game() const { return game_; }
+  enginefuncs_t &engine() { return engine_; }
+  globalvars_t &globals() { return globals_; }
+  void *libraryHandle() const { return library_; }
+
+  // Entities.
+  edict_t *edict(int index);
+  int indexOf(const edict_t *e) const;
+  int entitiesInUse() const;
+  edict_t *createEntity();
+  void freeEntity(edict_t *e);
+  edict_t *createNamedEntity(const char *classname);
+  // A symbol of the game library itself (never of a library it links).
+  void *gameSymbol(const char *name) const;
+  const char *gameSymbolName(void *address) const;
+
+  // Strings.
+  string_t allocString(const char *text);
+  const char *string(string_t offset) const { return globals_.string_base + offset; }
+  const char *stringBase() const { return globals_.string_base; }
+
+  // Diagnostics the game sent.
+  const std::vector<Alert> &alerts() const { return alerts_; }
+  const std::vector<std::string> &console() const { return console_; }
+  void clearAlerts() { alerts_.clear(); }
+  bool hasAlert(const std::string &text) const;
+
+  // Called for an engine slot this host does not provide; the default prints
+  // the slot number and aborts.
+  std::function<void(int slot)> onUnusedSlot;
+
+  // Random numbers: scripted values are used first, then the seeded generator.
+  std::deque<int32_t> scriptedLongs;
+  std::deque<float> scriptedFloats;
+  int32_t randomLong(int32_t low, int32_t high);
+  float randomFloat(float low, float high);
+
+  // Maps and frames.
+  SpawnReport spawnMap(const std::vector<MapEntity> &entities);
+  void runFrame(float frame_time = 0.1f);
+
+  // Engine-side bookkeeping the game reaches through its function table.
+  int precache(std::vector<std::string> &table, const char *path);
+  std::vector<std::string> models, sounds;
+  std::vector<std::string> serverCommands;
+  void addAlert(int level, std::string text);
+  void addConsole(std::string text);
+  void linkEntity(edict_t *e);
+
+ private:
+  void buildEngineTable();
+  bool mapStrings(std::string *error);
+  bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
+  bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
+  void freeMarkedEntities();
+
+  HostConfig config_;
+  enginefuncs_t engine_{};
+  globalvars_t globals_{};
+  DLL_FUNCTIONS game_{};
+  void *library_ = nullptr;
+  const void *library_base_ = nullptr;
+  edict_t *edicts_ = nullptr;
+  char *strings_ = nullptr;
+  size_t strings_used_ = 0;
+  std::vector<Alert> alerts_;
+  std::vector<std::string> console_;
+  uint64_t random_state_;
+};
+
+}  // namespace vt::host

@@ -1,0 +1,70 @@
+// veltane-host: loads a server library, spawns a map's entities, runs frames
+// and prints what happened.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: veltane-host --game <server library> --map <entity list> [--frames N] [--quiet]\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string game, map;
+  int frames = 10;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--game" && i + 1 < argc) {
+      game = argv[++i];
+    } else if (arg == "--map" && i + 1 < argc) {
+      map = argv[++i];
+    } else if (arg == "--frames" && i + 1 < argc) {
+      frames = std::atoi(argv[++i]);
+    } else if (arg == "--quiet") {
+      quiet = true;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (game.empty() || map.empty() || frames < 0) {
+    Usage();
+    return 2;
+  }
+
+  std::vector<vt::host::MapEntity> entities;
+  std::string error;
+  if (!vt::host::LoadMapFile(map, &entities, &error)) {
+    std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
+    return 1;
+  }
+
+  vt::host::HostConfig config;
+  config.echo = !quiet;
+  vt::host::Host host(config);
+  if (!host.loadGame(game, &error)) {
+    std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
+    return 1;
+  }
+  host.game().GameDLLInit();
+
+  const vt::host::SpawnReport report = host.spawnMap(entities);
+  for (int i = 0; i < frames; ++i) host.runFrame();
+
+  std::printf("map %s: %zu entities in the file\n", map.c_str(), entities.size());
+  std::printf("  created: %d\n", report.created);
+  for (const std::string &r : report.refused) std::printf("  refused: %s\n", r.c_str());
+  for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());
+  std::printf("  frames run: %d (server time %.1f s)\n", frames, host.globals().time);
+  std::printf("  entities in use after the frames: %d\n", host.entitiesInUse());
+  std::printf("  alerts: %zu\n", host.alerts().size());
+  return 0;
+}

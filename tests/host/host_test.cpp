@@ -1,0 +1,191 @@
+// The stock server library loaded into the host: the boundary handshake,
+// factories, name look-ups and strings.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host.h"
+
+using vt::host::Host;
+using vt::host::HostConfig;
+
+namespace {
+
+struct LoadedGame {
+  explicit LoadedGame(HostConfig config = {}) : host(config) {
+    std::string error;
+    loaded = host.loadGame(VT_SM_LIBRARY, &error);
+    EXPECT_TRUE(loaded) << error;
+  }
+  Host host;
+  bool loaded = false;
+};
+
+}  // namespace
+
+TEST(Boundary, TableFunctionsAnswerOnlyVersion140) {
+  void *library = dlopen(VT_SM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto api = reinterpret_cast<GetEntityAPIFn>(dlsym(library, "GetEntityAPI"));
+  auto api2 = reinterpret_cast<GetEntityAPI2Fn>(dlsym(library, "GetEntityAPI2"));
+  ASSERT_TRUE(api && api2);
+
+  DLL_FUNCTIONS table;
+  std::memset(&table, 0xAB, sizeof(table));
+  const DLL_FUNCTIONS untouched = table;
+  EXPECT_EQ(api(nullptr, 140), 0);
+  for (int version : {139, 141}) {
+    EXPECT_EQ(api(&table, version), 0);
+    EXPECT_EQ(std::memcmp(&table, &untouched, sizeof(table)), 0) << version;
+  }
+
+  int version = 140;
+  EXPECT_EQ(api2(nullptr, &version), 0);
+  EXPECT_EQ(version, 140);
+  for (int asked : {139, 141}) {
+    version = asked;
+    EXPECT_EQ(api2(&table, &version), 0);
+    EXPECT_EQ(version, 140);
+    EXPECT_EQ(std::memcmp(&table, &untouched, sizeof(table)), 0);
+  }
+
+  version = 140;
+  ASSERT_EQ(api2(&table, &version), 1);
+  DLL_FUNCTIONS first;
+  ASSERT_EQ(api(&first, 140), 1);
+  EXPECT_EQ(std::memcmp(&table, &first, sizeof(table)), 0);
+  const auto *slots = reinterpret_cast<void *const *>(&table);
+  for (int i = 0; i < GAME_ENTRY_COUNT; ++i) EXPECT_NE(slots[i], nullptr) << "entry " << i;
+  dlclose(library);
+}
+
+TEST(Boundary, LoadingGivesFunctionsAndTakesTheTable) {
+  LoadedGame g;
+  ASSERT_TRUE(g.loaded);
+  EXPECT_STREQ(g.host.game().GetGameDescription(), "Veltane");
+  float mins[3], maxs[3];
+  EXPECT_EQ(g.host.game().GetHullBounds(1, mins, maxs), 1);
+  EXPECT_EQ(maxs[2], 18);
+  EXPECT_EQ(g.host.game().GetHullBounds(3, mins, maxs), 0);
+  EXPECT_EQ(g.host.game().AllowLagCompensation(), 1);
+}
+
+TEST(Factories, NullArgumentCreatesAnEntityWithAnObject) {
+  LoadedGame g;
+  auto factory = reinterpret_cast<EntityFactoryFn>(g.host.gameSymbol("info_landmark"));
+  ASSERT_NE(factory, nullptr);
+  const int before = g.host.entitiesInUse();
+  factory(nullptr);
+  ASSERT_EQ(g.host.entitiesInUse(), before + 1);
+  edict_t *e = g.host.edict(g.host.globals().max_clients + 1);
+  ASSERT_NE(e->private_data, nullptr);
+
+  // A second call on the same entity keeps the first object.
+  void *object = e->private_data;
+  factory(&e->v);
+  EXPECT_EQ(e->private_data, object);
+}
+
+TEST(Factories, NoFreeSlotCreatesNothing) {
+  HostConfig config;
+  config.max_entities = 3;  // the world and one client leave a single slot
+  LoadedGame g(config);
+  auto factory = reinterpret_cast<EntityFactoryFn>(g.host.gameSymbol("info_landmark"));
+  factory(nullptr);
+  EXPECT_EQ(g.host.entitiesInUse(), 2);
+  factory(nullptr);  // no slot left: nothing happens, nothing crashes
+  EXPECT_EQ(g.host.entitiesInUse(), 2);
+}
+
+TEST(Names, OnlyTheGameLibrarysOwnSymbolsResolve) {
+  LoadedGame g;
+  EXPECT_NE(g.host.gameSymbol("GiveFnptrsToDll"), nullptr);
+  enginefuncs_t &engine = g.host.engine();
+  for (const char *foreign : {"abort", "exit", "system", "malloc"}) {
+    EXPECT_EQ(engine.function_from_name(foreign), nullptr) << foreign;
+    EXPECT_EQ(engine.create_named_entity(g.host.allocString(foreign)), nullptr) << foreign;
+  }
+  EXPECT_EQ(g.host.entitiesInUse(), 1);
+
+  void *handler = engine.function_from_name("_ZN11CBaseEntity10SUB_RemoveEv");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_STREQ(engine.name_of_function(handler), "_ZN11CBaseEntity10SUB_RemoveEv");
+  // Only exact addresses have names.
+  EXPECT_EQ(engine.name_of_function(static_cast<char *>(handler) + 1), nullptr);
+  EXPECT_EQ(engine.name_of_function(reinterpret_cast<void *>(&std::abort)), nullptr);
+}
+
+TEST(EngineTable, UnprovidedSlotsReportTheirNumber) {
+  LoadedGame g;
+  std::vector<int> called;
+  g.host.onUnusedSlot = [&](int slot) { called.push_back(slot); };
+  auto *slots = reinterpret_cast<pfnUnusedSlot *>(&g.host.engine());
+  slots[7]();
+  slots[158]();
+  slots[34]();  // named, but not provided by this host yet
+  EXPECT_EQ(called, (std::vector<int>{7, 158, 34}));
+}
+
+TEST(Strings, RunTimeTextSurvivesItsBuffer) {
+  LoadedGame g;
+  edict_t *e = g.host.createNamedEntity("info_landmark");
+  ASSERT_NE(e, nullptr);
+  char key[] = "targetname";
+  char value[] = "landmark_a";
+  KeyValueData kvd{"info_landmark", key, value, 0};
+  g.host.game().DispatchKeyValue(e, &kvd);
+  EXPECT_EQ(kvd.fHandled, 1);
+  std::memset(value, 'x', sizeof(value) - 1);
+  EXPECT_STREQ(g.host.string(e->v.targetname), "landmark_a");
+}
+
+TEST(Strings, OffsetZeroIsEmptyAndRegionCanLieNearTheLibrary) {
+  HostConfig config;
+  config.strings = HostConfig::StringPlacement::NearLibrary;
+  LoadedGame g(config);
+  EXPECT_STREQ(g.host.string(0), "");
+  // A text of the library itself, stored as a plain difference, reads back.
+  void *symbol = g.host.gameSymbol("GiveFnptrsToDll");
+  const char *name = g.host.gameSymbolName(symbol);
+  const intptr_t diff = name - g.host.stringBase();
+  ASSERT_TRUE(diff >= INT32_MIN && diff <= INT32_MAX);
+  EXPECT_STREQ(g.host.string(static_cast<string_t>(diff)), "GiveFnptrsToDll");
+}
+
+TEST(KeyValues, VariableBlockFieldsByNameWithoutCase) {
+  LoadedGame g;
+  edict_t *e = g.host.createNamedEntity("info_landmark");
+  auto give = [&](const char *key, const char *value) {
+    KeyValueData kvd{"info_landmark", key, value, 0};
+    g.host.game().DispatchKeyValue(e, &kvd);
+    return kvd.fHandled;
+  };
+  EXPECT_EQ(give("ORIGIN", "1 2.5 -3"), 1);
+  EXPECT_EQ(e->v.origin, Vector(1, 2.5f, -3));
+  EXPECT_EQ(give("movedir", "0 0 1"), 1);
+  EXPECT_EQ(e->v.movedir, Vector(0, 0, 1));
+  EXPECT_EQ(give("renderamt", "128"), 1);
+  EXPECT_EQ(e->v.renderamt, 128);
+  EXPECT_EQ(give("skin", "-1"), 1);
+  EXPECT_EQ(e->v.skin, -1);
+  EXPECT_EQ(give("angles", "0 90"), 1);
+  EXPECT_EQ(e->v.angles, Vector(0, 90, 0));
+
+  g.host.clearAlerts();
+  EXPECT_EQ(give("owner", "1"), 1);  // taken, so the object never sees it
+  EXPECT_TRUE(g.host.hasAlert("Bad field in entity!!\n"));
+  EXPECT_EQ(e->v.owner, nullptr);
+
+  EXPECT_EQ(give("no_such_key", "1"), 0);
+}
+
+TEST(Spawning, AnEntityThatRemovesItselfIsGoneAndNotRefused) {
+  LoadedGame g;
+  vt::host::MapEntity null_entity;
+  null_entity.keys = {{"classname", "info_null"}};
+  const auto report = g.host.spawnMap({null_entity});
+  EXPECT_EQ(report.created, 1);
+  EXPECT_TRUE(report.refused.empty());
+  EXPECT_EQ(g.host.entitiesInUse(), 1);
+}

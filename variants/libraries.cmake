@@ -1,0 +1,12 @@
+# What each game library is built from: its layout profile, the layers that
+# replace or add functions, its data, and the names it may export.
+
+set(VT_EXPORTS_DIR ${CMAKE_CURRENT_LIST_DIR}/exports)
+set(VT_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
+
+vt_add_game_library(sm_amd64
+  PROFILE stock
+  DATA ${VT_DATA_DIR}/sm_amd64.cpp
+  EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+          ${VT_EXPORTS_DIR}/stock-handlers.txt)
+target_include_directories(sm_amd64 PRIVATE ${PROJECT_SOURCE_DIR}/dlls)
