@@ -5,19 +5,20 @@
 #include <cstring>
 #include <string>
 
+#include "console.h"
 #include "host.h"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: veltane-host --game <server library> --map <entity list> [--frames N] [--quiet]\n");
+               "usage: veltane-host --game <server library> --map <entity list> [--gamedir DIR] [--frames N] [--quiet]\n");
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string game, map;
+  std::string game, map, game_dir;
   int frames = 10;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
@@ -26,6 +27,8 @@ int main(int argc, char **argv) {
       game = argv[++i];
     } else if (arg == "--map" && i + 1 < argc) {
       map = argv[++i];
+    } else if (arg == "--gamedir" && i + 1 < argc) {
+      game_dir = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
     } else if (arg == "--quiet") {
@@ -50,11 +53,14 @@ int main(int argc, char **argv) {
   vt::host::HostConfig config;
   config.echo = !quiet;
   vt::host::Host host(config);
+  vt::host::Console console(game_dir);
+  console.install(host.engine());
   if (!host.loadGame(game, &error)) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
   }
   host.game().GameDLLInit();
+  console.execute();
 
   const vt::host::SpawnReport report = host.spawnMap(entities);
   for (int i = 0; i < frames; ++i) host.runFrame();
@@ -65,6 +71,8 @@ int main(int argc, char **argv) {
   for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());
   std::printf("  frames run: %d (server time %.1f s)\n", frames, host.globals().time);
   std::printf("  entities in use after the frames: %d\n", host.entitiesInUse());
+  std::printf("  console variables registered: %zu\n", console.registrationOrder().size());
+  for (const std::string &line : console.log()) std::printf("  console: %s\n", line.c_str());
   std::printf("  alerts: %zu\n", host.alerts().size());
   return 0;
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The host's console: console variables kept in the records the game owns
+// (plus the engine's own variables), and queued server commands with `exec`
+// reading configuration files from the game folder.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_funcs.h"
+
+namespace vt::host {
+
+class Console {
+ public:
+  // `game_dir`: the folder `exec` reads from (empty: exec finds nothing).
+  explicit Console(std::string game_dir = {});
+  ~Console();
+
+  // Points the console slots of the engine table at this console. Do this
+  // before the table is handed to the game.
+  void install(enginefuncs_t &engine);
+
+  // Variables, by name without regard to case.
+  cvar_t *find(const std::string &name) const;
+  void set(const std::string &name, const std::string &value);
+  // Names in the order the game registered them.
+  const std::vector<std::string> &registrationOrder() const { return order_; }
+
+  // Server commands.
+  void queue(const std::string &text);
+  void execute();  // runs everything queued, including what exec adds
+  const std::vector<std::string> &log() const { return log_; }
+
+  // Engine slots.
+  void registerVariable(cvar_t *record);
+  float floatValue(const char *name) const;
+  const char *stringValue(const char *name) const;
+
+ private:
+  struct Text {
+    std::string value;
+  };
+  void runLine(const std::string &line);
+  void exec(const std::string &file);
+  void setRecord(cvar_t *record, const std::string &value);
+
+  std::string game_dir_;
+  std::map<std::string, cvar_t *> vars_;                    // lower-case name -> record
+  std::vector<std::unique_ptr<cvar_t>> engine_records_;     // the engine's own variables
+  std::map<const cvar_t *, std::unique_ptr<Text>> texts_;   // text storage per record
+  std::vector<std::string> order_;
+  std::vector<std::string> queued_;
+  std::vector<std::string> log_;
+  int exec_depth_ = 0;
+};
+
+}  // namespace vt::host
