@@ -1,0 +1,49 @@
+#pragma once
+// The file operations installing a mod is made of. None of them follows a
+// symbolic link when it deletes or replaces something, so a link inside a
+// mod folder can never steer a change outside it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::string QVJoinPath(const std::string &folder, const std::string &name);
+
+// Links followed.
+bool QVPathExists(const std::string &path);
+bool QVIsDirectory(const std::string &path);
+// Links not followed: true for anything at the path, dangling links included.
+bool QVPathIsPresent(const std::string &path);
+
+// The direct entries of a folder, sorted by name; false when it cannot be read.
+bool QVListDirectory(const std::string &folder, std::vector<std::string> *names);
+
+// Removes whatever is at the path, a folder with everything in it; a link is
+// removed itself. True when nothing is left there.
+bool QVRemoveTree(const std::string &path);
+
+// Reads a whole text file (a leading UTF-8 byte order mark dropped); false
+// when it cannot be read or is implausibly large for a text file.
+bool QVReadTextFile(const std::string &path, std::string *text);
+
+// Replaces the file at `path` in one step, keeping the old file's permission
+// bits, so a crash leaves either the old or the new contents.
+bool QVWriteFileAtomically(const std::string &path, const std::string &data);
+
+// Copies a regular file to `destination`, which must not exist; adds the bytes
+// copied to *bytes.
+bool QVCopyRegularFile(const std::string &source, const std::string &destination, int64_t *bytes);
+
+// Copies a regular file over `destination` in one step (whatever was there,
+// link or folder, is replaced rather than written through).
+bool QVCopyFileAtomically(const std::string &source, const std::string &destination);
+
+// Copies a folder with everything in it, leaving out links and anything that
+// is neither a folder nor a regular file. `destination` must not exist.
+bool QVCopyFolderPlain(const std::string &source, const std::string &destination);
+
+// Flushes the file system holding `path` to disk; true when it was done.
+bool QVSyncFileSystemOf(const std::string &path);
+
+// Swaps two paths in one step; false (errno set) where the file system cannot.
+bool QVExchangePaths(const std::string &first, const std::string &second);
