@@ -1,0 +1,55 @@
+#pragma once
+// Reading an HTTP/1.1 response head: the status line and the header lines
+// that the downloader acts on.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Where response bytes come from: a connection, or memory in tests and fuzzing.
+class QVByteStream {
+ public:
+  virtual ~QVByteStream() = default;
+  // Up to `size` bytes into `buffer`: the count, 0 at the end of the stream,
+  // -1 on an error.
+  virtual long read(uint8_t *buffer, size_t size) = 0;
+};
+
+// Longest response line kept; the rest of a longer line is read as the next line.
+constexpr size_t kQVMaxLineBytes = 2047;
+
+enum class QVLineEnd {
+  kNewline,    // ended by "\n"
+  kFull,       // stopped at kQVMaxLineBytes; the rest stays in the stream
+  kEndOfData,  // the stream ended (or failed) after some bytes
+  kNoData,     // end of stream before any byte
+  kError,      // read error before any byte
+};
+
+// One line, a byte at a time so nothing past it is consumed; "\r" is dropped.
+QVLineEnd QVReadLineEnd(QVByteStream &stream, std::string *line);
+// The same, where only the text matters: the empty line at the end of the stream.
+std::string QVReadLine(QVByteStream &stream);
+
+// The integer value of the second space-separated piece; 0 when there is none.
+int QVParseStatusLine(const std::string &line);
+
+struct QVResponseHead {
+  int status = 0;
+  long long length = -1;       // "Content-Length"; -1 when absent or unreadable
+  bool rangeAnswered = false;  // a "Content-Range" header came
+  long long rangeStart = -1;   // its first byte; -1 when unreadable
+  bool chunked = false;        // "Transfer-Encoding: chunked"
+  bool redirect = false;       // a "Location" came with a redirecting status
+  std::string location;        // the redirect target, as sent
+};
+
+// Applies one header line to `head`; true when it is a redirect to follow now.
+bool QVApplyHeaderLine(const std::string &line, QVResponseHead *head);
+
+// Reads the status line and the header lines up to the empty line, or up to
+// the first redirect, which is acted on at once.
+void QVReadResponseHead(QVByteStream &stream, QVResponseHead *head);
+
+// Strict unsigned decimal (blanks around allowed); -1 when unreadable or too large.
+long long QVParseDecimal(const std::string &text);

@@ -1,0 +1,4 @@
+#include "origin_fixture.h"
+
+QVOriginServer *QVOriginTest::gServer = nullptr;
+std::string QVOriginTest::gStartError;

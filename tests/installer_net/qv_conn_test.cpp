@@ -1,0 +1,252 @@
+// QVConn: connecting, time-outs, writes to a closed peer, and TLS with the
+// test certificate authority.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "origin_fixture.h"
+#include "qv_conn.h"
+
+namespace {
+
+// A listening socket on 127.0.0.1 that the test itself drives.
+class QVLocalListener {
+ public:
+  explicit QVLocalListener(int backlog) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && listen(m_fd, backlog) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+      m_port = ntohs(address.sin_port);
+  }
+  ~QVLocalListener() {
+    for (int fd : m_clients) close(fd);
+    if (m_fd >= 0) close(m_fd);
+  }
+  int port() const { return m_port; }
+  int accept() { return ::accept(m_fd, nullptr, nullptr); }
+  // Fills the accept queue with connections nobody accepts, so that the
+  // next connection attempt is left unanswered.
+  void fillBacklog() {
+    for (int i = 0; i < 8; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      sockaddr_in address = {};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<uint16_t>(m_port));
+      connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+      m_clients.push_back(fd);
+    }
+    usleep(200 * 1000);
+  }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
+  std::vector<int> m_clients;
+};
+
+std::string todayInLocalTime() {
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+TEST(QVConn, RefusedOrImpossibleConnections) {
+  int closedPort = 0;
+  {
+    QVLocalListener listener(1);
+    closedPort = listener.port();
+  }
+  struct Case {
+    std::string host;
+    int port;
+  };
+  const Case cases[] = {{"127.0.0.1", closedPort}, {"127.0.0.1", 70000}, {"127.0.0.1", 0}, {"", 80}};
+  for (const Case &c : cases) {
+    std::string error;
+    EXPECT_EQ(QVConnOpen(c.host, c.port, true, "/nonexistent/roots.pem", &error), nullptr);
+    EXPECT_EQ(error, "cannot connect to " + c.host + ":" + std::to_string(c.port));
+  }
+}
+
+TEST(QVConn, AnUnansweredConnectGivesUp) {
+  QVLocalListener listener(0);
+  ASSERT_NE(listener.port(), 0);
+  listener.fillBacklog();
+  QVConnTimeouts timeouts;
+  timeouts.connectMs = 300;
+  const auto started = std::chrono::steady_clock::now();
+  std::string error;
+  QVConn *conn = QVConnOpen("127.0.0.1", listener.port(), false, "", &error, timeouts);
+  if (conn != nullptr) {
+    QVConnClose(conn);
+    GTEST_SKIP() << "this kernel answered a connection beyond the backlog";
+  }
+  EXPECT_EQ(error, "cannot connect to 127.0.0.1:" + std::to_string(listener.port()));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+TEST(QVConn, WritingToAClosedPeerFailsWithoutASignal) {
+  QVLocalListener listener(4);
+  std::string error;
+  QVConn *conn = QVConnOpen("127.0.0.1", listener.port(), false, "", &error);
+  ASSERT_NE(conn, nullptr) << error;
+  EXPECT_EQ(QVConnCipherName(conn), "plain");
+  close(listener.accept());
+  const std::vector<char> block(1 << 16, 'x');
+  bool failed = false;
+  for (int i = 0; i < 64 && !failed; ++i) failed = !QVConnWriteAll(conn, block.data(), block.size());
+  EXPECT_TRUE(failed);  // and the process is still here to say so
+  QVConnClose(conn);
+}
+
+TEST(QVConn, NoConnection) {
+  char byte = 0;
+  EXPECT_EQ(QVConnRead(nullptr, &byte, 1), -1);
+  EXPECT_FALSE(QVConnWriteAll(nullptr, &byte, 1));
+  EXPECT_EQ(QVConnCipherName(nullptr), "plain");
+  QVConnClose(nullptr);
+}
+
+using QVTlsTest = QVOriginTest;
+
+TEST_F(QVTlsTest, DownloadsOverVerifiedTls) {
+  for (const char *listener : {"https", "tls12"}) {
+    SCOPED_TRACE(listener);
+    QVRecordingSink sink;
+    const std::string path = m_dir.file(listener);
+    std::string error;
+    ASSERT_TRUE(downloader(&sink)->fetchOneURL(url(listener, "/file/70000"), path, &error)) << error;
+    EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(70000));
+    const std::vector<std::string> logs = sink.logs();
+    ASSERT_GE(logs.size(), 2u);
+    EXPECT_EQ(logs[0], "connecting to localhost:" + std::to_string(server().port(listener)) + " over https");
+    EXPECT_EQ(logs[1].rfind("  TLS established, TLS-", 0), 0u) << logs[1];
+  }
+  const std::vector<std::string> requests = server().requestsFor("/file/70000");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].find("\r\nHost: localhost\r\n"), std::string::npos);
+}
+
+TEST_F(QVTlsTest, AnEndWithoutCloseNotificationStillCompletes) {
+  const std::string path = m_dir.file("abrupt");
+  std::string error;
+  ASSERT_TRUE(downloader(&m_sink)->fetchOneURL(url("https", "/noclosenotify/50000"), path, &error)) << error;
+  EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(50000));
+  // Without a length the end of the stream is the end of the file.
+  const std::string open = m_dir.file("open");
+  ASSERT_TRUE(downloader(&m_sink)->fetchOneURL(url("https", "/nolength/30000"), open, &error)) << error;
+  EXPECT_EQ(QVReadFileBytes(open), QVPatternBytes(30000));
+  // A cut-off body is still caught by its length.
+  EXPECT_FALSE(downloader(&m_sink)->fetchOneURL(url("https", "/cut/1000/300"), m_dir.file("cut"), &error));
+  EXPECT_EQ(error, "connection closed early (300 of 1000 bytes)");
+}
+
+TEST_F(QVTlsTest, CertificateFailuresExplainThemselves) {
+  const std::string outOfDate =
+      "localhost: the server's certificate looks out of date, but the more likely cause is this Mac's own clock: it "
+      "currently says " +
+      todayInLocalTime() +
+      ". Set the date and time correctly (a dead PRAM battery resets it at every boot) and try again.";
+  struct Case {
+    const char *listener;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"expired", outOfDate},
+      {"notyet", outOfDate},
+      {"unknownroot",
+       "localhost: the server's certificate is not signed by any root this app carries. The bundled root list ages; a "
+       "newer one can be dropped in beside the app."},
+      {"wrongname", "localhost: the server's certificate is for a different host name"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.listener);
+    std::string error;
+    EXPECT_FALSE(downloader(&m_sink)->fetchURLs({url(c.listener, "/file/10")}, m_dir.file("c"), &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(m_sleeps.empty());
+  }
+  EXPECT_TRUE(server().requestsFor("/file/10").empty());  // no request ever went out
+}
+
+TEST_F(QVTlsTest, RootLists) {
+  std::string error;
+  // A damaged block among good ones: the good ones still serve.
+  ASSERT_TRUE(downloader(&m_sink, "roots-damaged.pem")->fetchOneURL(url("https", "/file/100"), m_dir.file("d"), &error))
+      << error;
+  for (const char *list : {"missing.pem", "roots-garbage.pem"}) {
+    SCOPED_TRACE(list);
+    EXPECT_FALSE(downloader(&m_sink, list)->fetchOneURL(url("https", "/file/100"), m_dir.file("e"), &error));
+    const std::string prefix = "could not read the root certificate list (" + QVOriginServer::caFile(list) + "): ";
+    EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+    EXPECT_EQ(error.back(), ')');
+    EXPECT_NE(error.find(" (-0x"), std::string::npos) << error;
+  }
+}
+
+TEST_F(QVTlsTest, RefusesVersionsBelowTls12) {
+  if (server().port("tls11") == 0) GTEST_SKIP() << "this system's OpenSSL offers no TLS 1.1 server";
+  std::string error;
+  QVConn *conn = QVConnOpen("localhost", server().port("tls11"), true, QVOriginServer::caFile("roots.pem"), &error);
+  EXPECT_EQ(conn, nullptr);
+  QVConnClose(conn);
+  EXPECT_EQ(error.rfind("TLS handshake with localhost failed: ", 0), 0u) << error;
+}
+
+TEST_F(QVTlsTest, ConnectionLevelReadsAndWrites) {
+  std::string error;
+  QVConn *conn = QVConnOpen("localhost", server().port("https"), true, QVOriginServer::caFile("roots.pem"), &error);
+  ASSERT_NE(conn, nullptr) << error;
+  EXPECT_NE(QVConnCipherName(conn), "plain");
+  const std::string request = "GET /file/20 HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  ASSERT_TRUE(QVConnWriteAll(conn, request.data(), request.size()));
+  std::string answer;
+  char buffer[4096];
+  long got = 0;
+  for (int i = 0; i < 100 && (got = QVConnRead(conn, buffer, sizeof buffer)) > 0; ++i) answer.append(buffer, static_cast<size_t>(got));
+  EXPECT_EQ(got, 0);  // the server's close notification ends the stream
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  const std::vector<uint8_t> body = QVPatternBytes(20);
+  EXPECT_EQ(answer.size() >= 20 ? answer.substr(answer.size() - 20) : std::string(),
+            std::string(body.begin(), body.end()));
+  QVConnClose(conn);
+}
+
+}  // namespace
+
+namespace {
+
+using QVConnFallbackTest = QVOriginTest;
+
+TEST_F(QVConnFallbackTest, AnUnansweredAddressMovesOnToTheNext) {
+  QVLocalListener silent(0);
+  silent.fillBacklog();
+  auto download = downloader(&m_sink);
+  QVConnTimeouts timeouts;
+  timeouts.connectMs = 300;
+  download->setTimeouts(timeouts);
+  const std::string path = m_dir.file("fallback");
+  const std::string unanswered = "http://127.0.0.1:" + std::to_string(silent.port()) + "/file/10";
+  std::string error;
+  ASSERT_TRUE(download->fetchURLs({unanswered, http("/file/4321")}, path, &error)) << error;
+  EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(4321));
+  EXPECT_TRUE(m_sleeps.empty());  // a connect failure is not retried at the same address
+}
+
+}  // namespace
