@@ -165,15 +165,6 @@ void CBaseEntity::UpdateOnRemove() {
   // subsystems exist; a plain entity has nothing else to release.
 }
 
-int CBaseEntity::FVisible(CBaseEntity *entity) { return FVisible(entity->EyePosition()); }
-
-int CBaseEntity::FVisible(const Vector &origin) {
-  TraceResult tr;
-  const Vector eye = EyePosition();
-  g_engfuncs.trace_line(eye, origin, 1, edict(), &tr);
-  return tr.fraction == 1.0f;
-}
-
 int CBaseEntity::Intersects(CBaseEntity *other) {
   const entvars_t *a = pev;
   const entvars_t *b = other->pev;

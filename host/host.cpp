@@ -1,5 +1,7 @@
 #include "host.h"
 
+#include "world.h"
+
 #include <dlfcn.h>
 #include <sys/mman.h>
 
@@ -117,14 +119,6 @@ edict_t *FindEntityByString(edict_t *start, const char *field, const char *value
 
 int EntityIllumination(edict_t *) { return 0; }
 
-// An empty world: every line runs its whole way.
-void TraceLine(const float *start, const float *end, int, edict_t *, TraceResult *tr) {
-  *tr = TraceResult{};
-  tr->fraction = 1.0f;
-  tr->end_position = Vector(end);
-  (void)start;
-}
-
 void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }
 void ServerExecute() {}
 
@@ -190,7 +184,6 @@ void Host::buildEngineTable() {
   engine_.remove_entity = RemoveEntity;
   engine_.create_named_entity = CreateNamedEntity;
   engine_.set_origin = SetOrigin;
-  engine_.trace_line = TraceLine;
   engine_.server_command = ServerCommand;
   engine_.server_execute = ServerExecute;
   engine_.alert = EngineAlert;
@@ -206,6 +199,7 @@ void Host::buildEngineTable() {
   engine_.random_long = RandomLong;
   engine_.random_float = RandomFloat;
   engine_.entity_count = EntityCount;
+  InstallWorldServices(engine_);
 }
 
 bool Host::mapStrings(std::string *error) {

@@ -27,6 +27,14 @@ struct HostConfig {
   bool echo = false;  // print alerts and console lines to stderr as they come
 };
 
+// A box of the world. Solid boxes stop traces; liquid ones (water -3, slime -4,
+// lava -5) only give their contents to points and trace ends.
+struct WorldBox {
+  Vector mins;
+  Vector maxs;
+  int contents = -2;
+};
+
 struct Alert {
   int level;
   std::string text;
@@ -92,6 +100,20 @@ class Host {
   std::deque<float> scriptedFloats;
   int32_t randomLong(int32_t low, int32_t high);
   float randomFloat(float low, float high);
+
+  // The world that traces and point contents see, besides the brush entities.
+  std::vector<WorldBox> worldBoxes;
+  // Whether `target` may be seen from `from` (the potentially visible set);
+  // unset, everything is visible.
+  std::function<bool(const Vector &from, const edict_t *target)> visibility;
+  bool canSee(const Vector &from, const edict_t *target) const {
+    return !visibility || visibility(from, target);
+  }
+  // The trace group filter the game installed (mask 0: none).
+  int groupMask = 0;
+  int groupOp = 0;
+  // Where the last visibility set was asked for.
+  Vector pvsOrigin{0, 0, 0};
 
   // Maps and frames.
   SpawnReport spawnMap(const std::vector<MapEntity> &entities);

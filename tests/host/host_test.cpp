@@ -123,8 +123,8 @@ TEST(EngineTable, UnprovidedSlotsReportTheirNumber) {
   auto *slots = reinterpret_cast<pfnUnusedSlot *>(&g.host.engine());
   slots[7]();
   slots[158]();
-  slots[34]();  // named, but not provided by this host yet
-  EXPECT_EQ(called, (std::vector<int>{7, 158, 34}));
+  slots[62]();
+  EXPECT_EQ(called, (std::vector<int>{7, 158, 62}));
 }
 
 TEST(Strings, RunTimeTextSurvivesItsBuffer) {

@@ -1,0 +1,413 @@
+// The world as the host's traces see it: axis-aligned boxes of the world
+// plus the boxes of solid entities, swept by a point or a hull box.
+#include "world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "host.h"
+
+namespace vt::host {
+
+namespace {
+
+constexpr int kContentsEmpty = -1;
+constexpr int kContentsSolid = -2;
+constexpr int kIgnoreMonsters = 1;
+constexpr int kIgnoreGlass = 256;
+constexpr int kSolidBBox = 2;
+constexpr int kSolidSlideBox = 3;
+constexpr int kSolidBsp = 4;
+constexpr int kMoveTypeFly = 5;
+constexpr int kGroupOpNand = 1;
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+Host &H() { return *Host::current(); }
+
+struct Extent {
+  Vector mins;
+  Vector maxs;
+};
+
+// Hull 0 is a point; the others are the sizes the movement code uses.
+const Extent kHulls[] = {
+    {{0, 0, 0}, {0, 0, 0}},
+    {{-16, -16, -36}, {16, 16, 36}},
+    {{-32, -32, -32}, {32, 32, 32}},
+    {{-16, -16, -18}, {16, 16, 18}},
+};
+
+Extent HullExtent(int hull) {
+  if (hull < 0 || hull >= static_cast<int>(sizeof(kHulls) / sizeof(kHulls[0]))) return kHulls[0];
+  return kHulls[hull];
+}
+
+// Where a segment meets one box: the entry fraction and face, or a start
+// inside the box.
+struct Crossing {
+  bool hits = false;
+  bool starts_inside = false;
+  bool ends_inside = false;
+  float fraction = 1.0f;
+  Vector normal{0, 0, 0};
+};
+
+// Slab test of the segment a..b against [mins, maxs]. Touching a face or
+// sliding along it is not a hit: only a path that enters the box's interior
+// counts, so an end position left on a face never blocks the next move.
+Crossing Cross(const Vector &a, const Vector &b, const Vector &mins, const Vector &maxs) {
+  Crossing c;
+  float enter = -std::numeric_limits<float>::infinity();
+  float leave = std::numeric_limits<float>::infinity();
+  int axis = -1;
+  float sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float d = b[i] - a[i];
+    if (d == 0) {
+      if (a[i] <= mins[i] || a[i] >= maxs[i]) return c;
+      continue;
+    }
+    float t1 = (mins[i] - a[i]) / d;
+    float t2 = (maxs[i] - a[i]) / d;
+    const float face = d > 0 ? -1.0f : 1.0f;
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) {
+      enter = t1;
+      axis = i;
+      sign = face;
+    }
+    leave = std::min(leave, t2);
+  }
+  if (enter >= leave || leave <= 0) return c;
+  if (enter < 0) {
+    c.starts_inside = true;
+    c.ends_inside = leave > 1;
+    return c;
+  }
+  if (enter >= 1) return c;
+  c.hits = true;
+  c.fraction = enter;
+  c.normal[axis] = sign;
+  return c;
+}
+
+struct Sweep {
+  Vector start;
+  Vector end;
+  Extent hull;
+};
+
+// Keeps the nearest hit of a sweep over many boxes.
+struct TraceBuilder {
+  const Sweep &sweep;
+  TraceResult result{};
+  bool blocked = false;
+
+  explicit TraceBuilder(const Sweep &s) : sweep(s) { result.fraction = 1.0f; }
+
+  void consider(const Vector &mins, const Vector &maxs, edict_t *owner) {
+    if (blocked) return;
+    const Crossing c = Cross(sweep.start, sweep.end, mins - sweep.hull.maxs, maxs - sweep.hull.mins);
+    if (c.starts_inside) {
+      result.start_solid = 1;
+      if (c.ends_inside) {  // no way out: the whole sweep lies in this box
+        result.all_solid = 1;
+        result.fraction = 0;
+        result.plane_normal = Vector(0, 0, 0);
+        result.hit = owner;
+        blocked = true;
+      }
+      return;
+    }
+    if (c.hits && c.fraction < result.fraction) {
+      result.fraction = c.fraction;
+      result.plane_normal = c.normal;
+      result.hit = owner;
+    }
+  }
+};
+
+bool IsSolidEntityFor(const edict_t &e, int ignore) {
+  if (e.v.solid == kSolidBsp) return !((ignore & kIgnoreGlass) && e.v.rendermode != 0);
+  if (e.v.solid == kSolidBBox || e.v.solid == kSolidSlideBox) return !(ignore & kIgnoreMonsters);
+  return false;
+}
+
+// The skipped entity, what it owns and its owner never stop its own traces.
+bool Skipped(const edict_t &e, const edict_t *skip) {
+  if (!skip) return false;
+  return &e == skip || e.v.owner == skip || skip->v.owner == &e;
+}
+
+bool FilteredByGroup(const edict_t &e) {
+  const Host &host = H();
+  if (!host.groupMask || !e.v.group_info) return false;
+  const bool shares = (e.v.group_info & host.groupMask) != 0;
+  return host.groupOp == kGroupOpNand ? shares : !shares;
+}
+
+// The face of a solid box is open, as for traces (an end left on a face is
+// not in solid); liquid boxes hold their faces.
+bool Holds(const WorldBox &box, const Vector &p) {
+  const bool solid = box.contents == kContentsSolid;
+  for (int i = 0; i < 3; ++i) {
+    if (solid ? (p[i] <= box.mins[i] || p[i] >= box.maxs[i]) : (p[i] < box.mins[i] || p[i] > box.maxs[i]))
+      return false;
+  }
+  return true;
+}
+
+// Solid wins over liquids; among liquids the first box listed.
+int ContentsAt(const Vector &p) {
+  int contents = kContentsEmpty;
+  for (const WorldBox &box : H().worldBoxes) {
+    if (!Holds(box, p)) continue;
+    if (box.contents == kContentsSolid) return kContentsSolid;
+    if (contents == kContentsEmpty) contents = box.contents;
+  }
+  return contents;
+}
+
+// Fills the end point and the contents there, and mirrors the result into
+// the globals, where touch handlers read how a move ended.
+void Finish(const Sweep &sweep, TraceResult &tr) {
+  tr.end_position = sweep.start + (sweep.end - sweep.start) * tr.fraction;
+  tr.plane_dist = DotProduct(tr.plane_normal, tr.end_position);
+  const int contents = ContentsAt(tr.end_position);
+  tr.in_open = contents == kContentsEmpty;
+  tr.in_water = contents < kContentsSolid;
+  tr.hit_group = 0;
+
+  globalvars_t &g = H().globals();
+  g.trace_all_solid = static_cast<float>(tr.all_solid);
+  g.trace_start_solid = static_cast<float>(tr.start_solid);
+  g.trace_fraction = tr.fraction;
+  g.trace_end = tr.end_position;
+  g.trace_plane_normal = tr.plane_normal;
+  g.trace_plane_dist = tr.plane_dist;
+  g.trace_entity = tr.hit;
+  g.trace_in_open = static_cast<float>(tr.in_open);
+  g.trace_in_water = static_cast<float>(tr.in_water);
+  g.trace_hit_group = tr.hit_group;
+}
+
+void EntityBox(const edict_t &e, Vector &mins, Vector &maxs) {
+  mins = e.v.origin + e.v.mins;
+  maxs = e.v.origin + e.v.maxs;
+}
+
+void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out) {
+  Host &host = H();
+  TraceBuilder builder(sweep);
+  edict_t *world = host.edict(0);
+  for (const WorldBox &box : host.worldBoxes)
+    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, world);
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e || e->free || !IsSolidEntityFor(*e, ignore) || Skipped(*e, skip) || FilteredByGroup(*e)) continue;
+    Vector mins, maxs;
+    EntityBox(*e, mins, maxs);
+    builder.consider(mins, maxs, e);
+  }
+  Finish(sweep, builder.result);
+  *out = builder.result;
+}
+
+void TraceLine(const float *start, const float *end, int ignore, edict_t *skip, TraceResult *tr) {
+  TraceWorld({Vector(start), Vector(end), kHulls[0]}, ignore, skip, tr);
+}
+
+void TraceHull(const float *start, const float *end, int ignore_monsters, int hull, edict_t *skip,
+               TraceResult *tr) {
+  TraceWorld({Vector(start), Vector(end), HullExtent(hull)}, ignore_monsters ? kIgnoreMonsters : 0, skip, tr);
+}
+
+int TraceMonsterHull(edict_t *e, const float *start, const float *end, int ignore, edict_t *skip,
+                     TraceResult *tr) {
+  const Extent own = e ? Extent{e->v.mins, e->v.maxs} : kHulls[0];
+  TraceWorld({Vector(start), Vector(end), own}, ignore, skip, tr);
+  return tr->all_solid || tr->start_solid || tr->fraction < 1.0f;
+}
+
+void TraceModel(const float *start, const float *end, int hull, edict_t *e, TraceResult *tr) {
+  const Sweep sweep{Vector(start), Vector(end), HullExtent(hull)};
+  TraceBuilder builder(sweep);
+  if (e && !e->free) {
+    Vector mins, maxs;
+    EntityBox(*e, mins, maxs);
+    builder.consider(mins, maxs, e);
+  }
+  Finish(sweep, builder.result);
+  *tr = builder.result;
+}
+
+int PointContents(const float *point) { return ContentsAt(Vector(point)); }
+
+void SetGroupMask(int mask, int operation) {
+  H().groupMask = mask;
+  H().groupOp = operation;
+}
+
+// --- searches by place ---------------------------------------------------------
+
+float DistanceSquaredToBox(const Vector &p, const entvars_t &v) {
+  float sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float below = v.absmin[i] - p[i];
+    const float above = p[i] - v.absmax[i];
+    const float gap = std::max({below, above, 0.0f});
+    sum += gap * gap;
+  }
+  return sum;
+}
+
+edict_t *FindEntityInSphere(edict_t *start, const float *centre, float radius) {
+  Host &host = H();
+  const Vector c(centre);
+  const int first = start ? host.indexOf(start) + 1 : 1;
+  for (int i = std::max(first, 1); i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e || e->free) continue;
+    if (DistanceSquaredToBox(c, e->v) <= radius * radius) return e;
+  }
+  return nullptr;
+}
+
+Vector EyeOf(const edict_t *e) { return e->v.origin + e->v.view_ofs; }
+
+edict_t *FindClientInPvs(edict_t *e) {
+  Host &host = H();
+  for (int i = 1; i <= host.globals().max_clients; ++i) {
+    edict_t *client = host.edict(i);
+    if (!client || client->free || !client->private_data) continue;
+    if (host.canSee(EyeOf(client), e)) return client;
+  }
+  return host.edict(0);
+}
+
+edict_t *EntitiesInPvs(edict_t *viewer) {
+  Host &host = H();
+  edict_t *world = host.edict(0);
+  const Vector from = EyeOf(viewer);
+  edict_t *first = world;
+  edict_t *last = nullptr;
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e || e->free || !host.canSee(from, e)) continue;
+    e->v.chain = world;  // the world ends the chain
+    if (last) {
+      last->v.chain = e;
+    } else {
+      first = e;
+    }
+    last = e;
+  }
+  return first;
+}
+
+// One host-owned set: what it holds is the place it was asked for.
+unsigned char gVisibilitySet[32];
+
+unsigned char *SetFatPvs(const float *origin) {
+  H().pvsOrigin = Vector(origin);
+  return gVisibilitySet;
+}
+
+int CheckVisibility(const edict_t *e, unsigned char *set) {
+  if (!set) return 1;
+  return H().canSee(H().pvsOrigin, e) ? 1 : 0;
+}
+
+// --- vectors -----------------------------------------------------------------------
+
+float Degrees(double radians) { return static_cast<float>(radians / kDegreesToRadians); }
+
+float VecToYaw(const float *v) {
+  if (v[0] == 0 && v[1] == 0) return 0;
+  float yaw = Degrees(std::atan2(v[1], v[0]));
+  if (yaw < 0) yaw += 360;
+  return yaw;
+}
+
+void VecToAngles(const float *v, float *angles) {
+  float pitch;
+  if (v[0] == 0 && v[1] == 0) {
+    pitch = v[2] > 0 ? 90.0f : 270.0f;
+  } else {
+    pitch = Degrees(std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1])));
+    if (pitch < 0) pitch += 360;
+  }
+  angles[0] = pitch;
+  angles[1] = VecToYaw(v);
+  angles[2] = 0;
+}
+
+void MakeVectors(const float *angles) {
+  globalvars_t &g = H().globals();
+  AngleVectors(angles, g.forward, g.right, g.up);
+}
+
+// No auto-aim: the direction the entity looks in.
+void AimVector(edict_t *e, float, float *direction) {
+  AngleVectors(e->v.v_angle, direction, nullptr, nullptr);
+}
+
+// A straight step toward the goal, no further than it; flyers also climb.
+void MoveToOrigin(edict_t *e, const float *goal, float dist, int) {
+  Vector delta = Vector(goal) - e->v.origin;
+  if (e->v.movetype != kMoveTypeFly) delta.z = 0;
+  const float length = delta.Length();
+  if (length == 0 || dist <= 0) return;
+  const float step = std::min(dist, length);
+  const Vector origin = e->v.origin + delta * (step / length);
+  H().engine().set_origin(e, origin);
+}
+
+}  // namespace
+
+void AngleVectors(const float *angles, float *forward, float *right, float *up) {
+  const double pitch = angles[0] * kDegreesToRadians;
+  const double yaw = angles[1] * kDegreesToRadians;
+  const double roll = angles[2] * kDegreesToRadians;
+  const float sp = static_cast<float>(std::sin(pitch)), cp = static_cast<float>(std::cos(pitch));
+  const float sy = static_cast<float>(std::sin(yaw)), cy = static_cast<float>(std::cos(yaw));
+  const float sr = static_cast<float>(std::sin(roll)), cr = static_cast<float>(std::cos(roll));
+  if (forward) {
+    forward[0] = cp * cy;
+    forward[1] = cp * sy;
+    forward[2] = -sp;
+  }
+  if (right) {
+    right[0] = -sr * sp * cy + cr * sy;
+    right[1] = -sr * sp * sy - cr * cy;
+    right[2] = -sr * cp;
+  }
+  if (up) {
+    up[0] = cr * sp * cy + sr * sy;
+    up[1] = cr * sp * sy - sr * cy;
+    up[2] = cr * cp;
+  }
+}
+
+void InstallWorldServices(enginefuncs_t &engine) {
+  engine.vec_to_yaw = VecToYaw;
+  engine.vec_to_angles = VecToAngles;
+  engine.move_to_origin = MoveToOrigin;
+  engine.find_entity_in_sphere = FindEntityInSphere;
+  engine.find_client_in_pvs = FindClientInPvs;
+  engine.entities_in_pvs = EntitiesInPvs;
+  engine.make_vectors = MakeVectors;
+  engine.angle_vectors = AngleVectors;
+  engine.trace_line = TraceLine;
+  engine.trace_monster_hull = TraceMonsterHull;
+  engine.trace_hull = TraceHull;
+  engine.trace_model = TraceModel;
+  engine.aim_vector = AimVector;
+  engine.point_contents = PointContents;
+  engine.set_fat_pvs = SetFatPvs;
+  engine.check_visibility = CheckVisibility;
+  engine.set_group_mask = SetGroupMask;
+}
+
+}  // namespace vt::host
