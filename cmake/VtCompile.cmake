@@ -4,6 +4,12 @@
 # fused multiply-add changes a result behind our back.
 add_compile_options(-fsigned-char -ffp-contract=off -Wall -Wextra -Wno-unused-parameter)
 
+# Fuzz builds instrument every library for coverage; only the fuzz targets
+# link the fuzzer's main().
+if(VT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(VT_SANITIZE)
   set(VT_SANITIZER_FLAGS
       -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
@@ -20,7 +26,7 @@ endif()
 add_library(vt_game_flags INTERFACE)
 target_compile_options(vt_game_flags INTERFACE
   -fvisibility=hidden -fvisibility-inlines-hidden
-  -fno-exceptions -fno-lifetime-dse -fno-strict-aliasing -Wno-invalid-offsetof)
+  -fno-exceptions $<$<CXX_COMPILER_ID:GNU>:-fno-lifetime-dse> -fno-strict-aliasing -Wno-invalid-offsetof)
 target_compile_definitions(vt_game_flags INTERFACE VT_GAME_CODE=1)
 
 # Link settings of a game library: every symbol resolved inside it, and calls
