@@ -1,0 +1,381 @@
+#include "pf_command_frontend.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "pf_pasteboard.h"
+
+namespace pf {
+
+namespace {
+
+std::string trim(const std::string &s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// Splits "verb rest of line".
+void splitCommand(const std::string &line, std::string *verb, std::string *rest) {
+  const std::string t = trim(line);
+  const size_t space = t.find_first_of(" \t");
+  *verb = space == std::string::npos ? t : t.substr(0, space);
+  *rest = space == std::string::npos ? "" : trim(t.substr(space + 1));
+}
+
+bool isNumber(const std::string &text) {
+  return !text.empty() && text.size() < 6 && std::all_of(text.begin(), text.end(), ::isdigit);
+}
+
+std::vector<Button *> buttonsOf(const Window &window) {
+  std::vector<Button *> out;
+  for (View *view : window.allViews())
+    if (auto *button = dynamic_cast<Button *>(view))
+      if (!button->isHidden()) out.push_back(button);
+  return out;
+}
+
+std::string buttonLabel(const Button &button) {
+  if (button.buttonType() == Button::Type::Switch)
+    return std::string(button.state() ? "[x] " : "[ ] ") + button.title();
+  if (!button.title().empty()) return button.title();
+  if (button.image()) return "(picture " + button.image()->name + ")";
+  return "(picture)";
+}
+
+void indentLines(std::ostringstream &out, const std::string &text, const char *prefix) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) out << prefix << line << "\n";
+}
+
+void renderView(std::ostringstream &out, const View &view, int *buttonNumber) {
+  if (view.isHidden()) return;
+  switch (view.kind()) {
+    case View::Kind::Label:
+      indentLines(out, static_cast<const TextField &>(view).text(), "  ");
+      break;
+    case View::Kind::Button: {
+      const auto &button = static_cast<const Button &>(view);
+      out << "  [" << ++*buttonNumber << "] " << buttonLabel(button);
+      if (!button.keyEquivalent().empty())
+        out << "  (" << describeKey(button.keyEquivalent(), button.keyEquivalentModifiers()) << ")";
+      if (!button.isEnabled()) out << "  (disabled)";
+      out << "\n";
+      break;
+    }
+    case View::Kind::Progress: {
+      const auto &bar = static_cast<const ProgressIndicator &>(view);
+      if (bar.isIndeterminate()) {
+        out << "  progress: " << (bar.isAnimating() ? "working..." : "-") << "\n";
+      } else {
+        const double span = bar.maxValue() - bar.minValue();
+        const double pct = span > 0 ? (bar.value() - bar.minValue()) / span * 100.0 : 0.0;
+        out << "  progress: " << int(std::lround(pct)) << "%\n";
+      }
+      break;
+    }
+    case View::Kind::ImageView: {
+      const auto &image = static_cast<const ImageView &>(view);
+      out << "  (image" << (image.image() ? " " + image.image()->name : std::string(": none")) << ")\n";
+      break;
+    }
+    case View::Kind::TextView:
+      out << "  +--\n";
+      indentLines(out, static_cast<const TextView &>(view).string(), "  | ");
+      out << "  +--\n";
+      break;
+    default:
+      break;
+  }
+  for (const auto &child : view.subviews()) renderView(out, *child, buttonNumber);
+}
+
+void renderMenu(std::ostringstream &out, const Menu &menu, int depth) {
+  for (const auto &item : menu.items()) {
+    out << std::string(size_t(depth) * 2, ' ');
+    if (item->isSeparator()) {
+      out << "-----\n";
+      continue;
+    }
+    out << (item->title().empty() && item->submenu() ? item->submenu()->title() : item->title());
+    if (!item->keyEquivalent().empty())
+      out << "  (" << describeKey(item->keyEquivalent(), item->keyEquivalentModifiers()) << ")";
+    out << "\n";
+    if (item->submenu()) renderMenu(out, *item->submenu(), depth + 1);
+  }
+}
+
+const char kHelp[] =
+    "commands: show, windows, menus, click <n|title>, key <keys>, menu <title>,\n"
+    "          close, focus <title>, wait <seconds>, pasteboard, quit, help\n"
+    "keys: an empty line is Return, a number clicks that button, a letter is Command-letter\n";
+
+}  // namespace
+
+std::string renderWindow(const Window &window) {
+  std::ostringstream out;
+  const Rect r = window.contentRect();
+  out << "=== " << window.title() << " (" << r.width << " x " << r.height << ") ===\n";
+  int number = 0;
+  renderView(out, window.contentView(), &number);
+  return out.str();
+}
+
+std::string renderMenus(const Menu &menu) {
+  std::ostringstream out;
+  renderMenu(out, menu, 0);
+  return out.str();
+}
+
+std::string renderAlert(const Alert &alert) {
+  std::ostringstream out;
+  out << "*** " << alert.messageText << "\n";
+  indentLines(out, alert.informativeText, "    ");
+  const std::vector<std::string> buttons = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
+  for (size_t i = 0; i < buttons.size(); ++i)
+    out << "    [" << i + 1 << "] " << buttons[i] << (i == 0 ? "  (default)" : "") << "\n";
+  return out.str();
+}
+
+CommandFrontEnd::CommandFrontEnd(std::istream &in, std::ostream &out, bool interactive, int inputFd)
+    : m_in(in), m_out(out), m_interactive(interactive), m_inputFd(inputFd) {}
+
+CommandFrontEnd::Read CommandFrontEnd::readLine(std::string *line, double timeout) {
+  if (m_pushedBack) {
+    *line = *m_pushedBack;
+    m_pushedBack.reset();
+    return Read::Line;
+  }
+  if (m_inputFd >= 0 && timeout >= 0) {
+    struct pollfd pfd = {m_inputFd, POLLIN, 0};
+    const int ms = int(std::min(timeout * 1000.0, 60000.0)) + 1;
+    if (poll(&pfd, 1, ms) == 0) return Read::Timeout;
+  }
+  if (!std::getline(m_in, *line)) return Read::End;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  if (!m_interactive) m_out << "> " << *line << "\n";
+  return Read::Line;
+}
+
+void CommandFrontEnd::prompt(const char *text) {
+  if (m_interactive) m_out << text << std::flush;
+}
+
+int CommandFrontEnd::runAlert(Application &app, const Alert &alert) {
+  m_out << renderAlert(alert);
+  const size_t count = std::max<size_t>(1, alert.buttons.size());
+  while (true) {
+    prompt("answer (Return for the default): ");
+    std::string line;
+    if (readLine(&line, -1) != Read::Line) return 0;
+    std::string verb, rest;
+    splitCommand(line, &verb, &rest);
+    std::string choice = trim(line);
+    if (!m_interactive) {
+      if (verb != "answer") {
+        m_pushedBack = line;
+        m_out << "    (no answer in the script: the default button)\n";
+        return 0;
+      }
+      choice = rest;
+    } else if (verb == "answer") {
+      choice = rest;
+    }
+    if (choice.empty()) return 0;
+    if (isNumber(choice)) {
+      const size_t n = size_t(std::atoi(choice.c_str()));
+      if (n >= 1 && n <= count) return int(n - 1);
+    }
+    for (size_t i = 0; i < alert.buttons.size(); ++i)
+      if (alert.buttons[i] == choice) return int(i);
+    m_out << "    no such button: " << choice << "\n";
+    if (!m_interactive) return 0;
+  }
+}
+
+std::optional<std::string> CommandFrontEnd::panelAnswer(const char *verb) {
+  prompt("path (Return for the proposed one, - to cancel): ");
+  std::string line;
+  if (readLine(&line, -1) != Read::Line) return std::nullopt;
+  std::string word, rest;
+  splitCommand(line, &word, &rest);
+  if (m_interactive) {
+    const std::string t = trim(line);
+    if (t == "-" || word == "cancel") return std::nullopt;
+    if (word == verb) return rest;
+    return t;
+  }
+  if (word == verb) return rest;
+  if (word != "cancel") {
+    m_pushedBack = line;
+    m_out << "    (no answer in the script: cancelled)\n";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CommandFrontEnd::runSavePanel(Application &app, const SavePanel &panel) {
+  m_out << "*** Save: " << (panel.title.empty() ? "Save" : panel.title) << "\n    folder: " << panel.directory
+        << "\n    name:   " << panel.nameFieldValue << "\n";
+  if (!panel.allowedFileTypes.empty()) m_out << "    type:   " << panel.allowedFileTypes.front() << "\n";
+  const std::optional<std::string> answer = panelAnswer("save");
+  if (!answer) return std::nullopt;
+  return panel.resolve(*answer);
+}
+
+std::optional<std::string> CommandFrontEnd::runOpenPanel(Application &app, const OpenPanel &panel) {
+  m_out << "*** " << (panel.title.empty() ? "Open" : panel.title) << "\n    folder: " << panel.directory << "\n";
+  if (!panel.prompt.empty()) m_out << "    button: " << panel.prompt << "\n";
+  const std::optional<std::string> answer = panelAnswer("choose");
+  if (!answer) return std::nullopt;
+  return panel.resolve(*answer);
+}
+
+void CommandFrontEnd::windowShown(Application &app, Window &window) {
+  if (m_interactive) m_out << renderWindow(window) << std::flush;
+}
+
+void CommandFrontEnd::waitFor(Application &app, double seconds) {
+  using Steady = std::chrono::steady_clock;
+  const auto deadline = Steady::now() + std::chrono::duration<double>(std::clamp(seconds, 0.0, 600.0));
+  while (!app.isTerminated()) {
+    app.runPending();
+    const double left = std::chrono::duration<double>(deadline - Steady::now()).count();
+    if (left <= 0) break;
+    const std::optional<double> timer = app.mainQueue().secondsUntilNextTimer();
+    app.mainQueue().waitForPost(std::min(left, timer ? std::max(*timer, 0.001) : left));
+  }
+}
+
+bool CommandFrontEnd::handleNextEvent(Application &app, double timeout) {
+  prompt("> ");
+  std::string line;
+  switch (readLine(&line, timeout)) {
+    case Read::End:
+      return false;
+    case Read::Timeout:
+      return true;
+    case Read::Line:
+      break;
+  }
+  if (!execute(app, line)) m_out << "not understood: " << trim(line) << " (try help)\n";
+  m_out << std::flush;
+  return true;
+}
+
+bool CommandFrontEnd::execute(Application &app, const std::string &line) {
+  std::string verb, rest;
+  splitCommand(line, &verb, &rest);
+  Window *key = app.keyWindow();
+
+  if (m_interactive) {
+    if (verb.empty()) return app.performKeyEquivalent("\r", 0) || true;
+    if (isNumber(verb) && rest.empty()) return execute(app, "click " + verb);
+    if (verb.size() == 1 && rest.empty() && verb != "?") {
+      app.performKeyEquivalent(verb, kModCommand);
+      return true;
+    }
+  }
+  if (verb.empty() || verb[0] == '#') return true;
+
+  using Handler = std::function<bool()>;
+  const std::pair<const char *, Handler> commands[] = {
+      {"help", [&] { return bool(m_out << kHelp); }},
+      {"?", [&] { return bool(m_out << kHelp); }},
+      {"show",
+       [&] {
+         for (Window *w : app.windows())
+           if (w->isVisible() && (!key || w == key || rest == "all")) m_out << renderWindow(*w);
+         return true;
+       }},
+      {"windows",
+       [&] {
+         for (Window *w : app.windows())
+           m_out << "  " << w->title() << (w->isVisible() ? "" : " (hidden)") << (w == key ? " (key)" : "")
+                 << (w->isMiniaturized() ? " (minimized)" : "") << "\n";
+         return true;
+       }},
+      {"menus",
+       [&] {
+         if (app.mainMenu()) m_out << renderMenus(*app.mainMenu());
+         return true;
+       }},
+      {"click",
+       [&] {
+         if (!key) return false;
+         const std::vector<Button *> buttons = buttonsOf(*key);
+         if (isNumber(rest)) {
+           const size_t n = size_t(std::atoi(rest.c_str()));
+           if (n < 1 || n > buttons.size()) return false;
+           buttons[n - 1]->performClick();
+           return true;
+         }
+         for (Button *b : buttons)
+           if (b->title() == rest) {
+             b->performClick();
+             return true;
+           }
+         return false;
+       }},
+      {"key",
+       [&] {
+         std::string k;
+         unsigned mods = 0;
+         if (!parseKeyName(rest, &k, &mods)) return false;
+         app.performKeyEquivalent(k, mods);
+         return true;
+       }},
+      {"menu",
+       [&] {
+         MenuItem *item = app.mainMenu() ? app.mainMenu()->findItem(rest) : nullptr;
+         if (!item) return false;
+         app.sendAction(item->action(), item->target(), item);
+         return true;
+       }},
+      {"close",
+       [&] {
+         if (key) key->performClose();
+         return key != nullptr;
+       }},
+      {"focus",
+       [&] {
+         for (Window *w : app.windows())
+           if (w->title() == rest && w->isVisible()) {
+             w->makeKeyAndOrderFront();
+             return true;
+           }
+         return false;
+       }},
+      {"wait",
+       [&] {
+         waitFor(app, std::atof(rest.c_str()));
+         return true;
+       }},
+      {"pasteboard",
+       [&] {
+         const std::optional<std::string> text = app.pasteboard().stringForType(kPasteboardTypeString);
+         m_out << (text ? *text : std::string("(empty)")) << "\n";
+         return true;
+       }},
+      {"quit",
+       [&] {
+         app.terminate(nullptr);
+         return true;
+       }},
+  };
+  for (const auto &command : commands)
+    if (verb == command.first) return command.second();
+  return false;
+}
+
+}  // namespace pf

@@ -1,0 +1,55 @@
+#pragma once
+// A line-based front end. Interactive, it is the programs' terminal face: it
+// prints the window in front and takes commands and keys. Scripted, it reads
+// the same commands from a file, echoes them, and answers alerts and panels
+// from the script's lines, so tests can drive the real program end to end.
+//
+// Commands: show, windows, menus, click <n|title>, key <keys>, menu <title>,
+// close, focus <title>, wait <seconds>, pasteboard, quit, help.
+// Answers: "answer <n|title>" for alerts, "save [path]", "choose [path]" or
+// "cancel" for panels. Interactive shortcuts: an empty line is Return, a
+// number clicks that button, a single letter is that key with Command.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "pf_ui.h"
+
+namespace pf {
+
+class CommandFrontEnd : public FrontEnd {
+ public:
+  // `inputFd` lets the interactive loop wait for input and timers together;
+  // -1 reads without waiting.
+  CommandFrontEnd(std::istream &in, std::ostream &out, bool interactive, int inputFd = -1);
+
+  int runAlert(Application &app, const Alert &alert) override;
+  std::optional<std::string> runSavePanel(Application &app, const SavePanel &panel) override;
+  std::optional<std::string> runOpenPanel(Application &app, const OpenPanel &panel) override;
+  bool handleNextEvent(Application &app, double timeout) override;
+  void windowShown(Application &app, Window &window) override;
+
+  // Runs one command line; false when it was not understood.
+  bool execute(Application &app, const std::string &line);
+
+ private:
+  enum class Read { Line, Timeout, End };
+  Read readLine(std::string *line, double timeout);
+  void prompt(const char *text);
+  std::optional<std::string> panelAnswer(const char *verb);
+  void waitFor(Application &app, double seconds);
+
+  std::istream &m_in;
+  std::ostream &m_out;
+  bool m_interactive;
+  int m_inputFd;
+  std::optional<std::string> m_pushedBack;
+};
+
+// Text pictures of the model, as the front end prints them.
+std::string renderWindow(const Window &window);
+std::string renderMenus(const Menu &menu);
+std::string renderAlert(const Alert &alert);
+
+}  // namespace pf

@@ -1,0 +1,177 @@
+// The renderer query on Linux: EGL with Mesa's surfaceless platform, so it
+// works with no display server, and the renderer list from EGL's devices.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "pf_files.h"
+#include "pf_gl.h"
+
+#ifndef GL_SHADING_LANGUAGE_VERSION
+#define GL_SHADING_LANGUAGE_VERSION 0x8B8C
+#endif
+#ifndef GL_MAX_TEXTURE_UNITS
+#define GL_MAX_TEXTURE_UNITS 0x84E2
+#endif
+
+namespace pf {
+
+namespace {
+
+struct StringName {
+  GLString name;
+  GLenum gl;
+};
+
+const StringName kStrings[] = {
+    {GLString::Vendor, GL_VENDOR},
+    {GLString::Renderer, GL_RENDERER},
+    {GLString::Version, GL_VERSION},
+    {GLString::Extensions, GL_EXTENSIONS},
+    {GLString::ShadingLanguageVersion, GL_SHADING_LANGUAGE_VERSION},
+};
+
+struct IntegerName {
+  GLInteger name;
+  GLenum gl;
+};
+
+const IntegerName kIntegers[] = {
+    {GLInteger::MaxTextureUnits, GL_MAX_TEXTURE_UNITS},
+    {GLInteger::MaxTextureSize, GL_MAX_TEXTURE_SIZE},
+};
+
+bool hasWord(const char *list, const char *word) {
+  if (!list) return false;
+  const size_t len = std::strlen(word);
+  for (const char *p = list; (p = std::strstr(p, word)) != nullptr; p += len) {
+    const bool startOK = p == list || p[-1] == ' ';
+    const bool endOK = p[len] == '\0' || p[len] == ' ';
+    if (startOK && endOK) return true;
+  }
+  return false;
+}
+
+// A PCI id for a DRM device node: vendor in the high half, device in the low.
+int32_t pciIdOfDrmNode(const char *node) {
+  if (!node) return 0;
+  const std::string base = "/sys/class/drm/" + lastPathComponent(node) + "/device/";
+  auto readHex = [](const std::string &path) -> uint32_t {
+    std::ifstream in(path);
+    std::string text;
+    if (!(in >> text)) return 0;
+    return uint32_t(std::strtoul(text.c_str(), nullptr, 16)) & 0xffffu;
+  };
+  return int32_t((readHex(base + "vendor") << 16) | readHex(base + "device"));
+}
+
+class EGLQuery : public GLQuery {
+ public:
+  ~EGLQuery() override {
+    if (m_display != EGL_NO_DISPLAY) {
+      eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
+      eglTerminate(m_display);
+    }
+    eglReleaseThread();
+  }
+
+  bool choosePixelFormat() override {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    const char *clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!getPlatformDisplay || !hasWord(clientExtensions, "EGL_MESA_platform_surfaceless")) return false;
+    m_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (m_display == EGL_NO_DISPLAY) return false;
+    if (!eglInitialize(m_display, nullptr, nullptr)) {
+      m_display = EGL_NO_DISPLAY;
+      return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) return false;
+    // Off-screen configurations have no double buffer to ask for; colour and
+    // depth are what the format is chosen by.
+    const EGLint attributes[] = {EGL_RED_SIZE,        8, EGL_GREEN_SIZE,      8,
+                                 EGL_BLUE_SIZE,       8, EGL_DEPTH_SIZE,      16,
+                                 EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                 EGL_NONE};
+    EGLint count = 0;
+    return eglChooseConfig(m_display, attributes, &m_config, 1, &count) && count > 0;
+  }
+
+  bool createContext() override {
+    if (m_display == EGL_NO_DISPLAY) return false;
+    const EGLint attributes[] = {EGL_NONE};
+    m_context = eglCreateContext(m_display, m_config, EGL_NO_CONTEXT, attributes);
+    return m_context != EGL_NO_CONTEXT;
+  }
+
+  void makeCurrent() override {
+    m_current = eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
+  }
+
+  std::optional<std::string> getString(GLString name) override {
+    if (!m_current) return std::nullopt;
+    for (const StringName &s : kStrings)
+      if (s.name == name) {
+        const GLubyte *text = glGetString(s.gl);
+        if (!text) return std::nullopt;
+        return std::string(reinterpret_cast<const char *>(text));
+      }
+    return std::nullopt;
+  }
+
+  void getInteger(GLInteger name, int32_t *value) override {
+    if (!m_current) return;
+    for (const IntegerName &i : kIntegers)
+      if (i.name == name) {
+        GLint result = 0;
+        glGetIntegerv(i.gl, &result);
+        if (glGetError() == GL_NO_ERROR) *value = result;
+      }
+  }
+
+  bool errorPending() override { return m_current && glGetError() != GL_NO_ERROR; }
+
+  void clearCurrent() override {
+    if (m_display != EGL_NO_DISPLAY) eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    m_current = false;
+  }
+
+  std::optional<std::vector<RendererInfo>> renderersForMainDisplay() override {
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto queryDeviceString =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (!queryDevices || !queryDeviceString) return std::nullopt;
+    EGLint count = 0;
+    if (!queryDevices(0, nullptr, &count) || count <= 0) return std::nullopt;
+    std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
+    if (!queryDevices(count, devices.data(), &count) || count <= 0) return std::nullopt;
+    devices.resize(size_t(count));
+    std::vector<RendererInfo> renderers;
+    for (EGLDeviceEXT device : devices) {
+      const char *extensions = queryDeviceString(device, EGL_EXTENSIONS);
+      RendererInfo info;
+      info.accelerated = hasWord(extensions, "EGL_MESA_device_software") ? 0 : 1;
+      if (hasWord(extensions, "EGL_EXT_device_drm"))
+        info.rendererId = pciIdOfDrmNode(queryDeviceString(device, EGL_DRM_DEVICE_FILE_EXT));
+      renderers.push_back(info);
+    }
+    return renderers;
+  }
+
+ private:
+  EGLDisplay m_display = EGL_NO_DISPLAY;
+  EGLConfig m_config = nullptr;
+  EGLContext m_context = EGL_NO_CONTEXT;
+  bool m_current = false;
+};
+
+}  // namespace
+
+std::unique_ptr<GLQuery> makeEGLQuery() { return std::make_unique<EGLQuery>(); }
+
+}  // namespace pf

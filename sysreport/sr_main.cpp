@@ -1,0 +1,67 @@
+// Veltane System Report. "--print" anywhere among the arguments writes the
+// report to standard output and ends; otherwise the report window opens in
+// the terminal, or runs the commands of "--script <file>" without a person.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "pf_command_frontend.h"
+#include "pf_pasteboard.h"
+#include "sr_controller.h"
+#include "sr_report.h"
+
+namespace {
+
+int printReport() {
+  const std::string report = SRReportText();
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fputc('\n', stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int runApplication(const char *scriptPath) {
+  std::ifstream script;
+  if (scriptPath) {
+    script.open(scriptPath);
+    if (!script) {
+      std::fprintf(stderr, "veltane-sysreport: cannot read the script %s\n", scriptPath);
+      return 2;
+    }
+  }
+  pf::MemoryPasteboard pasteboard;
+  if (!scriptPath && isatty(STDOUT_FILENO))
+    pasteboard.setListener([](const std::string &text) { std::cout << pf::terminalClipboardSequence(text) << std::flush; });
+  pf::Application app(pasteboard);
+  pf::CommandFrontEnd frontEnd(scriptPath ? static_cast<std::istream &>(script) : std::cin, std::cout,
+                               scriptPath == nullptr, scriptPath ? -1 : STDIN_FILENO);
+  app.setFrontEnd(&frontEnd);
+
+  pf::Menu *appMenu = nullptr;
+  std::unique_ptr<pf::Menu> bar = SRBuildMainMenu(&appMenu);
+  app.setAppleMenu(appMenu);
+  app.setMainMenu(std::move(bar));
+
+  pf::SilentSoundPlayer player(app.clock());
+  SRController controller(app, player, pf::mainBundle(), SRReportText());
+  app.setDelegate(&controller);
+  controller.showWindow();
+  app.activateIgnoringOtherApps();
+  app.run();
+  app.setDelegate(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--print") == 0) return printReport();
+  const char *scriptPath = nullptr;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--script") == 0) scriptPath = argv[i + 1];
+  return runApplication(scriptPath);
+}

@@ -1,0 +1,134 @@
+// The line-based front end in its scripted form: commands drive the model,
+// alerts and panels take their answers from the script, and the end of the
+// script quits the application.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "pf_command_frontend.h"
+#include "pf_pasteboard.h"
+#include "pf_ui.h"
+
+namespace {
+
+// A little application: one window with a button and a check box; its
+// delegate asks for an alert and a save panel and records the answers.
+class Recorder : public pf::ApplicationDelegate {
+ public:
+  explicit Recorder(pf::Application &app) : m_app(app) {}
+  std::vector<std::string> log;
+
+  bool tryToPerform(const std::string &action, pf::Responder *) override {
+    if (action == "ask:") {
+      pf::Alert alert;
+      alert.messageText = "Question";
+      alert.informativeText = "Stay or go?";
+      alert.buttons = {"Stay", "Go"};
+      log.push_back("alert " + std::to_string(m_app.runAlert(alert)));
+      return true;
+    }
+    if (action == "save:") {
+      pf::SavePanel panel;
+      panel.directory = "/home/u";
+      panel.nameFieldValue = "out.txt";
+      panel.allowedFileTypes = {"txt"};
+      const auto path = m_app.runSavePanel(panel);
+      log.push_back(path ? "save " + *path : "save cancelled");
+      return true;
+    }
+    return false;
+  }
+  bool applicationShouldTerminateAfterLastWindowClosed(pf::Application &) override { return true; }
+
+ private:
+  pf::Application &m_app;
+};
+
+struct Harness {
+  explicit Harness(const std::string &script) : in(script), front(in, out, false) {
+    app.setFrontEnd(&front);
+    app.setDelegate(&recorder);
+    window = app.createWindow(pf::Rect{0, 0, 200, 100}, pf::kWindowTitled | pf::kWindowClosable, "Main");
+    auto ask = std::make_unique<pf::Button>(pf::Rect{0, 0, 50, 20});
+    ask->setTitle("Ask");
+    ask->setAction("ask:");
+    ask->setKeyEquivalent("\r");
+    window->addSubview(std::move(ask));
+    auto box = std::make_unique<pf::Button>(pf::Rect{0, 30, 50, 20});
+    box->setTitle("Again");
+    box->setButtonType(pf::Button::Type::Switch);
+    checkBox = window->addSubview(std::move(box));
+    auto bar = std::make_unique<pf::Menu>("bar");
+    pf::Menu *file = bar->addItem("File", "", "", 0)->setSubmenu(std::make_unique<pf::Menu>("File"));
+    file->addItem("Save...", "save:", "s");
+    file->addItem("Quit", "terminate:", "q");
+    app.setMainMenu(std::move(bar));
+    window->makeKeyAndOrderFront();
+  }
+
+  std::istringstream in;
+  std::ostringstream out;
+  pf::MemoryPasteboard board;
+  pf::Application app{board};
+  pf::CommandFrontEnd front;
+  Recorder recorder{app};
+  pf::Window *window = nullptr;
+  pf::Button *checkBox = nullptr;
+};
+
+}  // namespace
+
+TEST(CommandFrontEnd, ScriptAnswersAlertsAndPanels) {
+  Harness h(
+      "click Ask\nanswer Go\n"
+      "key return\nanswer 1\n"
+      "click 1\n"  // no answer follows: the default, and the next line still runs
+      "menu Save...\nsave report\n"
+      "key cmd+s\ncancel\n"
+      "key cmd+s\nclick 2\n"  // not an answer: cancelled, then the click runs
+      "bogus command\n");
+  h.app.run();
+  const std::vector<std::string> expected = {"alert 1",      "alert 0", "alert 0", "save /home/u/report.txt",
+                                             "save cancelled", "save cancelled"};
+  EXPECT_EQ(h.recorder.log, expected);
+  EXPECT_EQ(h.checkBox->state(), 1);
+  EXPECT_NE(h.out.str().find("not understood: bogus command"), std::string::npos);
+  EXPECT_NE(h.out.str().find("*** Question\n    Stay or go?\n    [1] Stay  (default)\n    [2] Go\n"),
+            std::string::npos);
+  EXPECT_TRUE(h.app.isTerminated());  // the script ended
+}
+
+TEST(CommandFrontEnd, ShowsTheWindowAndQuitsByMenuOrClose) {
+  Harness h("show\nmenus\nclose\nshow\n");
+  h.app.run();
+  EXPECT_NE(h.out.str().find("=== Main (200 x 100) ===\n  [1] Ask  (return)\n  [2] [ ] Again\n"), std::string::npos);
+  EXPECT_NE(h.out.str().find("File\n  Save...  (cmd+s)\n  Quit  (cmd+q)\n"), std::string::npos);
+  EXPECT_TRUE(h.app.isTerminated());  // the last window closed
+  EXPECT_EQ(h.out.str().find("show\n=== Main", h.out.str().find("> close")), std::string::npos);
+
+  Harness q("menu Quit\nshow\n");
+  q.app.run();
+  EXPECT_TRUE(q.app.isTerminated());
+  EXPECT_EQ(q.out.str().find("=== Main"), std::string::npos);  // nothing ran after Quit
+}
+
+TEST(CommandFrontEnd, TerminationThatWaitsKeepsTheLoopServingTimers) {
+  class Later : public pf::ApplicationDelegate {
+   public:
+    pf::TerminateReply applicationShouldTerminate(pf::Application &app) override {
+      app.mainQueue().scheduleTimer(0.01, true, [this, &app](pf::MainQueue::TimerId id) {
+        if (++ticks == 3) {
+          app.mainQueue().invalidateTimer(id);
+          app.replyToApplicationShouldTerminate(true);
+        }
+      });
+      return pf::TerminateReply::Later;
+    }
+    int ticks = 0;
+  } later;
+  Harness h("");
+  h.app.setDelegate(&later);
+  h.app.run();
+  EXPECT_TRUE(h.app.isTerminated());
+  EXPECT_EQ(later.ticks, 3);
+}

@@ -1,0 +1,86 @@
+// The real program end to end: "--print" writes the report of this machine
+// and exits 0 without a window; a scripted session copies and saves it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+ProgramRun runProgram(const std::string &arguments) {
+  ProgramRun run;
+  const std::string command = std::string("'") + SR_PROGRAM + "' " + arguments + " 2>/dev/null";
+  FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+const char kLastLine[] = "  never seen is exactly the interesting case.\n";
+
+}  // namespace
+
+TEST(SysreportProgram, PrintWritesTheReportOfThisMachine) {
+  const ProgramRun run = runProgram("--print");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("Veltane Tarnwick port - system report\n", 0), 0u);
+  // The report's last line, then the one extra newline.
+  ASSERT_GE(run.out.size(), sizeof kLastLine);
+  EXPECT_EQ(run.out.substr(run.out.size() - (sizeof kLastLine - 1) - 1), std::string(kLastLine) + "\n");
+  for (const char *line : {"  CPU type / subtype  : ", "  Cores               : ", "  Memory              : ",
+                           "  Version             : ", "WHICH SLICE THIS MAC WOULD LOAD\n  ", "  GL renderer         : ",
+                           "  GL version          : ", "  CGL renderers       : "})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(run.out.find("GL renderer         : unknown"), std::string::npos);
+  EXPECT_EQ(run.out.find("==="), run.out.find("======================================\n\n"));  // no window drawn
+
+  const ProgramRun anywhere = runProgram("--unknown --print --script /nonexistent");
+  EXPECT_EQ(anywhere.status, 0);
+  EXPECT_EQ(anywhere.out.rfind("Veltane Tarnwick port - system report\n", 0), 0u);
+}
+
+TEST(SysreportProgram, ScriptedSessionCopiesAndSaves) {
+  char dir[] = "/tmp/sr_program_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string root = dir;
+  const std::string script = root + "/script.txt";
+  std::ofstream(script) << "show\nkey return\nanswer OK\nclick Save to file...\nsave\n"
+                           "pasteboard\nmenu About Veltane System Report\nshow\nclick 1\nkey cmd+q\n";
+  const char *home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", root.c_str(), 1);
+  const ProgramRun run = runProgram("--script '" + script + "'");
+  setenv("HOME", savedHome.c_str(), 1);
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("=== Veltane System Report (620 x 560) ===\n"), std::string::npos);
+  EXPECT_NE(run.out.find("  [1] Copy report  (return)\n  [2] Save to file...\n"), std::string::npos);
+  EXPECT_NE(run.out.find("*** Copied\n"), std::string::npos);
+  EXPECT_NE(run.out.find("=== About Veltane System Report (430 x 300) ===\n"), std::string::npos);
+
+  std::stringstream saved;
+  saved << std::ifstream(root + "/veltane-system-report.txt").rdbuf();
+  EXPECT_EQ(saved.str().rfind("Veltane Tarnwick port - system report\n", 0), 0u);
+  ASSERT_GE(saved.str().size(), sizeof kLastLine);
+  EXPECT_EQ(saved.str().substr(saved.str().size() - (sizeof kLastLine - 1)), kLastLine);
+  // The pasteboard holds the same report that was saved.
+  EXPECT_NE(run.out.find("> pasteboard\n" + saved.str()), std::string::npos);
+  std::filesystem::remove_all(root);
+
+  EXPECT_EQ(runProgram("--script /nonexistent/script").status, 2);
+}
