@@ -59,10 +59,6 @@ void DispatchBlocked(edict_t *blocked, edict_t *other) {
   if (CBaseEntity *entity = ObjectOf(blocked)) entity->Blocked(ObjectOf(other));
 }
 
-void DispatchSave(edict_t *e, SAVERESTOREDATA *save) {}
-
-int DispatchRestore(edict_t *e, SAVERESTOREDATA *save, int global_entity) { return 0; }
-
 void DispatchObjectCollsionBox(edict_t *e) {
   if (!e) return;
   if (CBaseEntity *entity = ObjectOf(e))

@@ -50,32 +50,109 @@ extern const int gEntvarsCount;
 
 class CSave;
 class CRestore;
+class CBaseEntity;
 
-// Reads and writes typed field records in the engine's save-restore block.
+// The most elements an entity-typed table entry may hold.
+enum { MAX_ENTITYARRAY = 64 };
+
+// Header of one field or record in the save data.
+struct SAVE_HEADER {
+  unsigned short size;
+  unsigned short token;
+  char *pData;  // start of the field's bytes in the buffer; null when they are not all there
+};
+
+// Per-type sizes of one element: in the object and in the file (0 for the
+// variable-length texts and handler names).
+int SaveFieldMemorySize(int field_type);
+int SaveFieldFileSize(int field_type);
+
+// The common part of the writer and the reader: the entity table, the token
+// table and the position in the engine's buffer.
 class CSaveRestoreBuffer {
  public:
   explicit CSaveRestoreBuffer(SAVERESTOREDATA *data) : m_pdata(data) {}
 
+  int EntityIndex(const CBaseEntity *entity);
+  int EntityIndex(const entvars_t *pev);
+  int EntityIndex(const edict_t *e);
+  int EntityIndexOfOffset(int eoffset);
+  edict_t *EntityFromIndex(int row);
+  int EntityFlagsSet(int row, int flags);
+
+  void BufferRewind(int bytes);
+  static unsigned int HashString(const char *text);
+  unsigned short TokenHash(const char *text);
+
  protected:
+  int BytesLeft() const;
+  bool Empty() const { return BytesLeft() <= 0; }
+  const char *TokenName(unsigned short token) const;
+
   SAVERESTOREDATA *m_pdata;
 };
 
 class CSave : public CSaveRestoreBuffer {
  public:
   using CSaveRestoreBuffer::CSaveRestoreBuffer;
+
+  void WriteShort(const char *name, const short *values, int count);
+  void WriteInt(const char *name, const int *values, int count);
+  void WriteFloat(const char *name, const float *values, int count);
+  void WriteTime(const char *name, const float *values, int count);
+  void WriteData(const char *name, int size, const char *bytes);
+  void WriteString(const char *name, const char *text);
+  void WriteString(const char *name, const string_t *strings, int count);
+  void WriteVector(const char *name, const Vector &vector);
+  void WriteVector(const char *name, const float *values, int count);
+  void WritePositionVector(const char *name, const Vector &vector);
+  void WritePositionVector(const char *name, const float *values, int count);
+  void WriteFunction(const char *name, void *const *handler);
+
   int WriteEntVars(const char *name, entvars_t *pev);
   int WriteFields(const char *name, void *base, TYPEDESCRIPTION *fields, int count);
+
+ private:
+  bool Reserve(int bytes);
+  bool BufferHeader(const char *name, int size);
+  void BufferData(const void *bytes, int size);
+  int FieldFileBytes(const TYPEDESCRIPTION &field, const char *data, const char **handler_name);
+  void WriteEntityField(const char *name, const TYPEDESCRIPTION &field, const char *data);
+  void WriteField(const TYPEDESCRIPTION &field, const char *data, int bytes, const char *handler_name);
+  void WritePositions(const char *name, const float *values, int count);
+  int EntityRowOf(int field_type, const char *element);
 };
 
 class CRestore : public CSaveRestoreBuffer {
  public:
   using CSaveRestoreBuffer::CSaveRestoreBuffer;
+
   int ReadEntVars(const char *name, entvars_t *pev);
   int ReadFields(const char *name, void *base, TYPEDESCRIPTION *fields, int count);
+  int ReadField(void *base, TYPEDESCRIPTION *fields, int count, int start, int size, const char *name,
+                const char *data);
+
+  int ReadShort();
+  int ReadInt();
+  int ReadNamedInt(const char *name);
+  char *ReadNamedString(const char *name);
+  void BufferReadHeader(SAVE_HEADER *header);
+  void BufferSkipBytes(int count) { BufferReadBytes(nullptr, count); }
+  void BufferReadBytes(char *destination, int count);
+  int BufferSkipZString();
+  int BufferCheckZString(const char *text);
+
   void SetGlobalMode(int global) { m_global = global; }
   void PrecacheMode(int precache) { m_precache = precache; }
 
  private:
+  bool ConvertField(char *out, const TYPEDESCRIPTION &field, int size, const char *data);
+  bool ReadTexts(char *out, const TYPEDESCRIPTION &field, int size, const char *data);
+  bool ReadFunction(char *out, int size, const char *data);
+  void ReadEntities(char *out, const TYPEDESCRIPTION &field, const char *data);
+  void StoreEntity(char *out, int field_type, edict_t *e);
+  void ReadScalars(char *out, const TYPEDESCRIPTION &field, const char *data);
+
   int m_global = 0;
   int m_precache = 1;
 };

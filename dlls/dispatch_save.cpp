@@ -1,0 +1,138 @@
+// Saving and restoring one entity for the engine, keeping its entity table and
+// the global entity list consistent with what is written and read.
+#include "game_entry.h"
+#include "globalstate.h"
+#include "util.h"
+
+namespace {
+
+CBaseEntity *ObjectOf(edict_t *e) { return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr; }
+
+ENTITYTABLE *CurrentRow(SAVERESTOREDATA *save) {
+  if (!save->table || save->current_index < 0 || save->current_index >= save->table_count) return nullptr;
+  return &save->table[save->current_index];
+}
+
+// A pusher thinks relative to its own clock; saving moves that clock to the
+// save time so the delay survives.
+void RebaseLocalTime(entvars_t *pev) {
+  if (pev->movetype != MOVETYPE_PUSH) return;
+  const float delay = pev->nextthink - pev->ltime;
+  pev->ltime = gpGlobals->time;
+  pev->nextthink = pev->ltime + delay;
+}
+
+bool SameText(string_t a, string_t b) { return std::strcmp(STRING(a), STRING(b)) == 0; }
+
+// The live entity of a global name in this level, or the world; null with a
+// message when its class is not the saved one.
+CBaseEntity *FindLiveGlobal(string_t classname, string_t globalname) {
+  edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "globalname", STRING(globalname));
+  CBaseEntity *entity = CBaseEntity::Instance(e);
+  if (entity && !SameText(entity->pev->classname, classname)) {
+    ALERT(at_console, "Global entity found %s, wrong class %s\n", STRING(globalname),
+          STRING(entity->pev->classname));
+    return nullptr;
+  }
+  return entity;
+}
+
+// Points the reader at a global entity's live copy; null when the saved copy is
+// outdated or belongs to another class (its data then stays unread).
+CBaseEntity *PrepareGlobalRestore(SAVERESTOREDATA *save, CRestore &reader) {
+  entvars_t saved{};
+  CRestore scratch(save);
+  scratch.PrecacheMode(0);
+  scratch.SetGlobalMode(0);
+  scratch.ReadEntVars("ENTVARS", &saved);
+
+  const ENTITYTABLE *row = CurrentRow(save);
+  if (!row || row->location < 0 || row->location > save->buffer_size) return nullptr;
+  save->size = row->location;
+  save->current_data = save->base_data + row->location;
+
+  const globalentity_t *global = gGlobalState.EntityFromTable(saved.globalname);
+  if (!global || std::strcmp(save->current_map_name, global->levelName) != 0) return nullptr;
+
+  CBaseEntity *live = FindLiveGlobal(saved.classname, saved.globalname);
+  if (!live) return nullptr;
+  reader.SetGlobalMode(1);
+  save->landmark_offset = save->landmark_offset - live->pev->mins + saved.mins;
+  gGlobalState.EntityUpdate(live->pev->globalname, gpGlobals->map_name);
+  return live;
+}
+
+int SettleGlobalName(CBaseEntity *entity) {
+  const string_t name = entity->pev->globalname;
+  const globalentity_t *global = gGlobalState.EntityFromTable(name);
+  if (!global) {
+    ALERT(at_error, "Global Entity %s (%s) not in table!!!\n", STRING(name), STRING(entity->pev->classname));
+    gGlobalState.EntityAdd(name, gpGlobals->map_name, GLOBAL_ON);
+    return 0;
+  }
+  if (global->state == GLOBAL_DEAD) return -1;
+  if (std::strcmp(STRING(gpGlobals->map_name), global->levelName) != 0) entity->MakeDormant();
+  return 0;
+}
+
+}  // namespace
+
+CBaseEntity *FindGlobalEntity(string_t classname, string_t globalname) {
+  return FindLiveGlobal(classname, globalname);
+}
+
+void DispatchSave(edict_t *e, SAVERESTOREDATA *save) {
+  CBaseEntity *entity = ObjectOf(e);
+  if (!entity || !save) return;
+  gpGlobals->time = save->time;
+
+  ENTITYTABLE *row = CurrentRow(save);
+  if (!row || row->edict != e) ALERT(at_error, "ENTITY TABLE OR INDEX IS WRONG!!!!\n");
+  if (entity->ObjectCaps() < 0) return;
+
+  RebaseLocalTime(entity->pev);
+  const int start = save->size;
+  if (row) {
+    row->location = start;
+    row->classname = entity->pev->classname;
+  }
+  CSave writer(save);
+  entity->Save(writer);
+  // Without a row the data is still written; only the bookkeeping is lost.
+  if (row) row->size = save->size - start;
+}
+
+int DispatchRestore(edict_t *e, SAVERESTOREDATA *save, int global_entity) {
+  CBaseEntity *entity = ObjectOf(e);
+  if (!entity || !save) return 0;
+  gpGlobals->time = save->time;
+
+  CRestore reader(save);
+  reader.PrecacheMode(1);
+  reader.SetGlobalMode(0);
+
+  const Vector kept_landmark = save->landmark_offset;
+  if (global_entity) {
+    entity = PrepareGlobalRestore(save, reader);
+    if (!entity) {
+      save->landmark_offset = kept_landmark;
+      return 0;
+    }
+  }
+
+  const int caps = entity->ObjectCaps();
+  entity->Restore(reader);
+  if (caps & FCAP_MUST_SPAWN)
+    entity->Spawn();
+  else
+    entity->Precache();
+
+  if (global_entity) {
+    save->landmark_offset = kept_landmark;
+    UTIL_SetOrigin(entity->pev, entity->pev->origin);
+    entity->OverrideReset();
+    return 0;
+  }
+  if (!FStringNull(entity->pev->globalname)) return SettleGlobalName(entity);
+  return 0;
+}
