@@ -6,6 +6,7 @@ set(VT_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
 
 vt_add_game_library(sm_amd64
   PROFILE stock
+  LAYERS vt_pm_shared
   DATA ${VT_DATA_DIR}/sm_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt)
