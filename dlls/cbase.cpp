@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game_entry.h"
+#include "globalstate.h"
 #include "util.h"
 
 Vector g_vecAttackDir;
@@ -161,8 +162,8 @@ CBaseEntity *CBaseEntity::GetNextTarget() {
 }
 
 void CBaseEntity::UpdateOnRemove() {
-  // Node-graph links and the global entity list forget the entity once those
-  // subsystems exist; a plain entity has nothing else to release.
+  // Node-graph links forget the entity once the node graph exists.
+  if (!FStringNull(pev->globalname)) gGlobalState.EntitySetState(pev->globalname, GLOBAL_DEAD);
 }
 
 int CBaseEntity::Intersects(CBaseEntity *other) {

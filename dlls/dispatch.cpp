@@ -1,5 +1,6 @@
 // Entity dispatch: engine events delivered to the game objects.
 #include "game_entry.h"
+#include "globalstate.h"
 #include "util.h"
 
 void EntvarsKeyvalue(entvars_t *pev, KeyValueData *kvd);
@@ -22,6 +23,21 @@ int DispatchSpawn(edict_t *e) {
   entity = ObjectOf(e);  // spawning may have replaced or removed the object
   if (!entity) return 0;
   if (BeingRemoved(entity)) return -1;
+
+  // A global entity exists once across levels: the first copy spawned
+  // records it, a dead one stays dead, and a copy whose state lives in
+  // another level sleeps here.
+  entvars_t *pev = entity->pev;
+  if (!FStringNull(pev->globalname)) {
+    const globalentity_t *global = gGlobalState.EntityFromTable(pev->globalname);
+    if (!global) {
+      gGlobalState.EntityAdd(pev->globalname, gpGlobals->map_name, GLOBAL_ON);
+    } else if (global->state == GLOBAL_DEAD) {
+      return -1;
+    } else if (std::strncmp(STRING(gpGlobals->map_name), global->levelName, sizeof(global->levelName) - 1) != 0) {
+      entity->MakeDormant();
+    }
+  }
   return 0;
 }
 

@@ -189,3 +189,36 @@ TEST(Spawning, AnEntityThatRemovesItselfIsGoneAndNotRefused) {
   EXPECT_TRUE(report.refused.empty());
   EXPECT_EQ(g.host.entitiesInUse(), 1);
 }
+
+TEST(Spawning, GlobalEntitiesExistOnceAcrossLevels) {
+  LoadedGame g;
+  g.host.globals().map_name = g.host.allocString("c1a0");
+  vt::host::MapEntity door;
+  door.keys = {{"classname", "info_landmark"}, {"globalname", "door_g"}};
+
+  // The first copy records the name for this map and spawns normally.
+  auto report = g.host.spawnMap({door});
+  ASSERT_EQ(report.created, 1);
+  edict_t *first = g.host.edict(g.host.globals().max_clients + 1);
+  EXPECT_EQ(first->v.flags & static_cast<int>(0x80000000), 0);
+
+  // Entering another level: the copy there sleeps.
+  g.host.globals().map_name = g.host.allocString("c1a1");
+  report = g.host.spawnMap({door});
+  ASSERT_EQ(report.created, 1);
+  edict_t *second = g.host.edict(g.host.globals().max_clients + 2);
+  EXPECT_NE(second->v.flags & static_cast<int>(0x80000000), 0);
+  EXPECT_NE(second->v.effects & 0x80, 0);
+  EXPECT_EQ(second->v.solid, 0);
+
+  // Once removed, the global name is dead and no copy spawns again.
+  const auto sub_remove = g.host.engine().function_from_name("_ZN11CBaseEntity10SUB_RemoveEv");
+  ASSERT_NE(sub_remove, nullptr);
+  using Handler = void (*)(void *);
+  reinterpret_cast<Handler>(sub_remove)(first->private_data);
+  report = g.host.spawnMap({door});
+  EXPECT_EQ(report.created, 0);
+  ASSERT_EQ(report.refused.size(), 1u);
+  EXPECT_EQ(report.refused[0], "info_landmark: spawn refused");
+  g.host.game().ResetGlobalState();  // the list lives in the library until a new game
+}
