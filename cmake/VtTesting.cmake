@@ -23,6 +23,7 @@ function(vt_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
@@ -70,10 +71,15 @@ function(vt_add_fuzz_target name)
 endfunction()
 
 # vt_add_subdirectories(): adds every direct subfolder that has a CMakeLists.txt.
+# Folders of the programs (installer*, platform, pak, sysreport) are left out
+# of trees that do not build the programs.
 function(vt_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child ${children})
+    if(NOT VT_BUILD_PROGRAMS AND child MATCHES "^(installer|platform$|pak$|sysreport$)")
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
