@@ -1,0 +1,194 @@
+#include "qv_app_main.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "pf_command_frontend.h"
+#include "pf_pasteboard.h"
+#include "qv_app_model.h"
+#include "qv_app_texts.h"
+
+namespace {
+
+struct QVOptions {
+  std::string resources;
+  std::string dest;
+  std::string script;
+  bool get = false;
+  bool reinstall = false;
+};
+
+bool ParseOptions(int argc, char **argv, QVOptions *options) {
+  struct ValueOption {
+    const char *name;
+    std::string QVOptions::*field;
+  };
+  static const ValueOption kValues[] = {
+      {"--resources", &QVOptions::resources}, {"--dest", &QVOptions::dest}, {"--script", &QVOptions::script}};
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (std::strcmp(arg, "--get") == 0) {
+      options->get = true;
+      continue;
+    }
+    if (std::strcmp(arg, "--reinstall") == 0) {
+      options->reinstall = true;
+      continue;
+    }
+    bool known = false;
+    for (const ValueOption &value : kValues)
+      if (std::strcmp(arg, value.name) == 0 && i + 1 < argc) {
+        options->*value.field = argv[++i];
+        known = true;
+      }
+    if (!known) {
+      std::fprintf(stderr, "veltane-mods: unknown or incomplete option %s\n", arg);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Answers every alert with its default button and every panel with Cancel,
+// printing each; the run loop ends once the run started by --get is over.
+class QVDefaultAnswerFrontEnd : public pf::FrontEnd {
+ public:
+  QVDefaultAnswerFrontEnd(std::ostream &out, const QVController *&controller) : m_out(out), m_controller(controller) {}
+
+  int runAlert(pf::Application &, const pf::Alert &alert) override {
+    m_out << pf::renderAlert(alert) << "    (answered with the default button)\n" << std::flush;
+    return 0;
+  }
+  std::optional<std::string> runSavePanel(pf::Application &, const pf::SavePanel &) override { return std::nullopt; }
+  std::optional<std::string> runOpenPanel(pf::Application &, const pf::OpenPanel &panel) override {
+    m_out << "*** " << panel.title << "\n    (cancelled: give the folder with --dest)\n" << std::flush;
+    return std::nullopt;
+  }
+  bool handleNextEvent(pf::Application &app, double timeout) override {
+    if (!m_controller || !m_controller->hasStartedRun() || m_controller->hasFinishedRun()) return false;
+    app.mainQueue().waitForPost(timeout < 0 ? 0.25 : std::min(timeout, 0.25));
+    return true;
+  }
+
+ private:
+  std::ostream &m_out;
+  const QVController *&m_controller;
+};
+
+std::unique_ptr<pf::Menu> BuildMainMenu(pf::Menu **appMenu) {
+  struct Entry {
+    const char *title;  // nullptr: a separator
+    const char *action;
+    const char *key;
+    unsigned modifiers;
+  };
+  static const Entry kApp[] = {
+      {"About Veltane Mods", "showAbout:", "", 0},
+      {nullptr, nullptr, nullptr, 0},
+      {"Hide Veltane Mods", "hide:", "h", pf::kModCommand},
+      {"Hide Others", "hideOtherApplications:", "h", pf::kModCommand | pf::kModOption},
+      {"Show All", "unhideAllApplications:", "", 0},
+      {nullptr, nullptr, nullptr, 0},
+      {"Quit Veltane Mods", "terminate:", "q", pf::kModCommand},
+  };
+  static const Entry kFile[] = {{"Close", "performClose:", "w", pf::kModCommand}};
+  static const Entry kEdit[] = {{"Copy", "copy:", "c", pf::kModCommand},
+                                {"Select All", "selectAll:", "a", pf::kModCommand}};
+  static const Entry kWindow[] = {{"Minimize", "performMiniaturize:", "m", pf::kModCommand}};
+  static const Entry kHelp[] = {{"Veltane Mods Help", "showModsHelp:", "?", pf::kModCommand}};
+  struct Submenu {
+    const char *itemTitle;
+    const char *menuTitle;
+    const Entry *entries;
+    size_t count;
+  };
+  const Submenu kMenus[] = {{"", QVAppText::kAppName, kApp, std::size(kApp)},
+                            {"File", "File", kFile, std::size(kFile)},
+                            {"Edit", "Edit", kEdit, std::size(kEdit)},
+                            {"Window", "Window", kWindow, std::size(kWindow)},
+                            {"Help", "Help", kHelp, std::size(kHelp)}};
+
+  auto bar = std::make_unique<pf::Menu>("MainMenu");
+  for (const Submenu &sub : kMenus) {
+    pf::Menu *menu = bar->addItem(sub.itemTitle, "", "", 0)->setSubmenu(std::make_unique<pf::Menu>(sub.menuTitle));
+    for (size_t i = 0; i < sub.count; ++i) {
+      if (!sub.entries[i].title)
+        menu->addSeparator();
+      else
+        menu->addItem(sub.entries[i].title, sub.entries[i].action, sub.entries[i].key, sub.entries[i].modifiers);
+    }
+    if (appMenu && sub.menuTitle == QVAppText::kAppName) *appMenu = menu;
+  }
+  return bar;
+}
+
+// Exactly the minimum passes; unknown memory skips the check.
+bool HasEnoughMemory(pf::Application &app, const pf::SysInfo &info) {
+  const std::optional<pf::Alert> alert = QVMemoryAlert(QVInstalledMemory(info));
+  if (!alert) return true;
+  app.runAlert(*alert);
+  return false;
+}
+
+}  // namespace
+
+int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo *sysInfo) {
+  QVOptions options;
+  if (!ParseOptions(argc, argv, &options)) return 2;
+  std::ifstream script;
+  if (!options.script.empty()) {
+    script.open(options.script);
+    if (!script) {
+      std::fprintf(stderr, "veltane-mods: cannot read the script %s\n", options.script.c_str());
+      return 2;
+    }
+  }
+  const bool interactive = options.script.empty() && !options.get;
+
+  pf::MemoryPasteboard pasteboard;
+  pf::Application app(pasteboard);
+  const QVController *running = nullptr;
+  pf::CommandFrontEnd commands(interactive ? std::cin : static_cast<std::istream &>(script), std::cout, interactive,
+                               interactive ? STDIN_FILENO : -1);
+  QVDefaultAnswerFrontEnd defaults(std::cout, running);
+  if (options.get)
+    app.setFrontEnd(&defaults);
+  else
+    app.setFrontEnd(&commands);
+
+  const pf::LinuxSysInfo machine;
+  if (!HasEnoughMemory(app, sysInfo ? *sysInfo : machine)) return 1;
+
+  pf::Menu *appMenu = nullptr;
+  std::unique_ptr<pf::Menu> bar = BuildMainMenu(&appMenu);
+  app.setAppleMenu(appMenu);
+  app.setMainMenu(std::move(bar));
+
+  const pf::Bundle main = pf::mainBundle();
+  pf::SilentSoundPlayer player(app.clock());
+  QVController controller(app, player, pf::bundleForExecutable(main.executablePath,
+                                                               options.resources.empty() ? main.resourcesPath
+                                                                                         : options.resources),
+                          std::move(services));
+  running = &controller;
+  controller.setEcho([](const std::string &line) { std::cout << line << "\n" << std::flush; });
+  app.setDelegate(&controller);
+  controller.showWindow();
+  app.activateIgnoringOtherApps();
+  // The terminal waits for a key while a run reports from its thread; a
+  // short repeating timer lets those reports show as they come.
+  if (interactive) app.mainQueue().scheduleTimer(0.2, true, [](pf::MainQueue::TimerId) {});
+  if (!app.isTerminated()) {
+    if (!options.dest.empty()) controller.useDestination(options.dest);
+    if (options.reinstall) controller.forceButton()->setState(1);
+    if (options.get) controller.getMods();
+    app.run();
+  }
+  app.setDelegate(nullptr);
+  return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The rules behind what the Veltane Mods window shows, as pure functions so
+// they can be checked without a window: the title lists and their wrapping,
+// the style of each log line, the help text and its styling, the reasons for
+// skipped mods, the finish alert and the memory check at start-up.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pf_sysinfo.h"
+#include "pf_ui.h"
+
+// Titles of the mods the resources describe: the downloadable ones (named by
+// a "mod" line of mod-sources.txt) or the others, sorted case-insensitively.
+std::vector<std::string> QVIntroTitles(const std::string &resourcesPath, bool downloadable);
+// The titles joined with ", " into lines of at most about 66 characters, each
+// line indented by two spaces; all but the last end with ",". Lines are
+// joined with "\n"; no titles give "".
+std::string QVWrappedTitleLines(const std::vector<std::string> &titles);
+
+// How a line of the log view looks.
+pf::TextStyle QVAttributesForLogLine(const std::string &line);
+
+// The user guide with both title lists filled in, and its styled form.
+std::string QVHelpText(const std::string &resourcesPath);
+std::string QVHelpTemplate();
+std::vector<pf::TextRun> QVFormattedHelp(const std::string &helpText);
+
+// Why a known mod was neither installed nor found beside the game.
+const char *QVSkipReason(const std::string &gamedir);
+
+// The alert and sound that end a run.
+struct QVFinishAlert {
+  std::string title;
+  std::string text;
+  std::string sound;  // entry of the game's archive
+};
+QVFinishAlert QVFinishedAlert(unsigned installed, unsigned failed, unsigned adopted, bool cancelled,
+                              const std::optional<std::string> &destination);
+
+// Installed memory as the machine reports it: "hw.memsize" (64-bit), else
+// "hw.physmem" (32-bit); none when neither can be read or both read 0.
+std::optional<uint64_t> QVInstalledMemory(const pf::SysInfo &info);
+inline constexpr uint64_t kQVMinimumMemory = 256ull * 1024 * 1024;
+inline constexpr int kQVMinimumMemoryMB = 256;
+// The alert for a machine below the minimum; none when the amount suffices
+// or is unknown.
+std::optional<pf::Alert> QVMemoryAlert(const std::optional<uint64_t> &installed);
+
+// Helpers shared by the controller.
+std::string QVFormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Characters of a UTF-8 text (code points, not bytes).
+size_t QVCharacterCount(const std::string &text);

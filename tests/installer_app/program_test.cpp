@@ -1,0 +1,293 @@
+// The real program (with stand-ins for downloading and unpacking) in its
+// scripted mode over a temporary destination: adopting, installing,
+// reinstalling with saves kept, refreshing, the exact log file, the summary
+// and the finish alert, and cancelling and quitting during a run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "qv_md5.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string MD5Of(const std::string &bytes) {
+  QVMD5State state;
+  qv_md5_init(&state);
+  qv_md5_update(&state, bytes.data(), bytes.size());
+  uint8_t digest[16];
+  qv_md5_final(&state, digest);
+  return qv_md5_hex(digest);
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string log;
+};
+
+class QVProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-program-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+    const fs::path contents = m_root / "App" / "Veltane Mods.app" / "Contents";
+    fs::create_directories(contents / "MacOS");
+    m_exe = contents / "MacOS" / "veltane-mods";
+    // A copy, so the log file lands beside this test's own bundle.
+    fs::copy_file(QV_STANDIN_PROGRAM, m_exe);
+    m_res = contents / "Resources";
+    fs::create_directories(m_res / "mods" / "sweetmaw");
+    fs::copy_file(fs::path(QV_FIXTURES) / "mods.map", m_res / "mods.map");
+    fs::copy_file(fs::path(QV_FIXTURES) / "manifests.txt", m_res / "manifests.txt");
+    std::ofstream(m_res / "mods" / "sweetmaw" / "server.dylib") << "server library";
+    std::ofstream(m_res / "mods" / "sweetmaw" / "client.dylib") << "client library";
+    fs::create_directories(m_root / "home");
+    fs::create_directories(m_root / "dest");
+    fs::create_directories(m_root / "origin");
+    m_dest = m_root / "dest";
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+
+  // An archive for the stand-in extractor and its source record.
+  // `gate` empty: no gate; "missing": the download fails.
+  std::string source(const std::string &gamedir, const std::string &archive, const std::string &gate = "") {
+    const fs::path file = m_root / "origin" / (gamedir + ".txt");
+    std::ofstream(file, std::ios::binary) << archive;
+    std::string url = "standin:" + (gate == "missing" ? (m_root / "missing").string() : file.string());
+    if (gate == "missing") return "mod " + gamedir + "\nkind zip\nsize 5\nmd5 " + MD5Of(archive) + "\nurl " + url + "\n";
+    if (!gate.empty()) url += "?gate=" + gate;
+    return "mod " + gamedir + "\nkind zip\nroot " + gamedir + "\nsize " + std::to_string(archive.size()) + "\nmd5 " +
+           MD5Of(archive) + "\nurl " + url + "\n";
+  }
+  void writeSources(const std::string &text) { std::ofstream(m_res / "mod-sources.txt") << text; }
+
+  static std::string sweetmawArchive() {
+    return "sweetmaw/liblist.gam\tgame \"Sweetmaw\"\\ngamedll \"dlls\\sm_win.dll\"\\n\n"
+           "sweetmaw/maps/a.bsp\tmap a\nsweetmaw/maps/b.bsp\tmap b\nsweetmaw/sound/x.wav\tsound\n"
+           "sweetmaw/save/old.sav\tshipped save\nsweetmaw/config.cfg\tshipped config\n";
+  }
+
+  // Runs the program with HOME in the test folder; ends it after 60 s.
+  ProgramRun run(const std::vector<std::string> &args, const std::string &script = "") {
+    std::vector<std::string> argv = {m_exe.string(), "--dest", m_dest.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!script.empty()) {
+      std::ofstream(m_root / "script.txt") << script;
+      argv.push_back("--script");
+      argv.push_back((m_root / "script.txt").string());
+    }
+    const fs::path outPath = m_root / "out.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("HOME", (m_root / "home").c_str(), 1);
+      unsetenv("VELTANE_RESOURCES");
+      if (!freopen(outPath.c_str(), "w", stdout) || !freopen("/dev/null", "r", stdin)) _exit(127);
+      std::vector<char *> raw;
+      for (std::string &arg : argv) raw.push_back(arg.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+    ProgramRun result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end in 60 s";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(outPath);
+    result.log = ReadFile(m_root / "App" / "Veltane-Mods-install.log");
+    return result;
+  }
+
+  // The log from the line that names the destination on; the introduction
+  // before it is the same for every run.
+  std::string runPart(const std::string &log) const {
+    const size_t at = log.find("Installing into: ");
+    return at == std::string::npos ? log : log.substr(at);
+  }
+
+  fs::path m_root, m_exe, m_res, m_dest;
+};
+
+TEST_F(QVProgramTest, AdoptsInstallsAndEndsWithSummaryAndAlert) {
+  writeSources(source("sweetmaw", sweetmawArchive()) + source("notinmap", "notinmap/liblist.gam\tgame\n") +
+               source("dossel", "dossel/liblist.gam\tgame\n", "missing") +
+               "mod broken\nkind zip\nsize 5\nmd5 0123456789abcdef0123456789abcdef\nurl standin:/nonexistent\n");
+  fs::create_directories(m_dest / "tidewane" / "maps");
+  std::ofstream(m_dest / "tidewane" / "liblist.gam") << "game \"Tidewane\"\ngamedll_osx \"dlls/tidewane.dylib\"\n";
+  fs::create_directories(m_dest / ".qv-staging" / "junk");
+
+  const ProgramRun result = run({"--get"});
+  EXPECT_EQ(result.status, 0);
+  const std::string dest = m_dest.string();
+  const std::string log = runPart(result.log);
+  SCOPED_TRACE(result.out);
+
+  // The introduction with its two title lists.
+  EXPECT_NE(result.log.find("Log: " + (m_root / "App" / "Veltane-Mods-install.log").string() +
+                            "\n\nWHAT THIS APP DOES\n"),
+            std::string::npos);
+  EXPECT_NE(result.log.find("IT DOWNLOADS AND SETS UP THESE 18\n  Dossel Deep, Sweetmaw: The Long Night\n"),
+            std::string::npos);
+  EXPECT_NE(result.log.find("IT SETS UP THESE 7 FROM A COPY YOU PROVIDE\n  Not Sourced, pack_hd, Tidewane\n"),
+            std::string::npos);
+
+  EXPECT_EQ(log.substr(0, log.find("Sweetmaw: The Long Night:\n")),
+            "Installing into: " + dest + "\n"
+            "Note: there is no Veltane.app in that folder.\n"
+            "Mods will install, but move them beside the game to play them.\n"
+            "Cleared 1 leftover folder(s) from an interrupted run.\n"
+            "Found 1 mod folder(s) already here. Adding our game code to them:\n"
+            "  tidewane: content already present - added dlls/tidewane.dylib + cl_dlls/client.dylib\n"
+            "\n");
+  EXPECT_NE(log.find("  sweetmaw: 4 files, 0 MB, dlls/sm_win.dylib + cl_dlls/client.dylib\nOK    Sweetmaw: The Long "
+                     "Night\nnotinmap:\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("\nFAIL  notinmap - not listed in mods.map\nDossel Deep:\nFAIL  dossel - "), std::string::npos);
+  EXPECT_NE(log.find("\nbroken:\nFAIL  broken - "), std::string::npos);
+  const std::string tail = log.substr(log.find("\n\nDone: "));
+  EXPECT_EQ(tail,
+            "\n\nDone: 1 installed, 1 already-present mods updated, 3 failed.\n"
+            "Launch Veltane and pick a mod under Custom Game.\n"
+            "\n"
+            "2 mod(s) were not installed:\n"
+            "    notsourced - not a mod this app knows about\n"
+            "    pack_hd - HD model pack for another mod, not a mod itself\n"
+            "For each of these: put the mod's own folder next to Veltane.app,\n"
+            "then run this again and it will add the game code it needs.\n");
+
+  // The installed mod: content without the shipped save and settings, the
+  // libraries, and liblist.gam pointing at the server library.
+  const fs::path mod = m_dest / "sweetmaw";
+  EXPECT_EQ(ReadFile(mod / "maps" / "a.bsp"), "map a");
+  EXPECT_FALSE(fs::exists(mod / "save"));
+  EXPECT_FALSE(fs::exists(mod / "config.cfg"));
+  EXPECT_EQ(ReadFile(mod / "dlls" / "sm_win.dylib"), "server library");
+  EXPECT_EQ(ReadFile(mod / "cl_dlls" / "client.dylib"), "client library");
+  EXPECT_EQ(ReadFile(mod / "liblist.gam"),
+            "game \"Sweetmaw\"\ngamedll \"dlls\\sm_win.dll\"\n\ngamedll_osx \"dlls/sm_win.dylib\"");
+  EXPECT_EQ(ReadFile(m_dest / "tidewane" / "dlls" / "tidewane.dylib"), "server library");
+  EXPECT_FALSE(fs::exists(m_dest / ".qv-staging"));
+  EXPECT_FALSE(fs::exists(m_dest / "dossel"));
+
+  // The finish alert, answered with its default button, which quits.
+  EXPECT_NE(result.out.find("*** Mods installed\n    1 mod installed. 3 did not - the log says which and why, and "
+                            "running this again will retry them.\n"),
+            std::string::npos);
+  EXPECT_NE(result.out.find("    They are in:\n    " + dest + "\n"), std::string::npos);
+  EXPECT_NE(result.out.find("    [1] Quit  (default)\n    [2] Leave Open\n"), std::string::npos);
+  // The cache holds the download for the next run.
+  EXPECT_TRUE(fs::exists(m_root / "home" / "Downloads" / "Veltane Mods" / "sweetmaw.zip"));
+}
+
+TEST_F(QVProgramTest, ReinstallKeepsSavesAndSettings) {
+  writeSources(source("sweetmaw", sweetmawArchive()));
+  ASSERT_EQ(run({"--get"}).status, 0);
+  const fs::path mod = m_dest / "sweetmaw";
+  fs::create_directories(mod / "SAVE");
+  std::ofstream(mod / "SAVE" / "quick.sav") << "my game";
+  std::ofstream(mod / "config.cfg") << "my settings";
+  std::ofstream(mod / "maps" / "stale.bsp") << "left over from an older version";
+
+  // Without reinstall the present mod is only adopted.
+  ProgramRun again = run({"--get"});
+  EXPECT_NE(again.log.find("Found 1 mod folder(s) already here."), std::string::npos);
+  EXPECT_NE(again.log.find("Done: 0 installed, 1 already-present mods updated, 0 failed.\n"), std::string::npos);
+  EXPECT_NE(again.out.find("    0 mods downloaded and installed, and 1 you already had given Mac game code. All ready "
+                           "to play.\n"),
+            std::string::npos);
+
+  const ProgramRun forced = run({"--get", "--reinstall"});
+  EXPECT_NE(forced.log.find("Reinstall requested: already-installed mods will be fetched and re-copied.\n"),
+            std::string::npos);
+  EXPECT_NE(forced.log.find("OK    Sweetmaw: The Long Night\n"), std::string::npos) << forced.log;
+  EXPECT_EQ(ReadFile(mod / "SAVE" / "quick.sav"), "my game");
+  EXPECT_EQ(ReadFile(mod / "config.cfg"), "my settings");
+  EXPECT_FALSE(fs::exists(mod / "maps" / "stale.bsp"));
+  EXPECT_EQ(ReadFile(mod / "maps" / "b.bsp"), "map b");
+  EXPECT_FALSE(fs::exists(m_dest / "sweetmaw.partial"));
+  EXPECT_FALSE(fs::exists(m_dest / "sweetmaw.qv-previous"));
+}
+
+TEST_F(QVProgramTest, CompleteFolderWithoutLiblistIsRefreshed) {
+  // dossel expects 3 files; a folder with 3 files but neither liblist.gam nor
+  // maps is not "present", so it is fetched, and then found complete.
+  writeSources(source("dossel", "dossel/liblist.gam\tgame\ndossel/models/a.mdl\ta\n"));
+  fs::create_directories(m_dest / "dossel" / "models");
+  for (const char *name : {"a.mdl", "b.mdl", "c.mdl"}) std::ofstream(m_dest / "dossel" / "models" / name) << name;
+  const ProgramRun result = run({"--get"});
+  const std::string log = runPart(result.log);
+  EXPECT_NE(log.find("Dossel Deep:\n  dossel: already installed (3 files) - game code refreshed\nOK    Dossel Deep\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(ReadFile(m_dest / "dossel" / "dlls" / "ds.dylib"), "server library");
+  EXPECT_FALSE(fs::exists(m_dest / "dossel" / "liblist.gam"));
+}
+
+TEST_F(QVProgramTest, CancelDuringADownloadEndsCancelled) {
+  const std::string gate = (m_root / "gate").string();  // never created
+  writeSources(source("dossel", "dossel/liblist.gam\tgame\n", gate) + source("sweetmaw", sweetmawArchive()));
+  const ProgramRun result = run({}, "click Get Mods\nwait 2\nclick Cancel\nwait 10\n");
+  EXPECT_EQ(result.status, 0);
+  const std::string log = runPart(result.log);
+  EXPECT_NE(log.find("Dossel Deep:\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Cancel requested - finishing the current file.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n\nCancelled: 0 installed, 0 updated, 0 failed.\n"
+                     "The mods listed OK above are complete and usable.\n"
+                     "Run again to install the rest - finished mods are left alone, and\n"
+                     "part-finished downloads carry on from where they stopped.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("FAIL"), std::string::npos);
+  EXPECT_NE(result.out.find("*** Installation cancelled\n    Stopped early. 0 mods finished and are ready to play."),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(m_dest / "dossel"));
+  EXPECT_FALSE(fs::exists(m_dest / "sweetmaw"));
+  EXPECT_FALSE(fs::exists(m_dest / ".qv-staging"));
+}
+
+TEST_F(QVProgramTest, QuitDuringARunStopsAndQuits) {
+  const std::string gate = (m_root / "gate").string();
+  writeSources(source("dossel", "dossel/liblist.gam\tgame\n", gate));
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun result = run({}, "click Get Mods\nwait 2\nquit\nanswer Stop and Quit\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("*** Veltane Mods is still working\n"), std::string::npos);
+  const std::string log = runPart(result.log);
+  EXPECT_NE(log.find("Quit requested - stopping and tidying up.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Cancelled: 0 installed, 0 updated, 0 failed.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Worker did not stop"), std::string::npos);
+  EXPECT_FALSE(fs::exists(m_dest / "dossel"));
+}
+
+TEST_F(QVProgramTest, NoSourcesEndsWithoutAlert) {
+  const ProgramRun result = run({"--get"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.log.find("mod-sources.txt is missing or empty - this app was built wrong.\n"), std::string::npos);
+  EXPECT_EQ(result.out.find("***"), std::string::npos);
+}
+
+}  // namespace
