@@ -1,0 +1,28 @@
+#pragma once
+// Memory for decoded 7z blocks. The largest mods come as one solid block of
+// several hundred megabytes, so big blocks live in memory-mapped temporary
+// files on the destination's volume instead of the heap.
+
+#include <cstddef>
+
+// Blocks above this size are file-backed when a slot is free.
+constexpr size_t kQVBigThreshold = 16777215;
+constexpr int kQVBigSlots = 4;
+constexpr size_t kQVBigTempDirMax = 2048;
+
+struct QVBigSlot {
+  void *address;
+  size_t length;
+};
+
+struct QVBigAllocator {
+  char tempDir[kQVBigTempDirMax];  // where the backing files go; empty: heap only
+  QVBigSlot slots[kQVBigSlots];    // file-backed blocks; all zero when free
+};
+
+// Remembers the temporary folder (heap only when it does not fit) and frees all slots.
+void qv_big_init(QVBigAllocator *state, const char *tempDir);
+// Memory of `size` bytes, or null for size 0 or when even the heap fails.
+void *qv_alloc_big(QVBigAllocator *state, size_t size);
+// Releases what qv_alloc_big gave; null is ignored.
+void qv_free_big(QVBigAllocator *state, void *address);
