@@ -171,6 +171,10 @@ class CBaseEntity {
   // Handlers that many classes store.
   VT_EXPORT void SUB_Remove();
   VT_EXPORT void SUB_DoNothing();
+  VT_EXPORT void SUB_CallUseToggle();
+
+  // Fires `target` with the entity itself as caller.
+  void SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value);
 
   int Intersects(CBaseEntity *other);
   void MakeDormant();
@@ -214,3 +218,148 @@ T *GetClassPtr(T *a) {
 
 // Direction of the last attack, set by every TakeDamage.
 extern Vector g_vecAttackDir;
+
+// Uses every entity named `targetName` that is not being removed.
+void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
+                 float value);
+
+// The centre of a brush entity's bounds.
+inline Vector VecBModelOrigin(entvars_t *pevBModel) { return pevBModel->absmin + pevBModel->size * 0.5f; }
+
+// Turns map angles into a move direction (straight up and down have angles of
+// their own) and clears the angles.
+void SetMovedir(entvars_t *pev);
+
+// Whether the target's eyes can be seen from the entity's, through open space
+// only.
+int FEntIsVisible(entvars_t *pev, entvars_t *pevTarget);
+
+// A place without a model; not carried across level changes.
+class CPointEntity : public CBaseEntity {
+ public:
+  void Spawn() override { pev->solid = SOLID_NOT; }
+  int ObjectCaps() override { return 0; }
+};
+
+// An entity that may wait before it fires its targets and that removes the
+// entities named by its kill target when it fires.
+class CBaseDelay : public CBaseEntity {
+ public:
+  float m_flDelay;
+  string_t m_iszKillTarget;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  // Hides the base version: kills, waits and fires.
+  void SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value);
+  VT_EXPORT void DelayThink();
+};
+
+// One animation event of a sequence, handed to HandleAnimEvent. The options
+// text belongs to the model data.
+struct MonsterEvent_t {
+  int event;
+  const char *options;
+};
+
+// An entity drawn with an animated studio model.
+class CBaseAnimating : public CBaseDelay {
+ public:
+  float m_flFrameRate;     // 0..256 frame scale per second at framerate 1
+  float m_flGroundSpeed;   // units per second of the current sequence
+  float m_flLastEventCheck;
+  int m_fSequenceFinished;
+  int m_fSequenceLoops;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  virtual void HandleAnimEvent(MonsterEvent_t *event) {}
+
+  float StudioFrameAdvance(float interval = 0.0f);
+  int GetSequenceFlags();
+  int LookupActivity(int activity);
+  int LookupActivityHeaviest(int activity);
+  int LookupSequence(const char *label);
+  void ResetSequenceInfo();
+  void DispatchAnimEvents(float interval = 0.1f);
+  float SetBoneController(int controller, float value);
+  void InitBoneControllers();
+  float SetBlending(int blender, float value);
+  void GetBonePosition(int bone, Vector &origin, Vector &angles);
+  void GetAutomovement(Vector &origin, Vector &angles, float interval = 0.1f) {}
+  int FindTransition(int endingSequence, int goalSequence, int *direction);
+  int FindTransition(int endingSequence, int goalSequence);
+  void GetAttachment(int attachment, Vector &origin, Vector &angles);
+  void SetBodygroup(int group, int value);
+  int GetBodygroup(int group);
+  int ExtractBbox(int sequence, float *mins, float *maxs);
+  void SetSequenceBox();
+
+ private:
+  void *ModelHeader() { return g_engfuncs.model_header(edict()); }
+};
+
+// Positions of a two-state mover.
+enum TOGGLE_STATE { TS_AT_TOP = 0, TS_AT_BOTTOM = 1, TS_GOING_UP = 2, TS_GOING_DOWN = 3 };
+
+// Spawn flags that choose the axis of a rotating mover (neither: the y axis).
+enum { SF_DOOR_ROTATE_Z = 0x40, SF_DOOR_ROTATE_X = 0x80 };
+
+// A two-state entity that moves linearly or angularly between its positions
+// and may be locked by a master.
+class CBaseToggle : public CBaseAnimating {
+ public:
+  int m_toggle_state;
+  float m_flActivateFinished;  // activation is locked until this time
+  float m_flMoveDistance;
+  float m_flWait;
+  float m_flLip;
+  float m_flTWidth;
+  float m_flTLength;
+  Vector m_vecPosition1;
+  Vector m_vecPosition2;
+  Vector m_vecAngle1;
+  Vector m_vecAngle2;
+  int m_cTriggersLeft;
+  float m_flHeight;
+  EHANDLE m_hActivator;
+  BASEPTR m_pfnCallWhenMoveDone;
+  Vector m_vecFinalDest;
+  Vector m_vecFinalAngle;
+  int m_bitsDamageInflict;
+  string_t m_sMaster;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int GetToggleState() override { return m_toggle_state; }
+  float GetDelay() override { return m_flWait; }
+  CBaseEntity *MyTogglePointer() override { return this; }
+
+  virtual void PlaySentence(const char *sentence, float duration, float volume, float attenuation);
+  virtual void PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation,
+                                    int concurrent, CBaseEntity *listener);
+  virtual void SentenceStop();
+  virtual int IsAllowedToSpeak() { return 0; }
+
+  void LinearMove(const Vector &destination, float speed);
+  VT_EXPORT void LinearMoveDone();
+  void AngularMove(const Vector &destinationAngles, float speed);
+  VT_EXPORT void AngularMoveDone();
+  int IsLockedByMaster();
+
+  static float AxisValue(int flags, const Vector &angles);
+  static void AxisDir(entvars_t *pev);
+  static float AxisDelta(int flags, const Vector &angle1, const Vector &angle2);
+};
+
+#define SetMoveDone(a) m_pfnCallWhenMoveDone = static_cast<BASEPTR>(a)

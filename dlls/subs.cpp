@@ -1,12 +1,10 @@
-// Point entities that only mark a place or remove themselves.
+// Firing targets by name, delayed firing and kill targets, and the point
+// entities that only mark a place.
+#include <cstdlib>
+
 #include "util.h"
 
-// A place without a model; not carried across level changes.
-class CPointEntity : public CBaseEntity {
- public:
-  void Spawn() override { pev->solid = SOLID_NOT; }
-  int ObjectCaps() override { return 0; }
-};
+// --- point entities ----------------------------------------------------------
 
 // Removes itself at once.
 class CNullEntity : public CBaseEntity {
@@ -14,6 +12,157 @@ class CNullEntity : public CBaseEntity {
   void Spawn() override { g_engfuncs.remove_entity(edict()); }
 };
 
+// A deathmatch start that a master may switch off.
+class CBaseDMStart : public CPointEntity {
+ public:
+  void KeyValue(KeyValueData *kvd) override {
+    if (FStrEq(kvd->szKeyName, "master")) {
+      pev->netname = ALLOC_STRING(kvd->szValue);
+      kvd->fHandled = 1;
+    } else {
+      CPointEntity::KeyValue(kvd);
+    }
+  }
+  int IsTriggered(CBaseEntity *activator) override { return UTIL_IsMasterTriggered(pev->netname, activator); }
+};
+
 LINK_ENTITY_TO_CLASS(info_null, CNullEntity)
 LINK_ENTITY_TO_CLASS(info_player_start, CPointEntity)
 LINK_ENTITY_TO_CLASS(info_landmark, CPointEntity)
+LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)
+
+// --- firing by name ---------------------------------------------------------------
+
+void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
+                 float value) {
+  if (!targetName) return;
+  ALERT(at_aiconsole, "Firing: (%s)\n", targetName);
+  edict_t *found = nullptr;
+  for (;;) {
+    found = g_engfuncs.find_entity_by_string(found, "targetname", targetName);
+    if (FNullEnt(found)) break;
+    CBaseEntity *target = CBaseEntity::Instance(found);
+    if (!target || (target->pev->flags & FL_KILLME)) continue;
+    ALERT(at_aiconsole, "Found: %s, firing (%s)\n", STRING(target->pev->classname), targetName);
+    target->Use(activator, caller, type, value);
+  }
+}
+
+void CBaseEntity::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value) {
+  if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), activator, this, type, value);
+}
+
+void CBaseEntity::SUB_CallUseToggle() { Use(this, this, USE_TOGGLE, 0); }
+
+// --- CBaseDelay ---------------------------------------------------------------------
+
+TYPEDESCRIPTION CBaseDelay::m_SaveData[] = {
+    DEFINE_FIELD(CBaseDelay, m_flDelay, ftFloat),
+    DEFINE_FIELD(CBaseDelay, m_iszKillTarget, ftString),
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(CBaseDelay, m_flDelay) == 148);
+static_assert(offsetof(CBaseDelay, m_iszKillTarget) == 152);
+static_assert(sizeof(CBaseDelay) == 160);
+#endif
+
+// The temporary entity that carries a delayed firing; restored saves build it
+// again by this name.
+LINK_ENTITY_TO_CLASS(DelayedUse, CBaseDelay)
+
+void CBaseDelay::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "delay")) {
+    m_flDelay = static_cast<float>(std::atof(kvd->szValue));
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "killtarget")) {
+    m_iszKillTarget = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    CBaseEntity::KeyValue(kvd);
+  }
+}
+
+int CBaseDelay::Save(CSave &save) {
+  if (!CBaseEntity::Save(save)) return 0;
+  return save.WriteFields("CBaseDelay", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+int CBaseDelay::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  return restore.ReadFields("CBaseDelay", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+namespace {
+
+// Hands a firing to a new "DelayedUse" entity that fires it when its think
+// comes. Without a free entity the firing is dropped and said so.
+void DelayFiring(CBaseDelay *from, CBaseEntity *activator, USE_TYPE type) {
+  CBaseDelay *temp = GetClassPtr(static_cast<CBaseDelay *>(nullptr));
+  if (!temp) {
+    ALERT(at_warning, "No free entity for DelayedUse: firing of \"%s\" dropped\n", STRING(from->pev->target));
+    return;
+  }
+  temp->pev->classname = MAKE_STRING("DelayedUse");
+  temp->pev->nextthink = gpGlobals->time + from->m_flDelay;
+  temp->SetThink(&CBaseDelay::DelayThink);
+  temp->pev->button = static_cast<int>(type);  // the value is not kept
+  temp->m_iszKillTarget = from->m_iszKillTarget;
+  temp->m_flDelay = 0;
+  temp->pev->target = from->pev->target;
+  temp->pev->owner = activator && activator->IsPlayer() ? activator->edict() : nullptr;
+}
+
+void KillTargets(string_t killTarget) {
+  ALERT(at_aiconsole, "KillTarget: %s\n", STRING(killTarget));
+  edict_t *found = nullptr;
+  for (;;) {
+    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(killTarget));
+    if (FNullEnt(found)) break;
+    CBaseEntity *victim = CBaseEntity::Instance(found);
+    if (!victim) continue;
+    UTIL_Remove(victim);
+    ALERT(at_aiconsole, "killing %s\n", STRING(victim->pev->classname));
+  }
+}
+
+}  // namespace
+
+void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value) {
+  if (FStringNull(pev->target) && FStringNull(m_iszKillTarget)) return;
+  if (m_flDelay != 0) {
+    DelayFiring(this, activator, type);
+    return;
+  }
+  if (!FStringNull(m_iszKillTarget)) KillTargets(m_iszKillTarget);
+  if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), activator, this, type, value);
+}
+
+void CBaseDelay::DelayThink() {
+  CBaseEntity *activator = pev->owner ? CBaseEntity::Instance(pev->owner) : nullptr;
+  SUB_UseTargets(activator, static_cast<USE_TYPE>(pev->button), 0);
+  g_engfuncs.remove_entity(edict());
+}
+
+// --- direction helpers ----------------------------------------------------------------
+
+void SetMovedir(entvars_t *pev) {
+  if (pev->angles == Vector(0, -1, 0)) {
+    pev->movedir = Vector(0, 0, 1);
+  } else if (pev->angles == Vector(0, -2, 0)) {
+    pev->movedir = Vector(0, 0, -1);
+  } else {
+    UTIL_MakeVectors(pev->angles);
+    pev->movedir = gpGlobals->forward;
+  }
+  pev->angles = Vector(0, 0, 0);
+}
+
+int FEntIsVisible(entvars_t *pev, entvars_t *pevTarget) {
+  const Vector from = pev->origin + pev->view_ofs;
+  const Vector to = pevTarget->origin + pevTarget->view_ofs;
+  TraceResult tr;
+  UTIL_TraceLine(from, to, ignore_monsters, ENT(pev), &tr);
+  if (tr.in_open && tr.in_water) return 0;  // across a water surface
+  return tr.fraction == 1.0f ? 1 : 0;
+}

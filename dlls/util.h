@@ -35,9 +35,171 @@ enum { point_hull = 0, human_hull = 1, large_hull = 2, head_hull = 3 };
 void UTIL_SetSize(entvars_t *pev, const Vector &mins, const Vector &maxs);
 void UTIL_SetOrigin(entvars_t *pev, const Vector &origin);
 void UTIL_Remove(CBaseEntity *entity);
+// Runs the precache of a class through a throw-away entity.
+void UTIL_PrecacheOther(const char *className);
 
-// Reads up to three numbers separated by single spaces; missing ones become 0.
+// Log lines and formatting. Each result lives in the function's own buffer
+// until its next call; longer output is cut to fit.
+void UTIL_LogPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+char *UTIL_VarArgs(const char *format, ...) __attribute__((format(printf, 1, 2)));
+char *UTIL_dtos1(int n);
+char *UTIL_dtos2(int n);
+char *UTIL_dtos3(int n);
+char *UTIL_dtos4(int n);
+
+// String parsers. The texts come from maps: at most 127 characters are read.
+// Up to three numbers separated by single spaces; missing ones become 0.
 void UTIL_StringToVector(float *out, const char *text);
+// Up to `count` integers the same way; unread entries become 0.
+void UTIL_StringToIntArray(int *out, int count, const char *text);
+// `key` up to its first '#', cut to fit `destSize` and terminated.
+void UTIL_StripToken(const char *key, char *dest, int destSize);
+
+// --- messages to clients ----------------------------------------------------------
+
+// Destinations of message_begin.
+enum {
+  MSG_BROADCAST = 0,  // every client, unreliably
+  MSG_ONE = 1,        // the one client given, reliably
+  MSG_ALL = 2,        // every client, reliably
+  MSG_PVS = 4,        // clients that may see the origin
+  MSG_PAS = 5,        // clients that may hear the origin
+  MSG_SPEC = 9        // spectator relays
+};
+enum { SVC_TEMPENTITY = 23 };
+
+// First byte of a temporary-entity message.
+enum {
+  TE_SPARKS = 9,
+  TE_TEXTMESSAGE = 29,
+  TE_BLOODSTREAM = 101,
+  TE_DECAL = 104,
+  TE_GUNSHOTDECAL = 109,
+  TE_ARMOR_RICOCHET = 111,
+  TE_PLAYERDECAL = 112,
+  TE_BUBBLES = 113,
+  TE_BUBBLETRAIL = 114,
+  TE_BLOODSPRITE = 115,
+  TE_WORLDDECAL = 116,
+  TE_WORLDDECALHIGH = 117,
+  TE_DECALHIGH = 118
+};
+
+// Print levels of ClientPrint.
+enum { HUD_PRINTNOTIFY = 1, HUD_PRINTCONSOLE = 2, HUD_PRINTTALK = 3, HUD_PRINTCENTER = 4 };
+
+// User message type numbers, as the engine assigned them at registration.
+extern int gmsgShake;
+extern int gmsgFade;
+extern int gmsgHudText;
+extern int gmsgSayText;
+extern int gmsgTextMsg;
+
+// Values sent as 16-bit fixed point: v * scale truncated toward zero and
+// clamped to the 16-bit range (unsigned: 0..65535; signed: -32768..32767).
+unsigned short FixedUnsigned16(float value, float scale);
+short FixedSigned16(float value, float scale);
+
+// Shakes and fades.
+void UTIL_ScreenShake(const Vector &center, float amplitude, float frequency, float duration, float radius);
+void UTIL_ScreenShakeAll(const Vector &center, float amplitude, float frequency, float duration);
+
+enum { FFADE_IN = 0x0000, FFADE_OUT = 0x0001, FFADE_MODULATE = 0x0002, FFADE_STAYOUT = 0x0004 };
+
+// The "ScreenFade" message as it goes out.
+struct ScreenFade {
+  unsigned short duration;   // seconds * 4096
+  unsigned short holdTime;   // seconds * 4096
+  short fadeFlags;
+  uint8_t r, g, b, a;
+};
+static_assert(sizeof(ScreenFade) == 10, "ScreenFade is ten bytes on the wire");
+
+void UTIL_ScreenFadeBuild(ScreenFade &fade, const Vector &color, float fadeTime, float holdTime, int alpha,
+                          int flags);
+void UTIL_ScreenFadeWrite(const ScreenFade &fade, CBaseEntity *entity);
+void UTIL_ScreenFade(CBaseEntity *entity, const Vector &color, float fadeTime, float holdTime, int alpha,
+                     int flags);
+void UTIL_ScreenFadeAll(const Vector &color, float fadeTime, float holdTime, int alpha, int flags);
+
+// Positioned HUD text; saved byte for byte by the entities that carry one.
+struct hudtextparms_s {
+  float x;  // fraction of the screen, -1 centres
+  float y;
+  int effect;
+  uint8_t r1, g1, b1, a1;
+  uint8_t r2, g2, b2, a2;
+  float fadeinTime;
+  float fadeoutTime;
+  float holdTime;
+  float fxTime;  // effect 2 only
+  int channel;
+};
+typedef hudtextparms_s hudtextparms_t;
+static_assert(sizeof(hudtextparms_t) == 40, "hudtextparms_t is saved as 40 bytes");
+
+// The longest HUD text a client accepts.
+enum { HUD_TEXT_MAX = 511 };
+
+void UTIL_HudMessage(CBaseEntity *entity, const hudtextparms_t &params, const char *text);
+void UTIL_HudMessageAll(const hudtextparms_t &params, const char *text);
+
+// Printed and chat text. Absent parameters are skipped.
+void UTIL_ClientPrintAll(int destination, const char *message, const char *p1 = nullptr,
+                         const char *p2 = nullptr, const char *p3 = nullptr, const char *p4 = nullptr);
+void ClientPrint(entvars_t *client, int destination, const char *message, const char *p1 = nullptr,
+                 const char *p2 = nullptr, const char *p3 = nullptr, const char *p4 = nullptr);
+void UTIL_SayText(const char *text, CBaseEntity *entity);
+void UTIL_SayTextAll(const char *text, CBaseEntity *entity);
+void UTIL_ShowMessage(const char *text, CBaseEntity *player);
+void UTIL_ShowMessageAll(const char *text);
+
+// --- decals, blood and effects ----------------------------------------------------
+
+// The named decals; the world's precache fills each engine index (negative:
+// the engine does not know the decal).
+struct DLL_DECALLIST {
+  const char *name;
+  int index;
+};
+enum { DECAL_COUNT = 42 };
+extern DLL_DECALLIST gDecals[DECAL_COUNT];
+enum {
+  DECAL_GUNSHOT1 = 0,
+  DECAL_BLOOD1 = 13,
+  DECAL_YBLOOD1 = 19,
+  DECAL_GLASSBREAK1 = 25,
+  DECAL_BPROOF1 = 35
+};
+
+// Sprites the effects name; the world's precache fills them.
+extern int g_sModelIndexBubbles;
+extern int g_sModelIndexBloodSpray;
+extern int g_sModelIndexBloodDrop;
+
+enum { BLOOD_COLOR_RED = 247 };  // human; every other colour but DONT_BLEED is alien
+
+void UTIL_DecalTrace(TraceResult *trace, int decalRow);
+void UTIL_PlayerDecalTrace(TraceResult *trace, int playerNumber, int decalNumber, int isCustom);
+void UTIL_GunshotDecalTrace(TraceResult *trace, int decalRow);
+void UTIL_BloodDecalTrace(TraceResult *trace, int bloodColor);
+
+bool UTIL_ShouldShowBlood(int color);
+void UTIL_BloodStream(const Vector &origin, const Vector &direction, int color, int amount);
+void UTIL_BloodDrips(const Vector &origin, const Vector &direction, int color, int amount);
+Vector UTIL_RandomBloodVector();
+
+void UTIL_Sparks(const Vector &position);
+void UTIL_Ricochet(const Vector &position, float scale);
+void UTIL_Bubbles(const Vector &mins, const Vector &maxs, int count);
+void UTIL_BubbleTrail(const Vector &from, const Vector &to, int count);
+void UTIL_ParticleEffect(const Vector &origin, const Vector &direction, unsigned long color, unsigned long count);
+void UTIL_EmitAmbientSound(edict_t *entity, const Vector &origin, const char *sample, float volume,
+                           float attenuation, int flags, int pitch);
+
+// Turns "!name" into "!number" in `sentenceNumber` (when given, at least 16
+// bytes); a negative answer when the sentence is unknown.
+int SENTENCEG_Lookup(const char *sample, char *sentenceNumber);
 
 // Weapon timers are measured from this base.
 float UTIL_WeaponTimeBase();

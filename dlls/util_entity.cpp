@@ -1,4 +1,7 @@
-// Entity helpers and string parsers.
+// Entity helpers, log lines, formatting and string parsers.
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "util.h"
@@ -19,18 +22,114 @@ void UTIL_Remove(CBaseEntity *entity) {
   entity->pev->targetname = 0;
 }
 
-void UTIL_StringToVector(float *out, const char *text) {
-  char buffer[128];
-  std::strncpy(buffer, text, sizeof(buffer) - 1);
-  buffer[sizeof(buffer) - 1] = '\0';
-
-  char *p = buffer;
-  int j = 0;
-  for (; j < 3; ++j) {
-    out[j] = static_cast<float>(std::atof(p));
-    while (*p && *p != ' ') ++p;  // the number
-    if (!*p) break;
-    ++p;  // one separating space
+void UTIL_PrecacheOther(const char *className) {
+  edict_t *e = g_engfuncs.create_named_entity(MAKE_STRING(className));
+  if (FNullEnt(e)) {
+    ALERT(at_console, "NULL Ent in UTIL_PrecacheOther\n");
+    return;
   }
-  for (++j; j < 3; ++j) out[j] = 0;
+  if (CBaseEntity *entity = static_cast<CBaseEntity *>(GET_PRIVATE(e))) entity->Precache();
+  g_engfuncs.remove_entity(e);
+}
+
+// --- log lines and formatting ------------------------------------------------------
+
+namespace {
+
+// Room for any int in "%d", sign and terminator included.
+constexpr size_t kIntTextSize = 16;
+
+char *FormatInt(char (&buffer)[kIntTextSize], int n) {
+  std::snprintf(buffer, sizeof(buffer), "%d", n);
+  return buffer;
+}
+
+// The parsers read at most this much of a map text.
+constexpr size_t kParseTextSize = 128;
+
+void CopyForParsing(char (&buffer)[kParseTextSize], const char *text) {
+  std::snprintf(buffer, sizeof(buffer), "%s", text ? text : "");
+}
+
+// Moves past the number at p and one separating space; null at the end.
+char *NextNumber(char *p) {
+  while (*p && *p != ' ') ++p;
+  return *p ? p + 1 : nullptr;
+}
+
+// A decimal integer, held to the int range (a map may hold any digits).
+int IntOfText(const char *p) {
+  const long long v = std::strtoll(p, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+void UTIL_LogPrintf(const char *format, ...) {
+  static char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  ALERT(at_logged, "%s", buffer);
+}
+
+char *UTIL_VarArgs(const char *format, ...) {
+  static char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  return buffer;
+}
+
+char *UTIL_dtos1(int n) {
+  static char buffer[kIntTextSize];
+  return FormatInt(buffer, n);
+}
+
+char *UTIL_dtos2(int n) {
+  static char buffer[kIntTextSize];
+  return FormatInt(buffer, n);
+}
+
+char *UTIL_dtos3(int n) {
+  static char buffer[kIntTextSize];
+  return FormatInt(buffer, n);
+}
+
+char *UTIL_dtos4(int n) {
+  static char buffer[kIntTextSize];
+  return FormatInt(buffer, n);
+}
+
+// --- string parsers -----------------------------------------------------------------
+
+void UTIL_StringToVector(float *out, const char *text) {
+  char buffer[kParseTextSize];
+  CopyForParsing(buffer, text);
+  char *p = buffer;
+  for (int j = 0; j < 3; ++j) {
+    out[j] = p ? static_cast<float>(std::atof(p)) : 0.0f;
+    if (p) p = NextNumber(p);
+  }
+}
+
+void UTIL_StringToIntArray(int *out, int count, const char *text) {
+  char buffer[kParseTextSize];
+  CopyForParsing(buffer, text);
+  char *p = buffer;
+  for (int j = 0; j < count; ++j) {
+    out[j] = p ? IntOfText(p) : 0;
+    if (p) p = NextNumber(p);
+  }
+}
+
+void UTIL_StripToken(const char *key, char *dest, int destSize) {
+  if (!dest || destSize <= 0) return;
+  int i = 0;
+  for (; key && key[i] && key[i] != '#' && i < destSize - 1; ++i) dest[i] = key[i];
+  dest[i] = '\0';
 }

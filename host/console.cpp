@@ -21,7 +21,8 @@ const std::pair<const char *, const char *> kEngineVariables[] = {
     {"sv_gravity", "800"},   {"sv_aim", "0"},        {"sv_allow_autoaim", "1"},
     {"mp_footsteps", "1"},   {"developer", "0"},     {"sv_cheats", "0"},
     {"sv_maxspeed", "320"},  {"skill", "1"},         {"deathmatch", "0"},
-    {"coop", "0"},
+    {"coop", "0"},           {"violence_hblood", "1"}, {"violence_ablood", "1"},
+    {"violence_hgibs", "1"}, {"violence_agibs", "1"},
 };
 
 // Splits a command line into words; quotes group words.

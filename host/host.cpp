@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -139,6 +140,50 @@ const char *NameOfFunction(void *function) { return H().gameSymbolName(function)
 
 int EntityCount() { return H().entitiesInUse(); }
 
+void EmitSound(edict_t *e, int channel, const char *sample, float volume, float attenuation, int flags, int pitch) {
+  H().emittedSounds.push_back(
+      {e ? H().indexOf(e) : 0, channel, sample ? sample : "", volume, attenuation, flags, pitch});
+}
+
+void *ModelHeader(edict_t *e) { return e && e->v.model ? H().studioModel(H().string(e->v.model)) : nullptr; }
+
+// Bones are not posed: every bone sits at the entity's origin and angles.
+void BonePosition(const edict_t *e, int, float *origin, float *angles) {
+  if (origin) std::memcpy(origin, &e->v.origin, sizeof(Vector));
+  if (angles) std::memcpy(angles, &e->v.angles, sizeof(Vector));
+}
+
+void AttachmentPosition(const edict_t *e, int attachment, float *origin, float *angles) {
+  const Vector at = H().attachmentPosition(e, attachment);
+  if (origin) std::memcpy(origin, &at, sizeof(Vector));
+  if (angles) std::memcpy(angles, &e->v.angles, sizeof(Vector));
+}
+
+// Boxes as they stand (origin + mins..maxs, rotation ignored); touching faces
+// do not overlap.
+bool BoxesOverlap(const Vector &amin, const Vector &amax, const Vector &bmin, const Vector &bmax) {
+  for (int i = 0; i < 3; ++i)
+    if (amin[i] >= bmax[i] || bmin[i] >= amax[i]) return false;
+  return true;
+}
+
+bool EntitiesOverlap(const edict_t *a, const edict_t *b) {
+  return BoxesOverlap(a->v.origin + a->v.mins, a->v.origin + a->v.maxs, b->v.origin + b->v.mins,
+                      b->v.origin + b->v.maxs);
+}
+
+constexpr int kMoveTypePush = 7;
+constexpr int kSolidBBox = 2;
+constexpr int kSolidSlideBox = 3;
+constexpr int kContentsSolid = -2;
+
+// What a pusher moves or is stopped by: solid boxes, not its own.
+bool IsPushable(const edict_t *pusher, const edict_t *other) {
+  if (other == pusher || other->free || !other->private_data) return false;
+  if (other->v.solid != kSolidBBox && other->v.solid != kSolidSlideBox) return false;
+  return other->v.owner != pusher && pusher->v.owner != other;
+}
+
 }  // namespace
 
 // --- Host ---------------------------------------------------------------------
@@ -199,6 +244,10 @@ void Host::buildEngineTable() {
   engine_.random_long = RandomLong;
   engine_.random_float = RandomFloat;
   engine_.entity_count = EntityCount;
+  engine_.emit_sound = EmitSound;
+  engine_.model_header = ModelHeader;
+  engine_.bone_position = BonePosition;
+  engine_.attachment_position = AttachmentPosition;
   InstallWorldServices(engine_);
 }
 
@@ -436,6 +485,91 @@ SpawnReport Host::spawnMap(const std::vector<MapEntity> &entities) {
   return report;
 }
 
+void Host::addStudioModel(const std::string &path, const StudioModelDesc &desc) {
+  studio_models_[path] = {BuildStudioModel(desc), desc.attachments};
+}
+
+void Host::addStudioModelBytes(const std::string &path, std::vector<uint8_t> bytes) {
+  studio_models_[path] = {std::move(bytes), {}};
+}
+
+void *Host::studioModel(const char *path) {
+  auto found = studio_models_.find(path ? path : "");
+  if (found == studio_models_.end() || found->second.bytes.empty()) return nullptr;
+  return found->second.bytes.data();
+}
+
+Vector Host::attachmentPosition(const edict_t *e, int attachment) const {
+  const auto found = studio_models_.find(e->v.model ? string(e->v.model) : "");
+  if (found == studio_models_.end() || attachment < 0 ||
+      attachment >= static_cast<int>(found->second.attachments.size()))
+    return e->v.origin;
+  return e->v.origin + found->second.attachments[static_cast<size_t>(attachment)];
+}
+
+// Moves a pusher by its velocity and angular velocity over move_time. Solid
+// boxes it runs into are carried along by the linear part of the move; one
+// that cannot be (the move only turns, or the world holds it) stops the
+// pusher where it was, and the pusher is told through its Blocked. The
+// pusher's clock advances only with a move that happened.
+bool Host::pushMove(edict_t *e, float move_time) {
+  const Vector move = e->v.velocity * move_time;
+  const Vector turn = e->v.avelocity * move_time;
+  if (move == Vector(0, 0, 0) && turn == Vector(0, 0, 0)) return true;
+
+  const Vector old_origin = e->v.origin;
+  const Vector old_angles = e->v.angles;
+  e->v.origin = old_origin + move;
+  e->v.angles = old_angles + turn;
+  linkEntity(e);
+
+  std::vector<std::pair<edict_t *, Vector>> carried;
+  edict_t *blocker = nullptr;
+  for (int i = 1; i < config_.max_entities && !blocker; ++i) {
+    edict_t *other = &edicts_[i];
+    if (!IsPushable(e, other) || !EntitiesOverlap(e, other)) continue;
+    carried.emplace_back(other, other->v.origin);
+    other->v.origin = other->v.origin + move;
+    linkEntity(other);
+    bool held = move == Vector(0, 0, 0) || EntitiesOverlap(e, other);
+    for (const WorldBox &box : worldBoxes)
+      held = held || (box.contents == kContentsSolid &&
+                      BoxesOverlap(other->v.origin + other->v.mins, other->v.origin + other->v.maxs, box.mins,
+                                   box.maxs));
+    if (held) blocker = other;
+  }
+  if (!blocker) return true;
+
+  for (auto &[other, origin] : carried) {
+    other->v.origin = origin;
+    linkEntity(other);
+  }
+  e->v.origin = old_origin;
+  e->v.angles = old_angles;
+  linkEntity(e);
+  if (game_.DispatchBlocked) game_.DispatchBlocked(e, blocker);
+  return false;
+}
+
+// A pusher runs on its own clock: it moves until its think time comes within
+// the frame, and thinks once its clock has reached it.
+void Host::runPusher(edict_t *e, float frame_time) {
+  const float old_ltime = e->v.ltime;
+  const float think = e->v.nextthink;
+  const bool think_due = think > 0 && think < old_ltime + frame_time;
+  const float move_time = think_due ? std::max(think - old_ltime, 0.0f) : frame_time;
+  if (move_time > 0) {
+    if (!pushMove(e, move_time)) return;
+    // Land on the think time exactly: the sum may round to either side of it.
+    e->v.ltime = think_due ? std::max(think, old_ltime) : old_ltime + move_time;
+  }
+  if (e->free || !e->private_data) return;
+  if (think > 0 && think <= e->v.ltime && e->v.nextthink == think) {
+    e->v.nextthink = 0;
+    game_.DispatchThink(e);
+  }
+}
+
 void Host::runFrame(float frame_time) {
   globals_.frame_time = frame_time;
   globals_.time += frame_time;
@@ -443,6 +577,10 @@ void Host::runFrame(float frame_time) {
   for (int i = 0; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];
     if (e->free || !e->private_data) continue;
+    if (e->v.movetype == kMoveTypePush) {
+      runPusher(e, frame_time);
+      continue;
+    }
     const float think = e->v.nextthink;
     if (think <= 0 || think > globals_.time) continue;
     e->v.nextthink = 0;

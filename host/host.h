@@ -12,6 +12,7 @@
 
 #include "game_api.h"
 #include "map_file.h"
+#include "studio_builder.h"
 
 namespace vt::host {
 
@@ -38,6 +39,17 @@ struct WorldBox {
 struct Alert {
   int level;
   std::string text;
+};
+
+// A sound the game started on an entity's channel.
+struct EmittedSound {
+  int entity;  // slot index
+  int channel;
+  std::string sample;
+  float volume;
+  float attenuation;
+  int flags;
+  int pitch;
 };
 
 // What happened to the entities of a map.
@@ -115,8 +127,23 @@ class Host {
   // Where the last visibility set was asked for.
   Vector pvsOrigin{0, 0, 0};
 
+  // Sounds the game played on entities, in order.
+  std::vector<EmittedSound> emittedSounds;
+
+  // Studio models: `model_header` answers the data registered under an
+  // entity's model path, null for any other model. Raw bytes stand for a
+  // model as broken as a test wants it.
+  void addStudioModel(const std::string &path, const StudioModelDesc &desc);
+  void addStudioModelBytes(const std::string &path, std::vector<uint8_t> bytes);
+  void *studioModel(const char *path);
+  // Where an attachment of an entity's model lies: the entity's origin plus the
+  // attachment's offset (no rotation); the origin itself for an unknown one.
+  Vector attachmentPosition(const edict_t *e, int attachment) const;
+
   // Maps and frames.
   SpawnReport spawnMap(const std::vector<MapEntity> &entities);
+  // Advances time, runs StartFrame, moves push entities on their own clock
+  // (ltime) and runs every think that is due.
   void runFrame(float frame_time = 0.1f);
 
   // Engine-side bookkeeping the game reaches through its function table.
@@ -133,6 +160,8 @@ class Host {
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
   void freeMarkedEntities();
+  void runPusher(edict_t *e, float frame_time);
+  bool pushMove(edict_t *e, float move_time);
 
   HostConfig config_;
   enginefuncs_t engine_{};
@@ -146,6 +175,11 @@ class Host {
   std::vector<Alert> alerts_;
   std::vector<std::string> console_;
   uint64_t random_state_;
+  struct StudioEntry {
+    std::vector<uint8_t> bytes;
+    std::vector<Vector> attachments;
+  };
+  std::map<std::string, StudioEntry> studio_models_;
 };
 
 }  // namespace vt::host

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "host.h"
+#include "messages.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int main(int argc, char **argv) {
   vt::host::Host host(config);
   vt::host::Console console(game_dir);
   console.install(host.engine());
+  vt::host::Messages messages;
+  messages.install(host.engine());
   if (!host.loadGame(game, &error)) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
@@ -73,6 +76,7 @@ int main(int argc, char **argv) {
   std::printf("  entities in use after the frames: %d\n", host.entitiesInUse());
   std::printf("  console variables registered: %zu\n", console.registrationOrder().size());
   for (const std::string &line : console.log()) std::printf("  console: %s\n", line.c_str());
+  std::printf("  messages sent: %zu, sounds: %zu\n", messages.messages.size(), messages.sounds.size());
   std::printf("  alerts: %zu\n", host.alerts().size());
   return 0;
 }

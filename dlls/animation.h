@@ -1,0 +1,33 @@
+#pragma once
+// Reading the studio model data that the engine hands out for an entity's
+// model (model_header). The data are the engine's: read only, in the order the
+// engine's model loader left them in memory. Every index that reaches these
+// functions from a map, a save or the model itself is checked before use.
+
+#include "activity.h"
+#include "cbase.h"
+
+// Sequence flags.
+enum { STUDIO_LOOPING = 0x0001 };
+// Bone controller and blend types: any axis bit marks a rotation.
+enum { STUDIO_TYPES_ROTATION = 0x38 };
+// Events from this number on are the client's; the server never sees them.
+enum { EVENT_CLIENT = 5000 };
+// Longest option text of an event inside the model data.
+enum { STUDIO_EVENT_OPTIONS = 64 };
+
+int ExtractBbox(void *model, int sequence, float *mins, float *maxs);
+int LookupActivity(void *model, entvars_t *pev, int activity);
+int LookupActivityHeaviest(void *model, entvars_t *pev, int activity);
+int LookupSequence(void *model, const char *label);
+void GetEyePosition(void *model, float *out);
+int IsSoundEvent(int eventNumber);
+void SequencePrecache(void *model, const char *sequenceName);
+void GetSequenceInfo(void *model, entvars_t *pev, float *frameRate, float *groundSpeed);
+int GetSequenceFlags(void *model, entvars_t *pev);
+int GetAnimationEvent(void *model, entvars_t *pev, MonsterEvent_t *event, float start, float end, int index);
+float SetController(void *model, entvars_t *pev, int controller, float value);
+float SetBlending(void *model, entvars_t *pev, int blender, float value);
+int FindTransition(void *model, int endingSequence, int goalSequence, int *direction);
+void SetBodygroup(void *model, entvars_t *pev, int group, int value);
+int GetBodygroup(void *model, entvars_t *pev, int group);

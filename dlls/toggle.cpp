@@ -1,0 +1,187 @@
+// Two-state movers: linear and angular moves on the entity's own clock, the
+// master lock and the sentence hooks of speaking movers.
+#include <cstdlib>
+
+#include "util.h"
+
+TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
+    DEFINE_FIELD(CBaseToggle, m_toggle_state, ftInteger),
+    DEFINE_FIELD(CBaseToggle, m_flActivateFinished, ftTime),
+    DEFINE_FIELD(CBaseToggle, m_flMoveDistance, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flWait, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flLip, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flTWidth, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flTLength, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_vecPosition1, ftPosition),
+    DEFINE_FIELD(CBaseToggle, m_vecPosition2, ftPosition),
+    DEFINE_FIELD(CBaseToggle, m_vecAngle1, ftVector),
+    DEFINE_FIELD(CBaseToggle, m_vecAngle2, ftVector),
+    DEFINE_FIELD(CBaseToggle, m_cTriggersLeft, ftInteger),
+    DEFINE_FIELD(CBaseToggle, m_flHeight, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_hActivator, ftHandle),
+    DEFINE_FIELD(CBaseToggle, m_pfnCallWhenMoveDone, ftFunction),
+    DEFINE_FIELD(CBaseToggle, m_vecFinalDest, ftPosition),
+    DEFINE_FIELD(CBaseToggle, m_vecFinalAngle, ftVector),
+    DEFINE_FIELD(CBaseToggle, m_sMaster, ftString),
+    DEFINE_FIELD(CBaseToggle, m_bitsDamageInflict, ftInteger),
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(CBaseToggle, m_toggle_state) == 176);
+static_assert(offsetof(CBaseToggle, m_vecPosition1) == 204);
+static_assert(offsetof(CBaseToggle, m_flHeight) == 256);
+static_assert(offsetof(CBaseToggle, m_hActivator) == 264);
+static_assert(offsetof(CBaseToggle, m_pfnCallWhenMoveDone) == 280);
+static_assert(offsetof(CBaseToggle, m_vecFinalDest) == 296);
+static_assert(offsetof(CBaseToggle, m_vecFinalAngle) == 308);
+static_assert(offsetof(CBaseToggle, m_bitsDamageInflict) == 320);
+static_assert(offsetof(CBaseToggle, m_sMaster) == 324);
+#endif
+
+namespace {
+
+// Keys that hold a decimal number, and where it goes.
+struct FloatKey {
+  const char *name;
+  float CBaseToggle::*member;
+};
+const FloatKey kFloatKeys[] = {
+    {"lip", &CBaseToggle::m_flLip},
+    {"wait", &CBaseToggle::m_flWait},
+    {"distance", &CBaseToggle::m_flMoveDistance},
+    {"delay", &CBaseToggle::m_flDelay},
+};
+
+// The remaining error a move corrects with one more, slow move.
+constexpr float kArrivalTolerance = 0.03125f;
+constexpr float kCorrectionSpeed = 100.0f;
+constexpr int kVoiceChannel = 2;
+constexpr int kNormalPitch = 100;
+
+}  // namespace
+
+void CBaseToggle::KeyValue(KeyValueData *kvd) {
+  for (const FloatKey &key : kFloatKeys) {
+    if (FStrEq(kvd->szKeyName, key.name)) {
+      this->*key.member = static_cast<float>(std::atof(kvd->szValue));
+      kvd->fHandled = 1;
+      return;
+    }
+  }
+  if (FStrEq(kvd->szKeyName, "master")) {
+    m_sMaster = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "killtarget")) {
+    m_iszKillTarget = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    CBaseEntity::KeyValue(kvd);
+  }
+}
+
+int CBaseToggle::Save(CSave &save) {
+  if (!CBaseAnimating::Save(save)) return 0;
+  return save.WriteFields("CBaseToggle", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+int CBaseToggle::Restore(CRestore &restore) {
+  if (!CBaseAnimating::Restore(restore)) return 0;
+  return restore.ReadFields("CBaseToggle", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+// A speed of 0 or below (a map may say so) would give an endless travel time
+// and a division by zero: such a move arrives at once.
+void CBaseToggle::LinearMove(const Vector &destination, float speed) {
+  m_vecFinalDest = destination;
+  if (destination == pev->origin) {
+    LinearMoveDone();
+    return;
+  }
+  if (!(speed > 0)) {
+    UTIL_SetOrigin(pev, destination);
+    LinearMoveDone();
+    return;
+  }
+  const Vector delta = destination - pev->origin;
+  const float travelTime = delta.Length() / speed;
+  pev->nextthink = pev->ltime + travelTime;
+  SetThink(&CBaseToggle::LinearMoveDone);
+  pev->velocity = delta / travelTime;
+}
+
+void CBaseToggle::LinearMoveDone() {
+  if ((m_vecFinalDest - pev->origin).Length() > kArrivalTolerance) {
+    LinearMove(m_vecFinalDest, kCorrectionSpeed);
+    return;
+  }
+  UTIL_SetOrigin(pev, m_vecFinalDest);
+  pev->velocity = Vector(0, 0, 0);
+  pev->nextthink = -1;
+  if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
+}
+
+void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
+  m_vecFinalAngle = destinationAngles;
+  if (destinationAngles == pev->angles || !(speed > 0)) {
+    AngularMoveDone();
+    return;
+  }
+  const Vector delta = destinationAngles - pev->angles;
+  const float travelTime = delta.Length() / speed;
+  pev->nextthink = pev->ltime + travelTime;
+  SetThink(&CBaseToggle::AngularMoveDone);
+  pev->avelocity = delta / travelTime;
+}
+
+void CBaseToggle::AngularMoveDone() {
+  pev->angles = m_vecFinalAngle;
+  pev->avelocity = Vector(0, 0, 0);
+  pev->nextthink = -1;
+  if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
+}
+
+int CBaseToggle::IsLockedByMaster() {
+  if (!FStringNull(m_sMaster) && !UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) return 1;
+  return 0;
+}
+
+namespace {
+
+// The angle component a rotating mover turns: z, x or (neither flag) y.
+int RotationAxis(int flags) {
+  if (flags & SF_DOOR_ROTATE_Z) return 2;
+  if (flags & SF_DOOR_ROTATE_X) return 0;
+  return 1;
+}
+
+}  // namespace
+
+void CBaseToggle::AxisDir(entvars_t *pev) {
+  static const Vector kDirections[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  pev->movedir = kDirections[RotationAxis(pev->spawnflags)];
+}
+
+float CBaseToggle::AxisValue(int flags, const Vector &angles) { return angles[RotationAxis(flags)]; }
+
+float CBaseToggle::AxisDelta(int flags, const Vector &angle1, const Vector &angle2) {
+  const int axis = RotationAxis(flags);
+  return angle1[axis] - angle2[axis];
+}
+
+// Sentence names ("!" plus a name) reach the engine as given here and groups
+// play nothing: both become the sentence list's once the game reads it. No
+// mover of the base classes speaks (IsAllowedToSpeak answers 0).
+void CBaseToggle::PlaySentence(const char *sentence, float duration, float volume, float attenuation) {
+  if (!sentence || !IsAllowedToSpeak()) return;
+  if (sentence[0] == '!')
+    g_engfuncs.emit_sound(edict(), kVoiceChannel, sentence, volume, attenuation, 0, kNormalPitch);
+}
+
+void CBaseToggle::PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation,
+                                       int concurrent, CBaseEntity *listener) {
+  PlaySentence(sentence, duration, volume, attenuation);
+}
+
+void CBaseToggle::SentenceStop() {
+  g_engfuncs.emit_sound(edict(), kVoiceChannel, "common/null.wav", 1.0f, 2.0f, 0, kNormalPitch);
+}
