@@ -187,22 +187,6 @@ std::string FillPlaceholders(const std::string &text, const std::vector<std::str
 
 }  // namespace
 
-std::string QVFormatText(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
 
 size_t QVCharacterCount(const std::string &text) {
   return static_cast<size_t>(
@@ -303,14 +287,14 @@ QVFinishAlert QVFinishedAlert(unsigned installed, unsigned failed, unsigned adop
   alert.sound = cancelled ? QVAppText::kSoundCancelled : failed > 0 ? QVAppText::kSoundFailed : QVAppText::kSoundDone;
   const char *suffix = installed == 1 ? "" : "s";
   if (cancelled)
-    alert.text = QVFormatText(QVAppText::kAlertStopped, installed, suffix, installed == 1 ? "is" : "are");
+    alert.text = QVFormat(QVAppText::kAlertStopped, installed, suffix, installed == 1 ? "is" : "are");
   else if (adopted > 0 && failed == 0)
-    alert.text = QVFormatText(QVAppText::kAlertAdopted, installed, suffix, adopted);
+    alert.text = QVFormat(QVAppText::kAlertAdopted, installed, suffix, adopted);
   else if (failed > 0)
-    alert.text = QVFormatText(QVAppText::kAlertSomeFailed, installed, suffix, failed, failed == 1 ? "it" : "them");
+    alert.text = QVFormat(QVAppText::kAlertSomeFailed, installed, suffix, failed, failed == 1 ? "it" : "them");
   else
-    alert.text = QVFormatText(QVAppText::kAlertAllDone, installed, suffix);
-  alert.text += QVFormatText(QVAppText::kAlertWhere, destination ? destination->c_str() : "?");
+    alert.text = QVFormat(QVAppText::kAlertAllDone, installed, suffix);
+  alert.text += QVFormat(QVAppText::kAlertWhere, destination ? destination->c_str() : "?");
   alert.text += QVAppText::kAlertToPlay;
   if (cancelled) alert.text += QVAppText::kAlertCarryOn;
   alert.text += QVAppText::kAlertArchivesKept;
@@ -335,7 +319,7 @@ std::optional<pf::Alert> QVMemoryAlert(const std::optional<uint64_t> &installed)
   pf::Alert alert;
   alert.style = pf::Alert::Style::Critical;
   alert.messageText = QVAppText::kMemoryTitle;
-  alert.informativeText = QVFormatText(QVAppText::kMemoryMessage, kQVMinimumMemoryMB,
+  alert.informativeText = QVFormat(QVAppText::kMemoryMessage, kQVMinimumMemoryMB,
                                        static_cast<unsigned long long>(*installed / (1024 * 1024)));
   alert.buttons = {QVAppText::kButtonQuit};
   return alert;

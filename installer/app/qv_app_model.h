@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "qv_format.h"
 #include <vector>
 
 #include "pf_sysinfo.h"
@@ -50,6 +52,6 @@ inline constexpr int kQVMinimumMemoryMB = 256;
 std::optional<pf::Alert> QVMemoryAlert(const std::optional<uint64_t> &installed);
 
 // Helpers shared by the controller.
-std::string QVFormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Characters of a UTF-8 text (code points, not bytes).
 size_t QVCharacterCount(const std::string &text);

@@ -194,7 +194,7 @@ void QVController::findDefaultDestination() {
   const std::string found = defaultDestination();
   if (!found.empty()) {
     m_destRoot = found;
-    mainLog(QVFormatText(T::kFoundIn, found.c_str()));
+    mainLog(QVFormat(T::kFoundIn, found.c_str()));
     logLines(T::kFoundMore, CountOf(T::kFoundMore));
     mainStatus(T::kStatusReady);
     return;
@@ -204,7 +204,7 @@ void QVController::findDefaultDestination() {
 }
 
 void QVController::logIntroduction() {
-  mainLog(QVFormatText(T::kLogPath, m_logPath.c_str()));
+  mainLog(QVFormat(T::kLogPath, m_logPath.c_str()));
   logLines(T::kIntroTop, CountOf(T::kIntroTop));
   qvLogTitleList(introTitlesDownloadable(true));
   logLines(T::kIntroMiddle, CountOf(T::kIntroMiddle));
@@ -354,13 +354,13 @@ bool QVController::useDestination(const std::string &chosen) {
   std::string folder = WithoutTrailingSlashes(chosen);
   if (pf::lastPathComponent(folder) == T::kGameAppName) folder = pf::parentPath(folder);
   if (!QVPathIsWritableDirectory(folder, *m_services.volumes)) {
-    mainLog(QVFormatText(T::kCannotWrite, folder.c_str()));
+    mainLog(QVFormat(T::kCannotWrite, folder.c_str()));
     mainLog(T::kPickOwnFolder);
     mainStatus(T::kStatusNotWritable);
     return false;
   }
   m_destRoot = folder;
-  mainLog(QVFormatText(T::kInstallingInto, folder.c_str()));
+  mainLog(QVFormat(T::kInstallingInto, folder.c_str()));
   const std::string gameApp = pf::joinPath(folder, T::kGameAppName);
   if (!PathIsPresent(gameApp))
     logLines(T::kNoGameApp, CountOf(T::kNoGameApp));

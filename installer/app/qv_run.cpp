@@ -51,15 +51,15 @@ void QVController::adoptPresentMods(QVInstaller &installer, RunCounts *counts) {
   for (const auto &entry : installer.loadModMap())
     if (installer.hasContentFor(entry.first)) present.push_back(entry.first);
   if (present.empty()) return;
-  qvLog(QVFormatText(T::kFoundModFolders, static_cast<unsigned>(present.size())));
+  qvLog(QVFormat(T::kFoundModFolders, static_cast<unsigned>(present.size())));
   for (const std::string &gamedir : present) {
     if (qvCancelled()) break;
-    qvStatus(QVFormatText(T::kStatusUpdating, gamedir.c_str()));
+    qvStatus(QVFormat(T::kStatusUpdating, gamedir.c_str()));
     std::string error;
     if (installer.adoptExistingMod(gamedir, &error))
       ++counts->updated;
     else
-      qvLog(QVFormatText(T::kAdoptFailed, gamedir.c_str(), ErrorOrUnknown(error).c_str()));
+      qvLog(QVFormat(T::kAdoptFailed, gamedir.c_str(), ErrorOrUnknown(error).c_str()));
   }
   qvLog("");
 }
@@ -81,7 +81,7 @@ void QVController::installSource(QVInstaller &installer, QVFetch &fetch, const Q
   const std::string &gamedir = source.mod;
   showArtworkFor(installer, gamedir);
   const std::optional<QVMod> provisional = installer.modForGamedir(gamedir, "/");
-  qvLog(QVFormatText(T::kModHeading, (provisional ? provisional->title() : gamedir).c_str()));
+  qvLog(QVFormat(T::kModHeading, (provisional ? provisional->title() : gamedir).c_str()));
 
   std::string error;
   const std::optional<std::string> staged = fetch.stageMod(source, *m_destRoot, &error);
@@ -90,23 +90,23 @@ void QVController::installSource(QVInstaller &installer, QVFetch &fetch, const Q
       *stop = true;
       return;
     }
-    qvLog(QVFormatText(T::kResultFail, gamedir.c_str(), ErrorOrUnknown(error).c_str()));
+    qvLog(QVFormat(T::kResultFail, gamedir.c_str(), ErrorOrUnknown(error).c_str()));
     ++counts->failed;
     return;
   }
   const std::optional<QVMod> mod = installer.modForGamedir(gamedir, *staged);
   if (!mod) {
-    qvLog(QVFormatText(T::kNotInModMap, gamedir.c_str()));
+    qvLog(QVFormat(T::kNotInModMap, gamedir.c_str()));
     QVRemoveTree(*staged);
     ++counts->failed;
     return;
   }
   error.clear();
   if (installer.installMod(*mod, &error)) {
-    qvLog(QVFormatText(T::kResultOK, mod->title().c_str()));
+    qvLog(QVFormat(T::kResultOK, mod->title().c_str()));
     ++counts->installed;
   } else {
-    qvLog(QVFormatText(T::kResultFail, mod->title().c_str(), ErrorOrUnknown(error).c_str()));
+    qvLog(QVFormat(T::kResultFail, mod->title().c_str(), ErrorOrUnknown(error).c_str()));
     ++counts->failed;
   }
   QVRemoveTree(*staged);
@@ -126,23 +126,23 @@ void QVController::downloadAndInstall(QVInstaller &installer, QVFetch &fetch, co
 void QVController::logSummary(const RunCounts &counts, bool cancelled) {
   if (cancelled) {
     qvProgress(0);
-    qvLog(QVFormatText(T::kCancelledSummary[0], counts.installed, counts.updated, counts.failed));
+    qvLog(QVFormat(T::kCancelledSummary[0], counts.installed, counts.updated, counts.failed));
     for (size_t i = 1; i < CountOf(T::kCancelledSummary); ++i) qvLog(T::kCancelledSummary[i]);
-    qvStatus(QVFormatText(T::kStatusCancelled, counts.installed));
+    qvStatus(QVFormat(T::kStatusCancelled, counts.installed));
     return;
   }
   qvProgress(1);
-  qvLog(QVFormatText(T::kDoneSummary, counts.installed, counts.updated, counts.failed));
+  qvLog(QVFormat(T::kDoneSummary, counts.installed, counts.updated, counts.failed));
   qvLog(T::kDoneLaunch);
-  qvStatus(QVFormatText(T::kStatusDone, counts.installed, counts.updated, counts.failed));
+  qvStatus(QVFormat(T::kStatusDone, counts.installed, counts.updated, counts.failed));
 }
 
 void QVController::logSkipped(const std::vector<std::string> &skipped) {
   if (skipped.empty()) return;
   qvLog("");
-  qvLog(QVFormatText(T::kSkippedCount, static_cast<unsigned>(skipped.size())));
+  qvLog(QVFormat(T::kSkippedCount, static_cast<unsigned>(skipped.size())));
   for (const std::string &gamedir : skipped)
-    qvLog(QVFormatText(T::kSkippedLine, gamedir.c_str(), QVSkipReason(gamedir)));
+    qvLog(QVFormat(T::kSkippedLine, gamedir.c_str(), QVSkipReason(gamedir)));
   for (const char *line : T::kSkippedAdvice) qvLog(line);
 }
 

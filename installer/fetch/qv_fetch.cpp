@@ -3,6 +3,7 @@
 // fetched again, never unpacked.
 
 #include "qv_fetch.h"
+#include "qv_format.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,23 +49,6 @@ constexpr const char *kLiblist = "liblist.gam";
 constexpr const char *kKindWithoutKind = "bin";
 constexpr long long kMegabyte = 1048576;
 
-std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(n));
-  }
-  va_end(again);
-  return text;
-}
 
 bool Fail(std::string *error, const std::string &text) {
   if (error) *error = text;
@@ -162,7 +146,7 @@ std::string QVFetch::stagingRootIn(const std::string &destination) {
 bool QVFetch::ensureCacheDir(std::string *error) const {
   if (!IsDirectory(m_cacheDir)) MakeFolders(m_cacheDir);
   if (IsDirectory(m_cacheDir)) return true;
-  return Fail(error, Format(kTextCannotCreate, m_cacheDir.c_str()));
+  return Fail(error, QVFormat(kTextCannotCreate, m_cacheDir.c_str()));
 }
 
 QVFetch::CacheOutcome QVFetch::checkCachedCopy(const QVSource &source, const std::string &path,
@@ -178,7 +162,7 @@ QVFetch::CacheOutcome QVFetch::checkCachedCopy(const QVSource &source, const std
     return CacheOutcome::kFetch;
   }
   if (size != declaredSize) return CacheOutcome::kFetch;  // a partial download: resumed
-  status(Format(kTextCheckingCached, source.mod.c_str()));
+  status(QVFormat(kTextCheckingCached, source.mod.c_str()));
   const std::optional<std::string> digest = QVFileMD5Progress(path, m_sink);
   if (digest && *digest == expected) {
     log(kTextAlreadyVerified);
@@ -198,22 +182,22 @@ bool QVFetch::checkFreeSpace(int64_t declaredSize, std::string *error) const {
   if (available < 0) return true;  // unknown: the download itself will tell
   const long long needed = SpaceNeededFor(declaredSize);
   if (available >= needed) return true;
-  return Fail(error, Format(kTextNoSpace, needed / kMegabyte, available / kMegabyte));
+  return Fail(error, QVFormat(kTextNoSpace, needed / kMegabyte, available / kMegabyte));
 }
 
 bool QVFetch::verifyDownload(const QVSource &source, const std::string &path, const std::string &expected,
                              std::string *error) {
-  status(Format(kTextChecking, source.mod.c_str()));
+  status(QVFormat(kTextChecking, source.mod.c_str()));
   const std::optional<std::string> digest = QVFileMD5Progress(path, m_sink);
   if (!digest) return Fail(error, cancelled() ? kTextCancelled : kTextUnreadable);
   if (*digest == expected) return true;
   unlink(path.c_str());
-  return Fail(error, Format(kTextMismatch, expected.c_str(), digest->c_str()));
+  return Fail(error, QVFormat(kTextMismatch, expected.c_str(), digest->c_str()));
 }
 
 std::optional<std::string> QVFetch::ensureArchive(const QVSource &source, std::string *error) {
   if (!SourceNamesArePlain(source)) {
-    Fail(error, Format(kTextUnsafeName, source.mod.c_str()));
+    Fail(error, QVFormat(kTextUnsafeName, source.mod.c_str()));
     return std::nullopt;
   }
   const std::string path = cachePathFor(source);
@@ -242,7 +226,7 @@ std::optional<std::string> QVFetch::stageMod(const QVSource &source, const std::
   if (!archive) return std::nullopt;
   const std::string staging = (fs::path(stagingRootIn(destination)) / source.mod).string();
   RemoveQuietly(staging);
-  status(Format(kTextUnpacking, source.mod.c_str()));
+  status(QVFormat(kTextUnpacking, source.mod.c_str()));
   if (!m_extractor) {
     Fail(error, kTextNoExtractor);
     return std::nullopt;
@@ -256,7 +240,7 @@ std::optional<std::string> QVFetch::stageMod(const QVSource &source, const std::
   std::error_code ec;
   if (!fs::exists(fs::path(staging) / kLiblist, ec)) {
     RemoveQuietly(staging);
-    Fail(error, Format(kTextNoLiblist, source.mod.c_str()));
+    Fail(error, QVFormat(kTextNoLiblist, source.mod.c_str()));
     return std::nullopt;
   }
   return staging;

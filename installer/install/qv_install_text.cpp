@@ -73,22 +73,6 @@ bool QuotedValue(const std::string &line, std::string *value) {
 
 }  // namespace
 
-std::string QVFormat(const char *format, ...) {
-  char small[256];
-  va_list args;
-  va_start(args, format);
-  const int needed = vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (needed < 0) return std::string();
-  if (static_cast<size_t>(needed) < sizeof small) return std::string(small, static_cast<size_t>(needed));
-  std::string out(static_cast<size_t>(needed) + 1, '\0');
-  va_start(args, format);
-  vsnprintf(&out[0], out.size(), format, args);
-  va_end(args);
-  out.resize(static_cast<size_t>(needed));
-  return out;
-}
-
 std::string QVTrim(const std::string &text, const char *set) {
   const size_t first = text.find_first_not_of(set);
   if (first == std::string::npos) return std::string();

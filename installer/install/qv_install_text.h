@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "qv_format.h"
 #include <vector>
 
 // One line of mods.map.
@@ -27,7 +29,6 @@ using QVModMap = std::map<std::string, QVModMapEntry>;
 using QVManifests = std::map<std::string, QVManifestEntry>;
 
 // printf into a std::string; never truncates.
-std::string QVFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Trims the characters of `set` from both ends.
 std::string QVTrim(const std::string &text, const char *set);

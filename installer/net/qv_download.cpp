@@ -1,4 +1,5 @@
 #include "qv_download.h"
+#include "qv_format.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,20 +30,6 @@ const char *const kRetryablePrefixes[] = {"HTTP 5", "HTTP 429", "connection clos
 const char kReadFailed[] = "network read failed";
 const char kCancelled[] = "cancelled";
 
-std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char *pattern, ...) {
-  va_list args;
-  va_start(args, pattern);
-  va_list again;
-  va_copy(again, args);
-  const int needed = std::vsnprintf(nullptr, 0, pattern, args);
-  va_end(args);
-  std::string text(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-  if (needed > 0) std::vsnprintf(&text[0], text.size() + 1, pattern, again);
-  va_end(again);
-  return text;
-}
 
 // The size of the partial file to resume from; 0 when there is none.
 long long resumePointOf(const std::string &path) {
@@ -52,7 +39,7 @@ long long resumePointOf(const std::string &path) {
 }
 
 std::string requestFor(const QVURL &url, long long resumeAt) {
-  const std::string range = resumeAt > 0 ? format("Range: bytes=%lld-\r\n", resumeAt) : std::string();
+  const std::string range = resumeAt > 0 ? QVFormat("Range: bytes=%lld-\r\n", resumeAt) : std::string();
   return "GET " + url.path + " HTTP/1.1\r\nHost: " + url.host +
          "\r\nUser-Agent: TarnwickVeltane-ModInstaller/1.0\r\nAccept: */*\r\nConnection: close\r\n" + range + "\r\n";
 }
@@ -147,7 +134,7 @@ bool QVDownload::fetchOneURL(const std::string &address, const std::string &path
     return false;
   }
   const long long resumeAt = resumePointOf(path);
-  log(format("connecting to %s:%d%s%s", url.host.c_str(), url.port, url.tls ? " over https" : "",
+  log(QVFormat("connecting to %s:%d%s%s", url.host.c_str(), url.port, url.tls ? " over https" : "",
              resumeAt > 0 ? " (resuming)" : ""));
 
   Transfer transfer;
@@ -169,7 +156,7 @@ bool QVDownload::openConnection(const QVURL &url, long long resumeAt, Transfer *
   std::string failure;
   transfer->conn = QVConnOpen(url.host, url.port, url.tls, m_caBundlePath, &failure, m_timeouts);
   if (transfer->conn == nullptr) {
-    *error = failure.empty() ? format("cannot connect to %s:%d", url.host.c_str(), url.port) : failure;
+    *error = failure.empty() ? QVFormat("cannot connect to %s:%d", url.host.c_str(), url.port) : failure;
     return false;
   }
   if (url.tls) log("  TLS established, " + QVConnCipherName(transfer->conn));
@@ -200,7 +187,7 @@ bool QVDownload::planBody(const QVURL &url, long long resumeAt, Transfer *transf
     // Appending bytes from anywhere but the end of the file would corrupt it.
     if (head.rangeStart != resumeAt) {
       transfer->closeConnection();
-      *error = format("%s answered a range from byte %lld instead of %lld", url.host.c_str(), head.rangeStart,
+      *error = QVFormat("%s answered a range from byte %lld instead of %lld", url.host.c_str(), head.rangeStart,
                       resumeAt);
       return false;
     }
@@ -215,7 +202,7 @@ bool QVDownload::planBody(const QVURL &url, long long resumeAt, Transfer *transf
     transfer->alreadyComplete = true;
     return true;
   }
-  *error = format("HTTP %d from %s", head.status, url.host.c_str());
+  *error = QVFormat("HTTP %d from %s", head.status, url.host.c_str());
   return false;
 }
 
@@ -226,7 +213,7 @@ void QVDownload::reportProgress(long long bytes, long long total, double *lastRe
   *lastReported = fraction;
   if (m_sink == nullptr) return;
   m_sink->qvProgress(fraction);
-  m_sink->qvStatus(format("Downloading - %lld of %lld MB", bytes / kMegabyte, total / kMegabyte));
+  m_sink->qvStatus(QVFormat("Downloading - %lld of %lld MB", bytes / kMegabyte, total / kMegabyte));
 }
 
 bool QVDownload::receiveBody(const std::string &path, Transfer *transfer, std::string *error) {
@@ -261,8 +248,8 @@ bool QVDownload::receiveBody(const std::string &path, Transfer *transfer, std::s
         }
         [[fallthrough]];
       case QVBodyResult::kClosedEarly:
-        *error = total >= 0 ? format("connection closed early (%lld of %lld bytes)", bytes, total)
-                            : format("connection closed early (%lld bytes, chunked body unfinished)", bytes);
+        *error = total >= 0 ? QVFormat("connection closed early (%lld of %lld bytes)", bytes, total)
+                            : QVFormat("connection closed early (%lld bytes, chunked body unfinished)", bytes);
         return false;
       case QVBodyResult::kBadFraming:
         *error = "malformed chunked body from " + transfer->host;
@@ -288,15 +275,15 @@ bool QVDownload::attemptSource(const std::string &address, const std::string &pa
   unsigned delay = 0;
   for (unsigned attempt = 1; attempt <= kAttemptsPerSource; ++attempt) {
     if (attempt > 1) {
-      log(format("retrying source %u in %u s (attempt %u of %u)", number, delay, attempt, kAttemptsPerSource));
+      log(QVFormat("retrying source %u in %u s (attempt %u of %u)", number, delay, attempt, kAttemptsPerSource));
       m_sleeper(delay);
     }
-    status(format("Downloading (source %u of %u)...", number, count));
+    status(QVFormat("Downloading (source %u of %u)...", number, count));
     error->clear();
     if (fetchOneURL(address, path, error)) return true;
     if (error->empty()) *error = "unknown error";
     if (*error == kCancelled) return false;
-    log(format("source %u failed: %s", number, error->c_str()));
+    log(QVFormat("source %u failed: %s", number, error->c_str()));
     if (!isRetryable(*error)) return false;
     delay += kRetryStepSeconds;
   }
