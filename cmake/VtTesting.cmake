@@ -15,7 +15,7 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# vt_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+# vt_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <label>])
 # Builds one GoogleTest program and registers its cases with ctest. Cases are
 # listed when ctest runs (not at build time), so the cross tree can list them
 # under the emulator.
@@ -26,11 +26,17 @@ function(vt_add_gtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The discovered cases carry one label: the suite's own (e.g. "installer")
+  # or "unit". (gtest_discover_tests flattens a list-valued property.)
+  set(label unit)
+  if(T_LABELS)
+    list(GET T_LABELS 0 label)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT 600)
+    PROPERTIES LABELS ${label} TIMEOUT 600)
 endfunction()
 
 # vt_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
