@@ -148,26 +148,26 @@ struct FieldSpec {
 };
 
 FieldSpec ParseField(const std::string &token) {
-  FieldSpec spec;
-  spec.kind = token.empty() ? 'B' : token[0];
+  FieldSpec layout;
+  layout.kind = token.empty() ? 'B' : token[0];
   size_t at = 1;
   if (token.size() > at && token[at] == '*') {
-    spec.repeat = true;
+    layout.repeat = true;
     ++at;
   }
   const size_t colon = token.find(':', at);
   const size_t question = token.find('?');
-  spec.name = token.substr(colon + 1, question == std::string::npos ? std::string::npos : question - colon - 1);
+  layout.name = token.substr(colon + 1, question == std::string::npos ? std::string::npos : question - colon - 1);
   if (question != std::string::npos) {
     const size_t equals = token.find('=', question);
-    spec.condition = token.substr(question + 1, equals - question - 1);
-    spec.conditionValue = std::strtoll(token.c_str() + equals + 1, nullptr, 10);
+    layout.condition = token.substr(question + 1, equals - question - 1);
+    layout.conditionValue = std::strtoll(token.c_str() + equals + 1, nullptr, 10);
   }
-  return spec;
+  return layout;
 }
 
-bool ConditionHolds(const DecodedMessage &message, const FieldSpec &spec) {
-  return spec.condition.empty() || message.integer(spec.condition, INT64_MIN) == spec.conditionValue;
+bool ConditionHolds(const DecodedMessage &message, const FieldSpec &layout) {
+  return layout.condition.empty() || message.integer(layout.condition, INT64_MIN) == layout.conditionValue;
 }
 
 void ReadRawBytes(Reader &reader, DecodedMessage &out) {
@@ -187,16 +187,16 @@ DecodedMessage DecodeWithLayout(const std::string &name, const char *layout, Rea
   std::istringstream tokens(layout);
   std::string token;
   while (tokens >> token) {
-    const FieldSpec spec = ParseField(token);
-    if (!ConditionHolds(out, spec)) continue;
+    const FieldSpec layout = ParseField(token);
+    if (!ConditionHolds(out, layout)) continue;
     DecodedField field;
-    field.name = spec.name;
-    if (spec.repeat) {
-      while (reader.left() && reader.read(spec.kind, field)) out.fields.push_back(field);
+    field.name = layout.name;
+    if (layout.repeat) {
+      while (reader.left() && reader.read(layout.kind, field)) out.fields.push_back(field);
       if (reader.left()) out.complete = false;
       continue;
     }
-    if (!reader.read(spec.kind, field)) {
+    if (!reader.read(layout.kind, field)) {
       out.complete = false;
       break;
     }

@@ -174,10 +174,10 @@ QVBytes qv_deflate_raw(const QVBytes &data) {
   return out;
 }
 
-QVBytes qv_build_zip(const QVZipSpec &spec) {
+QVBytes qv_build_zip(const QVZipSpec &layout) {
   QVBytes file;
   QVBytes directory;
-  for (const QVZipMemberSpec &m : spec.members) {
+  for (const QVZipMemberSpec &m : layout.members) {
     const QVBytes packed =
         !m.packedOverride.empty() ? m.packedOverride : (m.method == 8 ? qv_deflate_raw(m.data) : m.data);
     const uint32_t crc = m.crcOverride ? m.crc : qv_crc(m.data);
@@ -216,20 +216,20 @@ QVBytes qv_build_zip(const QVZipSpec &spec) {
     qv_put32(&directory, offset);
     qv_append(&directory, m.name);
   }
-  qv_append(&directory, spec.directoryPadding);
+  qv_append(&directory, layout.directoryPadding);
   const uint32_t directoryOffset = static_cast<uint32_t>(file.size());
   qv_append(&file, directory);
-  const uint16_t total = spec.totalOverride ? spec.total : static_cast<uint16_t>(spec.members.size());
+  const uint16_t total = layout.totalOverride ? layout.total : static_cast<uint16_t>(layout.members.size());
   qv_put32(&file, 0x06054b50);
-  qv_put16(&file, spec.disk);
-  qv_put16(&file, spec.disk);
+  qv_put16(&file, layout.disk);
+  qv_put16(&file, layout.disk);
   qv_put16(&file, total);
   qv_put16(&file, total);
   qv_put32(&file, static_cast<uint32_t>(directory.size()));
   qv_put32(&file, directoryOffset);
-  qv_put16(&file, static_cast<uint32_t>(spec.comment.size()));
-  qv_append(&file, spec.comment);
-  qv_append(&file, spec.trailing);
+  qv_put16(&file, static_cast<uint32_t>(layout.comment.size()));
+  qv_append(&file, layout.comment);
+  qv_append(&file, layout.trailing);
   return file;
 }
 

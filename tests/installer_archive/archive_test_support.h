@@ -88,7 +88,7 @@ struct QVZipSpec {
   QVBytes directoryPadding;  // bytes appended to the central directory (counted in its size)
 };
 
-QVBytes qv_build_zip(const QVZipSpec &spec);
+QVBytes qv_build_zip(const QVZipSpec &layout);
 QVBytes qv_deflate_raw(const QVBytes &data);
 
 // 7z pieces: the container's numbers and a whole file from a plain header.

@@ -41,9 +41,9 @@ QVZipMemberSpec qv_member(const std::string &name, const std::string &text, uint
 }
 
 QVZipSpec qv_zip_of(std::vector<QVZipMemberSpec> members) {
-  QVZipSpec spec;
-  spec.members = std::move(members);
-  return spec;
+  QVZipSpec layout;
+  layout.members = std::move(members);
+  return layout;
 }
 
 // Offset of the central directory of a well-formed zip without a comment.
@@ -90,18 +90,18 @@ TEST_F(QVZipTest, ExtractsWhatTheRealToolsWrite) {
 }
 
 TEST_F(QVZipTest, FindsTheEndRecordOnlyWhenItsCommentRunsToTheEnd) {
-  QVZipSpec spec = qv_zip_of({qv_member("a.txt", "alpha", 8)});
-  spec.comment = std::string(100, 'c');
-  ASSERT_TRUE(extractBytes(qv_build_zip(spec))) << m_error;
+  QVZipSpec layout = qv_zip_of({qv_member("a.txt", "alpha", 8)});
+  layout.comment = std::string(100, 'c');
+  ASSERT_TRUE(extractBytes(qv_build_zip(layout))) << m_error;
   EXPECT_EQ(qv_read_file(out("a.txt")), QVBytes({'a', 'l', 'p', 'h', 'a'}));
 
   // A signature inside the comment is not taken for the record.
-  spec.comment = std::string("PK\x05\x06", 4) + std::string(40, '\0');
-  ASSERT_TRUE(extractBytes(qv_build_zip(spec))) << m_error;
+  layout.comment = std::string("PK\x05\x06", 4) + std::string(40, '\0');
+  ASSERT_TRUE(extractBytes(qv_build_zip(layout))) << m_error;
 
-  spec.comment = std::string(100, 'c');
-  spec.trailing = QVBytes(10, 'x');
-  EXPECT_FALSE(extractBytes(qv_build_zip(spec)));
+  layout.comment = std::string(100, 'c');
+  layout.trailing = QVBytes(10, 'x');
+  EXPECT_FALSE(extractBytes(qv_build_zip(layout)));
   EXPECT_EQ("not a zip archive (no end-of-central-directory record)", m_error);
 }
 
