@@ -250,6 +250,7 @@ void CommandFrontEnd::waitFor(Application &app, double seconds) {
   const auto deadline = Steady::now() + std::chrono::duration<double>(std::clamp(seconds, 0.0, 600.0));
   while (!app.isTerminated()) {
     app.runPending();
+    if (app.isTerminated()) break;  // what just ran may have ended the application
     const double left = std::chrono::duration<double>(deadline - Steady::now()).count();
     if (left <= 0) break;
     const std::optional<double> timer = app.mainQueue().secondsUntilNextTimer();
