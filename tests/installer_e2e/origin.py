@@ -54,10 +54,10 @@ def parse_range(header, size):
     """(start, end) inclusive for a single "bytes=S-[E]" range, else None."""
     if not header or not header.startswith("bytes="):
         return None
-    spec = header[len("bytes="):].strip()
-    if "," in spec or "-" not in spec:
+    wanted = header[len("bytes="):].strip()
+    if "," in wanted or "-" not in wanted:
         return None
-    first, last = spec.split("-", 1)
+    first, last = wanted.split("-", 1)
     if not first.isdigit():
         return None
     start = int(first)
