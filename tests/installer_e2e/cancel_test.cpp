@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e_fixture.h"
 #include "e2e_support.h"
 
 namespace {
@@ -83,46 +84,12 @@ bool HasOpen(pid_t pid, const std::string &path) {
   return open;
 }
 
-class QVEndToEndCancelTest : public ::testing::Test {
+class QVEndToEndCancelTest : public QVE2EBundleTest {
  protected:
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
-    std::string pattern = (fs::temp_directory_path() / "qv-e2e-cancel-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
-    const fs::path contents = m_root / "App" / "Veltane Mods.app" / "Contents";
-    fs::create_directories(contents / "MacOS");
-    m_exe = (contents / "MacOS" / "veltane-mods").string();
-    std::error_code linked;
-    fs::create_hard_link(QV_E2E_PROGRAM, m_exe, linked);
-    if (linked) fs::copy_file(QV_E2E_PROGRAM, m_exe);
-    m_res = (contents / "Resources").string();
-    installLibraries();
-    fs::copy_file(fs::path(QV_E2E_CA_DIR) / "roots.pem", fs::path(m_res) / "ca-roots.pem");
-    m_dest = (m_root / "dest").string();
-    m_home = (m_root / "home").string();
-    m_work = (m_root / "work").string();
-    for (const std::string &dir : {m_dest, m_home, m_work}) fs::create_directories(dir);
-    m_cache = m_home + "/Downloads/Veltane Mods";
+    QVE2EBundleTest::SetUp();
     fs::create_directories(m_cache);
-    m_logPath = (m_root / "App" / "Veltane-Mods-install.log").string();
-    // A game application of this port, so no note is logged.
-    WriteFile(m_dest + "/Veltane.app/Contents/MacOS/pellar3d.bin", "game");
-    WriteFile(m_dest + "/Veltane.app/Contents/MacOS/pellar3d", "launcher");
-  }
-  void TearDown() override { fs::remove_all(m_root); }
-
-  void installLibraries() {
-    const fs::path branch = fs::path(m_res) / "mods" / "sweetmaw";
-    fs::create_directories(branch);
-    for (const char *name : {"server.dylib", "client.dylib"}) {
-      const fs::path built = fs::path(QV_E2E_BUNDLED_MODS) / "sweetmaw" / name;
-      if (fs::exists(built))
-        fs::copy_file(built, branch / name);
-      else
-        WriteFile((branch / name).string(), std::string("stand-in ") + name);
-    }
-    m_serverLibrary = ReadFile((branch / "server.dylib").string());
+    addGameApp();
   }
 
   // The catalogue and sources for one mod "bigmod" whose archive `file` is
@@ -175,8 +142,6 @@ class QVEndToEndCancelTest : public ::testing::Test {
     ASSERT_EQ(program->waitForExit(kRunSeconds), 0) << output();
   }
 
-  std::string outPath() const { return (m_root / "out.txt").string(); }
-  std::string output() const { return ReadFile(outPath()); }
   std::string runPart() const {
     const std::string text = ReadFile(m_logPath);
     const size_t at = text.find("Installing into: ");
@@ -207,9 +172,6 @@ class QVEndToEndCancelTest : public ::testing::Test {
               std::string::npos)
         << output();
   }
-
-  fs::path m_root;
-  std::string m_exe, m_res, m_dest, m_home, m_work, m_cache, m_logPath, m_serverLibrary;
 };
 
 TEST_F(QVEndToEndCancelTest, CancelWhileHashingTheCachedArchiveKeepsIt) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "e2e_fixture.h"
 #include "e2e_support.h"
 
 namespace {
@@ -37,57 +38,17 @@ std::string RangeRequest(const std::string &name, long long offset) {
 
 const char kCatalogueHead[] = "# game folder, branch, server library, title\n";
 
-class QVEndToEndTest : public ::testing::Test {
+class QVEndToEndTest : public QVE2EBundleTest {
  protected:
   void SetUp() override {
-    // A script or origin that went away must fail a write, not end the test.
-    signal(SIGPIPE, SIG_IGN);
-    std::string pattern = (fs::temp_directory_path() / "qv-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
-    const fs::path contents = m_root / "App" / "Veltane Mods.app" / "Contents";
-    fs::create_directories(contents / "MacOS");
-    m_exe = (contents / "MacOS" / "veltane-mods").string();
-    // The program's own bundle, so its log file lands beside it here.
-    std::error_code linked;
-    fs::create_hard_link(QV_E2E_PROGRAM, m_exe, linked);
-    if (linked) fs::copy_file(QV_E2E_PROGRAM, m_exe);
-    m_res = (contents / "Resources").string();
-    installLibraries();
-    fs::copy_file(fs::path(QV_E2E_CA_DIR) / "roots.pem", fs::path(m_res) / "ca-roots.pem");
-    m_dest = (m_root / "dest").string();
-    m_home = (m_root / "home").string();
+    QVE2EBundleTest::SetUp();
     m_served = (m_root / "served").string();
-    m_work = (m_root / "work").string();
-    for (const std::string &dir : {m_dest, m_home, m_served, m_work}) fs::create_directories(dir);
-    m_cache = m_home + "/Downloads/Veltane Mods";
-    m_logPath = (m_root / "App" / "Veltane-Mods-install.log").string();
+    fs::create_directories(m_served);
   }
   void TearDown() override {
     m_origin.stop();
     m_second.stop();
-    fs::remove_all(m_root);
-  }
-
-  // The server library this build bundles, and stand-ins where it has none.
-  void installLibraries() {
-    const fs::path branch = fs::path(m_res) / "mods" / "sweetmaw";
-    fs::create_directories(branch);
-    for (const char *name : {"server.dylib", "client.dylib"}) {
-      const fs::path built = fs::path(QV_E2E_BUNDLED_MODS) / "sweetmaw" / name;
-      if (fs::exists(built))
-        fs::copy_file(built, branch / name);
-      else
-        WriteFile((branch / name).string(), std::string("stand-in ") + name);
-    }
-    m_serverLibrary = ReadFile((branch / "server.dylib").string());
-    m_clientLibrary = ReadFile((branch / "client.dylib").string());
-  }
-
-  // A game application of this port in the destination, so no note is logged.
-  void addGameApp() {
-    WriteFile(m_dest + "/Veltane.app/Contents/MacOS/pellar3d.bin", "game");
-    WriteFile(m_dest + "/Veltane.app/Contents/MacOS/pellar3d", "launcher");
+    QVE2EBundleTest::TearDown();
   }
 
   void writeCatalogue(const std::string &modsMap, const std::string &manifests) {
@@ -161,8 +122,6 @@ class QVEndToEndTest : public ::testing::Test {
     return status;
   }
 
-  std::string outPath() const { return (m_root / "out.txt").string(); }
-  std::string output() const { return ReadFile(outPath()); }
   std::string log() const { return ReadFile(m_logPath); }
   // The log from the line naming the destination on; what comes before is
   // the introduction, the same for every run.
@@ -185,9 +144,7 @@ class QVEndToEndTest : public ::testing::Test {
            " already-present mods updated, 0 failed.\nLaunch Veltane and pick a mod under Custom Game.\n";
   }
 
-  fs::path m_root;
-  std::string m_exe, m_res, m_dest, m_home, m_served, m_work, m_cache, m_logPath;
-  std::string m_serverLibrary, m_clientLibrary;
+  std::string m_served;
   QVE2EOrigin m_origin, m_second;
 };
 
