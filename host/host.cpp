@@ -145,6 +145,14 @@ void EmitSound(edict_t *e, int channel, const char *sample, float volume, float 
       {e ? H().indexOf(e) : 0, channel, sample ? sample : "", volume, attenuation, flags, pitch});
 }
 
+uint8_t *LoadFile(const char *path, int *length) { return H().files.loadFile(path, length); }
+void FreeFile(void *buffer) { FileSystem::FreeFile(buffer); }
+int CompareFileTime(const char *first, const char *second, int *comparison) {
+  return H().files.compareFileTime(first, second, comparison);
+}
+void GameDirectory(char *out) { H().files.gameDirectory(out); }
+int IsMapValid(const char *map) { return H().files.isMapValid(map); }
+
 void *ModelHeader(edict_t *e) { return e && e->v.model ? H().studioModel(H().string(e->v.model)) : nullptr; }
 
 // Bones are not posed: every bone sits at the entity's origin and angles.
@@ -248,6 +256,14 @@ void Host::buildEngineTable() {
   engine_.model_header = ModelHeader;
   engine_.bone_position = BonePosition;
   engine_.attachment_position = AttachmentPosition;
+  engine_.load_file = LoadFile;
+  engine_.free_file = FreeFile;
+  engine_.compare_file_time = CompareFileTime;
+  engine_.game_directory = GameDirectory;
+  engine_.is_map_valid = IsMapValid;
+  engine_.crc32_init = Crc32Init;
+  engine_.crc32_process_buffer = Crc32ProcessBuffer;
+  engine_.crc32_final = Crc32Final;
   InstallWorldServices(engine_);
 }
 

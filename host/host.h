@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "game_api.h"
 #include "map_file.h"
 #include "studio_builder.h"
@@ -126,6 +127,10 @@ class Host {
   int groupOp = 0;
   // Where the last visibility set was asked for.
   Vector pvsOrigin{0, 0, 0};
+
+  // The game folder behind load_file, compare_file_time, game_directory and
+  // is_map_valid: "." until a test roots it elsewhere.
+  FileSystem files;
 
   // Sounds the game played on entities, in order.
   std::vector<EmittedSound> emittedSounds;
