@@ -17,12 +17,16 @@ std::string Lower(std::string s) {
 }
 
 // The engine's own variables that the game reads, with their defaults.
-const std::pair<const char *, const char *> kEngineVariables[] = {
+const std::vector<std::pair<const char *, const char *>> kServerVariables = {
     {"sv_gravity", "800"},   {"sv_aim", "0"},        {"sv_allow_autoaim", "1"},
     {"mp_footsteps", "1"},   {"developer", "0"},     {"sv_cheats", "0"},
     {"sv_maxspeed", "320"},  {"skill", "1"},         {"deathmatch", "0"},
     {"coop", "0"},           {"violence_hblood", "1"}, {"violence_ablood", "1"},
     {"violence_hgibs", "1"}, {"violence_agibs", "1"},
+};
+// The client engine's own variables that the client library looks up.
+const std::vector<std::pair<const char *, const char *>> kClientVariables = {
+    {"cl_lw", "1"},
 };
 
 // Splits a command line into words; quotes group words.
@@ -74,15 +78,54 @@ void ServerExecute() { gConsole->execute(); }
 
 }  // namespace
 
-Console::Console(std::string game_dir) : game_dir_(std::move(game_dir)) {
-  gConsole = this;
-  for (const auto &[name, value] : kEngineVariables) {
-    auto record = std::make_unique<cvar_t>();
-    record->name = name;
-    vars_[Lower(name)] = record.get();
-    setRecord(record.get(), value);
-    engine_records_.push_back(std::move(record));
+Console::Console(std::string game_dir, Side side) : game_dir_(std::move(game_dir)) {
+  for (const auto &[name, value] : side == Side::Server ? kServerVariables : kClientVariables)
+    defineEngineVariable(name, value);
+}
+
+void Console::defineEngineVariable(const std::string &name, const std::string &value) {
+  if (cvar_t *existing = find(name)) {
+    setRecord(existing, value);
+    return;
   }
+  auto record = std::make_unique<cvar_t>();
+  names_.push_back(std::make_unique<std::string>(name));
+  record->name = names_.back()->c_str();
+  vars_[Lower(name)] = record.get();
+  setRecord(record.get(), value);
+  engine_records_.push_back(std::move(record));
+}
+
+bool Console::addCommand(const std::string &name, std::function<void()> handler) {
+  const std::string key = Lower(name);
+  if (key.empty() || commands_.count(key)) return false;
+  commands_[key] = std::move(handler);
+  command_order_.push_back(name);
+  return true;
+}
+
+bool Console::hasCommand(const std::string &name) const { return commands_.count(Lower(name)) != 0; }
+
+const char *Console::argv(int index) const {
+  return index >= 0 && index < argc() ? args_[static_cast<size_t>(index)].c_str() : "";
+}
+
+std::vector<std::string> Console::SplitLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    for (size_t start = 0; start <= line.size();) {
+      const size_t end = line.find(';', start);
+      lines.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  return lines;
+}
+
+void Console::run(const std::string &text) {
+  for (const std::string &line : SplitLines(text)) runLine(line);
 }
 
 Console::~Console() {
@@ -140,15 +183,7 @@ const char *Console::stringValue(const char *name) const {
 }
 
 void Console::queue(const std::string &text) {
-  std::stringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line))
-    for (size_t start = 0; start <= line.size();) {
-      const size_t end = line.find(';', start);
-      queued_.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
+  for (std::string &line : SplitLines(text)) queued_.push_back(std::move(line));
 }
 
 void Console::execute() {
@@ -164,6 +199,15 @@ void Console::runLine(const std::string &line) {
   if (words.empty()) return;
   if (Lower(words[0]) == "exec") {
     if (words.size() > 1) exec(words[1]);
+    return;
+  }
+  const auto command = commands_.find(Lower(words[0]));
+  if (command != commands_.end()) {
+    // A handler may run further lines; each sees its own arguments.
+    std::vector<std::string> outer = std::move(args_);
+    args_ = words;
+    command->second();
+    args_ = std::move(outer);
     return;
   }
   if (find(words[0])) {

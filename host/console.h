@@ -1,8 +1,10 @@
 #pragma once
 // The host's console: console variables kept in the records the game owns
-// (plus the engine's own variables), and queued server commands with `exec`
-// reading configuration files from the game folder.
+// (plus the engine's own variables), commands with their arguments, and
+// queued server commands with `exec` reading configuration files from the
+// game folder. The server host and the client host each keep one.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,13 +16,29 @@ namespace vt::host {
 
 class Console {
  public:
+  // Which engine variables exist before the game registers any.
+  enum class Side { Server, Client };
   // `game_dir`: the folder `exec` reads from (empty: exec finds nothing).
-  explicit Console(std::string game_dir = {});
+  explicit Console(std::string game_dir = {}, Side side = Side::Server);
   ~Console();
 
   // Points the console slots of the engine table at this console. Do this
   // before the table is handed to the game.
   void install(enginefuncs_t &engine);
+
+  // An engine variable of this console (tests add what an engine may offer).
+  void defineEngineVariable(const std::string &name, const std::string &value);
+
+  // Commands, by name without regard to case; the first registration of a
+  // name stands. While a handler runs, argc/argv describe its command line
+  // (argv(0) the command's name; "" past the last word).
+  bool addCommand(const std::string &name, std::function<void()> handler);
+  bool hasCommand(const std::string &name) const;
+  const std::vector<std::string> &commandOrder() const { return command_order_; }
+  int argc() const { return static_cast<int>(args_.size()); }
+  const char *argv(int index) const;
+  // Runs command lines now (split at line ends and ';').
+  void run(const std::string &text);
 
   // Variables, by name without regard to case.
   cvar_t *find(const std::string &name) const;
@@ -43,14 +61,19 @@ class Console {
     std::string value;
   };
   void runLine(const std::string &line);
+  static std::vector<std::string> SplitLines(const std::string &text);
   void exec(const std::string &file);
   void setRecord(cvar_t *record, const std::string &value);
 
   std::string game_dir_;
   std::map<std::string, cvar_t *> vars_;                    // lower-case name -> record
   std::vector<std::unique_ptr<cvar_t>> engine_records_;     // the engine's own variables
+  std::vector<std::unique_ptr<std::string>> names_;          // their names
   std::map<const cvar_t *, std::unique_ptr<Text>> texts_;   // text storage per record
   std::vector<std::string> order_;
+  std::map<std::string, std::function<void()>> commands_;  // lower-case name -> handler
+  std::vector<std::string> command_order_;
+  std::vector<std::string> args_;
   std::vector<std::string> queued_;
   std::vector<std::string> log_;
   int exec_depth_ = 0;

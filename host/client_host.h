@@ -1,0 +1,194 @@
+#pragma once
+// The headless client engine: loads a client library, hands it the client
+// engine's table and drives its entry points. It lives beside the server
+// host (its own "current" pointer), so a server and a client can share one
+// test process. Every slot it is asked through is recorded; what it draws is
+// kept in a draw log tests assert on. See README.md for its choices.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cl_engine.h"
+#include "console.h"
+#include "file_system.h"
+
+struct usercmd_s;
+struct playermove_s;
+
+namespace vt::host {
+
+// The client library's entry points, as the engine finds them by name.
+struct ClientEntryPoints {
+  int (*Initialize)(cl_enginefunc_t *, int) = nullptr;
+  void (*HUD_Init)() = nullptr;
+  int (*HUD_VidInit)() = nullptr;
+  void (*HUD_Reset)() = nullptr;
+  int (*HUD_Redraw)(float, int) = nullptr;
+  int (*HUD_UpdateClientData)(client_data_t *, float) = nullptr;
+  void (*HUD_Frame)(double) = nullptr;
+  int (*HUD_GetHullBounds)(int, float *, float *) = nullptr;
+  int (*HUD_MobilityInterface)(mobile_engfuncs_t *) = nullptr;
+  int (*HUD_ConnectionlessPacket)(const void *, const char *, char *, int *) = nullptr;
+  int (*HUD_PlayerMoveTexture)(char *) = nullptr;
+  int (*HUD_Key_Event)(int, int, const char *) = nullptr;
+  void (*HUD_Shutdown)() = nullptr;
+  void (*CL_CreateMove)(float, usercmd_s *, int) = nullptr;
+  void *(*KB_Find)(const char *) = nullptr;
+};
+
+// One call the library made through the client engine's tables.
+struct ClientCall {
+  enum Table { Main, Triangle, Effects, Events, Demo };
+  Table table = Main;
+  int slot = 0;
+  std::string detail;  // the arguments as text
+};
+
+// One thing drawn, in order.
+struct ClientDraw {
+  enum class Kind {
+    Sprite,          // the chosen sprite drawn additively (frame, x, y, rectangle or none)
+    Fill,            // a filled rectangle
+    BlendFill,       // a rectangle blended with what is under it
+    Character,       // one character of the engine's character drawing
+    TextCharacter,   // one character of the engine's text renderer
+    ConsoleString,   // a console string in the console text colour
+    Crosshair,
+    Background,      // the viewport background (left, top, right, bottom in x, y, width, height)
+  };
+  Kind kind = Kind::Sprite;
+  HSPRITE sprite = 0;
+  int frame = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool hasRect = false;
+  wrect_t rect{0, 0, 0, 0};
+  int r = 0, g = 0, b = 0, a = 0;
+  int character = 0;
+  std::string text;
+};
+
+struct ClientSpriteInfo {
+  int width = 0;
+  int height = 0;
+};
+
+class ClientHost {
+ public:
+  ClientHost();
+  ~ClientHost();
+  ClientHost(const ClientHost &) = delete;
+  ClientHost &operator=(const ClientHost &) = delete;
+
+  // The client host whose table is live (one at a time; independent of the
+  // server host's).
+  static ClientHost *current();
+
+  // Loads the library and finds its entry points; Initialize is not called.
+  bool loadClient(const std::string &path, std::string *error);
+  // Client code linked into the calling program (unit tests).
+  void attachLinkedClient(const ClientEntryPoints &entries) { entries_ = entries; }
+  const ClientEntryPoints &entries() const { return entries_; }
+  void *librarySymbol(const char *name) const;
+
+  // Hands the table over with an interface version; answers Initialize's result.
+  int initialize(int version = CLDLL_INTERFACE_VERSION);
+  // Initialize, HUD_Init and HUD_VidInit, in the engine's start-up order.
+  bool startUp(std::string *error);
+
+  cl_enginefunc_t &table() { return table_; }
+  // Fills entry 134 and defines "cl_filterstuffcmd", as engines that filter
+  // server-supplied command lines do; otherwise the slot is not provided.
+  void offerFilteredCommands();
+
+  // Console variables and commands of the client side.
+  Console console{{}, Console::Side::Client};
+  // Runs a command line on the client console, as a key binding would.
+  void command(const std::string &line) { console.run(line); }
+
+  // The game folder behind the file slots and the sprite lists.
+  FileSystem files;
+
+  // User messages: delivers a payload to the library's hook; -1 when no hook.
+  int deliverMessage(const std::string &name, const std::vector<uint8_t> &payload);
+  bool hasMessageHook(const std::string &name) const { return hooks_.count(name) != 0; }
+  const std::vector<std::string> &hookOrder() const { return hook_order_; }
+
+  // What the engine reports.
+  SCREENINFO screen{};
+  int windowCentreX = 0, windowCentreY = 0;
+  float viewAngles[3] = {0, 0, 0};
+  float clientMaxSpeed = 0;
+  int maxClients = 1;
+  float clientTime = 0;
+  bool spectateOnly = false;
+  bool demoRecording = false;
+  bool demoPlayback = false;
+  std::string gameDirectory = "valve";
+  std::string levelName;
+  hud_player_info_t players[65]{};
+  // Key names bound to commands (command without '+' -> key name).
+  std::map<std::string, std::string> bindings;
+  // Sprite frame sizes by path; unknown sprites measure 0 by 0.
+  std::map<std::string, ClientSpriteInfo> spriteSizes;
+  // The one screen of 640 x 480 with 8-pixel characters 12 high.
+  void setScreen(int width, int height, int char_width = 8, int char_height = 12);
+
+  // What the library asked for.
+  std::vector<ClientCall> calls;
+  std::vector<ClientDraw> draws;
+  std::vector<std::string> printed;           // console prints, formatted
+  std::vector<std::string> developerPrinted;  // developer-only prints
+  std::vector<std::string> centrePrinted;
+  std::vector<std::string> localCommands;     // entry 20, and run on the console
+  std::vector<std::string> serverCommands;    // entry 19
+  std::vector<std::string> filteredCommands;  // entry 134 (only when offered)
+  std::vector<std::string> spriteLoads;       // paths in load order; handle = position + 1
+  std::vector<std::pair<std::string, int>> music;  // track ("" to stop) and loop flag
+  std::vector<std::vector<uint8_t>> demoRecords;
+  std::vector<std::pair<int, int>> keyEvents;
+  std::map<std::string, pfnEventHook> eventHooks;
+  void clearLogs();
+  // Calls of one main-table slot.
+  std::vector<const ClientCall *> callsOf(int slot, ClientCall::Table table = ClientCall::Main) const;
+
+  // Slots this host does not provide: called with the table and slot; unset,
+  // the host names them and aborts.
+  std::function<void(ClientCall::Table table, int slot)> onUnusedSlot;
+
+  // Engine-side work of the table's slots.
+  void record(ClientCall::Table table, int slot, std::string detail);
+  HSPRITE loadSprite(const char *path);
+  const std::string *spritePath(HSPRITE sprite) const;
+  client_sprite_t *spriteList(const char *path, int *count);
+  cvar_t *registerVariable(const char *name, const char *value, int flags);
+  int hookMessage(const char *name, pfnUserMsgHook hook);
+  HSPRITE currentSprite = 0;
+  int currentColour[3] = {0, 0, 0};
+  float textColour[3] = {1, 1, 1};
+
+ private:
+  void buildTable();
+
+  cl_enginefunc_t table_{};
+  triangleapi_s triangle_{};
+  efx_api_s effects_{};
+  event_api_s events_{};
+  demo_api_s demo_{};
+  void *library_ = nullptr;
+  ClientEntryPoints entries_;
+  std::map<std::string, pfnUserMsgHook> hooks_;
+  std::vector<std::string> hook_order_;
+  std::map<std::string, std::vector<client_sprite_t>> sprite_lists_;
+  std::vector<std::unique_ptr<cvar_t>> variables_;
+  std::vector<std::unique_ptr<std::string>> variable_texts_;
+};
+
+// Parses a sprite list in the host's text form (see README.md); malformed
+// lines are skipped.
+std::vector<client_sprite_t> ParseSpriteList(const std::string &text);
+
+}  // namespace vt::host
