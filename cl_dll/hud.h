@@ -1,0 +1,316 @@
+#pragma once
+// The heads-up display: the element base, the elements and the one `gHUD`
+// that owns them, their list, the HUD sprite table and the screen.
+
+#include "cl_dll.h"
+
+enum {
+  HUD_ACTIVE = 1,        // thought and drawn outside intermission
+  HUD_INTERMISSION = 2,  // drawn during intermission
+};
+enum { MAX_PLAYERS = 64, HUD_SPRITE_NAME = 24 };
+
+// Number flags of DrawHudNumber and GetNumWidth.
+enum {
+  DHN_DRAWZERO = 1,
+  DHN_2DIGITS = 2,
+  DHN_3DIGITS = 4,
+};
+
+class CHudBase {
+ public:
+  int m_x = 0;
+  int m_y = 0;
+  int m_type = 0;
+  int m_flags = 0;
+
+  virtual ~CHudBase() = default;
+  virtual int Init() = 0;
+  virtual int VidInit() { return 0; }
+  virtual int Draw(float time) { return 0; }
+  virtual void Think() {}
+  virtual void Reset() {}
+  virtual void InitHUDData() {}
+};
+
+// The elements. Each registers itself in Init; what else an element does comes
+// with its own part of the display.
+class CHudAmmo : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudHealth : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+  int m_iHealth = 0;
+};
+
+class CHudSpectator : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+  float GetFOV() const { return m_spectatorFov; }
+  void HandleButtonsDown(int buttons);
+  void HandleButtonsUp(int buttons);
+  void DirectorMessage(int size, void *buffer);
+  float m_spectatorFov = 0;
+};
+
+class CHudGeiger : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudBattery : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudTrain : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudFlashlight : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudMessage : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudStatusBar : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudDeathNotice : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudSayText : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudMenu : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudAmmoSecondary : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudTextMessage : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+
+class CHudStatusIcons : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+  void EnableIcon(const char *name, unsigned char r, unsigned char g, unsigned char b);
+  void DisableIcon(const char *name);
+};
+
+#if VT_ZOMBIE_CLIENT
+class CHudParticle : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+};
+#endif
+
+class CHudScoreboard : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+  void UserCmd_ShowScores();
+  void UserCmd_HideScores();
+  int m_showScores = 0;
+  int m_localPlayer = 0;  // index of the local player among 1..63
+};
+
+class CHudMOTD : public CHudBase {
+ public:
+  int Init() override;
+  int VidInit() override { return 1; }
+  void Reset() override;
+  float m_scroll = 0;
+  unsigned char m_shown = 0;
+};
+
+struct HUDLIST {
+  CHudBase *element;
+  HUDLIST *next;
+};
+
+// One shiny floor rectangle; the list is owned by gHUD.
+class CShinySurface {
+ public:
+  CShinySurface *m_next = nullptr;
+};
+
+class CHud {
+ public:
+  ~CHud();
+
+  HUDLIST *m_elementList = nullptr;
+  HSPRITE m_logoSprite = 0;
+  int m_logoShown = 0;
+  client_sprite_t *m_spriteList = nullptr;
+  int m_spriteCount = 0;
+  int m_spriteListCount = 0;
+  float m_zoomSensitivity = 0;
+  int m_concussion = 0;
+  float m_time = 0;
+  float m_previousTime = 0;
+  double m_timeDelta = 0;
+  Vector m_origin{0, 0, 0};
+  Vector m_angles{0, 0, 0};
+  int m_keyBits = 0;
+  int m_hideFlags = 0;
+  int m_fov = 0;
+  int m_teamplay = 0;
+  int m_resolution = 0;
+  int m_maxResolution = 0;
+  int m_numberOffsetY = 0;
+  cvar_t *m_captureMouse = nullptr;
+  cvar_t *m_drawHud = nullptr;
+  cvar_t *m_allowHd = nullptr;
+#if VT_ZOMBIE_CLIENT
+  CShinySurface *m_shinySurfaces = nullptr;
+  Vector m_skyPosition{0, 0, 0};
+  int m_skyMode = 0;
+#endif
+  int m_fontHeight = 0;
+#if VT_ZOMBIE_CLIENT
+  int m_hudColor = 0;
+#endif
+  HSPRITE *m_spriteHandles = nullptr;
+  wrect_t *m_spriteRects = nullptr;
+  char (*m_spriteNames)[HUD_SPRITE_NAME] = nullptr;
+  cvar_t *m_defaultFov = nullptr;
+
+  CHudAmmo m_ammo;
+  CHudHealth m_health;
+  CHudSpectator m_spectator;
+  CHudGeiger m_geiger;
+  CHudBattery m_battery;
+  CHudTrain m_train;
+  CHudFlashlight m_flashlight;
+  CHudMessage m_message;
+  CHudStatusBar m_statusBar;
+  CHudDeathNotice m_deathNotice;
+  CHudSayText m_sayText;
+  CHudMenu m_menu;
+  CHudAmmoSecondary m_ammoSecondary;
+  CHudTextMessage m_textMessage;
+  CHudStatusIcons m_statusIcons;
+#if VT_ZOMBIE_CLIENT
+  CHudParticle m_particle;
+#endif
+  CHudScoreboard m_scoreboard;
+  CHudMOTD m_motd;
+
+  SCREENINFO m_screenInfo{};
+  int m_weaponBits = 0;
+  int m_weaponSelectBlocked = 0;
+  int m_intermission = 0;
+  int m_numberZeroIndex = -1;
+  int m_overlayFlags = 0;
+
+  void Init();
+  void VidInit();
+  void Think();
+  int Redraw(float time, int intermission);
+  int UpdateClientData(client_data_t *data, float time);
+
+  void AddHudElem(CHudBase *element);
+  int GetSpriteIndex(const char *name) const;
+  // The handle and rectangle of a HUD sprite; an index outside the table (the
+  // -1 of a failed look-up) gives handle 0 and an empty rectangle.
+  HSPRITE GetSprite(int index) const;
+  const wrect_t &GetSpriteRect(int index) const;
+  float GetSensitivity() const { return m_zoomSensitivity; }
+  void GetAllPlayersInfo();
+  // The sprite resolution for a screen, before the list's limit.
+  int ScreenResolution(int width, int height) const;
+  // The colour of HUD numbers and icons.
+  void GetHudColor(int &r, int &g, int &b) const;
+
+  int MsgFunc_ResetHUD(const char *name, int size, void *buffer);
+  int MsgFunc_InitHUD(const char *name, int size, void *buffer);
+  int MsgFunc_SetFOV(const char *name, int size, void *buffer);
+  int MsgFunc_Logo(const char *name, int size, void *buffer);
+  int MsgFunc_GameMode(const char *name, int size, void *buffer);
+  int MsgFunc_Concuss(const char *name, int size, void *buffer);
+  int MsgFunc_ViewMode(const char *name, int size, void *buffer);
+#if VT_ZOMBIE_CLIENT
+  int MsgFunc_HUDColor(const char *name, int size, void *buffer);
+  int MsgFunc_PlayMP3(const char *name, int size, void *buffer);
+  int MsgFunc_SetFog(const char *name, int size, void *buffer);
+  int MsgFunc_KeyedDLight(const char *name, int size, void *buffer);
+  int MsgFunc_AddShine(const char *name, int size, void *buffer);
+  int MsgFunc_SetSky(const char *name, int size, void *buffer);
+  void DeleteShinySurfaces();
+#endif
+
+  // Text and number drawing.
+  int DrawHudString(int x, int y, int right_limit, const char *text, int r, int g, int b);
+  int DrawHudStringReverse(int right_x, int y, int left_limit, const char *text, int r, int g, int b);
+  int DrawHudNumberString(int right_x, int y, int left_limit, int number, int r, int g, int b);
+  int DrawHudStringLen(const char *text) const;
+  int DrawHudNumber(int x, int y, int flags, int number, int r, int g, int b);
+  int GetNumWidth(int number, int flags) const;
+  void DrawDarkRectangle(int x, int y, int width, int height);
+
+ private:
+  void DrawDigit(int x, int y, int digit, int r, int g, int b);
+  void FreeElementList();
+  void RunElements(void (CHudBase::*step)());
+};
+
+extern CHud gHUD;
+extern float g_lastFOV;
+extern float g_demozoom;
+extern float in_fov;
+extern cvar_t *hud_textmode;
+extern cvar_t *cl_lw;
+extern cvar_t *cl_viewbob;
+#if VT_ZOMBIE_CLIENT
+extern cvar_t *cl_rollangle;
+extern cvar_t *cl_rollspeed;
+#endif
+extern hud_player_info_t g_PlayerInfoList[MAX_PLAYERS + 1];
+
+float HUD_GetFOV();
+int DrawUtfString(int x, int y, int right_limit, const char *text, int r, int g, int b);
+void ScaleColors(int &r, int &g, int &b, int alpha);
+
+// Hooks a user message to a member handler of gHUD.
+#define HOOK_HUD_MESSAGE(name)                                                     \
+  gEngfuncs.hook_user_msg(#name, [](const char *n, int size, void *buffer) -> int { \
+    gHUD.MsgFunc_##name(n, size, buffer);                                          \
+    return 1;                                                                      \
+  })

@@ -1,0 +1,228 @@
+// Start-up of the client from Initialize to HUD_VidInit, and the display
+// core: registration orders, the sprite resolution, the field of view, the
+// game-data warning and the boundary's small entry points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "client_fixture.h"
+
+namespace {
+
+using vt::host::ClientDraw;
+
+std::string gMessageBoxText;
+void RecordMessageBox(const char *text) { gMessageBoxText = text; }
+
+// A mobility table of the given version whose message box records its text.
+struct MobilityTable {
+  alignas(8) unsigned char bytes[96] = {};
+  explicit MobilityTable(int version) {
+    std::memcpy(bytes, &version, sizeof(version));
+    void (*box)(const char *) = RecordMessageBox;
+    std::memcpy(bytes + MOBILITY_MESSAGE_BOX_OFFSET, &box, sizeof(box));
+  }
+  mobile_engfuncs_t *table() { return reinterpret_cast<mobile_engfuncs_t *>(bytes); }
+};
+
+TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
+  StartUp();
+  const std::vector<std::string> hooks = {
+      "Logo",     "ResetHUD",  "GameMode", "InitHUD", "ViewMode",  "SetFOV",     "Concuss",   "HUDColor",
+      "SetFog",   "KeyedDLight", "AddShine", "SetSky", "PlayMP3",  "ValClass",   "TeamNames", "Feign",
+      "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu"};
+  EXPECT_EQ(host.hookOrder(), hooks);
+
+  const std::vector<std::string> variables = {
+      "cl_game_build_commit", "cl_game_build_branch", "lookstrafe", "lookspring", "cl_anglespeedkey",
+      "cl_yawspeed", "cl_pitchspeed", "cl_upspeed", "cl_forwardspeed", "cl_backspeed", "cl_sidespeed",
+      "cl_movespeedkey", "cl_pitchup", "cl_pitchdown", "cl_vsmoothing", "m_pitch", "m_yaw", "m_forward", "m_side",
+      "hud_classautokill", "hud_takesshots", "hud_textmode", "zoom_sensitivity_ratio", "cl_autowepswitch",
+      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "cl_rollangle",
+      "cl_rollspeed"};
+  EXPECT_EQ(host.console.registrationOrder(), variables);
+  EXPECT_EQ(host.console.find("cl_rollangle")->flags, 17);
+  EXPECT_EQ(host.console.find("hud_classautokill")->flags, 3);
+  EXPECT_EQ(host.console.find("cl_forwardspeed")->flags, 1);
+  EXPECT_EQ(cl_lw, host.console.find("cl_lw")) << "the engine's own variable, looked up";
+
+  const std::vector<std::string> first_commands(host.console.commandOrder().begin(),
+                                                host.console.commandOrder().begin() + 4);
+  EXPECT_EQ(first_commands, (std::vector<std::string>{"+moveup", "-moveup", "+movedown", "-movedown"}));
+  EXPECT_EQ(host.localCommands, (std::vector<std::string>{"richpresence_gamemode\n", "richpresence_update\n"}));
+}
+
+TEST_F(ClientTest, ElementsAreListedInTheirFixedOrder) {
+  StartUp();
+  const CHudBase *const expected[] = {
+      &gHUD.m_ammo,          &gHUD.m_health,      &gHUD.m_sayText,     &gHUD.m_spectator,   &gHUD.m_geiger,
+      &gHUD.m_train,         &gHUD.m_battery,     &gHUD.m_flashlight,  &gHUD.m_message,     &gHUD.m_statusBar,
+      &gHUD.m_deathNotice,   &gHUD.m_ammoSecondary, &gHUD.m_textMessage, &gHUD.m_statusIcons, &gHUD.m_motd,
+      &gHUD.m_scoreboard,    &gHUD.m_particle,    &gHUD.m_menu};
+  std::vector<const CHudBase *> listed;
+  for (HUDLIST *node = gHUD.m_elementList; node; node = node->next) listed.push_back(node->element);
+  EXPECT_EQ(listed, std::vector<const CHudBase *>(std::begin(expected), std::end(expected)));
+
+  HUD_Init();  // a second start rebuilds the list from empty
+  size_t count = 0;
+  for (HUDLIST *node = gHUD.m_elementList; node; node = node->next) ++count;
+  EXPECT_EQ(count, 18u);
+}
+
+struct ResolutionCase {
+  int width, height;
+  const char *allow_hd;
+  std::initializer_list<int> list;
+  int expected;
+};
+
+TEST_F(ClientTest, SpriteResolutionFollowsScreenSettingAndList) {
+  const ResolutionCase cases[] = {
+      {1920, 1080, "1", {320, 640, 1280}, 1280}, {1920, 1080, "0", {320, 640, 1280}, 640},
+      {2560, 1600, "1", {320, 640, 1280, 2560}, 1280}, {2561, 1601, "1", {320, 640, 1280, 2560}, 2560},
+      {2561, 1601, "1", {320, 640, 1280}, 1280}, {1920, 1080, "1", {320, 640}, 640},
+      {639, 480, "1", {320, 640}, 320},         {1280, 720, "1", {320, 640, 1280}, 640},
+  };
+  for (const ResolutionCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " hd " + c.allow_hd);
+    host.files.addFile("sprites/hud.txt", DigitSpriteList(c.list));
+    host.setScreen(c.width, c.height);
+    host.spriteLoads.clear();
+    ASSERT_EQ(host.initialize(), 1);
+    HUD_Init();
+    host.console.set("hud_allow_hd", c.allow_hd);
+    HUD_VidInit();
+    EXPECT_EQ(gHUD.m_resolution, c.expected);
+    EXPECT_EQ(gHUD.m_spriteCount, 10);
+    ASSERT_FALSE(host.spriteLoads.empty());
+    EXPECT_EQ(host.spriteLoads.front(), "sprites/" + std::to_string(c.expected) + "_hud.spr");
+    EXPECT_EQ(gHUD.m_numberZeroIndex, 0);
+    EXPECT_EQ(gHUD.m_fontHeight, 24);
+  }
+}
+
+TEST_F(ClientTest, LongSpriteNamesAreCutAndNoLongerFound) {
+  host.files.addFile("sprites/hud.txt", DigitSpriteList({640}) +
+                                            "a_name_of_exactly_thirty_letters 640_hud 640 0 10 0 10\n");
+  StartUp();
+  EXPECT_EQ(gHUD.GetSpriteIndex("a_name_of_exactly_thirty_letters"), -1);
+  EXPECT_EQ(gHUD.GetSpriteIndex("a_name_of_exactly_thirt"), 10);
+}
+
+TEST_F(ClientTest, MissingDigitSpritesWarnAndQuitOnlyWhereTheEngineShowedTheBox) {
+  const char *const kWarning = "There is something wrong with your game data! Please, reinstall\n";
+  host.files.addFile("sprites/hud.txt", DigitSpriteList({640}, /*with_zero=*/false));
+  StartUp();
+  EXPECT_EQ(gHUD.m_numberZeroIndex, -1);
+  EXPECT_EQ(host.printed, std::vector<std::string>{kWarning});
+  EXPECT_EQ(std::count(host.localCommands.begin(), host.localCommands.end(), "quit\n"), 0);
+
+  MobilityTable mobility(MOBILITY_API_VERSION);
+  ASSERT_EQ(HUD_MobilityInterface(mobility.table()), 0);
+  gMessageBoxText.clear();
+  HUD_VidInit();
+  EXPECT_EQ(gMessageBoxText, kWarning);
+  EXPECT_EQ(host.localCommands.back(), "quit\n");
+}
+
+TEST_F(ClientTest, InitializeTakesOnlyInterfaceVersionSeven) {
+  EXPECT_EQ(host.initialize(6), 0);
+  EXPECT_TRUE(host.calls.empty()) << "nothing is read from a table of another version";
+  EXPECT_TRUE(host.console.registrationOrder().empty());
+
+  ASSERT_EQ(host.initialize(7), 1);
+  EXPECT_STREQ(host.console.find("cl_game_build_branch")->string, "ashgrove");
+  const std::string commit = host.console.find("cl_game_build_commit")->string;
+  EXPECT_EQ(commit.size(), 13u);
+  EXPECT_EQ(commit.substr(7), "-dirty");
+  EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), 7u);
+  EXPECT_EQ(host.console.find("cl_game_build_commit")->flags, 0);
+  EXPECT_EQ(gEngfuncs.filtered_client_cmd, host.table().client_cmd) << "no filter: plain local commands";
+
+  host.offerFilteredCommands();
+  ASSERT_EQ(host.initialize(7), 1);
+  EXPECT_EQ(gEngfuncs.filtered_client_cmd, host.table().filtered_client_cmd);
+}
+
+TEST_F(ClientTest, HullBoundsPerHull) {
+  struct Case {
+    int hull, result;
+    float mins[3], maxs[3];
+  } const cases[] = {{0, 1, {-16, -16, -36}, {16, 16, 36}},
+                     {1, 1, {-16, -16, -18}, {16, 16, 18}},
+                     {2, 1, {0, 0, 0}, {0, 0, 0}},
+                     {3, 0, {99, 99, 99}, {99, 99, 99}},
+                     {-1, 0, {99, 99, 99}, {99, 99, 99}}};
+  for (const Case &c : cases) {
+    float mins[3] = {99, 99, 99}, maxs[3] = {99, 99, 99};
+    EXPECT_EQ(HUD_GetHullBounds(c.hull, mins, maxs), c.result) << c.hull;
+    EXPECT_EQ(std::memcmp(mins, c.mins, sizeof(mins)), 0) << c.hull;
+    EXPECT_EQ(std::memcmp(maxs, c.maxs, sizeof(maxs)), 0) << c.hull;
+  }
+}
+
+TEST_F(ClientTest, FrameHandsTheHudRectangleToTheBackground) {
+  host.setScreen(1024, 768);
+  StartUp();
+  HUD_Frame(0);
+  host.setScreen(1023, 767);
+  host.windowCentreX = 512;
+  host.windowCentreY = 384;
+  HUD_VidInit();
+  HUD_Frame(0);
+  const auto backgrounds = DrawsOf(ClientDraw::Kind::Background);
+  ASSERT_EQ(backgrounds.size(), 2u);
+  EXPECT_EQ(std::vector<int>({backgrounds[0].x, backgrounds[0].y, backgrounds[0].width, backgrounds[0].height}),
+            std::vector<int>({0, 0, 1024, 768}));
+  EXPECT_EQ(std::vector<int>({backgrounds[1].x, backgrounds[1].y, backgrounds[1].width, backgrounds[1].height}),
+            std::vector<int>({1, 1, 1023, 767}));
+}
+
+TEST_F(ClientTest, MessageBoxTextIsNeverAFormat) {
+  StartUp();
+  MobilityTable old_engine(1);
+  EXPECT_EQ(HUD_MobilityInterface(old_engine.table()), 1);
+  EXPECT_FALSE(IsPellarZURN());
+  host.printed.clear();
+  EXPECT_FALSE(HUD_MessageBox("50% done %s %n\n"));
+  EXPECT_EQ(host.printed, std::vector<std::string>{"50% done %s %n\n"});
+}
+
+TEST_F(ClientTest, ZoomScalesSensitivityAgainstAtLeastNinetyDegrees) {
+  host.console.defineEngineVariable("sensitivity", "3");
+  StartUp();
+  host.console.set("default_fov", "80");
+  ASSERT_EQ(host.deliverMessage("SetFOV", {40}), 1);
+  client_data_t data{};
+  data.fov = 90;
+  ASSERT_EQ(HUD_UpdateClientData(&data, 1.0f), 1);
+  EXPECT_EQ(gHUD.m_fov, 40);
+  EXPECT_EQ(data.fov, 40.0f);
+  EXPECT_FLOAT_EQ(gHUD.GetSensitivity(), 3.0f * 40 / 90 * 1.2f);
+
+  ASSERT_EQ(host.deliverMessage("SetFOV", {0}), 1);
+  ASSERT_EQ(HUD_UpdateClientData(&data, 1.1f), 1);
+  EXPECT_EQ(gHUD.m_fov, 80) << "no zoom: the default";
+  EXPECT_EQ(gHUD.GetSensitivity(), 0.0f);
+}
+
+TEST_F(ClientTest, LogoAnimatesAtTheTopRightEvenWithTheHudHidden) {
+  host.spriteSizes["sprites/640_logo.spr"] = {100, 50};
+  StartUp();
+  host.console.set("hud_draw", "0");
+  ASSERT_EQ(host.deliverMessage("Logo", {1}), 1);
+  host.draws.clear();
+  ASSERT_EQ(HUD_Redraw(1.25f, 0), 1);  // time x 20 = 25: table entry 16
+  const auto sprites = DrawsOf(ClientDraw::Kind::Sprite);
+  ASSERT_EQ(sprites.size(), 1u);
+  EXPECT_EQ(*host.spritePath(sprites[0].sprite), "sprites/640_logo.spr");
+  EXPECT_EQ(sprites[0].frame, 15);
+  EXPECT_EQ(sprites[0].x, 540);
+  EXPECT_EQ(sprites[0].y, 25);
+  EXPECT_EQ(sprites[0].r, 250);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The built client libraries loaded into the client host as the engine
+// loads them: found by their entry points, started up and driven.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client_fixture.h"
+#include "usercmd.h"
+
+namespace {
+
+bool Contains(const std::vector<std::string> &names, const std::string &name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void Load(const char *path) {
+    std::string error;
+    ASSERT_TRUE(host.loadClient(path, &error)) << error;
+    host.files.addFile("sprites/hud.txt", DigitSpriteList({320, 640}));
+  }
+  vt::host::ClientHost host;
+};
+
+TEST_F(LibraryTest, ZombieClientStartsUpAndBuildsCommands) {
+  Load(VT_GLINT_AMD64);
+  EXPECT_EQ(host.initialize(6), 0);
+  std::string error;
+  ASSERT_TRUE(host.startUp(&error)) << error;
+  EXPECT_STREQ(host.console.find("cl_game_build_branch")->string, "ashgrove");
+  EXPECT_TRUE(host.hasMessageHook("HUDColor"));
+  EXPECT_TRUE(host.hasMessageHook("PlayMP3"));
+  EXPECT_NE(host.console.find("cl_rollangle"), nullptr);
+  EXPECT_TRUE(host.console.hasCommand("stopaudio"));
+  EXPECT_EQ(host.localCommands.size(), 2u);
+
+  ASSERT_NE(host.entries().KB_Find, nullptr);
+  EXPECT_NE(host.entries().KB_Find("in_jlook"), nullptr);
+  host.command("+forward 30");
+  host.command("impulse 100");
+  usercmd_s cmd{};
+  host.entries().CL_CreateMove(0.1f, &cmd, 1);
+  EXPECT_EQ(cmd.forward_move, 200.0f);
+  EXPECT_EQ(cmd.impulse, 100);
+  EXPECT_EQ(cmd.buttons, 8);
+  EXPECT_EQ(host.entries().HUD_Redraw(1.0f, 0), 1);
+  host.entries().HUD_Shutdown();
+}
+
+TEST_F(LibraryTest, BaseGameClientLeavesTheModificationsAdditionsOut) {
+  Load(VT_GLINT_PPC);
+  std::string error;
+  ASSERT_TRUE(host.startUp(&error)) << error;
+  EXPECT_STREQ(host.console.find("cl_game_build_commit")->string, "28380b10");
+  EXPECT_STREQ(host.console.find("cl_game_build_branch")->string, "HEAD");
+  for (const char *message : {"HUDColor", "SetFog", "KeyedDLight", "AddShine", "SetSky", "PlayMP3", "BumpLight"})
+    EXPECT_FALSE(host.hasMessageHook(message)) << message;
+  for (const char *message : {"Logo", "SetFOV", "Concuss", "VGUIMenu"})
+    EXPECT_TRUE(host.hasMessageHook(message)) << message;
+  EXPECT_EQ(host.console.find("cl_rollangle"), nullptr);
+  EXPECT_FALSE(host.console.hasCommand("stopaudio"));
+  EXPECT_TRUE(Contains(host.serverCommands, "richpresence_gamemode\n"));
+  EXPECT_TRUE(host.localCommands.empty());
+  host.entries().HUD_Shutdown();
+}
+
+}  // namespace
