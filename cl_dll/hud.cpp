@@ -138,7 +138,8 @@ void CHud::Init() {
 
   m_spriteList = nullptr;
 #if VT_ZOMBIE_CLIENT
-  m_shinySurfaces = nullptr;
+  // The surfaces are owned here: a second start frees them rather than drop them.
+  DeleteShinySurfaces();
 #endif
   FreeElementList();
   m_time = 1.0f;

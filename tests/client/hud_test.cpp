@@ -225,4 +225,73 @@ TEST_F(ClientTest, LogoAnimatesAtTheTopRightEvenWithTheHudHidden) {
   EXPECT_EQ(sprites[0].r, 250);
 }
 
+// An element that counts its thinks and draws.
+class CountingElement : public CHudBase {
+ public:
+  int Init() override { return 1; }
+  int Draw(float) override { return ++draws; }
+  void Think() override { ++thinks; }
+  int draws = 0, thinks = 0;
+};
+
+TEST_F(ClientTest, ActiveElementsThinkAndDrawUnlessTheHudIsHidden) {
+  StartUp();
+  CountingElement active, intermission;
+  active.m_flags = HUD_ACTIVE;
+  intermission.m_flags = HUD_INTERMISSION;
+  gHUD.AddHudElem(&active);
+  gHUD.AddHudElem(&intermission);
+
+  client_data_t data{};
+  HUD_UpdateClientData(&data, 1.0f);
+  HUD_Redraw(1.0f, 0);
+  EXPECT_EQ(std::vector<int>({active.thinks, active.draws, intermission.thinks, intermission.draws}),
+            std::vector<int>({1, 1, 0, 0}));
+  HUD_Redraw(1.1f, 1);
+  EXPECT_EQ(std::vector<int>({active.draws, intermission.draws}), std::vector<int>({1, 1}));
+  gHUD.m_hideFlags = 4;
+  HUD_Redraw(1.2f, 0);
+  EXPECT_EQ(active.draws, 1) << "hidden by the weapon-hiding bits";
+  gHUD.m_hideFlags = 0;
+  host.console.set("hud_draw", "0");
+  HUD_Redraw(1.3f, 0);
+  HUD_Redraw(1.4f, 1);
+  EXPECT_EQ(std::vector<int>({active.draws, intermission.draws}), std::vector<int>({1, 1}));
+  HUD_Init();  // leaves the test's elements out of the list again
+}
+
+TEST_F(ClientTest, IntermissionTakesOneSnapshotASecondInWhenAsked) {
+  StartUp();
+  host.console.set("hud_takesshots", "1");
+  HUD_Redraw(5.0f, 0);
+  HUD_Redraw(5.5f, 1);
+  HUD_Redraw(6.5f, 1);
+  EXPECT_EQ(std::count(host.localCommands.begin(), host.localCommands.end(), "snapshot\n"), 0);
+  HUD_Redraw(6.75f, 1);
+  HUD_Redraw(7.0f, 1);
+  EXPECT_EQ(std::count(host.localCommands.begin(), host.localCommands.end(), "snapshot\n"), 1);
+}
+
+TEST_F(ClientTest, FieldOfViewGoesIntoDemosAndComesBackFromThem) {
+  StartUp();
+  host.demoRecording = true;
+  host.deliverMessage("SetFOV", {30});
+  client_data_t data{};
+  HUD_UpdateClientData(&data, 1.0f);
+  ASSERT_EQ(host.demoRecords.size(), 1u);
+  std::vector<uint8_t> expected(8);
+  const int type = 1;
+  const float fov = 30;
+  std::memcpy(expected.data(), &type, 4);
+  std::memcpy(expected.data() + 4, &fov, 4);
+  EXPECT_EQ(host.demoRecords[0], expected);
+
+  host.demoRecording = false;
+  host.demoPlayback = true;
+  g_demozoom = 55;
+  HUD_UpdateClientData(&data, 1.1f);
+  EXPECT_EQ(gHUD.m_fov, 55);
+  g_demozoom = 0;
+}
+
 }  // namespace
