@@ -564,8 +564,9 @@ client_sprite_t *ClientHost::spriteList(const char *path, int *count) {
   if (count) *count = 0;
   const auto text = path ? files.read(path) : std::nullopt;
   if (!text) return nullptr;
-  std::vector<client_sprite_t> &list = sprite_lists_[path];
-  list = ParseSpriteList(*text);
+  // The library keeps the array: every list handed out lives as long as the host.
+  sprite_lists_.push_back(std::make_unique<std::vector<client_sprite_t>>(ParseSpriteList(*text)));
+  std::vector<client_sprite_t> &list = *sprite_lists_.back();
   if (count) *count = static_cast<int>(list.size());
   return list.empty() ? nullptr : list.data();
 }

@@ -182,7 +182,7 @@ class ClientHost {
   ClientEntryPoints entries_;
   std::map<std::string, pfnUserMsgHook> hooks_;
   std::vector<std::string> hook_order_;
-  std::map<std::string, std::vector<client_sprite_t>> sprite_lists_;
+  std::vector<std::unique_ptr<std::vector<client_sprite_t>>> sprite_lists_;
   std::vector<std::unique_ptr<cvar_t>> variables_;
   std::vector<std::unique_ptr<std::string>> variable_texts_;
 };
