@@ -294,4 +294,37 @@ TEST_F(ClientTest, FieldOfViewGoesIntoDemosAndComesBackFromThem) {
   g_demozoom = 0;
 }
 
+TEST_F(ClientTest, PlayerInformationNamesTheLocalPlayer) {
+  host.players[3].name = "Ash";
+  host.players[3].thisplayer = 1;
+  host.players[5].name = "Wren";
+  StartUp();
+  gHUD.GetAllPlayersInfo();
+  EXPECT_EQ(gHUD.m_scoreboard.m_localPlayer, 3);
+  EXPECT_STREQ(g_PlayerInfoList[5].name, "Wren");
+  EXPECT_EQ(g_PlayerInfoList[4].name, nullptr);
+}
+
+TEST_F(ClientTest, GameFolderBaseNames) {
+  struct Case {
+    const char *path, *base;
+  } const cases[] = {{"valve/zombie", "zombie"}, {"mods\\zombie.v2", "zombie"}, {"a.b/c", "c"},
+                     {"maps/level.bsp", "level"}, {"", ""}};
+  for (const auto &c : cases) {
+    char base[16] = "unset";
+    COM_FileBase(c.path, base, sizeof(base));
+    EXPECT_STREQ(base, c.base) << c.path;
+  }
+  char small[4];
+  COM_FileBase("longname.txt", small, sizeof(small));
+  EXPECT_STREQ(small, "lon");
+
+  StartUp();
+  host.gameDirectory = "/games/Zombie";
+  EXPECT_TRUE(HUD_IsGame("zombie"));
+  EXPECT_FALSE(HUD_IsGame("valve"));
+  host.gameDirectory = "";
+  EXPECT_FALSE(HUD_IsGame(""));
+}
+
 }  // namespace
