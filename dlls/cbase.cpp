@@ -217,6 +217,29 @@ void CBaseEntity::SUB_Remove() {
 
 void CBaseEntity::SUB_DoNothing() {}
 
+void CBaseEntity::SUB_StartFadeOut() {
+  if (pev->rendermode == 0) {
+    pev->rendermode = 2;  // texture-transparent
+    pev->renderamt = 255;
+  }
+  pev->solid = SOLID_NOT;
+  pev->avelocity = Vector(0, 0, 0);
+  SetThink(&CBaseEntity::SUB_FadeOut);
+  pev->nextthink = gpGlobals->time + 0.1f;
+}
+
+void CBaseEntity::SUB_FadeOut() {
+  constexpr float kFadeStep = 7;
+  if (pev->renderamt > kFadeStep) {
+    pev->renderamt -= kFadeStep;
+    pev->nextthink = gpGlobals->time + 0.1f;
+  } else {
+    pev->renderamt = 0;
+    pev->nextthink = gpGlobals->time + 0.2f;
+    SetThink(&CBaseEntity::SUB_Remove);
+  }
+}
+
 int CBaseEntity::Save(CSave &save) {
   if (save.WriteEntVars("ENTVARS", pev))
     return save.WriteFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));

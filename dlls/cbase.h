@@ -172,6 +172,8 @@ class CBaseEntity {
   VT_EXPORT void SUB_Remove();
   VT_EXPORT void SUB_DoNothing();
   VT_EXPORT void SUB_CallUseToggle();
+  VT_EXPORT void SUB_FadeOut();
+  void SUB_StartFadeOut();
 
   // Fires `target` with the entity itself as caller.
   void SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value);

@@ -200,6 +200,8 @@ void UTIL_EmitAmbientSound(edict_t *entity, const Vector &origin, const char *sa
 // Turns "!name" into "!number" in `sentenceNumber` (when given, at least 16
 // bytes); a negative answer when the sentence is unknown.
 int SENTENCEG_Lookup(const char *sample, char *sentenceNumber);
+// Plays a random sentence of a group on the voice channel; the pick, or -1.
+int SENTENCEG_PlayRndSz(edict_t *entity, const char *group, float volume, float attenuation, int flags, int pitch);
 
 // Weapon timers are measured from this base.
 float UTIL_WeaponTimeBase();

@@ -368,18 +368,31 @@ int Host::entitiesInUse() const {
   return n;
 }
 
+namespace {
+
+// A free slot taken into use: zeroed, keeping its serial number.
+edict_t *ClaimSlot(edict_t *e) {
+  const int serial = e->serial_number;
+  std::memset(e, 0, sizeof(*e));
+  e->serial_number = serial;
+  e->v.containing_edict = e;
+  return e;
+}
+
+}  // namespace
+
 edict_t *Host::createEntity() {
   for (int i = config_.max_clients + 1; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];
-    if (!e->free) continue;
-    const int serial = e->serial_number;
-    std::memset(e, 0, sizeof(*e));
-    e->serial_number = serial;
-    e->v.containing_edict = e;
-    return e;
+    if (e->free) return ClaimSlot(e);
   }
   addAlert(at_error, "no free entity slot\n");
   return nullptr;
+}
+
+edict_t *Host::occupyClientSlot(int index) {
+  if (index < 1 || index > config_.max_clients || !edicts_[index].free) return nullptr;
+  return ClaimSlot(&edicts_[index]);
 }
 
 void Host::freeEntity(edict_t *e) {

@@ -87,6 +87,10 @@ class Host {
   int indexOf(const edict_t *e) const;
   int entitiesInUse() const;
   edict_t *createEntity();
+  // Takes client slot `index` (1..max_clients) into use as a connected
+  // client's entity would be, for the game object a test builds on it; null
+  // when the slot is out of range or taken.
+  edict_t *occupyClientSlot(int index);
   void freeEntity(edict_t *e);
   edict_t *createNamedEntity(const char *classname);
   // A symbol of the game library itself (never of a library it links).

@@ -21,7 +21,9 @@ constexpr int kSolidSlideBox = 3;
 constexpr int kSolidBsp = 4;
 constexpr int kMoveTypeFly = 5;
 constexpr int kGroupOpNand = 1;
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+// Vector services compute in float: the PowerPC emulator runs the C library's
+// float trigonometry but not its double sin, cos and atan2.
+constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 Host &H() { return *Host::current(); }
 
@@ -244,6 +246,70 @@ void TraceModel(const float *start, const float *end, int hull, edict_t *e, Trac
 
 int PointContents(const float *point) { return ContentsAt(Vector(point)); }
 
+// --- walking --------------------------------------------------------------------------
+
+constexpr float kStepHeight = 18;
+constexpr float kFloorSearch = 256;
+constexpr int kFlagsFlyOrSwim = 1 | 2;
+constexpr int kFlagOnGround = 512;
+constexpr int kWalkWorldOnly = 1;
+constexpr int kWalkCheckOnly = 2;
+
+void SweepOwnBox(edict_t *e, const Vector &start, const Vector &end, int ignore, TraceResult *tr) {
+  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr);
+}
+
+void SetOnGround(edict_t *e, const TraceResult &tr) {
+  e->v.flags |= kFlagOnGround;
+  e->v.groundentity = tr.hit;
+}
+
+// -1 stuck in solid, 0 nothing below within reach, 1 dropped onto a floor.
+int DropToFloor(edict_t *e) {
+  TraceResult tr;
+  SweepOwnBox(e, e->v.origin, e->v.origin - Vector(0, 0, kFloorSearch), 0, &tr);
+  if (tr.all_solid) return -1;
+  if (tr.fraction == 1.0f) return 0;
+  H().engine().set_origin(e, tr.end_position);
+  SetOnGround(e, tr);
+  return 1;
+}
+
+// Steps up to a stair's height, across, and down onto the floor; walkers do
+// not step off a ledge higher than a stair. A blocked step leaves what
+// stopped it in the globals' trace entity.
+int WalkMove(edict_t *e, float yaw, float dist, int mode) {
+  const float radians = yaw * kDegreesToRadians;
+  const Vector move(std::cos(radians) * dist, std::sin(radians) * dist, 0);
+  const int ignore = mode == kWalkWorldOnly ? kIgnoreMonsters : 0;
+  TraceResult tr;
+  Vector end;
+  if (e->v.flags & kFlagsFlyOrSwim) {
+    SweepOwnBox(e, e->v.origin, e->v.origin + move, ignore, &tr);
+    if (tr.start_solid || tr.fraction < 1.0f) return 0;
+    end = tr.end_position;
+  } else {
+    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr);
+    const Vector raised = tr.all_solid ? e->v.origin : tr.end_position;
+    SweepOwnBox(e, raised, raised + move, ignore, &tr);
+    if (tr.start_solid || tr.fraction < 1.0f) return 0;
+    const Vector across = tr.end_position;
+    TraceResult down;
+    SweepOwnBox(e, across, Vector(across.x, across.y, e->v.origin.z - kStepHeight), ignore, &down);
+    if (down.all_solid) return 0;
+    if (down.fraction == 1.0f && (e->v.flags & kFlagOnGround)) {
+      H().globals().trace_entity = nullptr;
+      return 0;
+    }
+    end = down.fraction == 1.0f ? across : down.end_position;
+    tr = down;
+  }
+  if (mode == kWalkCheckOnly) return 1;
+  H().engine().set_origin(e, end);
+  if (!(e->v.flags & kFlagsFlyOrSwim) && tr.fraction < 1.0f) SetOnGround(e, tr);
+  return 1;
+}
+
 void SetGroupMask(int mask, int operation) {
   H().groupMask = mask;
   H().groupOp = operation;
@@ -321,11 +387,11 @@ int CheckVisibility(const edict_t *e, unsigned char *set) {
 
 // --- vectors -----------------------------------------------------------------------
 
-float Degrees(double radians) { return static_cast<float>(radians / kDegreesToRadians); }
+float Degrees(float radians) { return radians / kDegreesToRadians; }
 
 float VecToYaw(const float *v) {
   if (v[0] == 0 && v[1] == 0) return 0;
-  float yaw = Degrees(std::atan2(v[1], v[0]));
+  float yaw = Degrees(std::atan2(static_cast<float>(v[1]), static_cast<float>(v[0])));
   if (yaw < 0) yaw += 360;
   return yaw;
 }
@@ -335,7 +401,7 @@ void VecToAngles(const float *v, float *angles) {
   if (v[0] == 0 && v[1] == 0) {
     pitch = v[2] > 0 ? 90.0f : 270.0f;
   } else {
-    pitch = Degrees(std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1])));
+    pitch = Degrees(std::atan2(static_cast<float>(v[2]), std::sqrt(v[0] * v[0] + v[1] * v[1])));
     if (pitch < 0) pitch += 360;
   }
   angles[0] = pitch;
@@ -367,12 +433,12 @@ void MoveToOrigin(edict_t *e, const float *goal, float dist, int) {
 }  // namespace
 
 void AngleVectors(const float *angles, float *forward, float *right, float *up) {
-  const double pitch = angles[0] * kDegreesToRadians;
-  const double yaw = angles[1] * kDegreesToRadians;
-  const double roll = angles[2] * kDegreesToRadians;
-  const float sp = static_cast<float>(std::sin(pitch)), cp = static_cast<float>(std::cos(pitch));
-  const float sy = static_cast<float>(std::sin(yaw)), cy = static_cast<float>(std::cos(yaw));
-  const float sr = static_cast<float>(std::sin(roll)), cr = static_cast<float>(std::cos(roll));
+  const float pitch = angles[0] * kDegreesToRadians;
+  const float yaw = angles[1] * kDegreesToRadians;
+  const float roll = angles[2] * kDegreesToRadians;
+  const float sp = std::sin(pitch), cp = std::cos(pitch);
+  const float sy = std::sin(yaw), cy = std::cos(yaw);
+  const float sr = std::sin(roll), cr = std::cos(roll);
   if (forward) {
     forward[0] = cp * cy;
     forward[1] = cp * sy;
@@ -405,6 +471,8 @@ void InstallWorldServices(enginefuncs_t &engine) {
   engine.trace_model = TraceModel;
   engine.aim_vector = AimVector;
   engine.point_contents = PointContents;
+  engine.drop_to_floor = DropToFloor;
+  engine.walk_move = WalkMove;
   engine.set_fat_pvs = SetFatPvs;
   engine.check_visibility = CheckVisibility;
   engine.set_group_mask = SetGroupMask;

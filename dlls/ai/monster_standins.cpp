@@ -1,0 +1,403 @@
+// Least forms of the monster operations whose full versions belong to damage
+// and death, relationships and enemies, movement and routes, scripts, the node
+// graph, sentences and the rules. Each answers what its callers need today and
+// is deleted here when its area lands with the real one.
+#include <cmath>
+
+#include "basemonster.h"
+#include "scripted.h"
+#include "util.h"
+
+// --- rules ------------------------------------------------------------------------------
+
+// Until rules exist every server allows monsters.
+int RulesAllowMonsters() { return 1; }
+
+// --- sentences --------------------------------------------------------------------------
+
+// Without a sentence list no group has a sentence to pick.
+int SENTENCEG_PlayRndSz(edict_t *, const char *, float, float, int, int) { return -1; }
+
+// --- node graph -------------------------------------------------------------------------
+
+// Without a graph there are no nodes.
+bool NodeHint(int, Activity *, float *) { return false; }
+bool NodeOrigin(int, Vector *) { return false; }
+
+// --- damage and death -------------------------------------------------------------------
+
+void CBaseMonster::TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
+                               int damage_bits) {
+  CBaseToggle::TraceAttack(attacker, damage, direction, tr, damage_bits);
+}
+
+int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+  if (!pev->takedamage) return 0;
+  m_bitsDamageType |= damage_bits;
+  pev->health -= damage;
+  if (pev->health <= 0) {
+    Killed(attacker, GIB_NORMAL);
+    return 0;
+  }
+  if (damage > 0) SetConditions(COND_LIGHT_DAMAGE);
+  if (damage >= 20) SetConditions(COND_HEAVY_DAMAGE);
+  return 1;
+}
+
+int CBaseMonster::TakeHealth(float amount, int damage_bits) {
+  if (!pev->takedamage) return 0;
+  m_bitsDamageType &= ~(damage_bits & 0x3FFF);
+  return CBaseToggle::TakeHealth(amount, damage_bits);
+}
+
+void CBaseMonster::Killed(entvars_t *, int) {
+  if (HasMemory(MEM_KILLED)) return;
+  Remember(MEM_KILLED);
+  m_IdealMonsterState = MS_DEAD;
+  SetConditions(COND_LIGHT_DAMAGE);
+  SetTouch(nullptr);
+  BecomeDead();
+}
+
+void CBaseMonster::BecomeDead() {
+  pev->takedamage = DAMAGE_YES;
+  pev->health = pev->max_health / 2;
+  pev->max_health = 5;
+  pev->movetype = MOVETYPE_TOSS;
+}
+
+Activity CBaseMonster::GetDeathActivity() {
+  if (pev->deadflag != DEAD_NO) return m_IdealActivity;
+  return ACT_DIESIMPLE;
+}
+
+Activity CBaseMonster::GetSmallFlinchActivity() { return ACT_SMALL_FLINCH; }
+
+void CBaseMonster::GibMonster() { FadeMonster(); }
+
+int CBaseMonster::HasHumanGibs() {
+  const int c = Classify();
+  return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
+}
+
+int CBaseMonster::HasAlienGibs() {
+  const int c = Classify();
+  return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
+}
+
+void CBaseMonster::FadeMonster() {
+  pev->framerate = 0;
+  pev->velocity = Vector(0, 0, 0);
+  pev->avelocity = Vector(0, 0, 0);
+  pev->movetype = MOVETYPE_NONE;
+  pev->animtime = gpGlobals->time;
+  pev->effects |= 32;  // no interpolation
+  SUB_StartFadeOut();
+}
+
+// --- relationships, enemies and states --------------------------------------------------
+
+// Without the relationship table a monster is indifferent to everything.
+int CBaseMonster::IRelationship(CBaseEntity *) { return R_NONE; }
+
+// Keeps the current enemy.
+int CBaseMonster::GetEnemy() { return m_hEnemy ? 1 : 0; }
+
+CBaseEntity *CBaseMonster::BestVisibleEnemy() { return nullptr; }
+
+int CBaseMonster::CheckEnemy(CBaseEntity *) { return 0; }
+
+MONSTERSTATE CBaseMonster::GetIdealState() { return m_IdealMonsterState; }
+
+void CBaseMonster::SetState(MONSTERSTATE state) {
+  if (state == MS_IDLE && m_hEnemy) {
+    m_hEnemy = nullptr;
+    ALERT(at_aiconsole, "Stripped\n");
+  }
+  m_MonsterState = state;
+  m_IdealMonsterState = state;
+}
+
+int CBaseMonster::FCanCheckAttacks() { return HasConditions(COND_SEE_ENEMY) && !HasConditions(COND_ENEMY_TOO_FAR); }
+
+int CBaseMonster::CheckRangeAttack1(float, float) { return 0; }
+int CBaseMonster::CheckRangeAttack2(float, float) { return 0; }
+int CBaseMonster::CheckMeleeAttack1(float, float) { return 0; }
+int CBaseMonster::CheckMeleeAttack2(float, float) { return 0; }
+
+int CBaseMonster::CanPlaySequence(int, int) { return 0; }
+
+void CBaseMonster::ReportAIState() { ALERT(at_console, "%s: \n", STRING(pev->classname)); }
+
+int CBaseMonster::ShouldFadeOnDeath() {
+  return (pev->spawnflags & MONSTER_SF_FADE_CORPSE) || !FNullEnt(pev->owner);
+}
+
+int CBaseMonster::FBecomeProne() {
+  pev->flags &= ~FL_ONGROUND;
+  m_IdealMonsterState = MS_PRONE;
+  return 1;
+}
+
+void CBaseMonster::BarnacleVictimBitten(entvars_t *) {
+  const Schedule_t *schedule = GetScheduleOfType(SCHEDULE_BARNACLE_VICTIM_CHOMP);
+  if (schedule) ChangeSchedule(schedule);
+}
+
+void CBaseMonster::BarnacleVictimReleased() {
+  m_IdealMonsterState = MS_IDLE;
+  pev->velocity = Vector(0, 0, 0);
+  pev->movetype = MOVETYPE_STEP;
+}
+
+void CBaseMonster::MonsterInitDead() {
+  InitBoneControllers();
+  pev->movetype = MOVETYPE_TOSS;
+  pev->solid = SOLID_BBOX;
+  pev->frame = 0;
+  ResetSequenceInfo();
+  pev->framerate = 0;
+  pev->max_health = pev->health;
+  pev->deadflag = DEAD_DEAD;
+  UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
+  UTIL_SetOrigin(pev, pev->origin);
+  BecomeDead();
+  SetThink(&CBaseMonster::CorpseFallThink);
+  pev->nextthink = gpGlobals->time + 0.5f;
+}
+
+void CBaseMonster::CorpseFallThink() {
+  if (pev->flags & FL_ONGROUND) {
+    SetThink(nullptr);
+    SetSequenceBox();
+    UTIL_SetOrigin(pev, pev->origin);
+  } else {
+    pev->nextthink = gpGlobals->time + 0.1f;
+  }
+}
+
+// Corpses lie in a flat box.
+int CBaseMonster::BBoxFlat() { return 1; }
+
+// --- scripts ----------------------------------------------------------------------------
+
+void CBaseMonster::CineCleanup() {
+  m_pCine = nullptr;
+  m_hTargetEnt = nullptr;
+  m_pGoalEnt = nullptr;
+}
+
+int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE; }
+void CCineMonster::PossessEntity() {}
+int CCineMonster::StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty) {
+  if (FStringNull(sequenceName) && completeOnEmpty) {
+    SequenceDone(target);
+    return 0;
+  }
+  target->pev->sequence = target->LookupSequence(STRING(sequenceName));
+  if (target->pev->sequence == ACTIVITY_NOT_AVAILABLE) target->pev->sequence = 0;
+  target->pev->frame = 0;
+  target->ResetSequenceInfo();
+  return 1;
+}
+int CCineMonster::FCanOverrideState() { return 0; }
+void CCineMonster::FixScriptMonsterSchedule(CBaseMonster *) {}
+void CCineMonster::AllowInterrupt(int allow) {
+  if (!(pev->spawnflags & SF_SCRIPT_NOINTERRUPT)) m_interruptable = allow;
+}
+int CCineMonster::CanInterrupt() { return m_interruptable; }
+void CCineMonster::SequenceDone(CBaseMonster *monster) { monster->CineCleanup(); }
+void CCineMonster::DelayStart(int raise) {
+  m_iDelay += raise ? 1 : -1;
+  if (m_iDelay <= 0) m_startTime = gpGlobals->time + 0.05f;
+}
+
+// --- movement and routes ----------------------------------------------------------------
+
+void CBaseMonster::RouteNew() {
+  m_Route[0].iType = 0;
+  m_iRouteIndex = 0;
+}
+
+void CBaseMonster::RouteClear() {
+  RouteNew();
+  m_movementGoal = GOAL_NONE;
+  m_movementActivity = ACT_IDLE;
+  Forget(MEM_MOVE_FAILED);
+}
+
+int CBaseMonster::FRouteClear() { return m_Route[m_iRouteIndex].iType == 0 || m_movementGoal == GOAL_NONE; }
+
+// A straight line to the goal, when it is clear.
+int CBaseMonster::BuildRoute(const Vector &goal, int moveFlags, CBaseEntity *target) {
+  RouteNew();
+  m_movementGoal = (moveFlags & WAYPOINT_TO_TARGET)        ? GOAL_TARGET
+                   : (moveFlags & WAYPOINT_TO_ENEMY)       ? GOAL_ENEMY
+                   : (moveFlags & WAYPOINT_PATH_CORNER)    ? GOAL_PATH_CORNER
+                   : (moveFlags & WAYPOINT_NODE)           ? GOAL_NODE
+                   : (moveFlags & WAYPOINT_LOCATION)       ? GOAL_LOCATION
+                                                           : GOAL_NONE;
+  m_Route[0].vecLocation = goal;
+  m_Route[0].iType = moveFlags | WAYPOINT_GOAL;
+  if (CheckLocalMove(pev->origin, goal, target, nullptr) == MOVECHECK_CLEAR) return 1;
+  RouteNew();
+  return 0;
+}
+
+int CBaseMonster::FRefreshRoute() {
+  RouteNew();
+  switch (m_movementGoal) {
+    case GOAL_TARGET:
+      if (!m_hTargetEnt) return 0;
+      return BuildRoute(m_hTargetEnt->pev->origin, WAYPOINT_TO_TARGET, m_hTargetEnt);
+    case GOAL_ENEMY:
+      return BuildRoute(m_vecEnemyLKP, WAYPOINT_TO_ENEMY, m_hEnemy);
+    case GOAL_LOCATION:
+      return BuildRoute(m_vecMoveGoal, WAYPOINT_LOCATION, nullptr);
+    case GOAL_PATH_CORNER: {
+      CBaseEntity *corner = m_pGoalEnt;
+      for (int i = 0; corner && i < ROUTE_SIZE; ++i) {
+        m_Route[i].vecLocation = corner->pev->origin;
+        m_Route[i].iType = WAYPOINT_PATH_CORNER;
+        corner = corner->GetNextTarget();
+        if (!corner) {
+          m_Route[i].iType |= WAYPOINT_GOAL;
+        } else if (i + 1 < ROUTE_SIZE) {
+          m_Route[i + 1].iType = 0;
+        }
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int CBaseMonster::MoveToTarget(Activity activity, float waitTime) {
+  m_movementActivity = activity;
+  m_moveWaitTime = waitTime;
+  m_movementGoal = GOAL_TARGET;
+  return FRefreshRoute();
+}
+
+int CBaseMonster::MoveToLocation(Activity activity, float waitTime, const Vector &goal) {
+  m_movementActivity = activity;
+  m_moveWaitTime = waitTime;
+  m_movementGoal = GOAL_LOCATION;
+  m_vecMoveGoal = goal;
+  return FRefreshRoute();
+}
+
+// A straight walk of the hull along the ground without moving for good.
+int CBaseMonster::CheckLocalMove(const Vector &start, const Vector &end, CBaseEntity *target, float *distance) {
+  const Vector saved = pev->origin;
+  const float yaw = UTIL_VecToYaw(end - start);
+  const float length = (end - start).Length2D();
+  UTIL_SetOrigin(pev, start);
+  if (!(pev->flags & (FL_FLY | FL_SWIM))) g_engfuncs.drop_to_floor(edict());
+  int result = MOVECHECK_CLEAR;
+  for (float step = 0; step < length; step += 16) {
+    const float stepLength = step + 16 >= length - 1 ? length - step - 1 : 16;
+    if (!g_engfuncs.walk_move(edict(), yaw, stepLength, WALKMOVE_CHECKONLY)) {
+      if (distance) *distance = step;
+      if (target && gpGlobals->trace_entity == target->edict()) break;
+      result = MOVECHECK_BLOCKED;
+      break;
+    }
+  }
+  UTIL_SetOrigin(pev, saved);
+  return result;
+}
+
+int CBaseMonster::FTriangulate(const Vector &, const Vector &, float, CBaseEntity *, Vector *) { return 0; }
+
+int CBaseMonster::BuildNearestRoute(Vector, Vector, float, float) { return 0; }
+
+int CBaseMonster::FindCover(Vector, Vector, float, float) { return 0; }
+
+int CBaseMonster::FindLateralCover(const Vector &, const Vector &) { return 0; }
+
+int CBaseMonster::ShouldAdvanceRoute(float waypointDistance) { return waypointDistance <= 8; }
+
+void CBaseMonster::MovementComplete() {
+  switch (m_iTaskStatus) {
+    case TS_NEW:
+    case TS_RUNNING:
+      m_iTaskStatus = TS_AWAITING_TASK;
+      break;
+    case TS_AWAITING_MOVEMENT:
+      TaskComplete();
+      break;
+    case TS_AWAITING_TASK:
+      ALERT(at_error, "Movement completed twice!\n");
+      break;
+  }
+  m_movementGoal = GOAL_NONE;
+}
+
+// Straight toward the current waypoint, reaching it ends the move.
+void CBaseMonster::Move(float interval) {
+  if (m_movementGoal == GOAL_NONE || (m_Route[m_iRouteIndex].iType == 0 && !FRefreshRoute())) {
+    ALERT(at_aiconsole, "Tried to move with no route!\n");
+    TaskFail();
+    return;
+  }
+  if (m_flMoveWaitFinished > gpGlobals->time) return;
+  const Vector waypoint = m_Route[m_iRouteIndex].vecLocation;
+  MakeIdealYaw(waypoint);
+  ChangeYaw(static_cast<int>(pev->yaw_speed));
+  const float distance = (waypoint - pev->origin).Length2D();
+  if (ShouldAdvanceRoute(distance)) {
+    if (m_Route[m_iRouteIndex].iType & WAYPOINT_GOAL) {
+      MovementComplete();
+    } else if (m_iRouteIndex + 1 < ROUTE_SIZE) {
+      ++m_iRouteIndex;
+    }
+  }
+  if (m_movementGoal == GOAL_NONE) {
+    Stop();
+    RouteClear();
+    return;
+  }
+  MoveExecute(nullptr, (waypoint - pev->origin).Normalize(), interval);
+}
+
+void CBaseMonster::MoveExecute(CBaseEntity *, const Vector &, float interval) {
+  if (m_IdealActivity != m_movementActivity) m_IdealActivity = m_movementActivity;
+  float total = m_flGroundSpeed * pev->framerate * interval;
+  while (total > 0.001f) {
+    const float step = total < 16 ? total : 16;
+    UTIL_MoveToOrigin(edict(), m_Route[m_iRouteIndex].vecLocation, step, 0);
+    total -= step;
+  }
+}
+
+float CBaseMonster::ChangeYaw(int speed) {
+  const float current = UTIL_AngleMod(pev->angles.y);
+  if (current == pev->ideal_yaw) return 0;
+  float limit;
+  if (g_engfuncs.cvar_float("monsteryawspeedfix") != 0) {
+    const float last = m_flLastYawTime != 0 ? m_flLastYawTime : gpGlobals->time - gpGlobals->frame_time;
+    const float elapsed = gpGlobals->time - last;
+    m_flLastYawTime = gpGlobals->time;
+    limit = speed * (elapsed < 0.25f ? elapsed : 0.25f) * 2;
+  } else {
+    limit = speed * gpGlobals->frame_time * 10;
+  }
+  float move = pev->ideal_yaw - current;
+  if (pev->ideal_yaw > current) {
+    if (move >= 180) move -= 360;
+  } else if (move <= -180) {
+    move += 360;
+  }
+  if (move > limit) move = limit;
+  if (move < -limit) move = -limit;
+  pev->angles.y = UTIL_AngleMod(current + move);
+  if (m_afCapability & CAP_TURN_HEAD) {
+    float head = pev->ideal_yaw - pev->angles.y;
+    if (head > 180) head -= 360;
+    if (head < -180) head += 360;
+    SetBoneController(0, head);
+  }
+  return move;
+}
