@@ -268,7 +268,7 @@ void SetOnGround(edict_t *e, const TraceResult &tr) {
 int DropToFloor(edict_t *e) {
   TraceResult tr;
   SweepOwnBox(e, e->v.origin, e->v.origin - Vector(0, 0, kFloorSearch), 0, &tr);
-  if (tr.all_solid) return -1;
+  if (tr.all_solid || tr.start_solid) return -1;
   if (tr.fraction == 1.0f) return 0;
   H().engine().set_origin(e, tr.end_position);
   SetOnGround(e, tr);

@@ -222,3 +222,62 @@ TEST(Spawning, GlobalEntitiesExistOnceAcrossLevels) {
   EXPECT_EQ(report.refused[0], "info_landmark: spawn refused");
   g.host.game().ResetGlobalState();  // the list lives in the library until a new game
 }
+
+// Dropping to the floor and walking, as monsters ask the engine to.
+TEST(Walking, DropToFloorAnswersStuckNothingOrLanded) {
+  LoadedGame g;
+  ASSERT_TRUE(g.loaded);
+  Host &host = g.host;
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  host.worldBoxes.push_back({Vector(200, -32, 0), Vector(300, 32, 100)});
+  auto walker = [&](const Vector &origin) {
+    edict_t *e = host.createEntity();
+    e->v.mins = Vector(-16, -16, 0);
+    e->v.maxs = Vector(16, 16, 72);
+    host.engine().set_origin(e, origin);
+    return e;
+  };
+  edict_t *e = walker(Vector(0, 0, 40));
+  EXPECT_EQ(host.engine().drop_to_floor(e), 1);
+  EXPECT_EQ(e->v.origin, Vector(0, 0, 0));
+  EXPECT_TRUE(e->v.flags & 512);
+  EXPECT_EQ(host.engine().drop_to_floor(walker(Vector(0, 0, 300))), 0);
+  EXPECT_EQ(host.engine().drop_to_floor(walker(Vector(250, 0, 50))), -1);
+}
+
+TEST(Walking, WalkMoveStepsUpStairsStopsAtLedgesAndNamesItsBlocker) {
+  LoadedGame g;
+  ASSERT_TRUE(g.loaded);
+  Host &host = g.host;
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  host.worldBoxes.push_back({Vector(40, -64, 0), Vector(200, 64, 16)});    // a stair up along +x
+  host.worldBoxes.push_back({Vector(-300, -64, 0), Vector(-100, 64, 64)});  // a platform
+  edict_t *e = host.createEntity();
+  e->v.mins = Vector(-16, -16, 0);
+  e->v.maxs = Vector(16, 16, 72);
+  e->v.flags = 512;
+  host.engine().set_origin(e, Vector(0, 0, 0));
+
+  EXPECT_EQ(host.engine().walk_move(e, 0, 30, 2), 1);  // test only
+  EXPECT_EQ(e->v.origin, Vector(0, 0, 0));
+  EXPECT_EQ(host.engine().walk_move(e, 0, 30, 0), 1);  // onto the stair
+  EXPECT_EQ(e->v.origin, Vector(30, 0, 16));
+
+  edict_t *crate = host.createEntity();
+  crate->v.solid = 2;
+  crate->v.mins = Vector(-8, -8, 0);
+  crate->v.maxs = Vector(8, 8, 40);
+  host.engine().set_origin(crate, Vector(30, 40, 16));
+  EXPECT_EQ(host.engine().walk_move(e, 90, 20, 2), 0);
+  EXPECT_EQ(host.globals().trace_entity, crate);
+  EXPECT_EQ(host.engine().walk_move(e, 90, 20, 1), 1);  // the world alone
+
+  edict_t *high = host.createEntity();
+  high->v.mins = Vector(-16, -16, 0);
+  high->v.maxs = Vector(16, 16, 72);
+  high->v.flags = 512;
+  host.engine().set_origin(high, Vector(-150, 0, 64));
+  EXPECT_EQ(host.engine().walk_move(high, 0, 30, 0), 1);
+  EXPECT_EQ(host.engine().walk_move(high, 0, 40, 0), 0);  // off the edge: 64 down
+  EXPECT_EQ(high->v.origin, Vector(-120, 0, 64));
+}
