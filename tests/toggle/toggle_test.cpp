@@ -1,7 +1,6 @@
 // Two-state movers moved by the host's frames: linear and angular moves, the
 // final correction, Blocked, keys, axes and the save record.
 #include "save_fixture.h"
-#include "support/emulator.h"
 #include "toggle_fixture.h"
 
 namespace {
@@ -211,7 +210,6 @@ TEST_F(ToggleTest, AxesAndMoveDirections) {
 }
 
 TEST_F(ToggleTest, OtherAnglesMoveForward) {
-  VT_SKIP_WITHOUT_LIBM_TRIG();
   CBaseToggle *door = Make<CBaseToggle>("func_door");
   door->pev->angles = Vector(0, 90, 0);
   SetMovedir(door->pev);

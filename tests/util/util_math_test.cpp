@@ -1,7 +1,6 @@
 // Angle and vector helpers, the engine vectors behind them and the plane.
 #include <cmath>
 
-#include "support/emulator.h"
 #include "util_fixture.h"
 
 namespace {
@@ -87,7 +86,6 @@ TEST(UtilVectorTest, PlaneSides) {
 using UtilEngineVectorTest = UtilTest;
 
 TEST_F(UtilEngineVectorTest, MakeVectorsFillTheGlobals) {
-  VT_SKIP_WITHOUT_LIBM_TRIG();
   UTIL_MakeVectors({0, 90, 0});
   ExpectVectorNear(gpGlobals->forward, {0, 1, 0});
   ExpectVectorNear(gpGlobals->right, {1, 0, 0});
@@ -105,7 +103,6 @@ TEST_F(UtilEngineVectorTest, MakeVectorsFillTheGlobals) {
 }
 
 TEST_F(UtilEngineVectorTest, InverseVectorsAreTheTranspose) {
-  VT_SKIP_WITHOUT_LIBM_TRIG();
   const Vector angles(20, 30, 10);
   UTIL_MakeVectors(angles);
   const Vector f = gpGlobals->forward, r = gpGlobals->right, u = gpGlobals->up;
@@ -122,7 +119,6 @@ TEST_F(UtilEngineVectorTest, InverseVectorsAreTheTranspose) {
 }
 
 TEST_F(UtilEngineVectorTest, ParametricRocketTimesItsImpact) {
-  VT_SKIP_WITHOUT_LIBM_TRIG();
   Wall({1000, -500, -500}, {1100, 500, 500});
   CBaseEntity *owner = Spawn("owner", {10, 0, 0});
   CBaseEntity *rocket = Spawn("rocket", {0, 0, 0});

@@ -1,5 +1,4 @@
 // Entity searches, masters, visibility and the view cone.
-#include "support/emulator.h"
 #include "util_fixture.h"
 
 namespace {
@@ -195,7 +194,6 @@ TEST_F(UtilSearchTest, VisibilityThroughWallsGlassAndWater) {
 }
 
 TEST_F(UtilSearchTest, ViewConeIsStrictAndFlat) {
-  VT_SKIP_WITHOUT_LIBM_TRIG();
   const Vector facing_x(0, 0, 0);
   EXPECT_TRUE(UTIL_InViewCone(facing_x, {0, 0, 0}, 0.5f, {100, 10, 500}));
   EXPECT_FALSE(UTIL_InViewCone(facing_x, {0, 0, 0}, 0.5f, {-100, 0, 0}));
