@@ -18,8 +18,8 @@ enum class GLInteger { MaxTextureUnits, MaxTextureSize };
 struct RendererInfo {
   int32_t accelerated = 0;
   int32_t rendererId = 0;
-  int32_t videoMemory = 0;    // bytes
-  int32_t textureMemory = 0;  // bytes
+  std::optional<int64_t> videoMemory = 0;    // bytes; none where the system cannot tell
+  std::optional<int64_t> textureMemory = 0;  // bytes; none where the system cannot tell
 };
 
 class GLQuery {
@@ -43,6 +43,11 @@ class GLQuery {
 
 // EGL on Mesa's surfaceless platform: needs no display server.
 std::unique_ptr<GLQuery> makeEGLQuery();
+
+// The video memory of the card behind a DRM device node ("/dev/dri/card0"),
+// as its driver states it under `sysRoot` (amdgpu and radeon do; most others
+// do not): none where it is not stated.
+std::optional<int64_t> drmVideoMemoryBytes(const std::string &sysRoot, const std::string &deviceNode);
 
 // Answers from a script of values, for tests.
 class FakeGLQuery : public GLQuery {

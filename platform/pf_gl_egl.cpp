@@ -4,8 +4,10 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "pf_files.h"
@@ -56,17 +58,22 @@ bool hasWord(const char *list, const char *word) {
   return false;
 }
 
+// A file of the device behind a DRM node, as sysfs shows it.
+std::optional<std::string> drmDeviceFile(const std::string &sysRoot, const std::string &node, const char *file) {
+  std::ifstream in(sysRoot + "/class/drm/" + lastPathComponent(node) + "/device/" + file);
+  std::string text;
+  if (!(in >> text)) return std::nullopt;
+  return text;
+}
+
 // A PCI id for a DRM device node: vendor in the high half, device in the low.
 int32_t pciIdOfDrmNode(const char *node) {
   if (!node) return 0;
-  const std::string base = "/sys/class/drm/" + lastPathComponent(node) + "/device/";
-  auto readHex = [](const std::string &path) -> uint32_t {
-    std::ifstream in(path);
-    std::string text;
-    if (!(in >> text)) return 0;
-    return uint32_t(std::strtoul(text.c_str(), nullptr, 16)) & 0xffffu;
+  auto readHex = [node](const char *file) -> uint32_t {
+    const std::optional<std::string> text = drmDeviceFile("/sys", node, file);
+    return text ? uint32_t(std::strtoul(text->c_str(), nullptr, 16)) & 0xffffu : 0;
   };
-  return int32_t((readHex(base + "vendor") << 16) | readHex(base + "device"));
+  return int32_t((readHex("vendor") << 16) | readHex("device"));
 }
 
 class EGLQuery : public GLQuery {
@@ -128,9 +135,11 @@ class EGLQuery : public GLQuery {
     if (!m_current) return;
     for (const IntegerName &i : kIntegers)
       if (i.name == name) {
-        GLint result = 0;
+        // A failing query writes nothing, so the value stays as it was; the
+        // error itself is left pending for errorPending() to find.
+        GLint result = GLint(*value);
         glGetIntegerv(i.gl, &result);
-        if (glGetError() == GL_NO_ERROR) *value = result;
+        *value = int32_t(result);
       }
   }
 
@@ -156,8 +165,14 @@ class EGLQuery : public GLQuery {
       const char *extensions = queryDeviceString(device, EGL_EXTENSIONS);
       RendererInfo info;
       info.accelerated = hasWord(extensions, "EGL_MESA_device_software") ? 0 : 1;
-      if (hasWord(extensions, "EGL_EXT_device_drm"))
-        info.rendererId = pciIdOfDrmNode(queryDeviceString(device, EGL_DRM_DEVICE_FILE_EXT));
+      // Linux states no texture memory; video memory only where the driver does.
+      info.videoMemory = std::nullopt;
+      info.textureMemory = std::nullopt;
+      if (hasWord(extensions, "EGL_EXT_device_drm")) {
+        const char *node = queryDeviceString(device, EGL_DRM_DEVICE_FILE_EXT);
+        info.rendererId = pciIdOfDrmNode(node);
+        if (node) info.videoMemory = drmVideoMemoryBytes("/sys", node);
+      }
       renderers.push_back(info);
     }
     return renderers;
@@ -173,5 +188,14 @@ class EGLQuery : public GLQuery {
 }  // namespace
 
 std::unique_ptr<GLQuery> makeEGLQuery() { return std::make_unique<EGLQuery>(); }
+
+std::optional<int64_t> drmVideoMemoryBytes(const std::string &sysRoot, const std::string &deviceNode) {
+  const std::optional<std::string> text = drmDeviceFile(sysRoot, deviceNode, "mem_info_vram_total");
+  if (!text) return std::nullopt;
+  char *end = nullptr;
+  const long long bytes = std::strtoll(text->c_str(), &end, 10);
+  if (end == text->c_str() || *end != '\0' || bytes <= 0) return std::nullopt;
+  return int64_t(bytes);
+}
 
 }  // namespace pf

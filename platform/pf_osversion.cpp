@@ -174,6 +174,31 @@ StringDictionary parseOsRelease(const std::string &text) {
   return dict;
 }
 
+namespace {
+
+std::optional<std::string> releaseValue(const StringDictionary &release, const char *key) {
+  const auto it = release.find(key);
+  if (it == release.end() || it->second.empty()) return std::nullopt;
+  return it->second;
+}
+
+// NAME with VERSION (or VERSION_ID). Without a NAME, PRETTY_NAME, and
+// without either the name os-release files default to.
+std::string distributionText(const StringDictionary &release) {
+  std::optional<std::string> name = releaseValue(release, "NAME");
+  if (!name) {
+    if (std::optional<std::string> pretty = releaseValue(release, "PRETTY_NAME")) return *pretty;
+    name = "Linux";
+  }
+  std::optional<std::string> version = releaseValue(release, "VERSION");
+  if (!version) version = releaseValue(release, "VERSION_ID");
+  return version ? *name + " " + *version : *name;
+}
+
+}  // namespace
+
+const char *const kLinuxDistributionKey = "LinuxDistribution";
+
 LinuxSystemVersion::LinuxSystemVersion(std::string plistPath, std::string osReleasePath, std::string kernelRelease)
     : m_plistPath(std::move(plistPath)), m_osReleasePath(std::move(osReleasePath)),
       m_kernelRelease(std::move(kernelRelease)) {
@@ -190,7 +215,7 @@ std::optional<StringDictionary> LinuxSystemVersion::systemVersion() const {
   const StringDictionary release = parseOsRelease(*text);
   StringDictionary dict;
   if (auto it = release.find("NAME"); it != release.end()) dict["ProductName"] = it->second;
-  if (auto it = release.find("VERSION_ID"); it != release.end()) dict["ProductVersion"] = it->second;
+  dict[kLinuxDistributionKey] = distributionText(release);
   if (!m_kernelRelease.empty()) dict["ProductBuildVersion"] = m_kernelRelease;
   return dict;
 }

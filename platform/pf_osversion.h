@@ -25,9 +25,15 @@ class SystemVersionSource {
   virtual std::optional<StringDictionary> systemVersion() const = 0;
 };
 
+// Where the facts come from a Linux distribution rather than a Mac, its name
+// and version as one text ("Debian GNU/Linux 12 (bookworm)"). Such a
+// dictionary has no "ProductVersion": a distribution's version number is not
+// a Mac OS version and must never be judged as one.
+extern const char *const kLinuxDistributionKey;
+
 // The version property list where one exists at `plistPath`; otherwise the
-// distribution's os-release (ProductName from NAME, ProductVersion from
-// VERSION_ID) with the kernel release as ProductBuildVersion.
+// distribution's os-release (ProductName from NAME, kLinuxDistributionKey
+// from NAME and VERSION) with the kernel release as ProductBuildVersion.
 class LinuxSystemVersion : public SystemVersionSource {
  public:
   explicit LinuxSystemVersion(std::string plistPath = "/System/Library/CoreServices/SystemVersion.plist",

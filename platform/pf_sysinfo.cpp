@@ -1,11 +1,13 @@
 #include "pf_sysinfo.h"
 
+#include <dirent.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -183,6 +185,30 @@ int32_t powerPCSubtype(const std::string &cpuinfo) {
   return 0;
 }
 
+// Memory installed: the kernel's memory blocks (present ones, online or not)
+// times their size. MemTotal would give what is left after the firmware and
+// the kernel took their share.
+std::optional<int64_t> memoryBlocksBytes(const std::string &sysRoot) {
+  const std::string folder = sysRoot + "/devices/system/memory";
+  const std::optional<std::string> sizeText = readSmallFile(folder + "/block_size_bytes", 64);
+  if (!sizeText) return std::nullopt;
+  const std::string hex = trim(*sizeText);
+  char *end = nullptr;
+  const unsigned long long blockSize = std::strtoull(hex.c_str(), &end, 16);
+  if (hex.empty() || *end != '\0' || blockSize == 0 || blockSize > (1ULL << 40)) return std::nullopt;
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  int64_t blocks = 0;
+  while (const struct dirent *entry = readdir(dir)) {
+    const char *name = entry->d_name;
+    if (std::strncmp(name, "memory", 6) != 0 || name[6] == '\0') continue;
+    if (std::all_of(name + 6, name + std::strlen(name), [](char c) { return c >= '0' && c <= '9'; })) ++blocks;
+  }
+  closedir(dir);
+  if (blocks == 0 || blocks > INT64_MAX / int64_t(blockSize)) return std::nullopt;
+  return blocks * int64_t(blockSize);
+}
+
 std::string kernelMachine() {
   struct utsname names;
   if (uname(&names) != 0) return "";
@@ -212,6 +238,7 @@ LinuxSysInfo::LinuxSysInfo(const LinuxSysSources &src) {
   if (auto hz = clockHz(src, cpuinfo)) setInt64("hw.cpufrequency", *hz);
 
   int64_t memory = src.memoryBytes;
+  if (memory < 0) memory = memoryBlocksBytes(src.sysRoot).value_or(-1);
   struct sysinfo info;
   if (memory < 0 && sysinfo(&info) == 0) memory = int64_t(info.totalram) * int64_t(info.mem_unit);
   if (memory > 0) {

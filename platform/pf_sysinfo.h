@@ -48,11 +48,13 @@ struct LinuxSysSources {
   std::string deviceTreeModelPath = "/proc/device-tree/model";
   std::string machine;  // empty: the kernel's (uname)
   long processorCount = -1;        // negative: sysconf
-  int64_t memoryBytes = -1;        // negative: sysinfo
+  int64_t memoryBytes = -1;        // negative: sysfs memory blocks, else sysinfo
 };
 
 // The readings the programs use, answered from uname, sysconf, sysinfo,
-// /proc/cpuinfo and sysfs. What Linux cannot tell stays unknown.
+// /proc/cpuinfo and sysfs. What Linux cannot tell stays unknown. Memory is
+// what is installed (the kernel's memory blocks), falling back to the
+// kernel's total (MemTotal) where the blocks are not listed.
 class LinuxSysInfo : public TableSysInfo {
  public:
   explicit LinuxSysInfo(const LinuxSysSources &sources = LinuxSysSources());

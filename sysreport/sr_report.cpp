@@ -8,7 +8,7 @@
 #include "qv_pak.h"
 
 #ifndef SR_ISSUE_TRACKER_URL
-#define SR_ISSUE_TRACKER_URL "https://example.org/veltane-port/issues"
+#error "SR_ISSUE_TRACKER_URL is set by the build (VT_ISSUE_TRACKER_URL)"
 #endif
 
 const char *const kSRIssueTracker = SR_ISSUE_TRACKER_URL;
@@ -235,7 +235,15 @@ const char *const kAdvice[] = {
 
 std::string orUnknown(const std::optional<std::string> &value) { return value ? *value : "unknown"; }
 
-std::optional<std::string> dictValue(const std::optional<pf::StringDictionary> &dict, const char *key) {
+// "%ld MB", rounding toward zero; "unknown" where the system does not say.
+std::string megabytesOrUnknown(const std::optional<int64_t> &bytes) {
+  if (!bytes) return "unknown";
+  std::string out;
+  appendf(out, "%lld MB", (long long)(*bytes / 1048576));
+  return out;
+}
+
+std::optional<std::string> dictValue(const std::optional<pf::StringDictionary> &dict, const std::string &key) {
   if (!dict) return std::nullopt;
   const auto it = dict->find(key);
   if (it == dict->end()) return std::nullopt;
@@ -394,16 +402,16 @@ std::string SRGraphicsBlock(pf::GLQuery &gl) {
   gl.clearCurrent();
 
   const std::optional<std::vector<pf::RendererInfo>> renderers = gl.renderersForMainDisplay();
-  if (!renderers || renderers->empty()) {
+  if (!renderers) {
     out += "  CGL renderers       : could not be queried\n";
     return out;
   }
   appendf(out, "  CGL renderers       : %ld\n", long(renderers->size()));
   for (size_t i = 0; i < renderers->size(); ++i) {
     const pf::RendererInfo &r = (*renderers)[i];
-    appendf(out, "    [%ld] %s, id 0x%08lx, VRAM %ld MB, texture %ld MB\n", long(i),
-            r.accelerated ? "hardware" : "software", (unsigned long)uint32_t(r.rendererId),
-            long(r.videoMemory / 1048576), long(r.textureMemory / 1048576));
+    appendf(out, "    [%ld] %s, id 0x%08lx, VRAM %s, texture %s\n", long(i), r.accelerated ? "hardware" : "software",
+            (unsigned long)uint32_t(r.rendererId), megabytesOrUnknown(r.videoMemory).c_str(),
+            megabytesOrUnknown(r.textureMemory).c_str());
   }
   return out;
 }
@@ -416,8 +424,11 @@ std::string SRReportText(SRSources &src) {
 
   const std::optional<pf::StringDictionary> os = src.os.systemVersion();
   const std::optional<std::string> version = dictValue(os, "ProductVersion");
+  // On Linux the line names the distribution; only a Mac's version is ever
+  // judged against the slices below.
+  const std::optional<std::string> versionLine = version ? version : dictValue(os, pf::kLinuxDistributionKey);
   out += "OPERATING SYSTEM\n";
-  appendf(out, "  Version             : %s\n", orUnknown(version).c_str());
+  appendf(out, "  Version             : %s\n", orUnknown(versionLine).c_str());
   appendf(out, "  Build               : %s\n", orUnknown(dictValue(os, "ProductBuildVersion")).c_str());
   out += "\n";
 

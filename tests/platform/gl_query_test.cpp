@@ -2,7 +2,13 @@
 // step of the renderer query, and without a display there is no screen.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "pf_gl.h"
 
@@ -29,6 +35,21 @@ TEST(EGLQuery, WalksEveryStepOnMesa) {
   EXPECT_FALSE(renderers->empty());
 }
 
+TEST(EGLQuery, IntegerQueriesLeaveAnEarlierErrorToTheCheck) {
+  const std::unique_ptr<pf::GLQuery> gl = pf::makeEGLQuery();
+  ASSERT_TRUE(gl->choosePixelFormat());
+  ASSERT_TRUE(gl->createContext());
+  gl->makeCurrent();
+  GLint ignored = 0;
+  glGetIntegerv(0xFFFF, &ignored);  // not a name GL knows: an error is now pending
+  int32_t size = 0;
+  gl->getInteger(pf::GLInteger::MaxTextureSize, &size);
+  EXPECT_GE(size, 64);  // a valid answer, whatever happened before
+  EXPECT_TRUE(gl->errorPending());
+  EXPECT_FALSE(gl->errorPending());  // reading the error cleared it
+  gl->clearCurrent();
+}
+
 TEST(EGLQuery, StepsOutOfOrderFailQuietly) {
   const std::unique_ptr<pf::GLQuery> gl = pf::makeEGLQuery();
   EXPECT_FALSE(gl->createContext());  // no pixel format yet
@@ -50,4 +71,27 @@ TEST(X11Screen, NoDisplayMeansNoMainScreen) {
     setenv("DISPLAY", keep.c_str(), 1);
   else
     unsetenv("DISPLAY");
+}
+
+TEST(DrmVideoMemory, ReadWhereTheDriverStatesIt) {
+  char dir[] = "/tmp/pf_drm_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string root = dir;
+  const struct {
+    const char *card;
+    const char *text;  // nullptr: no such file
+    std::optional<int64_t> bytes;
+  } kCases[] = {
+      {"card0", "8573157376\n", 8573157376LL},  // more than 32 bits hold
+      {"card1", nullptr, std::nullopt},
+      {"card2", "0\n", std::nullopt},
+      {"card3", "lots\n", std::nullopt},
+  };
+  for (const auto &c : kCases) {
+    const std::string device = root + "/class/drm/" + c.card + "/device";
+    std::filesystem::create_directories(device);
+    if (c.text) std::ofstream(device + "/mem_info_vram_total") << c.text;
+    EXPECT_EQ(pf::drmVideoMemoryBytes(root, std::string("/dev/dri/") + c.card), c.bytes) << c.card;
+  }
+  std::filesystem::remove_all(root);
 }

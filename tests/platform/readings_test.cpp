@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
 #include <cstring>
@@ -149,6 +150,28 @@ TEST(LinuxSysInfo, OtherFamiliesAndMissingFacts) {
   EXPECT_EQ(readString(unknown, "hw.machine"), "mips");
 }
 
+TEST(LinuxSysInfo, MemoryIsWhatIsInstalled) {
+  TempDir t;
+  pf::LinuxSysSources src;
+  src.sysRoot = t.path() + "/sys";
+  src.machine = "x86_64";
+  // Three blocks of 128 MiB; an offline block still counts, other entries do not.
+  t.write("sys/devices/system/memory/block_size_bytes", "8000000\n");
+  for (const char *entry : {"memory0/state", "memory1/state", "memory37/state", "memory_tier/x", "auto_online_blocks"})
+    t.write(std::string("sys/devices/system/memory/") + entry, "online\n");
+  t.write("sys/devices/system/memory/memory37/state", "offline\n");
+  EXPECT_EQ(readInt(pf::LinuxSysInfo(src), "hw.memsize"), 3LL * 128 * 1048576);
+
+  // Without usable blocks, the kernel's total.
+  struct sysinfo info;
+  ASSERT_EQ(sysinfo(&info), 0);
+  const int64_t total = int64_t(info.totalram) * int64_t(info.mem_unit);
+  for (const char *size : {"zz\n", "0\n", ""}) {
+    t.write("sys/devices/system/memory/block_size_bytes", size);
+    EXPECT_EQ(readInt(pf::LinuxSysInfo(src), "hw.memsize"), total) << size;
+  }
+}
+
 TEST(LinuxSysInfo, ThisMachineAnswers) {
   const pf::LinuxSysInfo sys;
   struct utsname names;
@@ -196,9 +219,26 @@ TEST(SystemVersion, PlistFirstThenOsRelease) {
   const pf::LinuxSystemVersion fromRelease(t.path() + "/none.plist", osRelease, "6.1.0-test");
   auto dict = fromRelease.systemVersion();
   ASSERT_TRUE(dict);
-  EXPECT_EQ(dict->at("ProductVersion"), "12");
+  // A distribution's version is never given as a Mac's.
+  EXPECT_EQ(dict->count("ProductVersion"), 0u);
+  EXPECT_EQ(dict->at(pf::kLinuxDistributionKey), "Debian GNU/Linux 12");
   EXPECT_EQ(dict->at("ProductName"), "Debian GNU/Linux");
   EXPECT_EQ(dict->at("ProductBuildVersion"), "6.1.0-test");
+
+  const struct {
+    const char *release;
+    const char *named;
+  } kNames[] = {
+      {"NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)"},
+      {"NAME='Arch Linux'\nBUILD_ID=rolling\n", "Arch Linux"},
+      {"PRETTY_NAME=\"Some OS 3\"\nVERSION_ID=3\n", "Some OS 3"},
+      {"VERSION_ID=7\n", "Linux 7"},
+  };
+  for (const auto &c : kNames) {
+    const auto named = pf::LinuxSystemVersion(t.path() + "/none.plist", t.write("named", c.release), "k").systemVersion();
+    ASSERT_TRUE(named) << c.release;
+    EXPECT_EQ(named->at(pf::kLinuxDistributionKey), c.named) << c.release;
+  }
 
   const std::string plist = t.write("SystemVersion.plist",
                                     "<plist version=\"1.0\"><dict><key>ProductVersion</key><string>10.5.8</string>"
@@ -211,6 +251,5 @@ TEST(SystemVersion, PlistFirstThenOsRelease) {
   EXPECT_FALSE(pf::LinuxSystemVersion(t.path() + "/a", t.path() + "/b", "x").systemVersion());
   const auto rolling = pf::LinuxSystemVersion(t.path() + "/a", t.write("rolling", "NAME='Arch'\n"), "k").systemVersion();
   ASSERT_TRUE(rolling);
-  EXPECT_EQ(rolling->count("ProductVersion"), 0u);
   EXPECT_EQ(rolling->at("ProductName"), "Arch");
 }

@@ -47,6 +47,8 @@ TEST(SysreportProgram, PrintWritesTheReportOfThisMachine) {
                            "  GL version          : ", "  CGL renderers       : "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   EXPECT_EQ(run.out.find("GL renderer         : unknown"), std::string::npos);
+  // The tracker's address is the one the build was configured with.
+  EXPECT_NE(run.out.find(std::string("  Paste it into a new issue at\n  ") + SR_TRACKER + "\n"), std::string::npos);
   EXPECT_EQ(run.out.find("==="), run.out.find("======================================\n\n"));  // no window drawn
 
   const ProgramRun anywhere = runProgram("--unknown --print --script /nonexistent");

@@ -80,7 +80,7 @@ TEST(GraphicsBlock, FailuresAndMissingAnswers) {
   EXPECT_NE(block.find("  GL texture units    : 1  (too few for single-pass multitexture)\n"), std::string::npos);
   EXPECT_NE(block.find("  GLSL version        : none (pre-GL 2.0)\n"), std::string::npos);
   EXPECT_NE(block.find("  GL extension count  : 2\n"), std::string::npos);  // the empty piece counts
-  EXPECT_NE(block.find("  CGL renderers       : could not be queried\n"), std::string::npos);
+  EXPECT_EQ(block.substr(block.find("  CGL renderers")), "  CGL renderers       : 0\n");  // an empty list is counted
 }
 
 TEST(ReportText, PowerPCMacComplete) {
@@ -198,4 +198,31 @@ TEST(ReportText, RosettaMemoryFallbackAndNoWarning) {
 #if defined(__x86_64__)
   EXPECT_NE(ppcTranslated.find("  This app running as : x86_64, translated by Rosetta\n"), std::string::npos);
 #endif
+}
+
+TEST(ReportText, LinuxNamesItsDistributionAndNeverJudgesItAsAMac) {
+  // Distribution versions that read as Mac versions would warn: 10 as too old
+  // for the x86_64 slice, 12 as newer than any PowerPC slice.
+  const struct {
+    FakeMac machine;
+    const char *release;
+  } kCases[] = {{intel(1), "Debian GNU/Linux 10 (buster)"}, {powerpc(11), "Debian GNU/Linux 12 (bookworm)"}};
+  for (const auto &c : kCases) {
+    const pf::TableSysInfo sys = c.machine.sysinfo();
+    const pf::FakeSystemVersion os(pf::StringDictionary{{"ProductName", "Debian GNU/Linux"},
+                                                        {pf::kLinuxDistributionKey, c.release},
+                                                        {"ProductBuildVersion", "6.1.0-13-amd64"}});
+    pf::FakeScreenInfo screen;
+    pf::FakeGLQuery gl = fullGL();
+    gl.renderers = std::vector<pf::RendererInfo>{{1, 0x10026981, 8573157376LL, std::nullopt},
+                                                 {0, 0, std::nullopt, std::nullopt}};
+    SRSources sources{sys, os, screen, gl};
+    const std::string report = SRReportText(sources);
+    EXPECT_NE(report.find(std::string("  Version             : ") + c.release + "\n"), std::string::npos);
+    EXPECT_NE(report.find("  Build               : 6.1.0-13-amd64\n"), std::string::npos);
+    EXPECT_EQ(report.find("THIS OS"), std::string::npos) << c.release;
+    EXPECT_NE(report.find("    [0] hardware, id 0x10026981, VRAM 8176 MB, texture unknown\n"
+                          "    [1] software, id 0x00000000, VRAM unknown, texture unknown\n"),
+              std::string::npos);
+  }
 }
