@@ -59,8 +59,12 @@ void indentLines(std::ostringstream &out, const std::string &text, const char *p
   while (std::getline(lines, line)) out << prefix << line << "\n";
 }
 
-void renderView(std::ostringstream &out, const View &view, int *buttonNumber) {
-  if (view.isHidden()) return;
+const char kTextViewEdge[] = "  +--\n";
+const char kTextViewLine[] = "  | ";
+
+// What one view draws of itself, without its subviews.
+std::string drawView(const View &view, int *buttonNumber) {
+  std::ostringstream out;
   switch (view.kind()) {
     case View::Kind::Label:
       indentLines(out, static_cast<const TextField &>(view).text(), "  ");
@@ -91,14 +95,32 @@ void renderView(std::ostringstream &out, const View &view, int *buttonNumber) {
       break;
     }
     case View::Kind::TextView:
-      out << "  +--\n";
-      indentLines(out, static_cast<const TextView &>(view).string(), "  | ");
-      out << "  +--\n";
+      out << kTextViewEdge;
+      indentLines(out, static_cast<const TextView &>(view).string(), kTextViewLine);
+      out << kTextViewEdge;
       break;
     default:
       break;
   }
-  for (const auto &child : view.subviews()) renderView(out, *child, buttonNumber);
+  return out.str();
+}
+
+void collectPieces(const View &view, int *buttonNumber, std::vector<WindowPiece> *pieces) {
+  if (view.isHidden()) return;
+  WindowPiece piece{&view, drawView(view, buttonNumber), ""};
+  if (view.kind() == View::Kind::TextView) piece.body = static_cast<const TextView &>(view).string();
+  if (!piece.text.empty()) pieces->push_back(std::move(piece));
+  for (const auto &child : view.subviews()) collectPieces(*child, buttonNumber, pieces);
+}
+
+// The lines a text view gained since `before` was drawn: from the start of
+// the line that was still open, when one was.
+std::string addedLines(const std::string &before, const std::string &now) {
+  // With no newline at all, rfind gives npos and the open line starts at 0.
+  const size_t open = before.empty() || before.back() == '\n' ? before.size() : before.rfind('\n') + 1;
+  std::ostringstream out;
+  indentLines(out, now.substr(open), kTextViewLine);
+  return out.str();
 }
 
 void renderMenu(std::ostringstream &out, const Menu &menu, int depth) {
@@ -123,13 +145,34 @@ const char kHelp[] =
 
 }  // namespace
 
-std::string renderWindow(const Window &window) {
-  std::ostringstream out;
+std::vector<WindowPiece> windowPieces(const Window &window) {
+  std::ostringstream title;
   const Rect r = window.contentRect();
-  out << "=== " << window.title() << " (" << r.width << " x " << r.height << ") ===\n";
+  title << "=== " << window.title() << " (" << r.width << " x " << r.height << ") ===\n";
+  std::vector<WindowPiece> pieces{{nullptr, title.str(), ""}};
   int number = 0;
-  renderView(out, window.contentView(), &number);
+  collectPieces(window.contentView(), &number, &pieces);
+  return pieces;
+}
+
+std::string renderWindow(const Window &window) {
+  std::string out;
+  for (const WindowPiece &piece : windowPieces(window)) out += piece.text;
+  return out;
+}
+
+std::string describeSound(const std::string &name, double seconds) {
+  std::ostringstream out;
+  out.setf(std::ios::fixed);
+  out.precision(1);
+  out << "(sound: " << (name.empty() ? std::string("unnamed") : name) << ", " << seconds << " s)";
   return out.str();
+}
+
+void announceSounds(SoundPlayer &player, Application &app) {
+  player.setPlayListener([&app](const std::string &name, double seconds) {
+    if (FrontEnd *front = app.frontEnd()) front->soundPlayed(app, name, seconds);
+  });
 }
 
 std::string renderMenus(const Menu &menu) {
@@ -172,7 +215,44 @@ void CommandFrontEnd::prompt(const char *text) {
   if (m_interactive) m_out << text << std::flush;
 }
 
+void CommandFrontEnd::clearPrompt() {
+  if (!m_promptShown) return;
+  // Back to the start of the prompt's line, and that line erased.
+  m_out << "\r\x1b[K";
+  m_promptShown = false;
+}
+
+void CommandFrontEnd::remember(const Window &window) {
+  m_drawnWindow = &window;
+  m_drawn = windowPieces(window);
+}
+
+void CommandFrontEnd::showChanges(Application &app) {
+  const Window *key = app.keyWindow();
+  if (!key || !key->isVisible()) return;
+  std::vector<WindowPiece> now = windowPieces(*key);
+  std::string changes;
+  if (key != m_drawnWindow) {
+    for (const WindowPiece &piece : now) changes += piece.text;
+  } else {
+    for (const WindowPiece &piece : now) {
+      const auto before = std::find_if(m_drawn.begin(), m_drawn.end(),
+                                       [&](const WindowPiece &drawn) { return drawn.view == piece.view; });
+      if (before != m_drawn.end() && before->text == piece.text) continue;
+      const bool grew = before != m_drawn.end() && piece.view && piece.view->kind() == View::Kind::TextView &&
+                        piece.body.compare(0, before->body.size(), before->body) == 0;
+      changes += grew ? addedLines(before->body, piece.body) : piece.text;
+    }
+  }
+  m_drawnWindow = key;
+  m_drawn = std::move(now);
+  if (changes.empty()) return;
+  clearPrompt();
+  m_out << changes << std::flush;
+}
+
 int CommandFrontEnd::runAlert(Application &app, const Alert &alert) {
+  clearPrompt();
   m_out << renderAlert(alert);
   const size_t count = std::max<size_t>(1, alert.buttons.size());
   while (true) {
@@ -225,6 +305,7 @@ std::optional<std::string> CommandFrontEnd::panelAnswer(const char *verb) {
 }
 
 std::optional<std::string> CommandFrontEnd::runSavePanel(Application &app, const SavePanel &panel) {
+  clearPrompt();
   m_out << "*** Save: " << (panel.title.empty() ? "Save" : panel.title) << "\n    folder: " << panel.directory
         << "\n    name:   " << panel.nameFieldValue << "\n";
   if (!panel.allowedFileTypes.empty()) m_out << "    type:   " << panel.allowedFileTypes.front() << "\n";
@@ -234,6 +315,7 @@ std::optional<std::string> CommandFrontEnd::runSavePanel(Application &app, const
 }
 
 std::optional<std::string> CommandFrontEnd::runOpenPanel(Application &app, const OpenPanel &panel) {
+  clearPrompt();
   m_out << "*** " << (panel.title.empty() ? "Open" : panel.title) << "\n    folder: " << panel.directory << "\n";
   if (!panel.prompt.empty()) m_out << "    button: " << panel.prompt << "\n";
   const std::optional<std::string> answer = panelAnswer("choose");
@@ -242,7 +324,15 @@ std::optional<std::string> CommandFrontEnd::runOpenPanel(Application &app, const
 }
 
 void CommandFrontEnd::windowShown(Application &app, Window &window) {
-  if (m_interactive) m_out << renderWindow(window) << std::flush;
+  if (!m_interactive) return;
+  clearPrompt();
+  m_out << renderWindow(window) << std::flush;
+  remember(window);
+}
+
+void CommandFrontEnd::soundPlayed(Application &app, const std::string &name, double seconds) {
+  clearPrompt();
+  m_out << describeSound(name, seconds) << "\n" << std::flush;
 }
 
 void CommandFrontEnd::waitFor(Application &app, double seconds) {
@@ -259,7 +349,11 @@ void CommandFrontEnd::waitFor(Application &app, double seconds) {
 }
 
 bool CommandFrontEnd::handleNextEvent(Application &app, double timeout) {
-  prompt("> ");
+  if (m_interactive) showChanges(app);
+  if (!m_promptShown) {
+    prompt("> ");
+    m_promptShown = m_interactive;
+  }
   std::string line;
   switch (readLine(&line, timeout)) {
     case Read::End:
@@ -269,6 +363,8 @@ bool CommandFrontEnd::handleNextEvent(Application &app, double timeout) {
     case Read::Line:
       break;
   }
+  // The person pressed Return: the prompt's line is theirs now.
+  m_promptShown = false;
   if (!execute(app, line)) m_out << "not understood: " << trim(line) << " (try help)\n";
   m_out << std::flush;
   return true;
@@ -297,6 +393,7 @@ bool CommandFrontEnd::execute(Application &app, const std::string &line) {
        [&] {
          for (Window *w : app.windows())
            if (w->isVisible() && (!key || w == key || rest == "all")) m_out << renderWindow(*w);
+         if (key && key->isVisible()) remember(*key);
          return true;
        }},
       {"windows",

@@ -9,14 +9,31 @@
 // Answers: "answer <n|title>" for alerts, "save [path]", "choose [path]" or
 // "cancel" for panels. Interactive shortcuts: an empty line is Return, a
 // number clicks that button, a single letter is that key with Command.
+//
+// Interactive, the "> " prompt is printed once for each line to be read.
+// While it waits, whatever changed in the window in front is printed (and
+// only that: a new status, the lines added to a log), with the prompt again
+// below it.
 
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "pf_sound.h"
 #include "pf_ui.h"
 
 namespace pf {
+
+// One drawn part of a window: its title line or one view.
+struct WindowPiece {
+  const View *view = nullptr;  // none: the title line
+  std::string text;            // as drawn
+  std::string body;            // a text view's text, so that only what was added need be drawn
+};
+
+// The window as drawn, part by part; renderWindow() is their texts in order.
+std::vector<WindowPiece> windowPieces(const Window &window);
 
 class CommandFrontEnd : public FrontEnd {
  public:
@@ -29,6 +46,7 @@ class CommandFrontEnd : public FrontEnd {
   std::optional<std::string> runOpenPanel(Application &app, const OpenPanel &panel) override;
   bool handleNextEvent(Application &app, double timeout) override;
   void windowShown(Application &app, Window &window) override;
+  void soundPlayed(Application &app, const std::string &name, double seconds) override;
 
   // Runs one command line; false when it was not understood.
   bool execute(Application &app, const std::string &line);
@@ -37,6 +55,11 @@ class CommandFrontEnd : public FrontEnd {
   enum class Read { Line, Timeout, End };
   Read readLine(std::string *line, double timeout);
   void prompt(const char *text);
+  // Takes back a "> " prompt still waiting on the last line, so other output
+  // does not land behind it.
+  void clearPrompt();
+  void remember(const Window &window);
+  void showChanges(Application &app);
   std::optional<std::string> panelAnswer(const char *verb);
   void waitFor(Application &app, double seconds);
 
@@ -45,11 +68,19 @@ class CommandFrontEnd : public FrontEnd {
   bool m_interactive;
   int m_inputFd;
   std::optional<std::string> m_pushedBack;
+  bool m_promptShown = false;
+  const Window *m_drawnWindow = nullptr;
+  std::vector<WindowPiece> m_drawn;
 };
 
 // Text pictures of the model, as the front end prints them.
 std::string renderWindow(const Window &window);
 std::string renderMenus(const Menu &menu);
 std::string renderAlert(const Alert &alert);
+// The line that says a sound plays: "(sound: NAME, 1.5 s)".
+std::string describeSound(const std::string &name, double seconds);
+
+// Lets the application's front end tell of every sound the player starts.
+void announceSounds(SoundPlayer &player, Application &app);
 
 }  // namespace pf

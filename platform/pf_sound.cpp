@@ -38,6 +38,7 @@ std::optional<WavInfo> parseWav(const uint8_t *bytes, size_t size) {
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return std::nullopt;
       // A header that claims more than the file holds plays what is there.
+      info.dataOffset = pos + 8;
       info.dataBytes = chunkSize <= available ? chunkSize : uint32_t(available);
       info.duration = double(info.dataBytes) / double(info.byteRate);
       return info;
@@ -51,36 +52,69 @@ std::optional<WavInfo> parseWav(const uint8_t *bytes, size_t size) {
   return std::nullopt;
 }
 
-class SilentSound : public Sound {
+// Tells the player's listener of each start of the sound it wraps.
+class AnnouncedSound : public Sound {
  public:
-  SilentSound(SilentSoundPlayer &player, double duration) : m_player(player), m_duration(duration) {}
+  AnnouncedSound(SoundPlayer &player, std::unique_ptr<Sound> sound, std::string name)
+      : m_player(player), m_sound(std::move(sound)), m_name(std::move(name)) {}
 
   bool play() override {
+    const bool started = m_sound->play();
+    if (started && m_player.m_listener) m_player.m_listener(m_name, m_sound->duration());
+    return started;
+  }
+  bool stop() override { return m_sound->stop(); }
+  bool isPlaying() const override { return m_sound->isPlaying(); }
+  double duration() const override { return m_sound->duration(); }
+
+ private:
+  SoundPlayer &m_player;
+  std::unique_ptr<Sound> m_sound;
+  std::string m_name;
+};
+
+std::unique_ptr<Sound> SoundPlayer::makeSound(const std::vector<uint8_t> &bytes, const std::string &name) {
+  std::unique_ptr<Sound> sound = createSound(bytes);
+  if (!sound) return nullptr;
+  return std::make_unique<AnnouncedSound>(*this, std::move(sound), name);
+}
+
+class ClockedSound : public Sound {
+ public:
+  ClockedSound(SilentSoundPlayer &player, std::shared_ptr<const std::vector<uint8_t>> file, const WavInfo &info)
+      : m_player(player), m_file(std::move(file)), m_info(info) {}
+
+  bool play() override {
+    m_voice.reset();
     m_startedAt = m_player.m_clock.now();
     m_started = true;
     ++m_player.m_plays;
+    m_voice = m_player.startVoice(m_file, m_info);
     return true;
   }
   bool stop() override {
     const bool was = isPlaying();
     m_started = false;
+    m_voice.reset();
     return was;
   }
-  bool isPlaying() const override { return m_started && m_player.m_clock.now() < m_startedAt + m_duration; }
-  double duration() const override { return m_duration; }
+  bool isPlaying() const override { return m_started && m_player.m_clock.now() < m_startedAt + m_info.duration; }
+  double duration() const override { return m_info.duration; }
 
  private:
   SilentSoundPlayer &m_player;
-  double m_duration;
+  std::shared_ptr<const std::vector<uint8_t>> m_file;
+  WavInfo m_info;
   double m_startedAt = 0;
   bool m_started = false;
+  std::unique_ptr<SilentSoundPlayer::Voice> m_voice;
 };
 
-std::unique_ptr<Sound> SilentSoundPlayer::makeSound(const std::vector<uint8_t> &bytes) {
+std::unique_ptr<Sound> SilentSoundPlayer::createSound(const std::vector<uint8_t> &bytes) {
   const std::optional<WavInfo> info = parseWav(bytes.data(), bytes.size());
   if (!info) return nullptr;
   ++m_made;
-  return std::make_unique<SilentSound>(*this, info->duration);
+  return std::make_unique<ClockedSound>(*this, std::make_shared<const std::vector<uint8_t>>(bytes), *info);
 }
 
 }  // namespace pf

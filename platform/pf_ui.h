@@ -502,6 +502,8 @@ class FrontEnd {
   virtual bool handleNextEvent(Application &app, double timeout) = 0;
   // Called when a window comes to the front, so the front end can show it.
   virtual void windowShown(Application &app, Window &window) {}
+  // Called when a sound starts, so a front end can say so.
+  virtual void soundPlayed(Application &app, const std::string &name, double seconds) {}
 };
 
 class Application : public Responder {

@@ -232,6 +232,6 @@ void SRController::playScientist() {
   // Every failure from here on is silent: no message, no sound.
   const std::optional<std::vector<uint8_t>> data = QVPakEntry(pf::joinPath(*root, kSRArchive), kSRScientistLine);
   if (!data) return;
-  m_sound = m_player.makeSound(*data);
+  m_sound = m_player.makeSound(*data, kSRScientistLine);
   if (m_sound) m_sound->play();
 }

@@ -45,7 +45,8 @@ int runApplication(const char *scriptPath) {
   app.setAppleMenu(appMenu);
   app.setMainMenu(std::move(bar));
 
-  pf::SilentSoundPlayer player(app.clock());
+  pf::AlsaSoundPlayer player(app.clock());
+  pf::announceSounds(player, app);
   SRController controller(app, player, pf::mainBundle(), SRReportText());
   app.setDelegate(&controller);
   controller.showWindow();

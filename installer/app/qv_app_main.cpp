@@ -69,6 +69,9 @@ class QVDefaultAnswerFrontEnd : public pf::FrontEnd {
     m_out << "*** " << panel.title << "\n    (cancelled: give the folder with --dest)\n" << std::flush;
     return std::nullopt;
   }
+  void soundPlayed(pf::Application &, const std::string &name, double seconds) override {
+    m_out << pf::describeSound(name, seconds) << "\n" << std::flush;
+  }
   bool handleNextEvent(pf::Application &app, double timeout) override {
     if (!m_controller || !m_controller->hasStartedRun() || m_controller->hasFinishedRun()) return false;
     app.mainQueue().waitForPost(timeout < 0 ? 0.25 : std::min(timeout, 0.25));
@@ -170,13 +173,16 @@ int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo 
   app.setMainMenu(std::move(bar));
 
   const pf::Bundle main = pf::mainBundle();
-  pf::SilentSoundPlayer player(app.clock());
+  pf::AlsaSoundPlayer player(app.clock());
+  pf::announceSounds(player, app);
   QVController controller(app, player, pf::bundleForExecutable(main.executablePath,
                                                                options.resources.empty() ? main.resourcesPath
                                                                                          : options.resources),
                           std::move(services));
   running = &controller;
-  controller.setEcho([](const std::string &line) { std::cout << line << "\n" << std::flush; });
+  // In the terminal the front end draws what the log view gains; without a
+  // person the log lines are echoed as they come.
+  if (!interactive) controller.setEcho([](const std::string &line) { std::cout << line << "\n" << std::flush; });
   app.setDelegate(&controller);
   controller.showWindow();
   app.activateIgnoringOtherApps();

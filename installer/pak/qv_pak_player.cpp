@@ -17,7 +17,7 @@ void QVPakPlayer::playPakSound(const std::optional<std::string> &gameRoot,
   }
   const std::optional<std::vector<uint8_t>> bytes = QVPakEntry(pf::joinPath(*gameRoot, kQVPakArchive), *entryName);
   if (!bytes) return;
-  m_current = m_player.makeSound(*bytes);
+  m_current = m_player.makeSound(*bytes, *entryName);
   if (m_current) m_current->play();
 }
 

@@ -22,22 +22,29 @@ inline void appendLE16(std::vector<uint8_t> &out, uint16_t v) {
   out.push_back(uint8_t(v >> 8));
 }
 
-// A mono 8-bit PCM WAV of `samples` bytes at 8000 Hz (duration samples / 8000 s).
-inline std::vector<uint8_t> makeWav(uint32_t samples, uint8_t fill = 0x80) {
+// A WAV file holding `data` as its samples (`format` 1 is integer PCM).
+inline std::vector<uint8_t> makeWavOf(const std::vector<uint8_t> &data, uint16_t channels, uint32_t rate,
+                                      uint16_t bits, uint16_t format = 1) {
+  const uint16_t blockAlign = uint16_t(channels * bits / 8);
   std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-  appendLE32(out, 36 + samples);
+  appendLE32(out, uint32_t(36 + data.size()));
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   appendLE32(out, 16);
-  appendLE16(out, 1);     // PCM
-  appendLE16(out, 1);     // mono
-  appendLE32(out, 8000);  // sample rate
-  appendLE32(out, 8000);  // byte rate
-  appendLE16(out, 1);     // block align
-  appendLE16(out, 8);     // bits
+  appendLE16(out, format);
+  appendLE16(out, channels);
+  appendLE32(out, rate);
+  appendLE32(out, rate * blockAlign);  // byte rate
+  appendLE16(out, blockAlign);
+  appendLE16(out, bits);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
-  appendLE32(out, samples);
-  out.insert(out.end(), samples, fill);
+  appendLE32(out, uint32_t(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
   return out;
+}
+
+// A mono 8-bit PCM WAV of `samples` bytes at 8000 Hz (duration samples / 8000 s).
+inline std::vector<uint8_t> makeWav(uint32_t samples, uint8_t fill = 0x80) {
+  return makeWavOf(std::vector<uint8_t>(samples, fill), 1, 8000, 8);
 }
 
 struct Entry {

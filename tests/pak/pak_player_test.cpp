@@ -39,6 +39,8 @@ class PakPlayerTest : public ::testing::Test {
 
 TEST_F(PakPlayerTest, EachRequestStopsThePreviousSound) {
   writeArchive({{kQVScientistLine, pak_fixture::makeWav(8000)}, {"sound/b.wav", pak_fixture::makeWav(16000)}});
+  std::vector<std::string> announced;
+  m_sounds.setPlayListener([&](const std::string &name, double) { announced.push_back(name); });
   m_player.playScientist(m_root);
   ASSERT_NE(m_player.current(), nullptr);
   EXPECT_TRUE(m_player.current()->isPlaying());
@@ -49,6 +51,8 @@ TEST_F(PakPlayerTest, EachRequestStopsThePreviousSound) {
   ASSERT_NE(m_player.current(), nullptr);
   EXPECT_DOUBLE_EQ(m_player.current()->duration(), 2.0);
   EXPECT_EQ(m_sounds.playsStarted(), 2);
+  // Each start is announced by its entry's name.
+  EXPECT_EQ(announced, (std::vector<std::string>{kQVScientistLine, "sound/b.wav"}));
 
   // The entry is missing: nothing plays, and the previous sound is gone.
   m_player.playPakSound(m_root, std::string("sound/missing.wav"));

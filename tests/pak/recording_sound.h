@@ -12,7 +12,7 @@ class RecordingSoundPlayer : public pf::SoundPlayer {
  public:
   std::vector<std::string> events;
 
-  std::unique_ptr<pf::Sound> makeSound(const std::vector<uint8_t> &bytes) override {
+  std::unique_ptr<pf::Sound> createSound(const std::vector<uint8_t> &bytes) override {
     const auto info = pf::parseWav(bytes.data(), bytes.size());
     if (!info) return nullptr;
     const int id = ++m_next;

@@ -1,10 +1,14 @@
-// The line-based front end in its scripted form: commands drive the model,
-// alerts and panels take their answers from the script, and the end of the
-// script quits the application.
+// The line-based front end. Scripted: commands drive the model, alerts and
+// panels take their answers from the script, and the end of the script quits
+// the application. Interactive: one prompt per line read, and only what
+// changed drawn while it waits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
 #include <sstream>
 
+#include "pak_fixture.h"
 #include "pf_command_frontend.h"
 #include "pf_pasteboard.h"
 #include "pf_ui.h"
@@ -131,4 +135,57 @@ TEST(CommandFrontEnd, TerminationThatWaitsKeepsTheLoopServingTimers) {
   h.app.run();
   EXPECT_TRUE(h.app.isTerminated());
   EXPECT_EQ(later.ticks, 3);
+}
+
+TEST(CommandFrontEnd, InteractivePromptsOncePerLineAndDrawsOnlyWhatChanged) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // Read a byte at a time, as a terminal hands over one line at a time.
+  __gnu_cxx::stdio_filebuf<char> typed(fds[0], std::ios::in, 1);
+  std::istream in(&typed);
+  std::ostringstream out;
+  pf::MemoryPasteboard board;
+  pf::FakeClock clock;
+  pf::Application app(board);
+  pf::CommandFrontEnd front(in, out, true, fds[0]);
+  app.setFrontEnd(&front);
+  pf::SilentSoundPlayer sounds(clock);
+  pf::announceSounds(sounds, app);
+  const auto beep = sounds.makeSound(pak_fixture::makeWav(8000), "beep.wav");
+
+  pf::Window *window = app.createWindow(pf::Rect{0, 0, 200, 100}, pf::kWindowTitled, "Main");
+  auto label = std::make_unique<pf::TextField>(pf::Rect{0, 0, 100, 20});
+  label->setText("Ready.");
+  pf::TextField *status = window->addSubview(std::move(label));
+  pf::TextView *log = window->addSubview(std::make_unique<pf::TextView>(pf::Rect{0, 30, 200, 60}));
+  log->setString("one\n");
+  window->makeKeyAndOrderFront();
+
+  int ticks = 0;
+  const auto type = [&](const char *line) { ASSERT_EQ(write(fds[1], line, strlen(line)), ssize_t(strlen(line))); };
+  app.mainQueue().scheduleTimer(0.002, true, [&](pf::MainQueue::TimerId) {
+    switch (++ticks) {
+      case 5:
+        status->setText("Working");
+        log->appendRun("two\n", pf::TextStyle{});
+        break;
+      case 10: beep->play(); break;
+      case 15: type("windows\n"); break;
+      case 40: type("quit\n"); break;
+    }
+  });
+  app.run();
+  close(fds[1]);
+
+  EXPECT_TRUE(app.isTerminated());
+  EXPECT_GE(ticks, 40);
+  EXPECT_EQ(out.str(),
+            "=== Main (200 x 100) ===\n  Ready.\n  +--\n  | one\n  +--\n"
+            "> "
+            "\r\x1b[K  Working\n  | two\n"  // the prompt taken back, then only the changes
+            "> "
+            "\r\x1b[K(sound: beep.wav, 1.0 s)\n"
+            "> "
+            "  Main (key)\n"
+            "> ");
 }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "pak_fixture.h"
+
 namespace {
 
 struct ProgramRun {
@@ -18,9 +20,11 @@ struct ProgramRun {
   std::string out;
 };
 
-ProgramRun runProgram(const std::string &arguments) {
+// Runs the program (by default the one built) with standard error dropped or kept.
+ProgramRun runProgram(const std::string &arguments, const std::string &program = SR_PROGRAM,
+                      bool keepErrors = false) {
   ProgramRun run;
-  const std::string command = std::string("'") + SR_PROGRAM + "' " + arguments + " 2>/dev/null";
+  const std::string command = "'" + program + "' " + arguments + (keepErrors ? " 2>&1" : " 2>/dev/null");
   FILE *pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buffer;
@@ -85,4 +89,29 @@ TEST(SysreportProgram, ScriptedSessionCopiesAndSaves) {
   std::filesystem::remove_all(root);
 
   EXPECT_EQ(runProgram("--script /nonexistent/script").status, 2);
+}
+
+TEST(SysreportProgram, ThePicturesSoundShowsALineWhenItPlays) {
+  char dir[] = "/tmp/sr_sound_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string root = dir;
+  // The program placed beside a game whose archive holds the line.
+  const std::string macos = root + "/Veltane System Report.app/Contents/MacOS";
+  std::filesystem::create_directories(macos);
+  std::filesystem::copy_file(SR_PROGRAM, macos + "/veltane-sysreport");
+  std::filesystem::create_directories(root + "/orbisk");
+  pak_fixture::Archive pak;
+  pak.entries.push_back({"sound/scientist/whatyoudoing.wav", pak_fixture::makeWav(4000)});
+  ASSERT_TRUE(pak.writeTo(root + "/orbisk/pak0.pak"));
+  std::ofstream(root + "/script.txt") << "menu About Veltane System Report\nclick 1\nclick 1\nkey cmd+q\n";
+
+  const ProgramRun run = runProgram("--script '" + root + "/script.txt'", macos + "/veltane-sysreport", true);
+  EXPECT_EQ(run.status, 0);
+  const std::string line = "> click 1\n(sound: sound/scientist/whatyoudoing.wav, 0.5 s)\n";
+  const size_t first = run.out.find(line);
+  ASSERT_NE(first, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(line, first + line.size()), std::string::npos);  // again on each click
+  // Heard or not (this machine may have no sound device), nothing else is said.
+  EXPECT_EQ(run.out.find("ALSA"), std::string::npos);
+  std::filesystem::remove_all(root);
 }
