@@ -46,3 +46,25 @@ function(vt_add_game_library name)
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
   set_tests_properties(exports.${name} PROPERTIES LABELS unit)
 endfunction()
+
+# vt_add_game_test_code(<target> PROFILE <profile> [LAYERS <object libs...>] [DATA <sources...>])
+# Creates the INTERFACE target <target>: a library's game code as test, fuzz
+# and benchmark programs link it directly (the profile, its layers, the
+# library's data, and the host to drive them). Linking it adds the objects
+# that were compiled once for the tree; nothing is compiled again per program.
+function(vt_add_game_test_code target)
+  cmake_parse_arguments(C "" "PROFILE" "LAYERS;DATA" ${ARGN})
+  set(parts vt_profile_${C_PROFILE} ${C_LAYERS})
+  if(C_DATA)
+    add_library(${target}_data OBJECT ${C_DATA})
+    target_link_libraries(${target}_data PRIVATE vt_profile_${C_PROFILE})
+    list(APPEND parts ${target}_data)
+  endif()
+  add_library(${target} INTERFACE)
+  # Linked transitively, an OBJECT library gives its usage requirements
+  # but not its objects; those come from $<TARGET_OBJECTS>.
+  target_link_libraries(${target} INTERFACE vt_profile_${C_PROFILE} ${C_LAYERS} vt_host)
+  foreach(part ${parts})
+    target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${part}>)
+  endforeach()
+endfunction()

@@ -1,6 +1,4 @@
 # Test, benchmark and fuzz target helpers.
-include(GoogleTest)
-
 if(VT_GTEST_FROM_SOURCE)
   # Cross builds compile GoogleTest from Debian's sources with the same compiler.
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -15,32 +13,49 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# vt_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <label>])
-# Builds one GoogleTest program and registers its cases with ctest. Cases are
-# listed when ctest runs (not at build time), so the cross tree can list them
-# under the emulator.
+# vt_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <label>] [SHARDS <n>])
+# Builds one GoogleTest program and registers it with ctest as <n> tests
+# (default 2), each running every n-th case in one process: <name>.<i>.
+# Starting a process per case costs more than most cases (a sanitized or
+# emulated start takes ~0.2 s), so the cases of a program share a process and
+# must leave no state behind. Run single cases with the program's
+# --gtest_filter.
 function(vt_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  # The discovered cases carry one label: the suite's own (e.g. "installer")
-  # or "unit". (gtest_discover_tests flattens a list-valued property.)
   set(label unit)
   if(T_LABELS)
     list(GET T_LABELS 0 label)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${label} TIMEOUT 600)
+  if(NOT T_SHARDS)
+    set(T_SHARDS 2)
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT 900
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
+# vt_add_game_tests(SOURCES <files...> [INCLUDES <dirs...>])
+# Adds unit tests of the stock game code to the one program game_tests
+# (declared in tests/CMakeLists.txt), which links the stock game code once.
+function(vt_add_game_tests)
+  cmake_parse_arguments(G "" "" "SOURCES;INCLUDES" ${ARGN})
+  target_sources(game_tests PRIVATE ${G_SOURCES})
+  target_include_directories(game_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${G_INCLUDES})
 endfunction()
 
 # vt_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
-# Benchmarks carry the "bench" label; the test script leaves them out.
+# Benchmarks carry the "bench" label; the test script leaves them out. The
+# sanitized tree only checks that they build, so their own sources are
+# compiled there without the sanitizers' instrumentation.
 function(vt_add_benchmark name)
   if(NOT VT_BUILD_BENCH)
     return()
@@ -49,6 +64,9 @@ function(vt_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  if(VT_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.2)
