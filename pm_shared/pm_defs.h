@@ -2,12 +2,26 @@
 // The records the engine and the movement code exchange: the movement state
 // block (PlayerMoveState), the entities it collides with, trace results and the
 // engine's movement settings. The engine fills the block before each call and
-// reads it back afterwards, so the layout is the engine's.
+// reads it back afterwards, so the layout is the engine's. Bytes nothing in
+// the game code uses are reserved arrays, so every named field stays in place.
 //
-// Offsets are fixed for the 64-bit build and checked below; the 32-bit build
-// keeps the same fields in the same order with its own pointer size and
-// alignment. Bytes the movement code does not use are reserved arrays, so every
-// named field stays in place.
+// Both targets are checked below, each with its own figures:
+// - 64-bit: the engine's offsets.
+// - 32-bit (PowerPC): our choice where the engine leaves it open. The same
+//   fields in the same order; a pointer is 4 bytes and 4-aligned, reserved
+//   spans keep their byte sizes (none of them hides a pointer), and nothing
+//   else is padded. So every offset before the first pointer is shared, and
+//   each pointer before a field moves it down by 4 (plus, on 64-bit, the
+//   padding that 8-alignment needed).
+//
+// Spectators: `observer_target` holds the entity number of the watched
+// player, and the follow mode looks for the physics entity whose
+// `entity_number` equals it. Some descriptions of the client's copy speak of
+// the entity's "player number" instead; it is the same number, because
+// clients occupy entity slots 1 to the client count, so a player's number
+// counted from 1 is its entity number. `is_player` is only a flag (non-zero
+// for any player), and server and client run this one code line, so both
+// follow `entity_number`.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +39,10 @@ struct hull_s {
   int first_clip_node;
 };
 
-// An entity as the movement code sees it.
+// An entity as the movement code sees it. The movement code reads the fields
+// up to `skin`; the client's bullet effects also read `solid`, `rendermode`,
+// `movetype` and `class_number`, whose places (right after the fields the
+// engine fixes) are our choice.
 struct physent_s {
   unsigned char reserved_0[32];
   int is_player;                 // non-zero for a player
@@ -36,9 +53,12 @@ struct physent_s {
   float maxs[3];
   int entity_number;
   float angles[3];
-  int reserved_104;
+  int solid;                     // solid type; 4 is a brush model
   int skin;                      // brush entity: contents code of its volume (-16 ladder)
-  unsigned char reserved_112[120];
+  int rendermode;
+  int movetype;                  // 13 is a push-step mover
+  int class_number;              // 1 marks a breakable
+  unsigned char reserved_124[108];
 };
 
 // The result of a movement trace.
@@ -251,7 +271,7 @@ PM_AT(playermove_s, observer_target, 0x200);
 PM_AT(playermove_s, no_duck, 0x204);
 PM_AT(playermove_s, physics_entity_count, 0x24c);
 
-// Pointer-sized fields move on a 32-bit target; the engine's 64-bit figures.
+// Pointer-sized fields move between the targets.
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(sizeof(hull_s) >= 20, "hull_s holds its first clip node");
 PM_AT(hull_s, first_clip_node, 16);
@@ -264,7 +284,11 @@ PM_AT(physent_s, mins, 0x40);
 PM_AT(physent_s, maxs, 0x4c);
 PM_AT(physent_s, entity_number, 0x58);
 PM_AT(physent_s, angles, 0x5c);
+PM_AT(physent_s, solid, 0x68);
 PM_AT(physent_s, skin, 0x6c);
+PM_AT(physent_s, rendermode, 0x70);
+PM_AT(physent_s, movetype, 0x74);
+PM_AT(physent_s, class_number, 0x78);
 
 static_assert(sizeof(playermove_s) == 335280, "PlayerMoveState is 335,280 bytes");
 PM_AT(playermove_s, physics_entities, 0x250);
@@ -305,5 +329,64 @@ PM_AT(playermove_s, reserved_op_6, 0x51d90);
 PM_AT(playermove_s, run_effects, 0x51d98);
 PM_AT(playermove_s, play_sound, 0x51da0);
 PM_AT(playermove_s, trace_texture, 0x51da8);
+#elif UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(hull_s) >= 12, "hull_s holds its first clip node");
+PM_AT(hull_s, first_clip_node, 8);
+
+static_assert(sizeof(physent_s) == 224, "physent_s is 224 bytes");
+PM_AT(physent_s, is_player, 0x20);
+PM_AT(physent_s, origin, 0x24);
+PM_AT(physent_s, model, 0x30);
+PM_AT(physent_s, mins, 0x38);
+PM_AT(physent_s, maxs, 0x44);
+PM_AT(physent_s, entity_number, 0x50);
+PM_AT(physent_s, angles, 0x54);
+PM_AT(physent_s, solid, 0x60);
+PM_AT(physent_s, skin, 0x64);
+PM_AT(physent_s, rendermode, 0x68);
+PM_AT(physent_s, movetype, 0x6c);
+PM_AT(physent_s, class_number, 0x70);
+
+static_assert(sizeof(playermove_s) == 325052, "PlayerMoveState is 325,052 bytes");
+PM_AT(playermove_s, physics_entities, 0x250);
+PM_AT(playermove_s, move_entity_count, 0x20f50);
+PM_AT(playermove_s, move_entities, 0x20f54);
+PM_AT(playermove_s, visible_entity_count, 0x24754);
+PM_AT(playermove_s, visible_entities, 0x24758);
+PM_AT(playermove_s, cmd, 0x45458);
+PM_AT(playermove_s, touch_count, 0x4548c);
+PM_AT(playermove_s, touched, 0x45490);
+PM_AT(playermove_s, physics_info, 0x4f3f0);
+PM_AT(playermove_s, move_vars, 0x4f4f0);
+PM_AT(playermove_s, hull_mins, 0x4f4f4);
+PM_AT(playermove_s, hull_maxs, 0x4f524);
+PM_AT(playermove_s, info_value_for_key, 0x4f554);
+PM_AT(playermove_s, particle, 0x4f558);
+PM_AT(playermove_s, test_player_position, 0x4f55c);
+PM_AT(playermove_s, reserved_op_1, 0x4f560);
+PM_AT(playermove_s, print_diagnostic, 0x4f564);
+PM_AT(playermove_s, print_message, 0x4f568);
+PM_AT(playermove_s, float_time, 0x4f56c);
+PM_AT(playermove_s, stuck_touch, 0x4f570);
+PM_AT(playermove_s, point_contents, 0x4f574);
+PM_AT(playermove_s, reserved_op_2, 0x4f578);
+PM_AT(playermove_s, hull_point_contents, 0x4f57c);
+PM_AT(playermove_s, player_trace, 0x4f580);
+PM_AT(playermove_s, reserved_op_3, 0x4f584);
+PM_AT(playermove_s, random_long, 0x4f588);
+PM_AT(playermove_s, reserved_op_4, 0x4f58c);
+PM_AT(playermove_s, model_type, 0x4f590);
+PM_AT(playermove_s, model_bounds, 0x4f594);
+PM_AT(playermove_s, hull_for_brush_model, 0x4f598);
+PM_AT(playermove_s, trace_model, 0x4f59c);
+PM_AT(playermove_s, reserved_op_5, 0x4f5a0);
+PM_AT(playermove_s, load_file, 0x4f5a4);
+PM_AT(playermove_s, free_file, 0x4f5a8);
+PM_AT(playermove_s, reserved_op_6, 0x4f5ac);
+PM_AT(playermove_s, run_effects, 0x4f5b0);
+PM_AT(playermove_s, play_sound, 0x4f5b4);
+PM_AT(playermove_s, trace_texture, 0x4f5b8);
+#else
+#error "movement records are laid out for 32-bit and 64-bit targets only"
 #endif
 #undef PM_AT
