@@ -55,6 +55,12 @@ const FloatKey kFloatKeys[] = {
 // The remaining error a move corrects with one more, slow move.
 constexpr float kArrivalTolerance = 0.03125f;
 constexpr float kCorrectionSpeed = 100.0f;
+
+// A move of endless travel time: standing still, with its arrival never due.
+void WaitForever(entvars_t *pev, Vector entvars_t::*rate) {
+  pev->*rate = Vector(0, 0, 0);
+  pev->nextthink = -1;
+}
 constexpr int kVoiceChannel = 2;
 constexpr int kNormalPitch = 100;
 
@@ -89,23 +95,24 @@ int CBaseToggle::Restore(CRestore &restore) {
   return restore.ReadFields("CBaseToggle", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
-// A speed of 0 or below (a map may say so) would give an endless travel time
-// and a division by zero: such a move arrives at once.
+// A speed of 0 (a map may say so) would take for ever: the mover keeps its
+// place and no arrival comes due, without dividing by zero. A negative speed
+// gives a travel time in the past, so the arrival think comes due at once and
+// its correcting move brings the mover home.
 void CBaseToggle::LinearMove(const Vector &destination, float speed) {
   m_vecFinalDest = destination;
   if (destination == pev->origin) {
     LinearMoveDone();
     return;
   }
-  if (!(speed > 0)) {
-    UTIL_SetOrigin(pev, destination);
-    LinearMoveDone();
+  SetThink(&CBaseToggle::LinearMoveDone);
+  if (speed == 0) {
+    WaitForever(pev, &entvars_t::velocity);
     return;
   }
   const Vector delta = destination - pev->origin;
   const float travelTime = delta.Length() / speed;
   pev->nextthink = pev->ltime + travelTime;
-  SetThink(&CBaseToggle::LinearMoveDone);
   pev->velocity = delta / travelTime;
 }
 
@@ -122,14 +129,18 @@ void CBaseToggle::LinearMoveDone() {
 
 void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
   m_vecFinalAngle = destinationAngles;
-  if (destinationAngles == pev->angles || !(speed > 0)) {
+  if (destinationAngles == pev->angles) {
     AngularMoveDone();
+    return;
+  }
+  SetThink(&CBaseToggle::AngularMoveDone);
+  if (speed == 0) {
+    WaitForever(pev, &entvars_t::avelocity);
     return;
   }
   const Vector delta = destinationAngles - pev->angles;
   const float travelTime = delta.Length() / speed;
   pev->nextthink = pev->ltime + travelTime;
-  SetThink(&CBaseToggle::AngularMoveDone);
   pev->avelocity = delta / travelTime;
 }
 

@@ -93,13 +93,41 @@ TEST_F(ToggleTest, MovesThatNeedNoTimeEndAtOnce) {
   door->LinearMove(Vector(5, 5, 5), 100);  // already there
   EXPECT_EQ(door->m_arrivals, 1);
   EXPECT_EQ(door->pev->velocity, Vector(0, 0, 0));
+}
 
-  // A speed of 0 from a map must not divide by zero: it arrives at once.
+TEST_F(ToggleTest, AtSpeedZeroAMoverStaysWhereItIs) {
+  CTestDoor *door = Door(Vector(5, 5, 5));
   door->LinearMove(Vector(5, 5, 50), 0);
-  EXPECT_EQ(door->m_arrivals, 2);
-  EXPECT_EQ(door->pev->origin, Vector(5, 5, 50));
+  EXPECT_EQ(door->pev->velocity, Vector(0, 0, 0));
+  EXPECT_EQ(door->pev->nextthink, -1);
+  Frames(10);
   door->AngularMove(Vector(0, 90, 0), 0);
-  EXPECT_EQ(door->m_arrivals, 3);
+  EXPECT_EQ(door->pev->avelocity, Vector(0, 0, 0));
+  EXPECT_EQ(door->pev->nextthink, -1);
+  Frames(10);
+  EXPECT_EQ(door->m_arrivals, 0);
+  EXPECT_EQ(door->pev->origin, Vector(5, 5, 5));
+  EXPECT_EQ(door->pev->angles, Vector(0, 0, 0));
+}
+
+TEST_F(ToggleTest, AtANegativeSpeedTheArrivalIsDueAtOnceAndTheCorrectionBringsItHome) {
+  CTestDoor *door = Door(Vector(5, 5, 5));
+  door->pev->ltime = 10;
+  door->LinearMove(Vector(5, 5, 50), -100);
+  EXPECT_NEAR(door->pev->nextthink, 9.55f, 1e-5);
+  EXPECT_NEAR(door->pev->velocity.z, -100, 1e-3);
+
+  Frames(1);  // the think runs before any move: the correction heads home at 100
+  EXPECT_EQ(door->pev->origin, Vector(5, 5, 5));
+  EXPECT_NEAR(door->pev->velocity.z, 100, 1e-3);
+  EXPECT_EQ(door->m_arrivals, 0);
+  Frames(5);
+  EXPECT_EQ(door->m_arrivals, 1);
+  EXPECT_EQ(door->pev->origin, Vector(5, 5, 50));
+
+  door->AngularMove(Vector(0, 90, 0), -45);
+  Frames(1);
+  EXPECT_EQ(door->m_arrivals, 2);
   EXPECT_EQ(door->pev->angles, Vector(0, 90, 0));
 }
 
