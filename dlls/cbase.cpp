@@ -102,6 +102,23 @@ void CBaseEntity::TraceAttack(entvars_t *attacker, float damage, Vector directio
                               int damage_bits) {}
 void CBaseEntity::TraceBleed(float damage, Vector direction, TraceResult *tr, int damage_bits) {}
 
+namespace {
+
+constexpr float kMaxDamagePush = 1000.0f;
+
+// Damage pushes by 5 units of speed per point on a 32 x 32 x 72 box, more on
+// a smaller one, capped. A box without volume gets the cap (its quotient
+// would be infinite); the unbounded pull that negative damage would give it
+// is no push at all.
+float DamagePushForce(float damage, float volume) {
+  if (damage == 0) return 0;
+  if (volume == 0) return damage > 0 ? kMaxDamagePush : 0;
+  const float force = std::fmin(damage * 73728.0f / volume * 5.0f, kMaxDamagePush);
+  return std::isfinite(force) ? force : 0;
+}
+
+}  // namespace
+
 int CBaseEntity::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
   if (pev->takedamage == 0) return 0;
 
@@ -115,14 +132,11 @@ int CBaseEntity::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dam
 
   const bool walks = pev->movetype == MOVETYPE_WALK || pev->movetype == MOVETYPE_STEP;
   if (inflictor && OFFSET(inflictor) != 0 && walks && attacker && attacker->solid != SOLID_TRIGGER) {
-    const float volume = pev->size.x * pev->size.y * pev->size.z;
-    // No push from nothing or into nothing: a volume or damage of 0 or below
-    // would give an infinite or reversed force.
-    if (volume > 0 && damage > 0) {
+    const float force = DamagePushForce(damage, pev->size.x * pev->size.y * pev->size.z);
+    if (force != 0) {
       const Vector inflictor_centre = (inflictor->absmin + inflictor->absmax) * 0.5f;
       const Vector away = centre - inflictor_centre;
       const Vector direction = away == Vector(0, 0, 0) ? Vector(0, 0, 1) : away.Normalize();
-      const float force = std::fmin(damage * 73728.0f / volume * 5.0f, 1000.0f);
       pev->velocity += direction * force;
     }
   }

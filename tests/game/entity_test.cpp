@@ -78,8 +78,11 @@ TEST_F(EntityTest, DamagePushesWalkersByVolumeAndCaps) {
   } cases[] = {
       {{32, 32, 72}, 10, 50},    // 10 * 73728 / 73728 * 5
       {{32, 32, 72}, 300, 1000},  // capped
-      {{0, 32, 72}, 10, 0},      // no volume: no push, no infinity
-      {{32, 32, 72}, -5, 0},     // negative damage heals without a push
+      {{0, 32, 72}, 10, 1000},   // no volume: the cap, without dividing
+      {{0, 32, 72}, 0, 0},       // no damage pushes nothing
+      {{32, 32, 72}, 0, 0},
+      {{32, 32, 72}, -5, -25},   // negative damage pulls by the same rule
+      {{0, 32, 72}, -5, 0},      // but never without bound
   };
   for (const Case &c : cases) {
     CBaseEntity *target = NewEntity();
