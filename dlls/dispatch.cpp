@@ -34,7 +34,7 @@ int DispatchSpawn(edict_t *e) {
       gGlobalState.EntityAdd(pev->globalname, gpGlobals->map_name, GLOBAL_ON);
     } else if (global->state == GLOBAL_DEAD) {
       return -1;
-    } else if (std::strncmp(STRING(gpGlobals->map_name), global->levelName, sizeof(global->levelName) - 1) != 0) {
+    } else if (!GlobalEntityInMap(*global, STRING(gpGlobals->map_name))) {
       entity->MakeDormant();
     }
   }

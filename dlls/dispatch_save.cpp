@@ -52,7 +52,7 @@ CBaseEntity *PrepareGlobalRestore(SAVERESTOREDATA *save, CRestore &reader) {
   save->current_data = save->base_data + row->location;
 
   const globalentity_t *global = gGlobalState.EntityFromTable(saved.globalname);
-  if (!global || std::strcmp(save->current_map_name, global->levelName) != 0) return nullptr;
+  if (!global || !GlobalEntityInMap(*global, save->current_map_name)) return nullptr;
 
   CBaseEntity *live = FindLiveGlobal(saved.classname, saved.globalname);
   if (!live) return nullptr;
@@ -71,7 +71,7 @@ int SettleGlobalName(CBaseEntity *entity) {
     return 0;
   }
   if (global->state == GLOBAL_DEAD) return -1;
-  if (std::strcmp(STRING(gpGlobals->map_name), global->levelName) != 0) entity->MakeDormant();
+  if (!GlobalEntityInMap(*global, STRING(gpGlobals->map_name))) entity->MakeDormant();
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // The names of entities that persist across levels, with the map they were
 // last active in and whether they are on, off or dead.
 
+#include <cstring>
+
 #include "extdll.h"
 
 enum GLOBALESTATE { GLOBAL_OFF = 0, GLOBAL_ON = 1, GLOBAL_DEAD = 2 };
@@ -13,6 +15,12 @@ struct globalentity_s {
   globalentity_s *pNext;
 };
 typedef struct globalentity_s globalentity_t;
+
+// Whether a global entity was last active in the named map. The record keeps
+// a map name cut to its field, so only that much of the name is compared.
+inline bool GlobalEntityInMap(const globalentity_t &global, const char *mapName) {
+  return std::strncmp(mapName, global.levelName, sizeof(global.levelName) - 1) == 0;
+}
 
 class CGlobalState {
  public:

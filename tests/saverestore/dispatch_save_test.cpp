@@ -201,3 +201,20 @@ TEST_F(DispatchSaveTest, GlobalStateTableCutsNamesAndFindsTheNewest) {
   gGlobalState.EntitySetState(ALLOC_STRING("a"), GLOBAL_ON);
   EXPECT_EQ(gGlobalState.EntityGetState(ALLOC_STRING("a")), GLOBAL_ON);
 }
+
+TEST_F(DispatchSaveTest, AMapNameLongerThanTheRecordKeepsItsGlobalEntitiesAwake) {
+  const std::string long_map(40, 'm');
+  host.globals().map_name = ALLOC_STRING(long_map.c_str());
+  std::snprintf(block.current_map_name, sizeof(block.current_map_name), "%s", long_map.c_str());
+  gGlobalState.EntityAdd(ALLOC_STRING("door1"), host.globals().map_name, GLOBAL_ON);
+
+  CCountingEntity *spawned = NewCounting("func_door");
+  spawned->pev->globalname = ALLOC_STRING("door1");
+  EXPECT_EQ(host.game().DispatchSpawn(spawned->edict()), 0);
+  EXPECT_FALSE(spawned->IsDormant());
+
+  SaveAsRow(spawned);
+  CCountingEntity *restored = NewCounting("func_door");
+  EXPECT_EQ(RestoreRow(restored, 0), 0);
+  EXPECT_FALSE(restored->IsDormant());
+}
