@@ -206,7 +206,9 @@ int CBaseEntity::ShouldToggle(USE_TYPE type, int current_state) {
 
 CBaseEntity *CBaseEntity::Create(const char *classname, const Vector &origin, const Vector &angles,
                                  edict_t *owner) {
-  edict_t *e = g_engfuncs.create_named_entity(MAKE_STRING(classname));
+  // The caller's text may be a buffer that is reused; the new entity keeps
+  // the offset it is given as its class name.
+  edict_t *e = g_engfuncs.create_named_entity(ALLOC_STRING(classname));
   if (FNullEnt(e)) {
     ALERT(at_console, "NULL Ent in Create!\n");
     return nullptr;

@@ -23,7 +23,7 @@ void UTIL_Remove(CBaseEntity *entity) {
 }
 
 void UTIL_PrecacheOther(const char *className) {
-  edict_t *e = g_engfuncs.create_named_entity(MAKE_STRING(className));
+  edict_t *e = g_engfuncs.create_named_entity(ALLOC_STRING(className));  // a copy: the text may be reused
   if (FNullEnt(e)) {
     ALERT(at_console, "NULL Ent in UTIL_PrecacheOther\n");
     return;

@@ -75,7 +75,7 @@ void SetOrigin(edict_t *e, const float *origin) {
 
 edict_t *CreateEntity() { return H().createEntity(); }
 void RemoveEntity(edict_t *e) { H().freeEntity(e); }
-edict_t *CreateNamedEntity(string_t classname) { return H().createNamedEntity(H().string(classname)); }
+edict_t *CreateNamedEntity(string_t classname) { return H().createNamedEntity(classname); }
 
 void *AllocPrivateData(edict_t *e, int32_t size) {
   std::free(e->private_data);
@@ -406,11 +406,18 @@ void Host::freeEntity(edict_t *e) {
 }
 
 edict_t *Host::createNamedEntity(const char *classname) {
-  auto factory = reinterpret_cast<EntityFactoryFn>(gameSymbol(classname));
+  if (!gameSymbol(classname)) return nullptr;
+  return createNamedEntity(allocString(classname));
+}
+
+// The entity keeps the offset it was given as its class name, copying nothing:
+// the text must outlive the entity.
+edict_t *Host::createNamedEntity(string_t classname) {
+  auto factory = reinterpret_cast<EntityFactoryFn>(gameSymbol(string(classname)));
   if (!factory) return nullptr;
   edict_t *e = createEntity();
   if (!e) return nullptr;
-  e->v.classname = allocString(classname);
+  e->v.classname = classname;
   factory(&e->v);
   return e;
 }

@@ -93,6 +93,7 @@ class Host {
   edict_t *occupyClientSlot(int index);
   void freeEntity(edict_t *e);
   edict_t *createNamedEntity(const char *classname);
+  edict_t *createNamedEntity(string_t classname);
   // A symbol of the game library itself (never of a library it links).
   void *gameSymbol(const char *name) const;
   const char *gameSymbolName(void *address) const;

@@ -1,6 +1,8 @@
 // The entity base class with the game code linked into the test program.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game_entry.h"
 #include "host.h"
 #include "util.h"
@@ -135,6 +137,26 @@ TEST_F(EntityTest, CreateOfAnUnknownClassSaysSo) {
   // Linked game code has no exported factories to find.
   EXPECT_EQ(CBaseEntity::Create("monster_nobody", Vector(0, 0, 0), Vector(0, 0, 0)), nullptr);
   EXPECT_TRUE(host.hasAlert("NULL Ent in Create!\n"));
+}
+
+TEST_F(EntityTest, CreateAndPrecacheOtherHandTheEngineACopyOfTheClassName) {
+  static string_t given;
+  const auto original = g_engfuncs.create_named_entity;
+  g_engfuncs.create_named_entity = [](string_t classname) -> edict_t * {
+    given = classname;
+    return nullptr;
+  };
+  // A text in engine memory, which the engine will reuse for something else.
+  char *reused = const_cast<char *>(STRING(ALLOC_STRING("env_message")));
+  CBaseEntity::Create(reused, Vector(0, 0, 0), Vector(0, 0, 0));
+  const string_t fromCreate = given;
+  UTIL_PrecacheOther(reused);
+  const string_t fromPrecache = given;
+  std::memset(reused, 'x', std::strlen(reused));
+  g_engfuncs.create_named_entity = original;
+
+  EXPECT_STREQ(STRING(fromCreate), "env_message");
+  EXPECT_STREQ(STRING(fromPrecache), "env_message");
 }
 
 TEST_F(EntityTest, CollisionBoxOfRotatedBrushHoldsEveryRotation) {
