@@ -480,8 +480,9 @@ bool ReadBodyGroup(void *model, int group, int *count, int *base) {
 void SetBodygroup(void *model, entvars_t *pev, int group, int value) {
   int count = 0;
   int base = 0;
-  if (!ReadBodyGroup(model, group, &count, &base)) return;
-  if (value < 0 || value >= count) return;
+  // A group without sub-models has nothing to choose (and nothing to divide by).
+  if (!ReadBodyGroup(model, group, &count, &base) || count <= 0) return;
+  if (value >= count) return;
   const int current = (pev->body / base) % count;
   const int64_t body = static_cast<int64_t>(pev->body) - static_cast<int64_t>(current) * base +
                        static_cast<int64_t>(value) * base;

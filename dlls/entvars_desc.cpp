@@ -119,7 +119,7 @@ void EntvarsKeyvalue(entvars_t *pev, KeyValueData *kvd) {
         break;
       }
       case ftInteger: {
-        const int32_t i = std::atoi(kvd->szValue);
+        const int32_t i = UTIL_TextToInt(kvd->szValue);
         std::memcpy(target, &i, sizeof(i));
         break;
       }

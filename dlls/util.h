@@ -52,6 +52,8 @@ char *UTIL_dtos4(int n);
 void UTIL_StringToVector(float *out, const char *text);
 // Up to `count` integers the same way; unread entries become 0.
 void UTIL_StringToIntArray(int *out, int count, const char *text);
+// A decimal integer held to the int range (a map may hold any digits).
+int UTIL_TextToInt(const char *text);
 // `key` up to its first '#', cut to fit `destSize` and terminated.
 void UTIL_StripToken(const char *key, char *dest, int destSize);
 

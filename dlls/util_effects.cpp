@@ -75,8 +75,9 @@ void UTIL_DecalTrace(TraceResult *trace, int decalRow) {
 }
 
 void UTIL_PlayerDecalTrace(TraceResult *trace, int playerNumber, int decalNumber, int isCustom) {
+  // A custom decal number is the player's own frame, sent as it is.
   const int index = isCustom ? decalNumber : DecalIndexOfRow(decalNumber);
-  if (!trace || index < 0 || TraceHitNothing(*trace)) return;
+  if (!trace || (!isCustom && index < 0) || TraceHitNothing(*trace)) return;
   BeginTempEntity(MSG_BROADCAST, nullptr, TE_PLAYERDECAL);
   g_engfuncs.write_byte(playerNumber);
   WriteCoords(trace->end_position);

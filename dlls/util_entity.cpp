@@ -57,15 +57,14 @@ char *NextNumber(char *p) {
   return *p ? p + 1 : nullptr;
 }
 
-// A decimal integer, held to the int range (a map may hold any digits).
-int IntOfText(const char *p) {
-  const long long v = std::strtoll(p, nullptr, 10);
+}  // namespace
+
+int UTIL_TextToInt(const char *text) {
+  const long long v = std::strtoll(text, nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
 }
-
-}  // namespace
 
 void UTIL_LogPrintf(const char *format, ...) {
   static char buffer[1024];
@@ -122,7 +121,7 @@ void UTIL_StringToIntArray(int *out, int count, const char *text) {
   CopyForParsing(buffer, text);
   char *p = buffer;
   for (int j = 0; j < count; ++j) {
-    out[j] = p ? IntOfText(p) : 0;
+    out[j] = p ? UTIL_TextToInt(p) : 0;
     if (p) p = NextNumber(p);
   }
 }

@@ -315,7 +315,7 @@ TEST_F(AnimationTest, BlendsMapTheCurrentSequencesRanges) {
 
 TEST_F(AnimationTest, BodyGroupsPackIntoBody) {
   StudioModelDesc desc;
-  desc.body_parts = {{3, 1}, {2, 3}, {4, 0}, {1, 6}};
+  desc.body_parts = {{3, 1}, {2, 3}, {4, 0}, {1, 6}, {0, 6}};
   CAnimated *entity = Animated(desc);
   entity->SetBodygroup(1, 1);
   EXPECT_EQ(entity->pev->body, 3);
@@ -326,14 +326,18 @@ TEST_F(AnimationTest, BodyGroupsPackIntoBody) {
   entity->SetBodygroup(1, 0);
   EXPECT_EQ(entity->pev->body, 2);
 
-  // Left as they were: a value equal to the count, a negative one, groups
-  // outside the model and a base of 0.
-  for (const auto &[group, value] : std::vector<std::pair<int, int>>{{0, 3}, {0, -1}, {4, 0}, {-1, 0}, {2, 1}})
+  // Left as they were: a value equal to the count, groups outside the model,
+  // a base of 0 and a group without sub-models.
+  for (const auto &[group, value] : std::vector<std::pair<int, int>>{{0, 3}, {5, 0}, {-1, 0}, {2, 1}, {4, -1}})
     entity->SetBodygroup(group, value);
   EXPECT_EQ(entity->pev->body, 2);
   EXPECT_EQ(entity->GetBodygroup(2), 0);
   EXPECT_EQ(entity->GetBodygroup(3), 0);  // one sub-model: nothing to choose
   EXPECT_EQ(entity->GetBodygroup(9), 0);
+
+  // A negative value is packed by the same rule.
+  entity->SetBodygroup(0, -1);
+  EXPECT_EQ(entity->pev->body, -1);
 }
 
 TEST_F(AnimationTest, TransitionsWalkTheGraph) {

@@ -169,6 +169,11 @@ TEST(KeyValues, VariableBlockFieldsByNameWithoutCase) {
   EXPECT_EQ(e->v.renderamt, 128);
   EXPECT_EQ(give("skin", "-1"), 1);
   EXPECT_EQ(e->v.skin, -1);
+  // Digits beyond the int range hold at its ends, as other integer texts do.
+  EXPECT_EQ(give("skin", "99999999999"), 1);
+  EXPECT_EQ(e->v.skin, INT32_MAX);
+  EXPECT_EQ(give("skin", "-99999999999"), 1);
+  EXPECT_EQ(e->v.skin, INT32_MIN);
   EXPECT_EQ(give("angles", "0 90"), 1);
   EXPECT_EQ(e->v.angles, Vector(0, 90, 0));
 

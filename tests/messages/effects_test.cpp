@@ -85,6 +85,10 @@ TEST_F(MessagesTest, GunshotAndPlayerDecalsNameTheHitEntity) {
     EXPECT_EQ(decoded.integer("entity"), target->entindex());
     EXPECT_TRUE(decoded.complete && decoded.unread == 0);
   }
+  // A custom number is sent whatever its sign; the byte keeps its low bits.
+  messages.clear();
+  UTIL_PlayerDecalTrace(&tr, 2, -3, 1);
+  EXPECT_EQ(messages.decode(Only()).integer("decal"), 253);
 }
 
 TEST_F(MessagesTest, HumanBloodOffLeavesAlienBloodOn) {
