@@ -10,7 +10,8 @@ const int PM_boxpnt[6][4] = {
 };
 
 constexpr float kParticleSpacing = 2.0f;
-constexpr float kLongestLine = 65536.0f;  // longer lines are not drawn
+// Particle steps whose count still fits an int (the largest float below 2^31).
+constexpr float kMostParticleSteps = 2147483520.0f;
 constexpr float kViewEntityReach = 256.0f;
 constexpr int kViewEntityColour = 111;
 constexpr float kViewEntityLife = 0.3f;
@@ -55,10 +56,12 @@ int ClampToInt(float value) {
 void PM_ParticleLine(const float *start, const float *end, int colour, float life, float vertical_speed) {
   float direction[3];
   _VectorSubtract(end, start, direction);
-  const float length = VectorNormalize(direction);
-  if (!(length < kLongestLine)) return;
+  const float steps = VectorNormalize(direction) / kParticleSpacing;
+  // Only a line of no finite length, or one of more particles than can be
+  // counted, is left undrawn.
+  if (!(steps <= kMostParticleSteps)) return;
   const int z_velocity = ClampToInt(vertical_speed);
-  const int count = static_cast<int>(length / kParticleSpacing);
+  const int count = static_cast<int>(steps);
   for (int i = 0; i <= count; ++i) {
     float point[3];
     VectorMA(start, i * kParticleSpacing, direction, point);

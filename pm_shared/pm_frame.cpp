@@ -261,7 +261,7 @@ VT_REPLACEABLE void PM_CheckParamters(void) {
 
   if (pmove->client_max_speed != 0.0f && pmove->client_max_speed < pmove->max_speed)
     pmove->max_speed = pmove->client_max_speed;
-  if (PM_OnGround() && (cmd.buttons & IN_USE)) pmove->max_speed *= 1.0f / 3.0f;
+  if (PM_OnGround() && (cmd.buttons & IN_USE)) pmove->max_speed /= 3.0f;
 
   const float speed = std::sqrt(cmd.forward_move * cmd.forward_move + cmd.side_move * cmd.side_move +
                                 cmd.up_move * cmd.up_move);
@@ -332,7 +332,7 @@ void PM_CatagorizePosition(void) {
 
   float below[3] = {pmove->origin[0], pmove->origin[1], pmove->origin[2] - 2.0f};
   const pmtrace_s tr = PM_TraceHull(pmove->origin, below);
-  pmove->ground_entity = tr.plane_normal[2] < 0.7f ? -1 : tr.entity;
+  pmove->ground_entity = PM_IsFloor(tr.plane_normal[2]) ? tr.entity : -1;
 
   if (PM_OnGround()) {
     pmove->water_jump_time = 0.0f;

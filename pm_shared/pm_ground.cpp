@@ -7,7 +7,6 @@
 namespace {
 constexpr int kMaxClipPlanes = 5;
 constexpr int kMaxSweeps = 4;
-constexpr float kFloorNormalZ = 0.7f;
 constexpr float kEdgeProbeAhead = 16.0f;
 constexpr float kEdgeProbeDepth = 34.0f;
 constexpr float kAirWishSpeedCap = 30.0f;
@@ -212,7 +211,7 @@ VT_REPLACEABLE void PM_WalkMove(void) {
   dest[2] -= stepsize;
   tr = PM_TraceHull(pmove->origin, dest);
 
-  if (tr.plane_normal[2] < kFloorNormalZ) {
+  if (!PM_IsFloor(tr.plane_normal[2])) {
     _VectorCopy(down, pmove->origin);
     _VectorCopy(down_velocity, pmove->velocity);
     return;
@@ -267,7 +266,7 @@ int PM_FlyMove(void) {
     if (tr.fraction == 1.0f) break;
 
     PM_AddToTouched(tr, pmove->velocity);
-    if (tr.plane_normal[2] > kFloorNormalZ) blocked |= 1;
+    if (PM_IsFloor(tr.plane_normal[2])) blocked |= 1;
     if (tr.plane_normal[2] == 0.0f) blocked |= 2;
 
     if (numplanes >= kMaxClipPlanes) {
@@ -281,7 +280,7 @@ int PM_FlyMove(void) {
     const bool walking_first_impact = numplanes == 1 && pmove->movetype == MOVETYPE_WALK &&
                                       (pmove->ground_entity == -1 || pmove->friction != 1.0f);
     if (walking_first_impact) {
-      const float overbounce = planes[0][2] > kFloorNormalZ
+      const float overbounce = PM_IsFloor(planes[0][2])
                                    ? 1.0f
                                    : 1.0f + pmove->move_vars->bounce * (1.0f - pmove->friction);
       float clipped[3];
@@ -407,7 +406,7 @@ void PM_Physics_Toss(void) {
     overbounce = 2.0f;
   PM_ClipVelocity(pmove->velocity, tr.plane_normal, pmove->velocity, overbounce);
 
-  if (tr.plane_normal[2] > kFloorNormalZ) {
+  if (PM_IsFloor(tr.plane_normal[2])) {
     if (pmove->velocity[2] < pmove->move_vars->gravity * pmove->frametime) {
       pmove->ground_entity = tr.entity;
       pmove->velocity[2] = 0.0f;

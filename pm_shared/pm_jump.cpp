@@ -7,8 +7,9 @@ constexpr float kLongJumpSpeed = 299.33259f;  // sqrt(2 * 800 * 56)
 constexpr float kLongJumpForward = 350.0f * 1.6f;
 constexpr float kLongJumpMinSpeed = 50.0f;
 constexpr float kLongJumpPitchKick = -5.0f;
-constexpr float kBunnyJumpMaxSpeedFactor = 1.7f;
-constexpr float kBunnyJumpSlowdown = 0.65f;
+// In double, so the cap is 1.7 times the maximum speed as the numbers read.
+constexpr double kBunnyJumpMaxSpeedFactor = 1.7;
+constexpr double kBunnyJumpSlowdown = 0.65;
 constexpr float kSwimTime = 1000.0f;  // milliseconds between swim sounds
 
 constexpr float kLandingSpeed = 350.0f;     // landing step and view kick from here
@@ -91,11 +92,11 @@ VT_REPLACEABLE void PM_Jump(void) {
 }
 
 void PM_PreventMegaBunnyJumping(void) {
-  const float cap = kBunnyJumpMaxSpeedFactor * pmove->max_speed;
-  if (cap <= 0.0f) return;
+  const double cap = kBunnyJumpMaxSpeedFactor * pmove->max_speed;
+  if (cap <= 0.0) return;
   const float speed = Length(pmove->velocity);
   if (speed <= cap) return;
-  VectorScale(pmove->velocity, (cap / speed) * kBunnyJumpSlowdown, pmove->velocity);
+  VectorScale(pmove->velocity, static_cast<float>((cap / speed) * kBunnyJumpSlowdown), pmove->velocity);
 }
 
 void PM_CheckFalling(void) {

@@ -15,6 +15,10 @@ constexpr int ROLL = 2;
 
 inline void VectorClear(float *v) { v[0] = v[1] = v[2] = 0.0f; }
 inline bool PM_OnGround() { return pmove->ground_entity != -1; }
+// A surface is a floor when its normal's z is at least 0.7 as the decimal
+// reads: the float nearest 0.7 lies just below it and is not a floor. No
+// float equals 0.7, so "above 0.7" and "at least 0.7" agree.
+inline bool PM_IsFloor(float normal_z) { return static_cast<double>(normal_z) >= 0.7; }
 inline bool PM_IsLiquid(int contents) { return contents <= CONTENTS_WATER && contents >= CONTENTS_CURRENT_DOWN; }
 // The player's gravity factor; 0 means normal gravity.
 inline float PM_EntityGravity() { return pmove->gravity != 0.0f ? pmove->gravity : 1.0f; }

@@ -8,7 +8,7 @@ int rgStuckLast[PM_MAX_CLIENTS][2];
 float rgStuckCheckTime[PM_MAX_CLIENTS][2];
 
 namespace {
-constexpr float kStuckCheckInterval = 0.05f;  // seconds between stuck touches per player and side
+constexpr double kStuckCheckInterval = 0.05;  // seconds between stuck touches per player and side
 constexpr int kOverlapButtons = IN_ATTACK | IN_JUMP | IN_DUCK;
 
 bool ValidPlayer(int player_index) { return player_index >= 0 && player_index < PM_MAX_CLIENTS; }
@@ -136,9 +136,10 @@ int PM_CheckStuck(void) {
   }
 
   if (memory.check_time) {
-    const float now = static_cast<float>(pmove->float_time());
+    // Compared on the clock's own scale; only the kept time is a float.
+    const double now = pmove->float_time();
     if (*memory.check_time >= now - kStuckCheckInterval) return 1;
-    *memory.check_time = now;
+    *memory.check_time = static_cast<float>(now);
   }
 
   pmove->stuck_touch(blocker, &trace);

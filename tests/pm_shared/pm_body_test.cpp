@@ -77,6 +77,18 @@ TEST_F(PmBodyTest, JumpSpeedCap) {
     PM_Jump();
     EXPECT_NEAR(s.velocity[0], c.expected, 1e-2) << c.speed << " " << c.info;
   }
+
+  // The cap is 1.7 x the maximum speed as the numbers read: at 101 it is
+  // 171.7, so the first float above it is over the cap (though not above
+  // the float product of 1.7f and 101).
+  world.PlaceStanding(0, 0, 0);
+  s.old_buttons = 0;
+  s.is_multiplayer = 0;
+  world.SetPhysicsInfo("");
+  s.max_speed = 101;
+  SetVelocity(std::nextafter(171.7f, 200.0f), 0, 0);
+  PM_Jump();
+  EXPECT_NEAR(s.velocity[0], 0.65f * 171.7f, 1e-3);
 }
 
 TEST_F(PmBodyTest, LongJumpConditions) {

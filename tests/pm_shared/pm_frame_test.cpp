@@ -75,6 +75,11 @@ TEST_F(PmTest, CommandCheckLimitsMoveValues) {
   PM_CheckParamters();
   EXPECT_FLOAT_EQ(s.max_speed, 100.0f);
   EXPECT_FLOAT_EQ(s.cmd.forward_move, 100.0f);
+
+  // A third of the speed, rounded once: 320 gives 106.666664, not 106.666672.
+  s.max_speed = 320;
+  PM_CheckParamters();
+  EXPECT_EQ(s.max_speed, 106.666664f);
 }
 
 TEST_F(PmTest, CommandCheckClearsMovesOfFrozenRidingOrDeadPlayers) {
@@ -145,6 +150,29 @@ TEST_F(PmTest, FastRiseCountsAsAirborneOnAFloor) {
   s.velocity[2] = 180;
   PM_CatagorizePosition();
   EXPECT_EQ(s.ground_entity, 0);
+}
+
+TEST_F(PmTest, FloorNeedsANormalZOfAtLeastSevenTenths) {
+  Bind();
+  static float normal_z;
+  s.player_trace = [](const float *start, const float *end, int, int) {
+    pmtrace_s tr{};
+    tr.fraction = 0.5f;
+    for (int i = 0; i < 3; ++i) tr.end_position[i] = start[i] + 0.5f * (end[i] - start[i]);
+    tr.plane_normal[2] = normal_z;
+    return tr;
+  };
+  // The float nearest 0.7 lies just below it.
+  const struct {
+    float z;
+    int ground;
+  } cases[] = {{0.7f, -1}, {std::nextafter(0.7f, 1.0f), 0}, {1.0f, 0}};
+  for (const auto &c : cases) {
+    normal_z = c.z;
+    s.ground_entity = 5;
+    PM_CatagorizePosition();
+    EXPECT_EQ(s.ground_entity, c.ground) << c.z;
+  }
 }
 
 TEST_F(PmTest, SnapsOntoAFloorJustBelow) {

@@ -132,6 +132,16 @@ TEST_F(PmTest, ParticleLinesEveryTwoUnits) {
   PM_ParticleLine(a, b, 5, 1.0f, 3.0f);
   EXPECT_EQ(world.particles, 6);  // 0, 2, 4, 6, 8, 10
 
+  // However long the line, so long as it has a length.
+  world.particles = 0;
+  const float far[3] = {100000, 0, 0};
+  PM_ParticleLine(a, far, 5, 1.0f, 0);
+  EXPECT_EQ(world.particles, 50001);
+  world.particles = 0;
+  const float endless[3] = {INFINITY, 0, 0};
+  PM_ParticleLine(a, endless, 5, 1.0f, 0);
+  EXPECT_EQ(world.particles, 0);
+
   world.particles = 0;
   const float c[3] = {0, 10, 0};
   const float d[3] = {10, 10, 0};

@@ -85,6 +85,14 @@ TEST_F(PmStuckTest, MultiplayerServerTriesOneOffsetPerInterval) {
   EXPECT_EQ(rgStuckLast[0][1], 0);
 }
 
+TEST_F(PmStuckTest, RateLimitComparesClockTimesAsTheyAre) {
+  Multiplayer();
+  EXPECT_EQ(PM_CheckStuck(), 1);
+  world.clock = 10.0500001;  // just over 0.05 s on the clock, though not once cut to floats
+  EXPECT_EQ(PM_CheckStuck(), 1);
+  EXPECT_EQ(world.stuck_touches.size(), 2u);
+}
+
 TEST_F(PmStuckTest, OverlappingPlayerIsLeftWithAButtonHeld) {
   world.m_brushes.clear();
   const int other = world.AddEntity(true, false);
