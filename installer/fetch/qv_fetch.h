@@ -48,16 +48,15 @@ class QVFetch {
   // ".qv-staging" inside the destination.
   static std::string stagingRootIn(const std::string &destination);
   // Removes the staging root and, for each listed game folder, its work folder
-  // ("<name>.partial"), and settles its moved-aside copy ("<name>" plus
-  // kAsideSuffix): put back when the mod folder is missing, else removed.
-  // Nothing else in the destination is touched. Logs the count to the sink
-  // when there was anything; returns the count.
+  // ("<name>.partial"), settles its moved-aside copy ("<name>.qv-previous"):
+  // put back when the mod folder is missing, else removed; and removes the
+  // temporary files a killed library or liblist.gam replacement left inside
+  // the mod folder. Nothing else in the destination is touched. Logs the
+  // number of folders to the sink when there was any; returns it.
   static unsigned sweepLeftoversIn(const std::string &destination,
                                    const std::vector<std::string> &gameFolders, QVProgressSink *sink);
 
   static constexpr const char *kStagingRootName = ".qv-staging";
-  static constexpr const char *kWorkSuffix = ".partial";
-  static constexpr const char *kAsideSuffix = ".qv-previous";
 
  private:
   enum class CacheOutcome { kReuse, kFetch, kFail };

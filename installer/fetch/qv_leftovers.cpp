@@ -1,13 +1,16 @@
-// The sweep of an interrupted run's leftovers. The destination may be the
-// home folder, the Desktop or /Applications, so only names this program makes
-// are touched: the staging root, and the work and moved-aside folders of the
-// game folders it knows.
+// The sweep of an interrupted run's leftovers, the one place that tidies up
+// after a crash or a kill. The destination may be the home folder, the
+// Desktop or /Applications, so only names this program makes are touched:
+// the staging root, the work and moved-aside folders of the game folders it
+// knows, and the temporary files of a library or liblist.gam replacement
+// inside those game folders.
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "qv_fetch.h"
+#include "qv_installer.h"
 #include "qv_progress_sink.h"
 
 namespace fs = std::filesystem;
@@ -44,8 +47,10 @@ unsigned SweepGameFolder(const fs::path &destination, const std::string &gameFol
   const fs::path modFolder = destination / gameFolder;
   unsigned count = 0;
   // The work folder goes first: after a swap it holds the old copy.
-  if (RemoveTree(destination / (gameFolder + QVFetch::kWorkSuffix))) ++count;
-  if (SettleAsideCopy(modFolder, destination / (gameFolder + QVFetch::kAsideSuffix))) ++count;
+  if (RemoveTree(destination / (gameFolder + QVInstaller::kWorkFolderSuffix))) ++count;
+  if (SettleAsideCopy(modFolder, destination / (gameFolder + QVInstaller::kMovedAsideSuffix))) ++count;
+  // Loose temporary files are not folders; they go without a mention.
+  QVInstaller::removeTemporaryFilesIn(modFolder.string());
   return count;
 }
 

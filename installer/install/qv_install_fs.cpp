@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -23,6 +24,7 @@ class CFileDescriptor {
   ~CFileDescriptor() {
     if (m_fd >= 0) close(m_fd);
   }
+  CFileDescriptor(CFileDescriptor &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
   CFileDescriptor(const CFileDescriptor &) = delete;
   CFileDescriptor &operator=(const CFileDescriptor &) = delete;
   int get() const { return m_fd; }
@@ -78,24 +80,37 @@ std::string LastComponent(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A temporary sibling of `path`, open for writing; its name is in *tempPath.
-int CreateTemporarySibling(const std::string &path, std::string *tempPath) {
-  std::string pattern = QVJoinPath(ParentFolder(path), "." + LastComponent(path) + ".qvtmp-XXXXXX");
-  const int fd = mkostemp(&pattern[0], O_CLOEXEC);
-  if (fd >= 0) *tempPath = pattern;
-  return fd;
+// Temporary names are "." + the final name + this marker + six letters or
+// digits, so the leftover sweep can tell them from everything else.
+const char kTemporaryMarker[] = ".qvtmp-";
+const size_t kTemporarySuffixLength = 6;
+const char kTemporaryLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporaryLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Puts a finished temporary file in place of `path`. A folder there would
-// refuse the rename, so it goes first; anything else is replaced in one step.
-bool MoveTemporaryIntoPlace(const std::string &tempPath, const std::string &path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) QVRemoveTree(path);
-  if (rename(tempPath.c_str(), path.c_str()) != 0) {
-    unlink(tempPath.c_str());
-    return false;
+std::string RandomSuffix() {
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kTemporaryLetters - 2);
+  std::string suffix;
+  for (size_t i = 0; i < kTemporarySuffixLength; ++i) suffix.push_back(kTemporaryLetters[pick(generator)]);
+  return suffix;
+}
+
+// A new temporary file for `name` in the folder open as `folderFd`, open for
+// writing; its name is in *tempName.
+int CreateTemporaryIn(int folderFd, const std::string &name, std::string *tempName) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = "." + name + kTemporaryMarker + RandomSuffix();
+    const int fd = openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      *tempName = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
-  return true;
+  return -1;
 }
 
 mode_t PermissionBitsOf(const std::string &path, mode_t fallback) {
@@ -104,25 +119,58 @@ mode_t PermissionBitsOf(const std::string &path, mode_t fallback) {
   return fallback;
 }
 
-bool SyncFolder(const std::string &folder) {
-  CFileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd.valid() && fsync(fd.get()) == 0;
-}
-
-// Writes a temporary sibling through `fill`, flushes it and puts it in place.
+// Writes a temporary file in the folder through `fill`, flushes it and puts
+// it in place of `name` in one step. Everything is relative to the open
+// folder, so nothing is written through a link that replaces the folder's
+// path meanwhile. A folder at `name` would refuse the rename, so it goes
+// first (`folderPath` names the same folder for that).
 template <typename Fill>
-bool ReplaceFileAtomically(const std::string &path, mode_t mode, Fill fill) {
-  std::string tempPath;
-  CFileDescriptor fd(CreateTemporarySibling(path, &tempPath));
+bool ReplaceFileAtomicallyIn(int folderFd, const std::string &folderPath, const std::string &name, mode_t mode,
+                             Fill fill) {
+  std::string tempName;
+  CFileDescriptor fd(CreateTemporaryIn(folderFd, name, &tempName));
   if (!fd.valid()) return false;
   const bool written = fill(fd.get()) && fchmod(fd.get(), mode) == 0 && fsync(fd.get()) == 0;
   if (!fd.closeChecked() || !written) {
-    unlink(tempPath.c_str());
+    unlinkat(folderFd, tempName.c_str(), 0);
     return false;
   }
-  if (!MoveTemporaryIntoPlace(tempPath, path)) return false;
-  SyncFolder(ParentFolder(path));
+  struct stat info;
+  if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+    QVRemoveTree(QVJoinPath(folderPath, name));
+  if (renameat(folderFd, tempName.c_str(), folderFd, name.c_str()) != 0) {
+    unlinkat(folderFd, tempName.c_str(), 0);
+    return false;
+  }
+  fsync(folderFd);
   return true;
+}
+
+int OpenFolder(const std::string &path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+template <typename Fill>
+bool ReplaceFileAtomically(const std::string &path, mode_t mode, Fill fill) {
+  const std::string folder = ParentFolder(path);
+  CFileDescriptor folderFd(OpenFolder(folder));
+  return folderFd.valid() && ReplaceFileAtomicallyIn(folderFd.get(), folder, LastComponent(path), mode, fill);
+}
+
+// The sub-folder `name` of the open folder as a real folder, open: whatever
+// else is there (a link, a file) is replaced by an empty folder, so a link
+// can never carry a write outside.
+int OpenRealSubfolder(int folderFd, const std::string &name) {
+  struct stat info;
+  if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISDIR(info.st_mode) && unlinkat(folderFd, name.c_str(), 0) != 0) return -1;
+  } else if (errno != ENOENT) {
+    return -1;
+  }
+  if (mkdirat(folderFd, name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+  return openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool IsRegularFile(const CFileDescriptor &fd, struct stat *info) {
+  return fd.valid() && fstat(fd.get(), info) == 0 && S_ISREG(info->st_mode);
 }
 
 }  // namespace
@@ -217,9 +265,62 @@ bool QVCopyRegularFile(const std::string &source, const std::string &destination
 bool QVCopyFileAtomically(const std::string &source, const std::string &destination) {
   CFileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info;
-  if (!in.valid() || fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!IsRegularFile(in, &info)) return false;
   return ReplaceFileAtomically(destination, info.st_mode & 0777,
                                [&in](int fd) { return CopyStream(in.get(), fd, nullptr); });
+}
+
+bool QVCopyFileIntoSubfolder(const std::string &source, const std::string &folder, const std::string &subfolder,
+                             const std::string &name) {
+  CFileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info;
+  if (!IsRegularFile(in, &info)) return false;
+  CFileDescriptor folderFd(OpenFolder(folder));
+  if (!folderFd.valid()) return false;
+  CFileDescriptor subFd(OpenRealSubfolder(folderFd.get(), subfolder));
+  return subFd.valid() &&
+         ReplaceFileAtomicallyIn(subFd.get(), QVJoinPath(folder, subfolder), name, info.st_mode & 0777,
+                                 [&in](int fd) { return CopyStream(in.get(), fd, nullptr); });
+}
+
+bool QVIsTemporaryName(const std::string &name) {
+  const size_t marker = name.rfind(kTemporaryMarker);
+  if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2) return false;
+  const size_t suffix = marker + sizeof kTemporaryMarker - 1;
+  if (name.size() - suffix != kTemporarySuffixLength) return false;
+  return std::all_of(name.begin() + static_cast<long>(suffix), name.end(), IsTemporaryLetter);
+}
+
+unsigned QVRemoveTemporaryFilesIn(const std::string &folder, const std::vector<std::string> &subfolders) {
+  CFileDescriptor folderFd(OpenFolder(folder));
+  if (!folderFd.valid()) return 0;
+  std::vector<int> folders = {folderFd.get()};
+  std::vector<CFileDescriptor> opened;
+  opened.reserve(subfolders.size());
+  for (const std::string &name : subfolders) {
+    // A link in place of a sub-folder is not ours to look into.
+    opened.emplace_back(openat(folderFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.back().valid()) folders.push_back(opened.back().get());
+  }
+  unsigned removed = 0;
+  for (int fd : folders) {
+    const int listFd = dup(fd);
+    DIR *dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!dir) {
+      if (listFd >= 0) close(listFd);
+      continue;
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(dir))
+      if (QVIsTemporaryName(entry->d_name)) names.push_back(entry->d_name);
+    closedir(dir);
+    struct stat info;
+    for (const std::string &name : names)
+      if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+          unlinkat(fd, name.c_str(), 0) == 0)
+        ++removed;
+  }
+  return removed;
 }
 
 bool QVCopyFolderPlain(const std::string &source, const std::string &destination) {

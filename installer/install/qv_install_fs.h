@@ -38,6 +38,20 @@ bool QVCopyRegularFile(const std::string &source, const std::string &destination
 // link or folder, is replaced rather than written through).
 bool QVCopyFileAtomically(const std::string &source, const std::string &destination);
 
+// Copies a regular file in one step to `name` inside the sub-folder
+// `subfolder` of `folder`. The sub-folder is made a real folder first: a link
+// or file in its place is replaced (what a link points at is never touched).
+bool QVCopyFileIntoSubfolder(const std::string &source, const std::string &folder, const std::string &subfolder,
+                             const std::string &name);
+
+// True for the names of the temporary files the one-step replacements above
+// write beside their target.
+bool QVIsTemporaryName(const std::string &name);
+// Removes such temporary files, left by a killed run, directly inside
+// `folder` and inside those of its `subfolders` that are real folders. The
+// number removed.
+unsigned QVRemoveTemporaryFilesIn(const std::string &folder, const std::vector<std::string> &subfolders);
+
 // Copies a folder with everything in it, leaving out links and anything that
 // is neither a folder nor a regular file. `destination` must not exist.
 bool QVCopyFolderPlain(const std::string &source, const std::string &destination);

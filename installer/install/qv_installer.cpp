@@ -315,14 +315,10 @@ bool QVInstaller::hasBundledBuild(const std::string &branch) const {
 
 bool QVInstaller::installLibraries(const std::string &libraryFolder, const std::string &modFolder,
                                    const std::string &serverDLL) const {
-  const std::string dlls = QVJoinPath(modFolder, "dlls");
-  const std::string clDlls = QVJoinPath(modFolder, "cl_dlls");
-  // A folder that cannot be made shows up as the copy into it failing.
-  mkdir(dlls.c_str(), 0755);
-  mkdir(clDlls.c_str(), 0755);
-  return QVCopyFileAtomically(QVJoinPath(libraryFolder, kServerLibrary),
-                              QVJoinPath(dlls, serverDLL + ".dylib")) &&
-         QVCopyFileAtomically(QVJoinPath(libraryFolder, kClientLibrary), QVJoinPath(clDlls, "client.dylib"));
+  return QVCopyFileIntoSubfolder(QVJoinPath(libraryFolder, kServerLibrary), modFolder, kServerLibraryFolder,
+                                 serverDLL + ".dylib") &&
+         QVCopyFileIntoSubfolder(QVJoinPath(libraryFolder, kClientLibrary), modFolder, kClientLibraryFolder,
+                                 "client.dylib");
 }
 
 bool QVInstaller::adoptExistingMod(const std::string &gamedir, std::string *error) {
@@ -466,21 +462,6 @@ bool QVInstaller::installMod(const QVMod &mod, std::string *error) {
   return true;
 }
 
-unsigned QVInstaller::restoreInterruptedSwaps(const std::string &destRoot) {
-  std::vector<std::string> names;
-  QVListDirectory(destRoot, &names);
-  unsigned handled = 0;
-  for (const std::string &name : names) {
-    if (!QVHasSuffix(name, kMovedAsideSuffix)) continue;
-    const std::string gamedir = name.substr(0, name.size() - std::char_traits<char>::length(kMovedAsideSuffix));
-    if (gamedir.empty()) continue;
-    const std::string aside = QVJoinPath(destRoot, name);
-    const std::string modFolder = QVJoinPath(destRoot, gamedir);
-    if (!QVPathIsPresent(modFolder)) {
-      if (rename(aside.c_str(), modFolder.c_str()) == 0) ++handled;
-    } else if (QVRemoveTree(aside)) {
-      ++handled;
-    }
-  }
-  return handled;
+unsigned QVInstaller::removeTemporaryFilesIn(const std::string &modFolder) {
+  return QVRemoveTemporaryFilesIn(modFolder, {kServerLibraryFolder, kClientLibraryFolder});
 }

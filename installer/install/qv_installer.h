@@ -82,6 +82,9 @@ class QVInstaller {
   // system cannot swap the two in one step.
   static constexpr const char *kWorkFolderSuffix = ".partial";
   static constexpr const char *kMovedAsideSuffix = ".qv-previous";
+  // The mod folder's sub-folders for the server and the client library.
+  static constexpr const char *kServerLibraryFolder = "dlls";
+  static constexpr const char *kClientLibraryFolder = "cl_dlls";
 
   // `sink` may be null; it is not owned and must outlive the installer.
   QVInstaller(QVProgressSink *sink, std::string resourcesPath, std::string destRoot);
@@ -146,12 +149,10 @@ class QVInstaller {
   // mod folder as it was.
   bool installMod(const QVMod &mod, std::string *error);
 
-  // Finishes what an interrupted replacement left beside the game: a
-  // moved-aside "<mod>.qv-previous" goes back when the mod folder is missing
-  // and is deleted only when the mod folder exists. The leftover sweep runs
-  // this before it removes the ".partial" work folders. Returns the number of
-  // moved-aside folders dealt with.
-  static unsigned restoreInterruptedSwaps(const std::string &destRoot);
+  // Removes the temporary files a killed run left while it replaced the game
+  // libraries or liblist.gam of the mod folder (links in place of the library
+  // folders are not followed). The number removed.
+  static unsigned removeTemporaryFilesIn(const std::string &modFolder);
 
  private:
   bool stepAllowed(QVInstallStep step) const;

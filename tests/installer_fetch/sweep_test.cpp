@@ -9,6 +9,7 @@
 
 #include "fetch_test_support.h"
 #include "qv_fetch.h"
+#include "qv_installer.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(QVFetchSweep, RemovesOnlyWhatThisProgramMakes) {
 
 TEST(QVFetchSweep, MovedAsideCopyIsPutBackOrDropped) {
   TempDir dest;
-  const std::string aside = QVFetch::kAsideSuffix;
+  const std::string aside = QVInstaller::kMovedAsideSuffix;
   // alpha: interrupted between moving the old folder aside and moving the new one in.
   MakeMod(dest / ("alpha" + aside), "previous alpha");
   MakeMod(dest / "alpha.partial", "new alpha, maybe incomplete");
@@ -53,11 +54,40 @@ TEST(QVFetchSweep, MovedAsideCopyIsPutBackOrDropped) {
   MakeMod(dest / "beta", "new beta");
   MakeMod(dest / ("beta" + aside), "previous beta");
 
+  // A name that only ends like a moved-aside copy is nobody's.
+  MakeMod(dest / aside, "not ours to judge");
+
   EXPECT_EQ(QVFetch::sweepLeftoversIn(dest.path().string(), {"alpha", "beta"}, nullptr), 3u);
+  EXPECT_EQ(vt_test::ReadFile(dest / (aside + "/liblist.gam")), "not ours to judge");
   EXPECT_EQ(vt_test::ReadFile(dest / "alpha/liblist.gam"), "previous alpha");
   EXPECT_EQ(vt_test::ReadFile(dest / "beta/liblist.gam"), "new beta");
   for (const std::string &gone : {"alpha" + aside, std::string("alpha.partial"), "beta" + aside})
     EXPECT_FALSE(fs::exists(dest / gone)) << gone;
+}
+
+TEST(QVFetchSweep, RemovesTemporaryFilesOfAKilledLibraryReplacement) {
+  TempDir dest;
+  TempDir outside;
+  MakeMod(dest / "alpha", "installed");
+  fs::create_directories(dest / "alpha/dlls");
+  fs::create_directories(dest / "alpha/cl_dlls");
+  const char *const leftovers[] = {"alpha/.liblist.gam.qvtmp-Ab3dE9", "alpha/dlls/.alpha.dylib.qvtmp-x0x0x0",
+                                   "alpha/cl_dlls/.client.dylib.qvtmp-ZZZZZZ"};
+  const char *const kept[] = {"alpha/maps/.a.bsp.qvtmp-abcdef", "alpha/.liblist.gam.qvtmp-short",
+                              "alpha/dlls/alpha.qvtmp-abcdef", "alpha/.x.qvtmp-abc-de"};
+  for (const char *name : leftovers) vt_test::WriteFile(dest / name, "half");
+  for (const char *name : kept) vt_test::WriteFile(dest / name, "someone's");
+  // A link in place of a library folder is not looked into.
+  vt_test::WriteFile(outside / ".client.dylib.qvtmp-abcdef", "elsewhere");
+  MakeMod(dest / "beta", "installed");
+  ASSERT_EQ(symlink(outside.path().c_str(), (dest / "beta/cl_dlls").c_str()), 0);
+
+  RecordingSink sink;
+  EXPECT_EQ(QVFetch::sweepLeftoversIn(dest.path().string(), {"alpha", "beta"}, &sink), 0u);
+  EXPECT_TRUE(sink.logs.empty());
+  for (const char *name : leftovers) EXPECT_FALSE(fs::exists(dest / name)) << name;
+  for (const char *name : kept) EXPECT_TRUE(fs::exists(dest / name)) << name;
+  EXPECT_TRUE(fs::exists(outside / ".client.dylib.qvtmp-abcdef"));
 }
 
 TEST(QVFetchSweep, UnsafeNamesAndLinksAreNeverFollowed) {

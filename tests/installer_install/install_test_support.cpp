@@ -43,6 +43,11 @@ bool Exists(const std::string &path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
+void RemoveAll(const std::string &path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
 std::vector<std::string> ListFiles(const std::string &folder) {
   std::vector<std::string> files;
   std::error_code error;

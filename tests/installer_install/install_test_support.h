@@ -47,6 +47,8 @@ void WriteFile(const std::string &path, const std::string &data);
 // The file's contents, or "<missing>".
 std::string ReadFile(const std::string &path);
 bool Exists(const std::string &path);
+// Removes a file or a folder with everything in it.
+void RemoveAll(const std::string &path);
 // Relative paths of every regular file below a folder (links not followed), sorted.
 std::vector<std::string> ListFiles(const std::string &folder);
 // Names directly in a folder, sorted.

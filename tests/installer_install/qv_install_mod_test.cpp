@@ -8,6 +8,7 @@
 #include <map>
 
 #include "install_test_support.h"
+#include "qv_fetch.h"
 #include "qv_installer.h"
 
 namespace {
@@ -173,12 +174,11 @@ TEST_P(QVInstallFailureTest, LeavesTheOldModIntact) {
   if (at != std::string::npos) expected.replace(at, 2, m_modFolder);
   EXPECT_EQ(error, expected);
 
-  // What the leftover sweep of the next run does first.
-  QVInstaller::restoreInterruptedSwaps(m_dest);
+  EXPECT_EQ(Exists(m_dest + "/gnaw.partial"), c.leavesWorkFolder);
+  // The next run's sweep leaves the old mod as it was.
+  QVFetch::sweepLeftoversIn(m_dest, {"gnaw"}, nullptr);
   EXPECT_EQ(Snapshot(m_modFolder), kPlayedMod);
-  const std::vector<std::string> expectedNames =
-      c.leavesWorkFolder ? std::vector<std::string>{"gnaw", "gnaw.partial"} : std::vector<std::string>{"gnaw"};
-  EXPECT_EQ(ListNames(m_dest), expectedNames);
+  EXPECT_EQ(ListNames(m_dest), std::vector<std::string>{"gnaw"});
   EXPECT_TRUE(m_sink.m_log.empty());
 }
 
@@ -228,17 +228,6 @@ TEST_F(QVInstallModTest, FailuresBeforeTheSwapLeaveNoWorkFolder) {
   EXPECT_EQ(ListNames(m_dest), std::vector<std::string>{"gnaw"});
 }
 
-TEST_F(QVInstallModTest, SweepPutsBackAMovedAsideModOnlyWhenTheModFolderIsMissing) {
-  WriteTree(m_dest + "/gnaw.qv-previous", kPlayedMod);
-  WriteTree(m_dest + "/kx", {{"liblist.gam", "new"}});
-  WriteTree(m_dest + "/kx.qv-previous", {{"liblist.gam", "old"}});
-  WriteTree(m_dest + "/.qv-previous", {{"x", "not ours to judge"}});
-  EXPECT_EQ(QVInstaller::restoreInterruptedSwaps(m_dest), 2u);
-  EXPECT_EQ(Snapshot(m_modFolder), kPlayedMod);
-  EXPECT_EQ(ReadFile(m_dest + "/kx/liblist.gam"), "new");
-  EXPECT_EQ(ListNames(m_dest), (std::vector<std::string>{".qv-previous", "gnaw", "kx"}));
-}
-
 TEST_F(QVInstallModTest, AdoptsAFolderThePlayerPutBesideTheGame) {
   WriteTree(m_dest + "/kx", {{"liblist.gam", "game \"KX\"\ngamedll \"dlls\\kx_win.dll\"\n"}, {"maps/a.bsp", "a"}});
   std::string error;
@@ -262,6 +251,48 @@ TEST_F(QVInstallModTest, AdoptsAFolderThePlayerPutBesideTheGame) {
   ASSERT_TRUE(m_installer.adoptExistingMod("gnaw", &error)) << error;
   EXPECT_EQ(ReadFile(m_modFolder + "/dlls/gnaw.dylib"), "server:sm");
   EXPECT_EQ(ReadFile(m_scratch / "outside.txt"), "outside");
+}
+
+// A library folder that is a link (to a folder elsewhere, or a dangling one)
+// must not carry the library there: the link is replaced by a real folder.
+TEST_F(QVInstallModTest, LinkedLibraryFoldersDoNotSteerTheCopy) {
+  struct LinkCase {
+    const char *name;
+    bool refresh;
+    const char *folder;
+    const char *library;  // what the installer writes there
+    const char *installed;
+  };
+  // The staged content names its server library "hl"; the adopted folder
+  // names none, so the map's "gnaw" is used.
+  const LinkCase cases[] = {
+      {"adopt dlls", false, "dlls", "gnaw.dylib", "server:sm"},
+      {"adopt cl_dlls", false, "cl_dlls", "client.dylib", "client:sm"},
+      {"refresh dlls", true, "dlls", "hl.dylib", "server:sm"},
+      {"refresh cl_dlls", true, "cl_dlls", "client.dylib", "client:sm"},
+  };
+  WriteFile(m_resources + "/manifests.txt", "gnaw 2 0\n");
+  for (const LinkCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string outside = m_scratch / "outside";
+    qvtest::WriteTree(outside, {{c.library, "someone else's library"}});
+    WriteTree(m_modFolder, {{"liblist.gam", "game \"Gnaw\"\n"}, {"maps/a.bsp", "a"}});
+    ASSERT_EQ(symlink(outside.c_str(), (m_modFolder + "/" + c.folder).c_str()), 0);
+
+    std::string error;
+    if (c.refresh)
+      ASSERT_TRUE(m_installer.installMod(modFor("gnaw", stage(kNewContent)), &error)) << error;
+    else
+      ASSERT_TRUE(m_installer.adoptExistingMod("gnaw", &error)) << error;
+    EXPECT_EQ(Snapshot(outside), (Tree{{c.library, "someone else's library"}}));
+    struct stat info;
+    ASSERT_EQ(lstat((m_modFolder + "/" + c.folder).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(ReadFile(m_modFolder + "/" + c.folder + "/" + c.library), c.installed);
+    qvtest::RemoveAll(m_modFolder);
+    qvtest::RemoveAll(outside);
+  }
+  EXPECT_EQ(m_sink.m_log.back(), "  gnaw: already installed (2 files) - game code refreshed");
 }
 
 TEST_F(QVInstallModTest, AdoptionRefusesWithTheFixedTexts) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "install_test_support.h"
+#include "qv_fetch.h"
+#include "qv_install_fs.h"
 #include "qv_install_text.h"
 #include "qv_installer.h"
 
@@ -30,12 +33,14 @@ using qvtest::Tree;
 enum class Outcome { kOldMod, kNewMod, kNoMod };
 
 struct RunResult {
-  bool killed = false;
+  bool killed = false;  // by SIGKILL
+  int signal = 0;       // the signal that ended it, 0 when it exited
   int exitStatus = -1;
 };
 
-// Runs the step tool and waits for it, at most 60 s.
-RunResult RunStepTool(const std::vector<std::string> &args) {
+// Runs the step tool and waits for it, at most 60 s. A file size limit above
+// 0 ends the tool with SIGXFSZ at the first write past it.
+RunResult RunStepTool(const std::vector<std::string> &args, rlim_t fileSizeLimit = 0) {
   std::vector<char *> argv;
   std::string tool = QV_STEP_TOOL;
   argv.push_back(&tool[0]);
@@ -50,6 +55,12 @@ RunResult RunStepTool(const std::vector<std::string> &args) {
     // The tool's log lines would only clutter the test output.
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, STDOUT_FILENO);
+    if (fileSizeLimit > 0) {
+      const rlimit noCore = {0, 0};
+      const rlimit size = {fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_CORE, &noCore);
+      setrlimit(RLIMIT_FSIZE, &size);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -57,7 +68,8 @@ RunResult RunStepTool(const std::vector<std::string> &args) {
   for (int waited = 0; waited < 6000; ++waited) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) {
-      result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      result.killed = result.signal == SIGKILL;
       result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       return result;
     }
@@ -70,12 +82,17 @@ RunResult RunStepTool(const std::vector<std::string> &args) {
   return result;
 }
 
-// What the next run's sweep does with the destination.
-void SweepLikeTheNextRun(const std::string &dest) {
-  QVInstaller::restoreInterruptedSwaps(dest);
-  for (const std::string &name : qvtest::ListNames(dest)) {
-    if (QVHasSuffix(name, ".partial") || QVHasSuffix(name, ".staging")) std::filesystem::remove_all(dest + "/" + name);
-  }
+// The next run's sweep of the destination.
+void SweepLikeTheNextRun(const std::string &dest) { QVFetch::sweepLeftoversIn(dest, {"gnaw"}, nullptr); }
+
+// Every name below a folder (links not followed) that the one-step file
+// replacements use for their temporary files.
+std::vector<std::string> TemporaryNamesBelow(const std::string &folder) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (QVIsTemporaryName(it->path().filename().string())) found.push_back(it->path().string());
+  return found;
 }
 
 struct KillCase {
@@ -159,6 +176,33 @@ const KillCase kKillCases[] = {
     {"fresh_move_new_in", true, KillBefore("move-new-in"), Outcome::kNoMod},
     {"fresh_finished", true, KillBefore("finished"), Outcome::kNewMod},
 };
+// Killed while a refresh writes the new server library over the old one: the
+// temporary library file stays inside dlls until the next run's sweep.
+TEST(QVInterruptedRefreshTest, TheSweepRemovesAHalfWrittenLibrary) {
+  CScratchFolder scratch;
+  const std::string resources = scratch / "Resources";
+  const std::string dest = scratch / "dest";
+  qvtest::MakeResources(resources, "gnaw sm gnaw Gnawfield\n", "gnaw 5 0\n", {"sm"});
+  const std::string bigLibrary(1 << 20, 'L');
+  qvtest::WriteFile(resources + "/mods/sm/server.dylib", bigLibrary);
+  qvtest::WriteTree(dest + "/gnaw", kPlayedMod);
+  qvtest::WriteTree(scratch / "staged", kNewContent);
+
+  const RunResult interrupted = RunStepTool({resources, dest, "gnaw", scratch / "staged"}, 256 * 1024);
+  ASSERT_EQ(interrupted.signal, SIGXFSZ) << "exit status " << interrupted.exitStatus;
+  ASSERT_EQ(TemporaryNamesBelow(dest).size(), 1u);
+
+  SweepLikeTheNextRun(dest);
+  EXPECT_EQ(TemporaryNamesBelow(dest), std::vector<std::string>{});
+  EXPECT_EQ(Snapshot(dest + "/gnaw"), kPlayedMod);
+
+  const RunResult again = RunStepTool({resources, dest, "gnaw", scratch / "staged"});
+  EXPECT_EQ(again.exitStatus, 0);
+  // The staged content names its server library "hl".
+  EXPECT_TRUE(qvtest::ReadFile(dest + "/gnaw/dlls/hl.dylib") == bigLibrary);
+  EXPECT_EQ(TemporaryNamesBelow(dest), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(KilledAt, QVInterruptedInstallTest, ::testing::ValuesIn(kKillCases),
                          [](const ::testing::TestParamInfo<KillCase> &info) { return info.param.name; });
 
