@@ -196,5 +196,6 @@ int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo 
     app.run();
   }
   app.setDelegate(nullptr);
-  return 0;
+  // A script or a caller of --get learns from the status that a mod failed.
+  return !interactive && controller.lastRunFailed() ? 1 : 0;
 }

@@ -103,6 +103,8 @@ inline constexpr char kWorkerDidNotStop[] = "Worker did not stop in 60s - quitti
 
 // The run.
 inline constexpr char kNoDestination[] = "No destination - locate Veltane.app with Choose... first.";
+inline constexpr char kFolderBusy[] =
+    "Another copy of Veltane Mods is working on %s - this run ends without touching it.";
 inline constexpr char kReinstallRequested[] =
     "Reinstall requested: already-installed mods will be fetched and re-copied.";
 inline constexpr char kNoSources[] = "mod-sources.txt is missing or empty - this app was built wrong.";

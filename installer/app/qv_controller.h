@@ -25,6 +25,7 @@
 #include "qv_pak_player.h"
 #include "qv_progress_sink.h"
 
+class QVFolderLock;
 class QVInstaller;
 
 // What the controller takes from outside: how to download and unpack, the
@@ -112,6 +113,9 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   bool hasStartedRun() const { return m_startedRun; }
   // True once a started run's thread has posted its last report.
   bool hasFinishedRun() const { return m_finishedRun; }
+  // True when the last run could not install a mod it tried, or did not run
+  // because another copy of the program held its folders.
+  bool lastRunFailed() const { return m_runFailed.load(); }
   const std::optional<std::string> &destRoot() const { return m_destRoot; }
   const std::string &logPath() const { return m_logPath; }
   unsigned quitTicks() const { return m_quitTicks; }
@@ -152,6 +156,8 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   void postAndWait(std::function<void()> task);
 
   // Steps of the run (worker thread).
+  bool lockRunFolders(const std::string &destination, const std::string &cacheDir, QVFolderLock *destinationLock,
+                      QVFolderLock *cacheLock);
   std::vector<std::string> knownGameFolders(const std::vector<QVSource> &sources) const;
   void adoptPresentMods(QVInstaller &installer, RunCounts *counts);
   void downloadAndInstall(QVInstaller &installer, QVFetch &fetch, const std::vector<QVSource> &sources,
@@ -194,6 +200,7 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_cancelled{false};
   std::atomic<bool> m_forceRun{false};
+  std::atomic<bool> m_runFailed{false};
   unsigned m_quitTicks = 0;
   std::optional<pf::MainQueue::TimerId> m_quitTimer;
 

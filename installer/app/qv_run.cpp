@@ -2,7 +2,9 @@
 // summary, finish alert. It touches no view; every report goes through the
 // controller's sink, which posts it to the main thread.
 
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "qv_app_model.h"
 #include "qv_app_texts.h"
@@ -158,10 +160,37 @@ void QVController::finishedAlert(unsigned installed, unsigned failed, unsigned s
   post([this, alert] { mainFinishedAlert(alert.title, alert.text); });
 }
 
+// Two copies working on one folder would sweep each other's staging and work
+// folders away, so each run holds the destination and the download cache to
+// itself from its first sweep to its last. True when both are held.
+bool QVController::lockRunFolders(const std::string &destination, const std::string &cacheDir,
+                                  QVFolderLock *destinationLock, QVFolderLock *cacheLock) {
+  if (destinationLock->tryLock(destination) == QVFolderLock::Result::kBusy) {
+    qvLog(QVFormat(T::kFolderBusy, destination.c_str()));
+    return false;
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(cacheDir, ignored);
+  if (cacheLock->tryLock(cacheDir) == QVFolderLock::Result::kBusy) {
+    qvLog(QVFormat(T::kFolderBusy, cacheDir.c_str()));
+    return false;
+  }
+  return true;
+}
+
 void QVController::runGetMods() {
+  m_runFailed = false;
   if (m_destRoot) {
     const std::string destination = *m_destRoot;
     const bool forced = m_forceRun;
+    const std::string cacheDir = QVDownloadCacheFolder(QVFixedUserFolders(homeFolder()));
+    QVFolderLock destinationLock;
+    QVFolderLock cacheLock;
+    if (!lockRunFolders(destination, cacheDir, &destinationLock, &cacheLock)) {
+      m_runFailed = true;
+      post([this] { mainWorkerEnded(); });
+      return;
+    }
     QVFetch sourcesReader(nullptr, resourcesPath(), "", nullptr, nullptr);
     const std::vector<QVSource> sources = sourcesReader.loadSources();
     const std::vector<std::string> gameFolders = knownGameFolders(sources);
@@ -176,8 +205,7 @@ void QVController::runGetMods() {
     std::unique_ptr<QVDownloader> downloader =
         m_services.makeDownloader ? m_services.makeDownloader(this, caPath) : nullptr;
     std::unique_ptr<QVExtractor> extractor = m_services.makeExtractor ? m_services.makeExtractor() : nullptr;
-    QVFetch fetch(this, resourcesPath(), QVDownloadCacheFolder(QVFixedUserFolders(homeFolder())), downloader.get(),
-                  extractor.get());
+    QVFetch fetch(this, resourcesPath(), cacheDir, downloader.get(), extractor.get());
     fetch.setCABundlePath(caPath);
     if (m_services.fetchVolumes) fetch.setVolumeInfo(m_services.fetchVolumes);
 
@@ -188,6 +216,8 @@ void QVController::runGetMods() {
       RunCounts counts;
       adoptPresentMods(installer, &counts);
       downloadAndInstall(installer, fetch, sources, forced, &counts);
+      // Set before the finish alert, whose answer may end the program.
+      m_runFailed = counts.failed > 0;
 
       std::set<std::string> named;
       for (const QVSource &source : sources) named.insert(source.mod);

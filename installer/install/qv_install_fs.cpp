@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,6 +340,24 @@ bool QVCopyFolderPlain(const std::string &source, const std::string &destination
     }
   }
   return true;
+}
+
+QVFolderLock::~QVFolderLock() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+QVFolderLock::Result QVFolderLock::tryLock(const std::string &folder) {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = OpenFolder(folder);
+  if (m_fd < 0) return Result::kUnavailable;
+  int locked;
+  while ((locked = flock(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked == 0) return Result::kLocked;
+  const bool busy = errno == EWOULDBLOCK;
+  close(m_fd);
+  m_fd = -1;
+  return busy ? Result::kBusy : Result::kUnavailable;
 }
 
 bool QVSyncFileSystemOf(const std::string &path) {

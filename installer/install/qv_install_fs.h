@@ -56,6 +56,26 @@ unsigned QVRemoveTemporaryFilesIn(const std::string &folder, const std::vector<s
 // is neither a folder nor a regular file. `destination` must not exist.
 bool QVCopyFolderPlain(const std::string &source, const std::string &destination);
 
+// An exclusive lock on a folder, held from tryLock until the object goes
+// (or the process ends, however it ends). Other copies of the program that
+// ask for the same folder are refused; nothing is written into the folder.
+class QVFolderLock {
+ public:
+  enum class Result { kLocked, kBusy, kUnavailable };
+
+  QVFolderLock() = default;
+  ~QVFolderLock();
+  QVFolderLock(const QVFolderLock &) = delete;
+  QVFolderLock &operator=(const QVFolderLock &) = delete;
+
+  // kBusy: another holder has it. kUnavailable: the folder cannot be opened
+  // (nothing to protect yet).
+  Result tryLock(const std::string &folder);
+
+ private:
+  int m_fd = -1;
+};
+
 // Flushes the file system holding `path` to disk; true when it was done.
 bool QVSyncFileSystemOf(const std::string &path);
 

@@ -116,6 +116,55 @@ class QVControllerTest : public ::testing::Test {
   std::unique_ptr<QVController> m_controller;
 };
 
+// A second copy of the program on the same destination while a run works
+// there: it says so and ends, leaving the first run's folders alone.
+TEST_F(QVControllerTest, ASecondRunOnABusyFolderEndsTouchingNothing) {
+  makeController(m_root / "App");
+  startStuckRun();
+  fs::create_directories(m_root / "dest" / ".qv-staging" / "one" / "maps");
+  fs::create_directories(m_root / "dest" / "one.partial" / "maps");
+
+  pf::FakeClock clock;
+  pf::MemoryPasteboard pasteboard;
+  pf::Application app{pasteboard, clock};
+  pf::SilentSoundPlayer player{clock};
+  ChoosingFrontEnd frontEnd;
+  app.setFrontEnd(&frontEnd);
+  std::atomic<bool> entered{false};
+  QVAppServices services;
+  services.makeDownloader = [&entered](QVProgressSink *, const std::string &) -> std::unique_ptr<QVDownloader> {
+    entered = true;
+    return nullptr;
+  };
+  services.homeFolder = (m_root / "home").string();
+  services.volumes = &m_volumes;
+  QVController second(app, player,
+                      pf::bundleForExecutable(
+                          (m_root / "App" / "Veltane Mods.app" / "Contents" / "MacOS" / "veltane-mods").string(),
+                          (m_root / "res").string()),
+                      std::move(services));
+  app.setDelegate(&second);
+  second.showWindow();
+  ASSERT_TRUE(second.useDestination((m_root / "dest").string()));
+  second.getMods();
+  for (int i = 0; i < 1000 && !second.hasFinishedRun(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app.runPending();
+  }
+  ASSERT_TRUE(second.hasFinishedRun());
+  const std::vector<std::string> lines = QVSplit(second.logView()->string(), '\n');
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Another copy of Veltane Mods is working on " + (m_root / "dest").string() +
+                          " - this run ends without touching it."),
+            lines.end());
+  EXPECT_FALSE(entered);
+  EXPECT_TRUE(second.lastRunFailed());
+  EXPECT_TRUE(fs::exists(m_root / "dest" / ".qv-staging" / "one" / "maps"));
+  EXPECT_TRUE(fs::exists(m_root / "dest" / "one.partial" / "maps"));
+  EXPECT_TRUE(m_controller->isRunning());
+  app.setDelegate(nullptr);
+}
+
 TEST_F(QVControllerTest, QuitWithAWorkerThatIgnoresCancelLeavesAfter240Ticks) {
   makeController(m_root / "App");
   startStuckRun();

@@ -140,7 +140,7 @@ TEST_F(QVProgramTest, AdoptsInstallsAndEndsWithSummaryAndAlert) {
   fs::create_directories(m_dest / ".qv-staging" / "junk");
 
   const ProgramRun result = run({"--get"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);  // three mods failed
   const std::string dest = m_dest.string();
   const std::string log = runPart(result.log);
   SCOPED_TRACE(result.out);

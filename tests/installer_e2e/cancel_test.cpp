@@ -134,12 +134,12 @@ class QVEndToEndCancelTest : public QVE2EBundleTest {
   }
 
   // Waits for `phase` to show, clicks Cancel and waits for the program to
-  // end by itself.
-  void cancelWhen(QVE2EProgram *program, const std::function<bool()> &phase, const char *what) {
+  // end by itself, with `status` (1 when the summary counts a failed mod).
+  void cancelWhen(QVE2EProgram *program, const std::function<bool()> &phase, const char *what, int status = 0) {
     ASSERT_TRUE(program->waitUntil(phase, kRunSeconds)) << what << " never showed\n" << output();
     ASSERT_TRUE(program->sendScript(CancelScript()));
     program->closeScript();
-    ASSERT_EQ(program->waitForExit(kRunSeconds), 0) << output();
+    ASSERT_EQ(program->waitForExit(kRunSeconds), status) << output();
   }
 
   std::string runPart() const {
@@ -242,7 +242,7 @@ TEST_F(QVEndToEndCancelTest, CancelWhileCopyingKeepsTheOldModWhole) {
   {
     QVE2EProgram program;
     launchScripted(&program, {"--reinstall"});
-    cancelWhen(&program, [&] { return exists(m_dest + "/bigmod.partial"); }, "the work folder");
+    cancelWhen(&program, [&] { return exists(m_dest + "/bigmod.partial"); }, "the work folder", 1);
   }
   expectCancelledEnd(
       "Reinstall requested: already-installed mods will be fetched and re-copied.\n"
