@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t piece = 1 + data[0] % 97;
   QVFuzzStream stream(data + 1, size - 1, piece);
   QVResponseHead head;
-  QVReadResponseHead(stream, &head);
+  if (QVReadResponseHead(stream, &head) != QVHeadResult::kComplete) return 0;
   if (head.redirect) {
     QVURL url;
     QVParseURL(head.location, &url);

@@ -212,6 +212,7 @@ std::optional<std::string> QVFetch::ensureArchive(const QVSource &source, std::s
     return std::nullopt;
   }
   std::string downloadError;
+  m_downloader->setDeclaredSize(declaredSize);
   if (!m_downloader->fetchURLs(source.urls, path, &downloadError)) {
     Fail(error, downloadError);
     return std::nullopt;

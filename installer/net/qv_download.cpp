@@ -29,6 +29,10 @@ constexpr long long kMegabyte = 1048576;
 const char *const kRetryablePrefixes[] = {"HTTP 5", "HTTP 429", "connection closed early"};
 const char kReadFailed[] = "network read failed";
 const char kCancelled[] = "cancelled";
+const char kCancelledKeepingPartial[] = "cancelled - partial file kept for resume";
+const char kRestartFromZero[] = "server ignored Range - restarting from 0";
+const char kSentTooMuch[] = "%s sent more than the declared %lld bytes";
+const char kAnnouncedTooMuch[] = "%s announced %lld bytes, more than the declared %lld";
 
 
 // The size of the partial file to resume from; 0 when there is none.
@@ -146,7 +150,7 @@ bool QVDownload::fetchOneURL(const std::string &address, const std::string &path
     log("redirected -> " + transfer.head.location);
     return fetchOneURL(transfer.head.location, path, depth + 1, error);
   }
-  if (!planBody(url, resumeAt, &transfer, error)) return false;
+  if (!planBody(url, path, resumeAt, &transfer, error)) return false;
   if (transfer.alreadyComplete) return true;
   return receiveBody(path, &transfer, error);
 }
@@ -167,43 +171,73 @@ bool QVDownload::openConnection(const QVURL &url, long long resumeAt, Transfer *
     return false;
   }
   QVConnStream stream(transfer->conn);
-  QVReadResponseHead(stream, &transfer->head);
-  return true;
+  switch (QVReadResponseHead(stream, &transfer->head, [this] { return cancelled(); })) {
+    case QVHeadResult::kComplete:
+      return true;
+    case QVHeadResult::kNoAnswer:
+      *error = "no answer from " + url.host + " (it closed the connection without a reply)";
+      break;
+    case QVHeadResult::kReadError:
+      *error = kReadFailed;
+      break;
+    case QVHeadResult::kNotHTTP:
+      *error = url.host + " did not answer in HTTP";
+      break;
+    case QVHeadResult::kTooLong:
+      *error = "the response head from " + url.host + " is too long";
+      break;
+    case QVHeadResult::kCancelled:
+      log(kCancelledKeepingPartial);
+      *error = kCancelled;
+      break;
+  }
+  transfer->closeConnection();
+  return false;
 }
 
 // Decides from the status what the body is and how much the file will hold.
-bool QVDownload::planBody(const QVURL &url, long long resumeAt, Transfer *transfer, std::string *error) {
+bool QVDownload::planBody(const QVURL &url, const std::string &path, long long resumeAt, Transfer *transfer,
+                          std::string *error) {
   const QVResponseHead &head = transfer->head;
   const long long length = head.chunked ? -1 : head.length;
-  if (head.status == 200) {
+  const bool ranged = head.status == 206 && head.rangeAnswered;
+  // A range from the first byte is the whole file, as a 200 would send it.
+  if (head.status == 200 || (ranged && head.rangeStart == 0)) {
     if (resumeAt > 0) {
-      log("server ignored Range - restarting from 0");
+      log(kRestartFromZero);
       transfer->restart = true;
     }
     transfer->total = length;
-    return true;
-  }
-  if (head.status == 206 && head.rangeAnswered) {
-    // Appending bytes from anywhere but the end of the file would corrupt it.
+  } else if (ranged) {
+    // Appending bytes from anywhere but the end of the file would corrupt it;
+    // the partial file goes so that the next attempt starts clean.
     if (head.rangeStart != resumeAt) {
       transfer->closeConnection();
+      unlink(path.c_str());
       *error = QVFormat("%s answered a range from byte %lld instead of %lld", url.host.c_str(), head.rangeStart,
-                      resumeAt);
+                        resumeAt);
       return false;
     }
     transfer->total = length < 0 ? -1 : length + resumeAt;
-    return true;
+  } else {
+    transfer->closeConnection();
+    // 416 means the range asked for starts at the end: the file is complete.
+    // Without a range request it means nothing of the kind.
+    if (head.status == 416 && resumeAt > 0) {
+      log("already fully downloaded");
+      transfer->alreadyComplete = true;
+      return true;
+    }
+    *error = QVFormat("HTTP %d from %s", head.status, url.host.c_str());
+    return false;
   }
-  transfer->closeConnection();
-  // 416 means the range asked for starts at the end: the file is complete.
-  // Without a range request it means nothing of the kind.
-  if (head.status == 416 && resumeAt > 0) {
-    log("already fully downloaded");
-    transfer->alreadyComplete = true;
-    return true;
+  const long long declared = declaredSize();
+  if (declared > 0 && transfer->total > declared) {
+    transfer->closeConnection();
+    *error = QVFormat(kAnnouncedTooMuch, url.host.c_str(), transfer->total, declared);
+    return false;
   }
-  *error = QVFormat("HTTP %d from %s", head.status, url.host.c_str());
-  return false;
+  return true;
 }
 
 void QVDownload::reportProgress(long long bytes, long long total, double *lastReported) {
@@ -232,6 +266,7 @@ bool QVDownload::receiveBody(const std::string &path, Transfer *transfer, std::s
   QVBodyReader body = QVBodyReader::forHead(stream, transfer->head);
   long long bytes = appending ? transfer->resumeAt : 0;
   const long long total = transfer->total;
+  const long long declared = declaredSize();
   double lastReported = -1;
   bool stop = cancelled();
   while (!stop) {
@@ -257,6 +292,12 @@ bool QVDownload::receiveBody(const std::string &path, Transfer *transfer, std::s
       case QVBodyResult::kData:
         break;
     }
+    if (declared > 0 && static_cast<long long>(got) > declared - bytes) {
+      file.closeChecked();
+      unlink(path.c_str());
+      *error = QVFormat(kSentTooMuch, transfer->host.c_str(), declared);
+      return false;
+    }
     if (!writeAll(file.fd(), buffer.get(), got)) {
       *error = "write failed (disk full?)";
       return false;
@@ -265,7 +306,7 @@ bool QVDownload::receiveBody(const std::string &path, Transfer *transfer, std::s
     reportProgress(bytes, total, &lastReported);
     stop = cancelled();
   }
-  log("cancelled - partial file kept for resume");
+  log(kCancelledKeepingPartial);
   *error = kCancelled;
   return false;
 }

@@ -43,7 +43,8 @@ class QVDownload : public QVDownloader {
   void status(const std::string &line);
   bool cancelled();
   bool openConnection(const QVURL &url, long long resumeAt, Transfer *transfer, std::string *error);
-  bool planBody(const QVURL &url, long long resumeAt, Transfer *transfer, std::string *error);
+  bool planBody(const QVURL &url, const std::string &path, long long resumeAt, Transfer *transfer,
+                std::string *error);
   bool receiveBody(const std::string &path, Transfer *transfer, std::string *error);
   void reportProgress(long long bytes, long long total, double *lastReported);
   bool attemptSource(const std::string &address, const std::string &path, unsigned number, unsigned count,

@@ -120,11 +120,26 @@ bool QVApplyHeaderLine(const std::string &line, QVResponseHead *head) {
   return false;
 }
 
-void QVReadResponseHead(QVByteStream &stream, QVResponseHead *head) {
-  head->status = QVParseStatusLine(QVReadLine(stream));
-  for (;;) {
-    const std::string line = QVReadLine(stream);
-    if (line.empty()) return;
-    if (QVApplyHeaderLine(line, head)) return;
+QVHeadResult QVReadResponseHead(QVByteStream &stream, QVResponseHead *head,
+                                const std::function<bool()> &cancelled) {
+  std::string line;
+  switch (QVReadLineEnd(stream, &line)) {
+    case QVLineEnd::kNoData:
+      return QVHeadResult::kNoAnswer;
+    case QVLineEnd::kError:
+      return QVHeadResult::kReadError;
+    default:
+      break;
+  }
+  if (!startsWith(lowerCase(line.substr(0, 5)), "http/")) return QVHeadResult::kNotHTTP;
+  head->status = QVParseStatusLine(line);
+  size_t bytes = line.size();
+  for (size_t lines = 0;; ++lines) {
+    if (lines >= kQVMaxHeadLines || bytes > kQVMaxHeadBytes) return QVHeadResult::kTooLong;
+    if (cancelled && cancelled()) return QVHeadResult::kCancelled;
+    const QVLineEnd end = QVReadLineEnd(stream, &line);
+    if (line.empty() && end != QVLineEnd::kFull) return QVHeadResult::kComplete;
+    bytes += line.size();
+    if (QVApplyHeaderLine(line, head)) return QVHeadResult::kComplete;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Where response bytes come from: a connection, or memory in tests and fuzzing.
@@ -47,9 +48,25 @@ struct QVResponseHead {
 // Applies one header line to `head`; true when it is a redirect to follow now.
 bool QVApplyHeaderLine(const std::string &line, QVResponseHead *head);
 
+// A head that goes on past these is no answer to a download; a peer that
+// trickles one out slowly cannot hold the run for ever.
+constexpr size_t kQVMaxHeadLines = 100;
+constexpr size_t kQVMaxHeadBytes = 64 * 1024;
+
+enum class QVHeadResult {
+  kComplete,   // up to the empty line, the end of the stream or a redirect
+  kNoAnswer,   // the stream ended before any byte
+  kReadError,  // the stream failed before any byte
+  kNotHTTP,    // the first line is not an HTTP status line
+  kTooLong,    // more lines or bytes than the limits above
+  kCancelled,  // `cancelled` answered yes between two lines
+};
+
 // Reads the status line and the header lines up to the empty line, or up to
-// the first redirect, which is acted on at once.
-void QVReadResponseHead(QVByteStream &stream, QVResponseHead *head);
+// the first redirect, which is acted on at once. `cancelled` (may be empty)
+// is asked before each header line.
+QVHeadResult QVReadResponseHead(QVByteStream &stream, QVResponseHead *head,
+                                const std::function<bool()> &cancelled = nullptr);
 
 // Strict unsigned decimal (blanks around allowed); -1 when unreadable or too large.
 long long QVParseDecimal(const std::string &text);

@@ -147,6 +147,8 @@ TEST_F(FetchTest, DownloadsIntoAFreshCacheAndVerifies) {
   EXPECT_EQ(m_downloader.calls, 1);
   EXPECT_EQ(m_downloader.resumedFrom, -1);
   EXPECT_EQ(m_downloader.lastURLs, Source().urls);
+  // The downloader is held to the declared size.
+  EXPECT_EQ(m_downloader.declaredSize(), static_cast<long long>(m_archive.size()));
   EXPECT_EQ(ReadFile(*path), m_archive);
   EXPECT_TRUE(Contains(m_sink.statuses, "Checking alpha..."));
 }

@@ -11,7 +11,9 @@ log file as "REQUEST <length> <listener>\\n" followed by the bytes and "\\n".
 What to answer is chosen by the path:
   /file/N                  N bytes, honouring "Range: bytes=S-" (206, or 416 when S >= N)
   /norange/N               N bytes, always 200 (Range ignored)
-  /badrange/N              206 from byte 0 whatever was asked
+  /badrange/N[/S]          206 from byte S (default 0) whatever was asked
+  /endlesshead             a status line, then header lines until the client goes
+  /tricklehead/MS          header lines, one every MS milliseconds (for at most 10 s)
   /cut/N/K                 like /file, but the connection closes after K body bytes
   /reset/N/K               like /cut, but the connection is reset
   /flaky/TOKEN/N/K         the first request for TOKEN is /cut/N/K, later ones get 503
@@ -187,8 +189,27 @@ class Handler(socketserver.BaseRequestHandler):
 
     def do_badrange(self, head, path, args):
         size = int(args[0])
-        self.send_head(206, [("Content-Range", "bytes 0-%d/%d" % (size - 1, size)), ("Content-Length", str(size))])
-        self.send_body(0, size)
+        start = int(args[1]) if len(args) > 1 else 0
+        self.send_head(206, [("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size)),
+                             ("Content-Length", str(size - start))])
+        self.send_body(start, size - start)
+
+    def do_endlesshead(self, head, path, args):
+        self.send(b"HTTP/1.1 200 OK\r\n")
+        for i in range(100000):
+            self.send(b"X-Pad-%d: %s\r\n" % (i, b"v" * 100))
+        self.close_notify = False
+
+    def do_tricklehead(self, head, path, args):
+        pause = max(int(args[0]), 1) / 1000.0
+        self.send(b"HTTP/1.1 200 OK\r\n")
+        deadline = time.monotonic() + MAX_STALL_MS / 1000.0
+        i = 0
+        while time.monotonic() < deadline:
+            self.send(b"X-Slow-%d: v\r\n" % i)
+            i += 1
+            time.sleep(pause)
+        self.close_notify = False
 
     def do_cut(self, head, path, args):
         self.serve_file(head, int(args[0]), limit=int(args[1]))

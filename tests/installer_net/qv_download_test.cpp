@@ -1,10 +1,12 @@
 // QVDownload against the loopback origin server: requests, statuses,
 // redirects, resume, retries, bodies and their faults.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "origin_fixture.h"
@@ -19,6 +21,8 @@ const char kRequestHead[] =
 std::string portText(const std::string &listener, QVOriginServer &server) {
   return std::to_string(server.port(listener));
 }
+
+bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
 size_t countLogsStartingWith(const QVRecordingSink &sink, const std::string &prefix) {
   const std::vector<std::string> logs = sink.logs();
@@ -83,17 +87,61 @@ TEST_F(QVDownloadTest, ResumeAnswers) {
 
 TEST_F(QVDownloadTest, RefusesAnswersThatWouldCorruptOrFakeTheFile) {
   std::string error;
-  // 206 from another offset than asked: appending it would corrupt the file.
+  // 206 from the first byte is the whole file: written from the start.
+  const std::string whole = m_dir.file("whole");
+  QVWriteFileBytes(whole, QVPatternBytes(500));
+  ASSERT_TRUE(downloader(&m_sink)->fetchOneURL(http("/badrange/1000"), whole, &error)) << error;
+  EXPECT_EQ(QVReadFileBytes(whole), QVPatternBytes(1000));
+  EXPECT_TRUE(m_sink.logged("server ignored Range - restarting from 0"));
+
+  // 206 from another offset than asked: appending it would corrupt the
+  // file, and the partial file goes so the next attempt starts clean.
   const std::string partial = m_dir.file("partial");
   QVWriteFileBytes(partial, QVPatternBytes(500));
-  EXPECT_FALSE(downloader(&m_sink)->fetchOneURL(http("/badrange/1000"), partial, &error));
-  EXPECT_EQ(error, "127.0.0.1 answered a range from byte 0 instead of 500");
-  EXPECT_EQ(QVReadFileBytes(partial), QVPatternBytes(500));
+  EXPECT_FALSE(downloader(&m_sink)->fetchOneURL(http("/badrange/1000/300"), partial, &error));
+  EXPECT_EQ(error, "127.0.0.1 answered a range from byte 300 instead of 500");
+  EXPECT_FALSE(Exists(partial));
 
   // 416 without a range request says nothing about the file being complete.
   const std::string none = m_dir.file("none");
   EXPECT_FALSE(downloader(&m_sink)->fetchOneURL(http("/status/416"), none, &error));
   EXPECT_EQ(error, "HTTP 416 from 127.0.0.1");
+}
+
+// A source declares its archive's size; a server that sends more cannot fill
+// the disk: the download stops, its file goes, and the next source is tried.
+TEST_F(QVDownloadTest, NeverWritesPastTheDeclaredSize) {
+  struct Case {
+    const char *path;
+    long long partial;  // bytes already in the file
+    const char *error;  // "" for success
+    bool fileKept;
+  };
+  const Case cases[] = {
+      {"/nolength/5000", 0, "127.0.0.1 sent more than the declared 3000 bytes", false},
+      {"/chunked/5000", 0, "127.0.0.1 sent more than the declared 3000 bytes", false},
+      {"/norange/5000", 1000, "127.0.0.1 announced 5000 bytes, more than the declared 3000", true},
+      {"/file/5000", 1000, "127.0.0.1 announced 5000 bytes, more than the declared 3000", true},
+      {"/nolength/3000", 0, "", true},
+      {"/file/3000", 2000, "", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    m_sleeps.clear();
+    const std::string path = m_dir.file("bounded");
+    unlink(path.c_str());
+    if (c.partial > 0) QVWriteFileBytes(path, QVPatternBytes(c.partial));
+    auto download = downloader(&m_sink);
+    download->setDeclaredSize(3000);
+    std::string error;
+    EXPECT_EQ(download->fetchURLs({http(c.path)}, path, &error), *c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(m_sleeps.empty());
+    EXPECT_EQ(Exists(path), c.fileKept);
+    if (*c.error == 0) {
+      EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(3000));
+    }
+  }
 }
 
 TEST_F(QVDownloadTest, FollowsTheFourRedirectCodes) {
@@ -220,8 +268,9 @@ TEST_F(QVDownloadTest, BrokenAnswers) {
     size_t attempts;
   };
   const Case cases[] = {
-      {"/nostatus", "HTTP 0 from 127.0.0.1", 1},
-      {"/garbage", "HTTP 0 from 127.0.0.1", 1},
+      {"/nostatus", "no answer from 127.0.0.1 (it closed the connection without a reply)", 1},
+      {"/garbage", "127.0.0.1 did not answer in HTTP", 1},
+      {"/endlesshead", "the response head from 127.0.0.1 is too long", 1},
       {"/badchunk", "malformed chunked body from 127.0.0.1", 1},
       {"/reset/100000/1000", "network read failed", 3},
   };
@@ -234,6 +283,22 @@ TEST_F(QVDownloadTest, BrokenAnswers) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(m_sleeps.size() + 1, c.attempts);
   }
+}
+
+// A head that trickles in a line at a time never reaches the body, where
+// cancellation is otherwise polled.
+TEST_F(QVDownloadTest, CancelIsSeenBetweenHeaderLines) {
+  const auto started = std::chrono::steady_clock::now();
+  std::thread canceller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    m_sink.cancelNow();
+  });
+  std::string error;
+  EXPECT_FALSE(downloader(&m_sink)->fetchURLs({http("/tricklehead/100")}, m_dir.file("slow"), &error));
+  canceller.join();
+  EXPECT_EQ(error, "cancelled");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_TRUE(m_sleeps.empty());
 }
 
 TEST_F(QVDownloadTest, ASilentServerTimesOutAndIsRetried) {
