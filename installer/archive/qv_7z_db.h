@@ -114,6 +114,18 @@ constexpr uint64_t kQV7zMaxExpansion = 1u << 15;
 // the folder's CRC when it has one. `inBuffer` (kQV7zReadBuffer bytes) carries
 // packed data; intermediate streams come from `alloc`.
 constexpr size_t kQV7zReadBuffer = 262144;
+
+// Coders other 7z programs write that this one cannot run.
+constexpr uint64_t kQV7zAes = 0x06F10701;
+constexpr uint64_t kQV7zPpmd = 0x030401;
+constexpr uint64_t kQV7zDeflate = 0x040108;
+constexpr uint64_t kQV7zDeflate64 = 0x040109;
+constexpr uint64_t kQV7zBzip2 = 0x040202;
+
+// The first coder of the folder that this program cannot run, or false when
+// it knows every one.
+bool qv7z_unknown_coder(const QV7zFolder &folder, uint64_t *method);
+
 QV7zStatus qv7z_decode_folder(int fd, const QV7zStreams &streams, uint32_t folder, uint8_t *out,
                               QVBigAllocator *alloc, uint8_t *inBuffer);
 

@@ -285,6 +285,16 @@ QV7zStatus QV7zFolderDecoder::decodeOut(uint32_t out, uint8_t *dest, uint64_t si
 
 }  // namespace
 
+bool qv7z_unknown_coder(const QV7zFolder &folder, uint64_t *method) {
+  for (const QV7zCoder &coder : folder.coders) {
+    if (qv_method_info(coder.method) == nullptr) {
+      *method = coder.method;
+      return true;
+    }
+  }
+  return false;
+}
+
 QV7zStatus qv7z_decode_folder(int fd, const QV7zStreams &streams, uint32_t folder, uint8_t *out,
                               QVBigAllocator *alloc, uint8_t *inBuffer) {
   const QV7zFolder &f = streams.folders[folder];

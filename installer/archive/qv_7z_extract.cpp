@@ -120,6 +120,28 @@ bool QV7zExtraction::poll(size_t index, size_t count, std::string *error) const 
   return true;
 }
 
+namespace {
+
+// Says why a member cannot be unpacked, as the zip reader does.
+std::string qv_unsupported_member_text(const std::string &name, uint64_t method) {
+  struct MethodName {
+    uint64_t method;
+    const char *name;
+  };
+  static const MethodName kNames[] = {{kQV7zPpmd, "PPMd"},
+                                      {kQV7zDeflate, "Deflate"},
+                                      {kQV7zDeflate64, "Deflate64"},
+                                      {kQV7zBzip2, "BZip2"}};
+  if (method == kQV7zAes) return qv_text("archive member '%s' is encrypted", name);
+  char methodText[32];
+  std::snprintf(methodText, sizeof methodText, "0x%llX", static_cast<unsigned long long>(method));
+  for (const MethodName &known : kNames)
+    if (known.method == method) std::snprintf(methodText, sizeof methodText, "%s", known.name);
+  return "archive member '" + name + "' uses compression method " + methodText + ", which this app does not read";
+}
+
+}  // namespace
+
 bool QV7zExtraction::fileData(const QV7zEntry &entry, const std::string &name, const uint8_t **data,
                               std::string *error) {
   *data = nullptr;
@@ -133,7 +155,10 @@ bool QV7zExtraction::fileData(const QV7zEntry &entry, const std::string &name, c
     if (entry.crcDefined && crc32_z(0L, *data, size) != entry.crc) status = QV7zStatus::CrcError;
   }
   if (status == QV7zStatus::Ok) return true;
-  if (status == QV7zStatus::CrcError)
+  uint64_t method = 0;
+  if (status == QV7zStatus::Unsupported && qv7z_unknown_coder(m_archive.streams().folders[entry.folder], &method))
+    *error = qv_unsupported_member_text(name, method);
+  else if (status == QV7zStatus::CrcError)
     *error = qv_text("'%s' failed its checksum - the download is damaged", name);
   else if (status == QV7zStatus::NoMemory)
     *error = qv_text("not enough memory to unpack '%s'", name);

@@ -68,6 +68,7 @@ class QVZipReader {
  private:
   bool findEnd(QVZipEnd *end, std::string *error) const;
   static bool checkEnd(const QVZipEnd &end, std::string *error);
+  static bool checkNoOverlap(const std::vector<uint8_t> &directory, const QVZipEnd &end, std::string *error);
   bool walk(const std::vector<uint8_t> &directory, const QVZipEnd &end, std::string *error);
   static bool parseMember(const uint8_t *entry, size_t available, QVZipMember *member, size_t *length,
                           std::string *error);
@@ -176,6 +177,31 @@ bool QVZipReader::pollSink(unsigned processed, unsigned total, std::string *erro
     return false;
   }
   m_sink->qvProgress(static_cast<double>(processed) / total);
+  return true;
+}
+
+// Members of a real archive each have their own bytes. Members that share or
+// overlap theirs are how a small file unpacks to gigabytes, so such an
+// archive is refused before anything is written. Each member is taken to
+// span at least its local header, its name and its packed data.
+bool QVZipReader::checkNoOverlap(const std::vector<uint8_t> &directory, const QVZipEnd &end, std::string *error) {
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  size_t position = 0;
+  while (spans.size() < end.total && directory.size() - position >= kCentralSize) {
+    const uint8_t *entry = directory.data() + position;
+    if (qv_le32(entry) != kSigCentral) break;
+    const uint64_t start = qv_le32(entry + 42);
+    spans.emplace_back(start, start + kLocalSize + qv_le16(entry + 28) + qv_le32(entry + 20));
+    position += kCentralSize + qv_le16(entry + 28) + qv_le16(entry + 30) + qv_le16(entry + 32);
+    if (position > directory.size()) break;  // the walk reports the damage
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) {
+      *error = "archive members overlap each other - the download is damaged";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -350,7 +376,7 @@ int QVZipReader::run(std::string *error) {
     *error = "out of memory";
     return -1;
   }
-  if (!walk(directory, end, error)) return -1;
+  if (!checkNoOverlap(directory, end, error) || !walk(directory, end, error)) return -1;
   if (m_extracted == 0) {
     *error = qv_text("nothing was extracted: no files inside the archive are under '%s'",
                      m_root.empty() ? std::string(".") : m_root);

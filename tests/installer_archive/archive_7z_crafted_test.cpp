@@ -186,19 +186,25 @@ TEST_F(QV7zCraftedTest, RefusesCodersItCannotRunWhenUnpacking) {
   struct Case {
     QVBytes folder;
     std::vector<uint64_t> sizes;
+    const char *error;
   };
+  const char kCannot[] = "'f' could not be decompressed";
   const Case cases[] = {
-      {{0x01, 0x03, 0x03, 0x04, 0x01}, {1}},                  // PPMd
-      {{0x01, 0x04, 0x06, 0xF1, 0x07, 0x01}, {1}},            // AES
-      {{0x01, 0x03, 0x04, 0x01, 0x08}, {1}},                  // deflate, which 7z allows and we do not
-      {{0x01, 0x21, 0x21, 0x01, 0x29}, {1}},                  // LZMA2 with an impossible dictionary
-      {{0x01, 0x23, 0x03, 0x01, 0x01, 0x04, 0x5D, 0, 0, 1}, {1}},     // LZMA properties cut short
-      {{0x01, 0x23, 0x03, 0x01, 0x01, 0x05, 0xE1, 0, 0, 1, 0}, {1}},  // LZMA lc/lp/pb out of range
-      {{0x01, 0x04, 0x03, 0x03, 0x01, 0x03}, {1}},            // a BCJ filter reading packed data directly
+      {{0x01, 0x03, 0x03, 0x04, 0x01}, {1}, "archive member 'f' uses compression method PPMd, which this app does not read"},
+      {{0x01, 0x04, 0x06, 0xF1, 0x07, 0x01}, {1}, "archive member 'f' is encrypted"},
+      {{0x01, 0x03, 0x04, 0x01, 0x08}, {1},
+       "archive member 'f' uses compression method Deflate, which this app does not read"},
+      {{0x01, 0x03, 0x04, 0x02, 0x02}, {1},
+       "archive member 'f' uses compression method BZip2, which this app does not read"},
+      {{0x01, 0x02, 0x7E, 0x55}, {1}, "archive member 'f' uses compression method 0x7E55, which this app does not read"},
+      {{0x01, 0x21, 0x21, 0x01, 0x29}, {1}, kCannot},                  // LZMA2 with an impossible dictionary
+      {{0x01, 0x23, 0x03, 0x01, 0x01, 0x04, 0x5D, 0, 0, 1}, {1}, kCannot},     // LZMA properties cut short
+      {{0x01, 0x23, 0x03, 0x01, 0x01, 0x05, 0xE1, 0, 0, 1, 0}, {1}, kCannot},  // LZMA lc/lp/pb out of range
+      {{0x01, 0x04, 0x03, 0x03, 0x01, 0x03}, {1}, kCannot},            // a BCJ filter reading packed data directly
   };
   for (const Case &c : cases) {
     EXPECT_FALSE(extractBytes(qv_7z_file({'x', 'y'}, qv_one_folder_header(2, c.folder, c.sizes))));
-    EXPECT_EQ("'f' could not be decompressed", m_error);
+    EXPECT_EQ(c.error, m_error);
   }
 }
 

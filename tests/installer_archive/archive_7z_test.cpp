@@ -143,12 +143,11 @@ TEST_F(QV7zTest, ReportsProgressAtEvery25thEntryAndCancels) {
 TEST_F(QV7zTest, RefusesPpmdAndEncryption) {
   const std::string ppmd = pack("ppmd.7z", {"-m0=PPMd"});
   EXPECT_FALSE(extract(ppmd));
-  EXPECT_EQ(0u, m_error.find('\'')) << m_error;
-  EXPECT_NE(std::string::npos, m_error.find("' could not be decompressed")) << m_error;
+  EXPECT_EQ("archive member 'dlls/client.so' uses compression method PPMd, which this app does not read", m_error);
 
   const std::string encrypted = pack("encrypted.7z", {"-psecret"});
   EXPECT_FALSE(extract(encrypted));
-  EXPECT_NE(std::string::npos, m_error.find("' could not be decompressed")) << m_error;
+  EXPECT_EQ("archive member 'dlls/client.so' is encrypted", m_error);
 
   const std::string hidden = pack("hidden.7z", {"-psecret", "-mhe=on"});
   EXPECT_FALSE(extract(hidden));

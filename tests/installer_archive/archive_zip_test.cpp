@@ -196,7 +196,7 @@ TEST_F(QVZipTest, ReportsDamageInTheDirectoryAndEndRecord) {
   QVZipMemberSpec otherDisk = qv_member("a", "a");
   otherDisk.startDisk = 1;
   QVZipMemberSpec badLocal = qv_member("b", "b");
-  badLocal.offsetOverride = 1;
+  badLocal.offsetOverride = 33;  // just past "a", inside b's own bytes
 
   struct Case {
     QVBytes zip;
@@ -297,6 +297,21 @@ TEST_F(QVZipTest, StopsABombAtItsDeclaredSize) {
   struct stat info;
   ASSERT_EQ(0, stat(out("bomb.bin").c_str(), &info));
   EXPECT_LE(info.st_size, 1000);
+}
+
+// The overlapping-member bomb: many directory entries, one set of bytes.
+TEST_F(QVZipTest, RefusesMembersThatShareTheirData) {
+  QVZipMemberSpec first = qv_member("x", "x");
+  QVZipMemberSpec shared = qv_member("a", "aaaaaaaa");
+  QVZipMemberSpec again = qv_member("a", "aaaaaaaa");
+  again.offsetOverride = 32;  // the local header of "a", right after "x"
+  QVZipMemberSpec inside = qv_member("b", "b");
+  inside.offsetOverride = 40;  // inside the data of "a"
+  for (const QVZipMemberSpec &second : {again, inside}) {
+    EXPECT_FALSE(extractBytes(qv_build_zip(qv_zip_of({first, shared, second}))));
+    EXPECT_EQ("archive members overlap each other - the download is damaged", m_error);
+    EXPECT_FALSE(qv_exists(out("x")));
+  }
 }
 
 TEST_F(QVZipTest, ReportsProgressAndCancelsEvery25Members) {
