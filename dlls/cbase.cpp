@@ -4,6 +4,7 @@
 
 #include "game_entry.h"
 #include "globalstate.h"
+#include "nodes.h"
 #include "util.h"
 
 Vector g_vecAttackDir;
@@ -176,7 +177,7 @@ CBaseEntity *CBaseEntity::GetNextTarget() {
 }
 
 void CBaseEntity::UpdateOnRemove() {
-  // Node-graph links forget the entity once the node graph exists.
+  if (pev->flags & FL_GRAPHED) WorldGraph.ClearLinkEntity(pev);
   if (!FStringNull(pev->globalname)) gGlobalState.EntitySetState(pev->globalname, GLOBAL_DEAD);
 }
 

@@ -72,9 +72,11 @@ enum { SVC_TEMPENTITY = 23 };
 
 // First byte of a temporary-entity message.
 enum {
+  TE_BEAMPOINTS = 0,
   TE_SPARKS = 9,
   TE_TEXTMESSAGE = 29,
   TE_BLOODSTREAM = 101,
+  TE_SHOWLINE = 102,
   TE_DECAL = 104,
   TE_GUNSHOTDECAL = 109,
   TE_ARMOR_RICOCHET = 111,
@@ -196,6 +198,8 @@ void UTIL_Ricochet(const Vector &position, float scale);
 void UTIL_Bubbles(const Vector &mins, const Vector &maxs, int count);
 void UTIL_BubbleTrail(const Vector &from, const Vector &to, int count);
 void UTIL_ParticleEffect(const Vector &origin, const Vector &direction, unsigned long color, unsigned long count);
+// The three coordinates of a position, into the message being written.
+void WriteCoords(const Vector &v);
 void UTIL_EmitAmbientSound(edict_t *entity, const Vector &origin, const char *sample, float volume,
                            float attenuation, int flags, int pitch);
 

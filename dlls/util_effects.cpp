@@ -23,12 +23,6 @@ int HitEntityIndex(const TraceResult &tr) { return tr.hit ? ENTINDEX(tr.hit) : 0
 // Blood drips double in a multiplayer game.
 bool IsMultiplayerGame() { return gpGlobals->deathmatch != 0; }
 
-void WriteCoords(const Vector &v) {
-  g_engfuncs.write_coord(v.x);
-  g_engfuncs.write_coord(v.y);
-  g_engfuncs.write_coord(v.z);
-}
-
 void BeginTempEntity(int destination, const Vector *origin, int code) {
   g_engfuncs.message_begin(destination, SVC_TEMPENTITY, origin ? static_cast<const float *>(*origin) : nullptr,
                            nullptr);
@@ -50,6 +44,12 @@ int DripScale(int amount) {
 }
 
 }  // namespace
+
+void WriteCoords(const Vector &v) {
+  g_engfuncs.write_coord(v.x);
+  g_engfuncs.write_coord(v.y);
+  g_engfuncs.write_coord(v.z);
+}
 
 // --- decals ---------------------------------------------------------------------------
 
