@@ -183,9 +183,9 @@ namespace {
 
 // The working tables of one routing computation, freed whichever way it ends.
 struct RoutingScratch {
-  explicit RoutingScratch(size_t nodes)
+  RoutingScratch(size_t nodes, size_t pathCapacity)
       : next(static_cast<short *>(std::malloc(sizeof(short) * nodes * nodes))),
-        path(static_cast<int *>(std::malloc(sizeof(int) * nodes))),
+        path(static_cast<int *>(std::malloc(sizeof(int) * pathCapacity))),
         row(static_cast<uint8_t *>(std::malloc(2 * nodes))),
         capacity(2 * nodes),
         routes(static_cast<uint8_t *>(std::malloc(capacity))) {}
@@ -218,7 +218,7 @@ struct RoutingScratch {
 void CGraph::ComputeStaticRoutingTables() {
   const int n = m_cNodes;
   const size_t cells = static_cast<size_t>(std::max(n, 1));
-  RoutingScratch scratch(cells);
+  RoutingScratch scratch(cells, static_cast<size_t>(PathCapacity()));
   if (!scratch.Ready()) {
     ALERT(at_aiconsole, "Couldn't allocate the routing tables.\n");
     return;

@@ -407,7 +407,7 @@ void CGraph::ShowNodeConnections(int node) {
 
 void CGraph::TestRoutingTables() {
   if (!IsReady() || !m_fStaticRoutes || m_cNodes <= 0) return;
-  int *dynamicPath = static_cast<int *>(std::calloc(static_cast<size_t>(m_cNodes), sizeof(int)));
+  int *dynamicPath = static_cast<int *>(std::calloc(static_cast<size_t>(PathCapacity()), sizeof(int)));
   int staticPath[MAX_STATIC_PATH];
   if (!dynamicPath) return;
 

@@ -213,8 +213,10 @@ class CGraph {
   void CheckNode(const Vector &point, int node);
   // Writes the nodes from start to destination into path and answers their
   // number; 0 for no path. With static routes at most MAX_STATIC_PATH nodes
-  // are written, else up to m_cNodes: path must hold that many.
+  // are written, else up to m_cNodes, and a start equal to the destination
+  // writes it twice: path must hold PathCapacity() nodes.
   int FindShortestPath(int *path, int start, int destination, int hull, int capabilities);
+  int PathCapacity() const { return m_cNodes > MAX_STATIC_PATH ? m_cNodes : MAX_STATIC_PATH; }
   int NextNodeInRoute(int current, int destination, int hull, int capabilityClass) const;
   float PathLength(int start, int destination, int hull, int capabilities);
   int HashSearch(int srcNode, int destNode, int &link) const;

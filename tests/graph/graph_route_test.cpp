@@ -123,7 +123,7 @@ TEST_F(GraphTest, StaticRoutesAgreeWithTheLiveSearch) {
   links.push_back({2 * side + 1, 3 * side + 1, 15, door->pev, "*1"});
   MakeTestGraph(WorldGraph, origins, BothWays(links));
 
-  std::vector<int> live(static_cast<size_t>(WorldGraph.m_cNodes));
+  std::vector<int> live(static_cast<size_t>(WorldGraph.PathCapacity()));
   int fixed[MAX_STATIC_PATH];
   int compared = 0;
   for (int hull = 0; hull < MAX_NODE_HULLS; ++hull)
