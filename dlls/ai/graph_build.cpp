@@ -26,6 +26,12 @@ constexpr std::array<int, kPrimeCount> MakePrimes() {
   return primes;
 }
 constexpr std::array<int, kPrimeCount> Primes = MakePrimes();
+
+// A node and its region key on one axis's order.
+struct SortedNode {
+  int node;
+  int key;
+};
 static_assert(Primes[kPrimeCount - 2] == 1039 && Primes[kPrimeCount - 1] == 0);
 
 }  // namespace
@@ -97,22 +103,22 @@ void CGraph::BuildRegionTables() {
   for (int i = 0; i < m_cNodes; ++i)
     for (int a = 0; a < 3; ++a) m_pNodeArray[i].m_Region[a] = static_cast<uint8_t>(RegionOf(a, m_pNodeArray[i].m_vecOrigin[a]));
 
-  int *order = static_cast<int *>(std::calloc(static_cast<size_t>(std::max(m_cNodes, 1)), sizeof(int)));
+  // A type of this file only, so the sort's code stays inside the library.
+  SortedNode *order = static_cast<SortedNode *>(std::calloc(static_cast<size_t>(std::max(m_cNodes, 1)), sizeof(SortedNode)));
   if (!order) return;
   for (int a = 0; a < 3; ++a) {
-    auto key = [this, a](int n) {
-      const uint8_t *r = m_pNodeArray[n].m_Region;
-      return r[a] << 16 | r[(a + 1) % 3] << 8 | r[(a + 2) % 3];
-    };
-    for (int i = 0; i < m_cNodes; ++i) order[i] = i;
-    std::stable_sort(order, order + m_cNodes, [&](int x, int y) { return key(x) < key(y); });
+    for (int i = 0; i < m_cNodes; ++i) {
+      const uint8_t *r = m_pNodeArray[i].m_Region;
+      order[i] = {i, r[a] << 16 | r[(a + 1) % 3] << 8 | r[(a + 2) % 3]};
+    }
+    std::stable_sort(order, order + m_cNodes, [](const SortedNode &x, const SortedNode &y) { return x.key < y.key; });
     for (int r = 0; r < REGIONS; ++r) {
       m_RegionStart[a][r] = MAX_NODES;  // above any position: the region is empty
       m_RegionEnd[a][r] = 0;
     }
     for (int at = 0; at < m_cNodes; ++at) {
-      m_pNodeOrder[at].m_iSortedBy[a] = order[at];
-      const int r = m_pNodeArray[order[at]].m_Region[a];
+      m_pNodeOrder[at].m_iSortedBy[a] = order[at].node;
+      const int r = m_pNodeArray[order[at].node].m_Region[a];
       m_RegionStart[a][r] = std::min(m_RegionStart[a][r], at);
       m_RegionEnd[a][r] = std::max(m_RegionEnd[a][r], at);
     }
