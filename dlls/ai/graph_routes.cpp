@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "basemonster.h"
 #include "nodes.h"
 #include "util.h"
 
@@ -81,6 +82,20 @@ int CGraph::NodeType(const CBaseEntity *entity) const {
 int CGraph::RequiredLinkHulls(int hull) {
   static const int kBits[MAX_NODE_HULLS] = {LINK_HULL_SMALL, LINK_HULL_HUMAN, LINK_HULL_LARGE, LINK_HULL_FLY};
   return hull >= 0 && hull < MAX_NODE_HULLS ? kBits[hull] : 0;
+}
+
+// What monsters read of a node they chose as a hint.
+bool NodeHint(int node, Activity *activity, float *yaw) {
+  if (!WorldGraph.m_pNodeArray || node < 0 || node >= WorldGraph.m_cNodes) return false;
+  *activity = static_cast<Activity>(WorldGraph.Node(node).m_sHintActivity);
+  *yaw = WorldGraph.Node(node).m_flHintYaw;
+  return true;
+}
+
+bool NodeOrigin(int node, Vector *origin) {
+  if (!WorldGraph.m_pNodeArray || node < 0 || node >= WorldGraph.m_cNodes) return false;
+  *origin = WorldGraph.Node(node).m_vecOrigin;
+  return true;
 }
 
 // --- nearest node ----------------------------------------------------------------------------

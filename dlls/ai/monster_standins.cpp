@@ -1,6 +1,6 @@
 // Least forms of the monster operations whose full versions belong to damage
-// and death, relationships and enemies, movement and routes, scripts, the node
-// graph, sentences and the rules. Each answers what its callers need today and
+// and death, relationships and enemies, movement and routes, scripts,
+// sentences and the rules. Each answers what its callers need today and
 // is deleted here when its area lands with the real one.
 #include <cmath>
 
@@ -17,12 +17,6 @@ int RulesAllowMonsters() { return 1; }
 
 // Without a sentence list no group has a sentence to pick.
 int SENTENCEG_PlayRndSz(edict_t *, const char *, float, float, int, int) { return -1; }
-
-// --- node graph -------------------------------------------------------------------------
-
-// Without a graph there are no nodes.
-bool NodeHint(int, Activity *, float *) { return false; }
-bool NodeOrigin(int, Vector *) { return false; }
 
 // --- damage and death -------------------------------------------------------------------
 

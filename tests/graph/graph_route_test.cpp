@@ -3,6 +3,7 @@
 #include <functional>
 #include <random>
 
+#include "basemonster.h"
 #include "graph_fixture.h"
 
 namespace {
@@ -487,4 +488,23 @@ TEST(GraphContainers, KeepTheirOrderAndRefuseWhenFull) {
   EXPECT_EQ(copy[99], 99);
   while (!stack.Empty()) stack.Pop();
   EXPECT_EQ(stack.Pop(), -1);
+}
+
+TEST_F(GraphTest, MonstersReadTheHintsOfNodesTheGraphHas) {
+  Activity activity = ACT_RESET;
+  float yaw = 0;
+  Vector origin;
+  EXPECT_FALSE(NodeHint(0, &activity, &yaw)) << "no graph";
+  MakeGridGraph(WorldGraph, 2, 64, 0, false);
+  WorldGraph.Node(3).m_sHintActivity = ACT_IDLE;
+  WorldGraph.Node(3).m_flHintYaw = 135;
+  ASSERT_TRUE(NodeHint(3, &activity, &yaw));
+  EXPECT_EQ(activity, ACT_IDLE);
+  EXPECT_EQ(yaw, 135);
+  ASSERT_TRUE(NodeOrigin(3, &origin));
+  EXPECT_EQ(origin, Vector(64, 64, 0));
+  for (int node : {-1, 4}) {
+    EXPECT_FALSE(NodeHint(node, &activity, &yaw));
+    EXPECT_FALSE(NodeOrigin(node, &origin));
+  }
 }
