@@ -53,7 +53,7 @@ inline void MakeTestGraph(CGraph &graph, const std::vector<Vector> &origins, std
     link.m_iDestNode = links[i].to;
     link.m_afLinkHulls = links[i].hulls;
     link.m_pLinkEnt = links[i].entity;
-    std::strncpy(link.m_szLinkEntModel, links[i].model, sizeof(link.m_szLinkEntModel));
+    std::memcpy(link.m_szLinkEntModel, links[i].model, strnlen(links[i].model, sizeof(link.m_szLinkEntModel)));
     const Vector d = origins[links[i].to] - origins[links[i].from];
     link.m_flWeight = std::sqrt(d.x * d.x + d.y * d.y);
     CNode &node = graph.m_pNodeArray[links[i].from];
