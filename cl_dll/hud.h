@@ -35,10 +35,109 @@ class CHudBase {
 
 // The elements. Each registers itself in Init; what else an element does comes
 // with its own part of the display.
+struct WEAPON {
+  char szName[128];
+  int iAmmoType;
+  int iAmmo2Type;
+  int iMax1;
+  int iMax2;
+  int iSlot;
+  int iSlotPos;
+  int iFlags;
+  int iId;
+  int iClip;
+  HSPRITE hActive;
+  wrect_t rcActive;
+  HSPRITE hInactive;
+  wrect_t rcInactive;
+  HSPRITE hAmmo;
+  wrect_t rcAmmo;
+  HSPRITE hAmmo2;
+  wrect_t rcAmmo2;
+  HSPRITE hCrosshair;
+  wrect_t rcCrosshair;
+  HSPRITE hAutoaim;
+  wrect_t rcAutoaim;
+  HSPRITE hZoomedCrosshair;
+  wrect_t rcZoomedCrosshair;
+  HSPRITE hZoomedAutoaim;
+  wrect_t rcZoomedAutoaim;
+};
+
+enum { MAX_WEAPONS = 32, MAX_WEAPON_SLOTS = 7, MAX_AMMO_TYPES = 32 };
+
+class WeaponsResource {
+ public:
+  WEAPON rgWeapons[MAX_WEAPONS];
+  WEAPON *rgSlots[MAX_WEAPON_SLOTS][MAX_WEAPON_SLOTS];
+  int riAmmo[MAX_AMMO_TYPES];
+  int iOldWeaponBits;
+
+  void Init();
+  void Reset();
+  void LoadWeaponSprites(WEAPON *weapon);
+  void LoadAllWeaponSprites();
+  // A weapon record by id; none outside the table.
+  WEAPON *GetWeapon(int id);
+  int CountAmmo(int type) const;
+  int HasAmmo(const WEAPON *weapon) const;
+  WEAPON *GetFirstPos(int slot);
+  WEAPON *GetNextActivePos(int slot, int position);
+  HSPRITE *GetAmmoPicFromWeapon(int type, wrect_t &rect);
+  void SelectSlot(int slot, int advance, int direction);
+  void RebuildSlots(int weapon_bits);
+};
+
+extern WeaponsResource gWR;
+// The highlighted weapon; null when the menu is closed, kMenuOpenNoHighlight
+// when it is open with nothing highlighted.
+extern WEAPON *gpActiveSel;
+extern WEAPON *gpLastSel;
+extern WEAPON *const kMenuOpenNoHighlight;
+extern HSPRITE ghsprBuckets;
+extern int giBucketWidth, giBucketHeight, giABWidth, giABHeight;
+
+client_sprite_t *GetSpriteList(client_sprite_t *list, const char *key, int resolution, int count);
+int DrawBar(int x, int y, int width, int height, float fraction);
+void DrawAmmoBar(WEAPON *weapon, int x, int y, int width, int height);
+
+// The pick-up history; its rows and drawing come with the history display.
+struct HistoryResource {
+  int iHistoryGap = 0;
+  int iCurrentHistorySlot = 0;
+  void Reset() { iCurrentHistorySlot = 0; }
+};
+extern HistoryResource gHR;
+
 class CHudAmmo : public CHudBase {
  public:
+  float m_fFade = 0;
+  WEAPON *m_pWeapon = nullptr;
+  int m_HUD_bucket0 = -1;
+  int m_HUD_selection = -1;
+
+  ~CHudAmmo() override = default;
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  void Think() override;
+  void Reset() override;
+
+  void SlotInput(int slot);
+  void UserCmd_Close();
+  void UserCmd_NextWeapon();
+  void UserCmd_PrevWeapon();
+  int DrawWList(float time);
+  // The weapon sprite resolution: the screen's, capped by the HUD list.
+  int SpriteResolution() const;
+
+  int MsgFunc_CurWeapon(const char *name, int size, void *buffer);
+  int MsgFunc_WeaponList(const char *name, int size, void *buffer);
+  int MsgFunc_AmmoX(const char *name, int size, void *buffer);
+  int MsgFunc_AmmoPickup(const char *name, int size, void *buffer);
+  int MsgFunc_WeapPickup(const char *name, int size, void *buffer);
+  int MsgFunc_ItemPickup(const char *name, int size, void *buffer);
+  int MsgFunc_HideWeapon(const char *name, int size, void *buffer);
 };
 
 class CHudHealth : public CHudBase {
@@ -111,6 +210,8 @@ class CHudMenu : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  void SelectMenuItem(int item);
+  int m_fMenuDisplayed = 0;
 };
 
 class CHudAmmoSecondary : public CHudBase {

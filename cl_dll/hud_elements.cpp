@@ -9,7 +9,6 @@
     return 1;                \
   }
 
-REGISTER_ONLY(CHudAmmo)
 REGISTER_ONLY(CHudGeiger)
 REGISTER_ONLY(CHudBattery)
 REGISTER_ONLY(CHudTrain)
@@ -66,3 +65,6 @@ void CHudMOTD::Reset() {
   m_flags &= ~HUD_ACTIVE;
   m_shown = 0;
 }
+
+// Until menus are drawn, choosing an item only closes the menu.
+void CHudMenu::SelectMenuItem(int) { m_fMenuDisplayed = 0; }
