@@ -1,13 +1,6 @@
-// What the client messages and effects refer to by number: the user message
-// types, the named decals and the effect sprites. Start-up fills them in
-// (message registration, the world's precache); until then every number is 0.
+// What the effects refer to by number: the named decals and the effect
+// sprites. The world's precache fills them in; until then every number is 0.
 #include "util.h"
-
-int gmsgShake = 0;
-int gmsgFade = 0;
-int gmsgHudText = 0;
-int gmsgSayText = 0;
-int gmsgTextMsg = 0;
 
 int g_sModelIndexBubbles = 0;
 int g_sModelIndexBloodSpray = 0;

@@ -2,6 +2,7 @@
 // Start-up: the console variables the library registers and reads.
 
 #include "extdll.h"
+#include "skilldata.h"
 
 // One variable the library registers, as data: later libraries insert their
 // own into their copy of the list.
@@ -30,13 +31,6 @@ extern cvar_t *g_psv_allow_autoaim;
 extern cvar_t *g_footsteps;
 extern cvar_t *g_psv_developer;
 extern cvar_t *g_enable_cheats;
-
-// The skill level (1 to 3) comes first in the skill data; the values follow.
-struct skilldata_t {
-  int iSkillLevel;
-  float values[84];
-};
-extern skilldata_t gSkillData;
 
 // The variable `base` followed by the current skill level.
 float GetSkillCvar(const char *base);

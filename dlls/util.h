@@ -3,6 +3,7 @@
 
 #include "cbase.h"
 #include "shared_random.h"
+#include "user_messages.h"
 
 // Edicts, variable blocks, offsets and indexes.
 inline edict_t *ENT(entvars_t *pev) { return pev->containing_edict; }
@@ -92,12 +93,6 @@ enum {
 // Print levels of ClientPrint.
 enum { HUD_PRINTNOTIFY = 1, HUD_PRINTCONSOLE = 2, HUD_PRINTTALK = 3, HUD_PRINTCENTER = 4 };
 
-// User message type numbers, as the engine assigned them at registration.
-extern int gmsgShake;
-extern int gmsgFade;
-extern int gmsgHudText;
-extern int gmsgSayText;
-extern int gmsgTextMsg;
 
 // Values sent as 16-bit fixed point: v * scale truncated toward zero and
 // clamped to the 16-bit range (unsigned: 0..65535; signed: -32768..32767).
@@ -202,6 +197,10 @@ void UTIL_ParticleEffect(const Vector &origin, const Vector &direction, unsigned
 void WriteCoords(const Vector &v);
 void UTIL_EmitAmbientSound(edict_t *entity, const Vector &origin, const char *sample, float volume,
                            float attenuation, int flags, int pitch);
+
+// Sound channels and the normal pitch of emit_sound.
+enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY = 4 };
+enum { PITCH_NORM = 100 };
 
 // Turns "!name" into "!number" in `sentenceNumber` (when given, at least 16
 // bytes); a negative answer when the sentence is unknown.

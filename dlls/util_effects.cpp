@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gamerules.h"
 #include "util.h"
 
 namespace {
@@ -19,9 +20,6 @@ int DecalIndexOfRow(int row) {
 bool TraceHitNothing(const TraceResult &tr) { return tr.fraction == 1.0f; }
 
 int HitEntityIndex(const TraceResult &tr) { return tr.hit ? ENTINDEX(tr.hit) : 0; }
-
-// Blood drips double in a multiplayer game.
-bool IsMultiplayerGame() { return gpGlobals->deathmatch != 0; }
 
 void BeginTempEntity(int destination, const Vector *origin, int code) {
   g_engfuncs.message_begin(destination, SVC_TEMPENTITY, origin ? static_cast<const float *>(*origin) : nullptr,
@@ -122,7 +120,7 @@ void UTIL_BloodStream(const Vector &origin, const Vector &direction, int color, 
 
 void UTIL_BloodDrips(const Vector &origin, const Vector &direction, int color, int amount) {
   if (!UTIL_ShouldShowBlood(color) || amount == 0) return;
-  const long long doubled = IsMultiplayerGame() ? 2LL * amount : amount;
+  const long long doubled = (g_pGameRules && g_pGameRules->IsMultiplayer()) ? 2LL * amount : amount;
   amount = static_cast<int>(std::min(doubled, 255LL));
 
   BeginTempEntity(MSG_PVS, &origin, TE_BLOODSPRITE);

@@ -21,7 +21,7 @@ const std::vector<std::pair<const char *, const char *>> kServerVariables = {
     {"sv_gravity", "800"},   {"sv_aim", "0"},        {"sv_allow_autoaim", "1"},
     {"mp_footsteps", "1"},   {"developer", "0"},     {"sv_cheats", "0"},
     {"sv_maxspeed", "320"},  {"skill", "1"},         {"deathmatch", "0"},
-    {"coop", "0"},           {"violence_hblood", "1"}, {"violence_ablood", "1"},
+    {"coop", "0"},           {"teamplay", "0"},       {"violence_hblood", "1"}, {"violence_ablood", "1"},
     {"violence_hgibs", "1"}, {"violence_agibs", "1"},
 };
 // The client engine's own variables that the client library looks up.
@@ -29,8 +29,9 @@ const std::vector<std::pair<const char *, const char *>> kClientVariables = {
     {"cl_lw", "1"},
 };
 
-// Splits a command line into words; quotes group words.
-std::vector<std::string> Words(const std::string &line) {
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string &line) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size()) {
@@ -49,6 +50,8 @@ std::vector<std::string> Words(const std::string &line) {
   }
   return words;
 }
+
+namespace {
 
 // A configuration file name that stays inside the game folder.
 bool SafeRelativePath(const std::string &path) {
@@ -195,7 +198,7 @@ void Console::execute() {
 }
 
 void Console::runLine(const std::string &line) {
-  const std::vector<std::string> words = Words(line);
+  const std::vector<std::string> words = SplitCommandLine(line);
   if (words.empty()) return;
   if (Lower(words[0]) == "exec") {
     if (words.size() > 1) exec(words[1]);

@@ -14,6 +14,10 @@
 
 namespace vt::host {
 
+// The words of a command line: blanks separate them, double quotes group
+// them, "//" ends the line.
+std::vector<std::string> SplitCommandLine(const std::string &line);
+
 class Console {
  public:
   // Which engine variables exist before the game registers any.

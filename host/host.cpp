@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "clients.h"
 #include "world.h"
 
 #include <dlfcn.h>
@@ -204,6 +205,7 @@ Host::Host(HostConfig config) : config_(config), random_state_(config.seed ? con
     edicts_[i].v.containing_edict = &edicts_[i];
   }
   globals_.max_clients = config_.max_clients;
+  clients_.resize(static_cast<size_t>(config_.max_clients) + 1);
   globals_.max_entities = config_.max_entities;
   globals_.time = 1.0f;
   globals_.frame_time = 0.1f;
@@ -225,6 +227,7 @@ void Host::buildEngineTable() {
   pfnUnusedSlot slots[ENGINE_FUNCTION_COUNT];
   FillTraps(slots, std::make_index_sequence<ENGINE_FUNCTION_COUNT>());
   std::memcpy(&engine_, slots, sizeof(engine_));
+  trap_cvar_float_ = reinterpret_cast<void (*)()>(engine_.cvar_float);
 
   engine_.precache_model = PrecacheModel;
   engine_.precache_sound = PrecacheSound;
@@ -265,6 +268,7 @@ void Host::buildEngineTable() {
   engine_.crc32_process_buffer = Crc32ProcessBuffer;
   engine_.crc32_final = Crc32Final;
   InstallWorldServices(engine_);
+  InstallClientServices(engine_);
 }
 
 bool Host::mapStrings(std::string *error) {
@@ -519,6 +523,28 @@ SpawnReport Host::spawnMap(const std::vector<MapEntity> &entities) {
   for (size_t i = 0; i < entities.size(); ++i)
     spawnOne(entities[i], i == 0 && entities[i].classname() == "worldspawn", report);
   return report;
+}
+
+float Host::cvarValue(const char *name) const {
+  if (reinterpret_cast<void (*)()>(engine_.cvar_float) == trap_cvar_float_) return 0;
+  return engine_.cvar_float(name);
+}
+
+SpawnReport Host::startLevel(const std::string &map_name, const std::vector<MapEntity> &entities) {
+  globals_.map_name = allocString(map_name.c_str());
+  globals_.deathmatch = cvarValue("deathmatch");
+  globals_.coop = cvarValue("coop");
+  globals_.teamplay = cvarValue("teamplay");
+  SpawnReport report = spawnMap(entities);
+  int count = 1;
+  for (int i = 1; i < config_.max_entities; ++i)
+    if (!edicts_[i].free) count = i + 1;
+  if (game_.ServerActivate) game_.ServerActivate(edicts_, count, config_.max_clients);
+  return report;
+}
+
+void Host::endLevel() {
+  if (game_.ServerDeactivate) game_.ServerDeactivate();
 }
 
 void Host::addStudioModel(const std::string &path, const StudioModelDesc &desc) {

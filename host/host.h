@@ -152,6 +152,44 @@ class Host {
 
   // Maps and frames.
   SpawnReport spawnMap(const std::vector<MapEntity> &entities);
+  // Starts a level as the engine does: the map's name and the game mode
+  // variables ("deathmatch", "coop", "teamplay") into the globals, the
+  // entities of the map, then ServerActivate. endLevel calls ServerDeactivate.
+  SpawnReport startLevel(const std::string &map_name, const std::vector<MapEntity> &entities);
+  void endLevel();
+
+  // Clients, in slots 1..max_clients. connectClient asks the game
+  // (ClientConnect, with a reject text) and puts the accepted client in the
+  // server; false with *reject when the game refused or the slot is taken.
+  bool connectClient(int slot, const std::string &name, std::string *reject = nullptr,
+                     const std::string &address = "loopback");
+  void disconnectClient(int slot);
+  bool clientConnected(int slot) const;
+  // A console command typed by the client, handed to ClientCommand with its
+  // words available through command_argv/command_args/command_argc.
+  void clientCommand(int slot, const std::string &line);
+  // Changes a key of the client's user info and tells the game; the engine
+  // then takes the (possibly rewritten) "name" as the player's netname.
+  void setClientInfo(int slot, const std::string &key, const std::string &value);
+  std::string clientInfo(int slot, const std::string &key) const;
+  std::string physicsInfo(int slot) const;
+  int userId(int slot) const;
+
+  // A console variable through the installed console (0 without one).
+  float cvarValue(const char *name) const;
+
+  // Engine-side state of one client slot.
+  struct ClientSlot {
+    bool connected = false;
+    int user_id = 0;
+    char info[256] = "";
+    char physics[256] = "";
+  };
+  ClientSlot *clientSlot(const edict_t *e);
+  // The words of the command being handed to the game.
+  std::vector<std::string> commandWords;
+  std::string commandArgs;
+
   // Advances time, runs StartFrame, moves push entities on their own clock
   // (ltime) and runs every think that is due.
   void runFrame(float frame_time = 0.1f);
@@ -170,6 +208,7 @@ class Host {
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
   void freeMarkedEntities();
+
   void runPusher(edict_t *e, float frame_time);
   bool pushMove(edict_t *e, float move_time);
 
@@ -190,6 +229,9 @@ class Host {
     std::vector<Vector> attachments;
   };
   std::map<std::string, StudioEntry> studio_models_;
+  std::vector<ClientSlot> clients_;
+  int next_user_id_ = 1;
+  void (*trap_cvar_float_)() = nullptr;
 };
 
 }  // namespace vt::host

@@ -478,6 +478,9 @@ void Messages::end() {
   if (current_.registeredSize >= 0 && current_.payload.size() != static_cast<size_t>(current_.registeredSize))
     protocolErrors.push_back(current_.name + ": " + std::to_string(current_.payload.size()) +
                              " bytes, registered as " + std::to_string(current_.registeredSize));
+  if (!current_.name.empty() && current_.payload.size() > kMaxUserMessagePayload)
+    protocolErrors.push_back(current_.name + ": " + std::to_string(current_.payload.size()) + " bytes, more than " +
+                             std::to_string(kMaxUserMessagePayload));
   messages.push_back(std::move(current_));
   current_ = CapturedMessage{};
 }

@@ -23,6 +23,8 @@ namespace vt::host {
 // numbers from it upward in the order they are registered.
 constexpr int kFirstUserMessageType = 64;
 constexpr int kTempEntityMessageType = 23;
+// The longest payload of one user message; a longer one is a protocol error.
+constexpr size_t kMaxUserMessagePayload = 192;
 
 // One field as the decoder read it.
 struct DecodedField {
@@ -126,7 +128,7 @@ class Messages {
   std::map<int, std::string> lightStyles;
   // Misuse of the message protocol by the game (a write outside a message, a
   // message begun inside another, an end without a begin, a fixed-size user
-  // message of the wrong length).
+  // message of the wrong length, a user message longer than the limit).
   std::vector<std::string> protocolErrors;
 
   // Decal names the engine knows, with their indexes. A name asked for that is

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "console.h"
 #include "host.h"
 #include "util.h"
 
@@ -25,6 +26,8 @@ void BM_FrameWith1000Thinks(benchmark::State &state) {
   vt::host::HostConfig config;
   config.max_entities = 1100;
   vt::host::Host host(config);
+  vt::host::Console console;
+  console.install(host.engine());
   std::string error;
   if (!host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) {
     state.SkipWithError(error.c_str());

@@ -141,6 +141,7 @@ TEST_F(MessagesTest, BloodStreamAndDripsScaleTheirAmounts) {
   for (const auto &c : cases) {
     messages.clear();
     gpGlobals->deathmatch = c.multiplayer ? 1.0f : 0.0f;
+    InstallRules();
     UTIL_BloodDrips(Vector(0, 0, 0), Vector(0, 0, 0), BLOOD_COLOR_RED, c.amount);
     const auto decoded = messages.decode(Only());
     EXPECT_EQ(decoded.integer("scale"), c.scale) << c.amount << " " << c.multiplayer;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console.h"
+#include "gamerules.h"
 #include "host.h"
 #include "messages.h"
 #include "util.h"
@@ -41,12 +42,9 @@ class MessagesTest : public ::testing::Test {
     messages.install(host.engine());
     std::string error;
     ASSERT_TRUE(host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;
-    // What the user message registry does at start-up.
-    gmsgHudText = g_engfuncs.register_user_message("HudText", -1);
-    gmsgSayText = g_engfuncs.register_user_message("SayText", -1);
-    gmsgTextMsg = g_engfuncs.register_user_message("TextMsg", -1);
-    gmsgShake = g_engfuncs.register_user_message("ScreenShake", 6);
-    gmsgFade = g_engfuncs.register_user_message("ScreenFade", 10);
+    // A fresh host knows no message yet: register them again.
+    for (int i = 0; i < gUserMessageCount; ++i) *gUserMessages[i].type = 0;
+    LinkUserMessages();
     console.registerVariable(&hblood);
     console.registerVariable(&ablood);
     near = Client<CTestClient>(1, {10, 0, 0}, true);
@@ -57,6 +55,14 @@ class MessagesTest : public ::testing::Test {
   void TearDown() override {
     for (DLL_DECALLIST &row : gDecals) row.index = 0;
     gpGlobals->deathmatch = 0;
+    delete g_pGameRules;
+    g_pGameRules = nullptr;
+  }
+
+  // The rule set a map would get with the current globals.
+  void InstallRules() {
+    delete g_pGameRules;
+    g_pGameRules = InstallGameRules();
   }
 
   template <class T>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "host.h"
 #include "util.h"
 
@@ -27,6 +28,7 @@ class ToggleFixture : public ::testing::Test {
   explicit ToggleFixture(vt::host::HostConfig config = {}) : host(config) {}
 
   void SetUp() override {
+    console.install(host.engine());
     std::string error;
     ASSERT_TRUE(host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;
     gUses.clear();
@@ -50,6 +52,7 @@ class ToggleFixture : public ::testing::Test {
   }
 
   vt::host::Host host;
+  vt::host::Console console;  // frames read the game mode variables
 
  public:
   static std::vector<UseRecord> gUses;
