@@ -7,6 +7,7 @@
 
 #include "game_entry.h"
 #include "game_strings.h"
+#include "player.h"
 
 CGlobalState gGlobalState;
 
@@ -70,4 +71,7 @@ GLOBALESTATE CGlobalState::EntityGetState(string_t globalname) {
 
 void SaveGlobalState(SAVERESTOREDATA *save) {}
 void RestoreGlobalState(SAVERESTOREDATA *save) {}
-void ResetGlobalState() { gGlobalState.ClearStates(); }
+void ResetGlobalState() {
+  gGlobalState.ClearStates();
+  gInitHUD = 1;
+}

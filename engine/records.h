@@ -213,6 +213,13 @@ struct globalvars_t {
   Vector landmark_offset;       // 176
 };
 
+// A client's customization (a spray logo, a model), as the engine hands it to
+// the game: its type (3 a decal logo) and, for a logo, its frame count.
+struct customization_s {
+  int32_t type;
+  int32_t frame_count;
+};
+
 // One row of the engine's entity table of a save.
 struct ENTITYTABLE {
   int32_t id;                   // 0

@@ -175,18 +175,14 @@ bool Host::clientConnected(int slot) const {
 }
 
 bool Host::connectClient(int slot, const std::string &name, std::string *reject, const std::string &address) {
-  edict_t *e = slot >= 1 && slot <= config_.max_clients ? edict(slot) : nullptr;
+  edict_t *e = clientConnected(slot) ? nullptr : occupyClientSlot(slot);
   ClientSlot *client = clientSlot(e);
-  if (!client || client->connected) {
+  if (!client) {
     if (reject) *reject = "no free client slot";
     return false;
   }
   *client = ClientSlot{};
   SetInfoValue(client->info, sizeof(client->info), "name", name.c_str());
-  const int serial = e->serial_number;
-  std::memset(e, 0, sizeof(*e));
-  e->serial_number = serial;
-  e->v.containing_edict = e;
   e->v.netname = allocString(name.c_str());
 
   char reason[128] = "";

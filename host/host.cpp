@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include "clients.h"
+#include "move_world.h"
 #include "world.h"
 
 #include <dlfcn.h>

@@ -7,15 +7,19 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "file_system.h"
 #include "game_api.h"
+#include "usercmd.h"
 #include "map_file.h"
 #include "studio_builder.h"
 
 namespace vt::host {
+
+class MoveWorld;
 
 struct HostConfig {
   int max_entities = 1024;
@@ -30,11 +34,20 @@ struct HostConfig {
 };
 
 // A box of the world. Solid boxes stop traces; liquid ones (water -3, slime -4,
-// lava -5) only give their contents to points and trace ends.
+// lava -5) only give their contents to points and trace ends. For the
+// movement code a box also names the physics entity it belongs to, its
+// surface texture, and may be cut by one more plane (a slope: points with
+// dot(cut_normal, p) > cut_distance lie outside); the game's own traces see
+// the whole box.
 struct WorldBox {
   Vector mins;
   Vector maxs;
   int contents = -2;
+  int entity = 0;
+  std::string texture = "concrete";
+  bool has_cut = false;
+  Vector cut_normal{0, 0, 0};
+  float cut_distance = 0;
 };
 
 struct Alert {
@@ -175,6 +188,12 @@ class Host {
   std::string physicsInfo(int slot) const;
   int userId(int slot) const;
 
+  // Runs one user command of a client as the engine does: CmdStart,
+  // PlayerPreThink, the movement code through the entry table on a movement
+  // state filled from the player's entity and the world's boxes, the result
+  // back into the entity, PlayerPostThink, CmdEnd.
+  void runCommand(int slot, const usercmd_s &cmd);
+
   // A console variable through the installed console (0 without one).
   float cvarValue(const char *name) const;
 
@@ -230,6 +249,8 @@ class Host {
   };
   std::map<std::string, StudioEntry> studio_models_;
   std::vector<ClientSlot> clients_;
+  std::unique_ptr<MoveWorld> move_world_;
+  bool movement_initialised_ = false;
   int next_user_id_ = 1;
   void (*trap_cvar_float_)() = nullptr;
 };

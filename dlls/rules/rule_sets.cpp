@@ -2,13 +2,22 @@
 #include "rule_sets.h"
 
 #include "items.h"
+#include "player.h"
 #include "util.h"
 #include "weapons.h"
 
 namespace {
 Vector OriginOf(CBaseEntity *entity) { return entity ? entity->pev->origin : Vector(0, 0, 0); }
 
-int PlayerPrefersNewWeapon(CBasePlayer *player) { return 1; }
+// A weapon just picked up is taken into hand unless the player's preference
+// says no, or says not while an attack button is held.
+int PlayerPrefersNewWeapon(CBasePlayer *player) {
+  constexpr int kAttackButtons = 1 | 2048;
+  if (!player->m_pActiveItem) return 1;
+  if (player->m_iAutoWeaponSwitch == 0) return 0;
+  if (player->m_iAutoWeaponSwitch == 2 && (player->m_afButtonLast & kAttackButtons)) return 0;
+  return player->m_pActiveItem->CanHolster();
+}
 }  // namespace
 
 CVeltaneRules::CVeltaneRules() {

@@ -1,6 +1,8 @@
 // The choice of a rule set, the skill data it reads and the interface's slots.
 #include <gtest/gtest.h>
 
+#include "support/vtable_slot.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,17 +47,6 @@ class RulesTest : public ::testing::Test {
   std::unique_ptr<vt::host::Console> console;
 };
 
-// The vtable slot a virtual member function occupies.
-template <class F>
-long SlotOf(F function) {
-  struct {
-    uintptr_t pointer;
-    ptrdiff_t adjust;
-  } raw;
-  static_assert(sizeof(raw) == sizeof(function));
-  std::memcpy(&raw, &function, sizeof(raw));
-  return static_cast<long>((raw.pointer - 1) / sizeof(void *));
-}
 
 }  // namespace
 
@@ -156,12 +147,12 @@ TEST_F(RulesTest, SkillLevelIsClampedInTheRecordOnly) {
 }
 
 TEST_F(RulesTest, InterfaceSlotsAndBaseAnswers) {
-  EXPECT_EQ(SlotOf(&CGameRules::RefreshSkillData), 2);
-  EXPECT_EQ(SlotOf(&CGameRules::IsTeamplay), 10);
-  EXPECT_EQ(SlotOf(&CGameRules::GetPlayerSpawnSpot), 24);
-  EXPECT_EQ(SlotOf(&CGameRules::CanHaveAmmo), 42);
-  EXPECT_EQ(SlotOf(&CGameRules::FAllowMonsters), 60);
-  EXPECT_EQ(SlotOf(&CGameRules::IsBustingGame), 62);
+  EXPECT_EQ(VtableSlotOf(&CGameRules::RefreshSkillData), 2);
+  EXPECT_EQ(VtableSlotOf(&CGameRules::IsTeamplay), 10);
+  EXPECT_EQ(VtableSlotOf(&CGameRules::GetPlayerSpawnSpot), 24);
+  EXPECT_EQ(VtableSlotOf(&CGameRules::CanHaveAmmo), 42);
+  EXPECT_EQ(VtableSlotOf(&CGameRules::FAllowMonsters), 60);
+  EXPECT_EQ(VtableSlotOf(&CGameRules::IsBustingGame), 62);
 
   Install();
   CGameRules &rules = *g_pGameRules;

@@ -1,126 +1,20 @@
 #pragma once
-// A small world of boxes behind the engine operations of PlayerMoveState, so
-// the movement code runs as it does in the engine: traces sweep the player's
-// hull box against solid brushes, point contents find liquids and ladders,
-// sounds and diagnostics are recorded, and random numbers can be scripted.
+// The host's movement world with the movement module linked into the test:
+// Init resets the module and runs PM_Init, Run runs one command through
+// PM_Move.
 
-#include <deque>
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "move_world.h"
 #include "pm_movement.h"
 
-struct PmSound {
-  int channel;
-  std::string sample;
-  float volume;
-  float attenuation;
-};
+using PmBrush = vt::host::WorldBox;
+using PmSound = vt::host::PmSound;
+using vt::host::kDuckedHalfHeight;
+using vt::host::kStandingHalfHeight;
 
-// A convex brush: an axis-aligned box, optionally cut by one more plane
-// (points with dot(normal, p) > distance lie outside).
-struct PmBrush {
-  float mins[3];
-  float maxs[3];
-  int contents;
-  int entity;
-  std::string texture;
-  bool has_cut;
-  float cut_normal[3];
-  float cut_distance;
-};
-
-class PmTestWorld {
+class PmTestWorld : public vt::host::MoveWorld {
  public:
-  PmTestWorld();
-  ~PmTestWorld();
-
   // Resets the movement module's globals and runs PM_Init on a fresh state.
   void Init();
-
-  playermove_s &State() { return *m_state; }
-  movevars_s &MoveVars() { return m_movevars; }
-
-  int AddEntity(bool is_player, bool has_model);
-  PmBrush &AddBox(float x0, float y0, float z0, float x1, float y1, float z1, int contents = -2,
-                  int entity = 0, const char *texture = "concrete");
-  // A wedge filling the box below the plane through the given point.
-  PmBrush &AddSlope(float x0, float y0, float z0, float x1, float y1, float z1, const float *normal,
-                    const float *point);
-  void AddLadder(float x0, float y0, float z0, float x1, float y1, float z1);
-  void AddFloor(float z = 0.0f, const char *texture = "concrete");
-
-  void SetMaterials(const std::string &text) {
-    m_materials = text;
-    m_has_materials = true;
-  }
-  void SetPhysicsInfo(const std::string &info);
-  void ScriptRandom(std::initializer_list<int> values) { m_random.insert(m_random.end(), values); }
-
-  // Places a standing player with the feet at the given height.
-  void PlaceStanding(float x, float y, float feet_z);
-
-  // Runs one command through PM_Move.
   void Run(int msec, float forward_move = 0, float side_move = 0, float up_move = 0, int buttons = 0,
            int server = 1);
-
-  std::vector<PmSound> sounds;
-  std::vector<std::string> diagnostics;
-  std::vector<std::string> messages;
-  std::vector<int> stuck_touches;
-  int particles = 0;
-  int files_loaded = 0;
-  int files_freed = 0;
-  int load_usage = -1;
-  double clock = 10.0;
-  int trace_calls = 0;
-
-  std::vector<PmBrush> m_brushes;
-
-  // Engine operations.
-  static pmtrace_s PlayerTrace(const float *start, const float *end, int mode, int ignore);
-  static int TestPlayerPosition(const float *point, pmtrace_s *trace);
-  static int PointContents(const float *point, int *true_contents);
-
- private:
-  void Install();
-  pmtrace_s Sweep(const float *start, const float *end, const float *hmins, const float *hmaxs, int ignore,
-                  bool solid_only) const;
-  int ContentsAt(const float *point) const;
-
-  static const char *InfoValueForKey(const char *info, const char *key);
-  static void Particle(const float *point, int colour, float life, int z_position, int z_velocity);
-  static void PrintDiagnostic(const char *format, ...);
-  static void PrintMessage(const char *format, ...);
-  static double FloatTime();
-  static void StuckTouch(int entity, pmtrace_s *trace);
-  static int HullPointContents(hull_s *hull, int node, const float *point);
-  static int RandomLong(int low, int high);
-  static int ModelType(model_s *model);
-  static void ModelBounds(model_s *model, float *mins, float *maxs);
-  static hull_s *HullForBrushModel(physent_s *entity, float *offset);
-  static void TraceModel(physent_s *entity, const float *start, const float *end, pmtrace_s *trace);
-  static unsigned char *LoadFile(const char *path, int usage, int *length);
-  static void FreeFile(void *buffer);
-  static void PlaySound(int channel, const char *sample, float volume, float attenuation, int flags, int pitch);
-  static const char *TraceTexture(int ground, const float *start, const float *end);
-
-  std::unique_ptr<playermove_s> m_state;
-  movevars_s m_movevars{};
-  std::string m_materials;
-  bool m_has_materials = false;
-  std::deque<int> m_random;
-  std::string m_info_value;
-  struct Ladder {
-    float mins[3];
-    float maxs[3];
-  };
-  std::vector<Ladder> m_ladders;
-  hull_s m_ladder_hull{};
-  unsigned char m_models[8] = {};
 };
-
-// Standing hull: 32 x 32 x 72 around the origin; ducked 32 x 32 x 36.
-constexpr float kStandingHalfHeight = 36.0f;
-constexpr float kDuckedHalfHeight = 18.0f;

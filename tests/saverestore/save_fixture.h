@@ -14,6 +14,8 @@ extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
 
 class SaveFixture : public ::testing::Test {
  protected:
+  explicit SaveFixture(vt::host::HostConfig config = {}) : host(config) {}
+
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;

@@ -1,0 +1,199 @@
+#pragma once
+// The game object of every connected client: a monster that the engine moves
+// from the client's commands and that thinks around every movement step.
+
+#include "basemonster.h"
+
+class CBasePlayerItem;
+
+// Bits of m_afPhysicsFlags.
+enum {
+  PFLAG_ONTRAIN = 2,
+  PFLAG_ONBARNACLE = 4,
+  PFLAG_DUCKING = 8,
+  PFLAG_USING = 16,
+  PFLAG_OBSERVER = 32,
+};
+
+// Bits of flags the player reads.
+enum { FL_DUCKING = 0x4000, FL_FROZEN = 0x1000, FL_PROXY = 0x100000 };
+enum { EF_DIMLIGHT = 8, EF_NOINTERP = 32 };
+
+enum { DEAD_RESPAWNABLE = 3 };
+// The observer mode a new observer starts in.
+enum { OBS_ROAMING = 3 };
+
+// Parts of the HUD a player may hide.
+enum { HIDEHUD_WEAPONS = 1, HIDEHUD_FLASHLIGHT = 2, HIDEHUD_ALL = 4, HIDEHUD_HEALTH = 8 };
+
+// m_iTrain: the speed step and whether the HUD must hear of it.
+enum { TRAIN_ACTIVE = 0x80, TRAIN_NEW = 0xC0 };
+
+enum {
+  MAX_ITEMS = 5,
+  CSUITPLAYLIST = 4,
+  CSUITNOREPEAT = 32,
+  MAX_PLAYER_ITEM_TYPES = 6,
+  MAX_PLAYER_AMMO_SLOTS = 32,
+  TEAM_NAME_LENGTH = 16,
+};
+
+// Damage bits shown on the HUD, and those that keep working over time.
+enum { DMG_SHOWNHUD = 0x774118, DMG_TIMEBASED_MASK = static_cast<int>(0xFFFFC000) };
+
+class CBasePlayer : public CBaseMonster {
+ public:
+  EHANDLE m_hObservedTarget;
+  float m_flObserverInputTime;
+  int m_iObservedWeapon;
+  int m_iLastObserverMode;
+  int m_iRandomSeed;
+  int m_iTargetVolume;
+  int m_iWeaponVolume;
+  int m_iExtraSoundTypes;
+  int m_iWeaponFlash;
+  float m_flExtraSoundEndTime;
+  float m_flFlashLightTime;
+  int m_iFlashBattery;
+  int m_afButtonLast;
+  int m_afButtonPressed;
+  int m_afButtonReleased;
+  float m_flFallVelocity;
+  int m_rgItems[MAX_ITEMS];
+  int m_fWeaponListSent;
+  int m_afPhysicsFlags;
+  float m_flNextSuicideTime;
+  float m_flTimeStepSound;
+  float m_flTimeWeaponIdle;
+  float m_flSwimTime;
+  float m_flDuckTime;
+  float m_flWallJumpTime;
+  float m_flSuitUpdate;
+  int m_rgSuitPlayList[CSUITPLAYLIST];
+  int m_iSuitPlayNext;
+  int m_rgiSuitNoRepeat[CSUITNOREPEAT];
+  float m_rgflSuitNoRepeatTime[CSUITNOREPEAT];
+  int m_lastDamageAmount;
+  float m_tbdPrev;
+  float m_flGeigerRange;
+  float m_flNextGeigerTime;
+  int m_iGeigerRangeSent;
+  int m_iStepSide;
+  int m_idrowndmg;
+  int m_idrownrestored;
+  int m_bitsHUDDamage;
+  int m_fInitHUD;  // saved as a boolean: 4 bytes
+  int m_fGameHUDDone;
+  int m_iTrain;
+  int m_fCurWeaponSent;
+  EHANDLE m_pTank;
+  float m_flDeathTime;
+  int m_fSilent;
+  int m_fLongJump;  // saved as a boolean: 4 bytes
+  float m_tSneaking;
+  int m_iHealthSent;
+  int m_iArmorSent;
+  int m_iHideHUD;
+  int m_iHideHUDSent;
+  int m_iFOV;
+  int m_iFOVSent;
+  CBasePlayerItem *m_rgpPlayerItems[MAX_PLAYER_ITEM_TYPES];
+  CBasePlayerItem *m_pActiveItem;
+  CBasePlayerItem *m_pActiveItemSent;
+  CBasePlayerItem *m_pLastItem;
+  int m_rgAmmo[MAX_PLAYER_AMMO_SLOTS];
+  int m_rgAmmoSent[MAX_PLAYER_AMMO_SLOTS];
+  Vector m_vecAutoAimAngles;
+  int m_fAutoAimOnTarget;
+  int m_iDeathCount;
+  float m_flDeathAnimTime;
+  int m_iCrosshairSentX;
+  int m_iCrosshairSentY;
+  int m_iSprayFrames;
+  float m_flNextSprayTime;
+  char m_szTeam[TEAM_NAME_LENGTH];
+  char m_szWeaponAnimSuffix[32];
+  float m_flChargeStartTime;
+  float m_flAmmoChargeTime;
+  float m_flAmmoBurnTime;
+  int m_iStatusValues[3];
+  float m_flNextStatusBarTime;
+  float m_flStatusHoldTime;
+  char m_szStatusText0[128];
+  char m_szStatusText1[128];
+  float m_flNextChatTime;
+  int m_iAutoWeaponSwitch;
+  Vector m_vecAliveAngles;
+  edict_t *m_pentSoundRoom;
+  float m_flSoundRoomType;
+  float m_flSoundRoomRange;
+
+  static TYPEDESCRIPTION m_playerSaveData[38];
+
+  // --- overrides, in slot order ---
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  int Classify() override;
+  void StartSneaking() override { m_tSneaking = gpGlobals->time - 1; }
+  void StopSneaking() override { m_tSneaking = gpGlobals->time + 30; }
+  int IsSneaking() override { return m_tSneaking <= gpGlobals->time; }
+  int IsAlive() override { return pev->deadflag == DEAD_NO && pev->health > 0; }
+  int IsPlayer() override { return 1; }
+  int IsNetClient() override { return 1; }
+  const char *TeamID() override;
+  Vector BodyTarget(const Vector &from) override;
+  int Illumination() override;
+  int ShouldFadeOnDeath() override { return 0; }
+  Vector GetGunPosition() override { return pev->origin + pev->view_ofs; }
+
+  // --- the player's own slots, after the monster's ---
+  virtual void Jump() {}
+  virtual void Duck() {}
+  virtual void PreThink();
+  virtual void PostThink();
+  virtual void UpdateClientData();
+  virtual void ImpulseCommands();
+
+  // HUD updates.
+  void ForceClientDllUpdate();
+  void SendAmmoUpdate();
+  void UpdateStatusBar() {}
+
+  // Small services.
+  int HasWeapons();
+  int IsOnLadder() { return pev->movetype == MOVETYPE_FLY; }
+  void EnableControl(int enable);
+  void SetCustomDecalFrames(int frames);
+  int GetCustomDecalFrames() { return m_iSprayFrames; }
+  void SetPrefsFromUserinfo(char *infobuffer);
+  void SetDuckedHull();
+
+  // Inventory as far as commands reach it.
+  void GiveNamedItem(const char *className);
+  void DropPlayerItem(const char *itemName) {}
+  void SelectItem(const char *itemName) {}
+  void SelectLastItem() {}
+  int HasPlayerItem(CBasePlayerItem *item);
+  int SwitchWeapon(CBasePlayerItem *weapon);
+
+  // Observers.
+  void StartObserver(const Vector &position, const Vector &viewAngle);
+  void StopObserver();
+  void Observer_SetMode(int mode) {}
+  void Observer_FindNextPlayer(bool reverse) {}
+};
+
+// The spot a player enters the level at: a spawn point, or the world when the
+// level has none.
+edict_t *EntSelectSpawnPoint(CBaseEntity *player);
+int IsSpawnPointValid(CBaseEntity *player, CBaseEntity *spot);
+
+extern edict_t *g_pLastSpawn;
+extern int g_ulModelIndexPlayer;
+// Set until the first player's HUD was initialised.
+extern int gInitHUD;
+// Set while the map's title is to be shown.
+extern int gDisplayTitle;

@@ -1,0 +1,96 @@
+// The per-command sequence of a client: the game's think around the shared
+// movement code, run on the host's world.
+#include <cstring>
+
+#include "host.h"
+#include "move_world.h"
+
+namespace vt::host {
+
+namespace {
+
+constexpr int kOnGround = 512;
+constexpr int kDucking = 0x4000;
+
+void ToState(const entvars_t &v, playermove_s &s) {
+  std::memcpy(s.origin, &v.origin, sizeof(s.origin));
+  std::memcpy(s.velocity, &v.velocity, sizeof(s.velocity));
+  std::memcpy(s.basevelocity, &v.basevelocity, sizeof(s.basevelocity));
+  std::memcpy(s.view_ofs, &v.view_ofs, sizeof(s.view_ofs));
+  std::memcpy(s.punchangle, &v.punchangle, sizeof(s.punchangle));
+  std::memcpy(s.old_angles, s.angles, sizeof(s.old_angles));
+  s.flags = v.flags;
+  s.hull = (v.flags & kDucking) ? 1 : 0;
+  s.movetype = v.movetype;
+  s.gravity = v.gravity;
+  s.friction = v.friction;
+  s.waterlevel = v.waterlevel;
+  s.watertype = v.watertype;
+  s.old_buttons = v.old_buttons;
+  s.deadflag = v.deadflag;
+  s.dead = v.health <= 0;
+  s.in_duck = v.in_duck;
+  s.duck_time = static_cast<float>(v.duck_time);
+  s.step_time = v.step_time;
+  s.swim_time = static_cast<float>(v.swim_time);
+  s.fall_velocity = 0;
+  s.client_max_speed = v.client_max_speed;
+  s.observer_mode = v.observer_mode;
+  s.observer_target = v.observer_target;
+  s.ground_entity = (v.flags & kOnGround) ? 0 : -1;
+}
+
+void FromState(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
+  std::memcpy(&v.origin, s.origin, sizeof(s.origin));
+  std::memcpy(&v.velocity, s.velocity, sizeof(s.velocity));
+  std::memcpy(&v.basevelocity, s.basevelocity, sizeof(s.basevelocity));
+  std::memcpy(&v.view_ofs, s.view_ofs, sizeof(s.view_ofs));
+  std::memcpy(&v.punchangle, s.punchangle, sizeof(s.punchangle));
+  std::memcpy(&v.v_angle, cmd.view_angles, sizeof(cmd.view_angles));
+  v.flags = s.flags;
+  v.movetype = s.movetype;
+  v.waterlevel = s.waterlevel;
+  v.watertype = s.watertype;
+  v.in_duck = s.in_duck;
+  v.duck_time = static_cast<int32_t>(s.duck_time);
+  v.step_time = s.step_time;
+  v.swim_time = static_cast<int32_t>(s.swim_time);
+  v.old_buttons = cmd.buttons;
+  v.button = cmd.buttons;
+}
+
+}  // namespace
+
+void Host::runCommand(int slot, const usercmd_s &cmd) {
+  if (!clientConnected(slot) || !game_.PM_Move) return;
+  edict_t *e = edict(slot);
+  if (!move_world_) move_world_ = std::make_unique<MoveWorld>(worldBoxes);
+  MoveWorld &world = *move_world_;
+  world.Install();
+  playermove_s &s = world.State();
+  if (const float gravity = cvarValue("sv_gravity"); gravity > 0) world.MoveVars().gravity = gravity;
+  if (!movement_initialised_) {
+    game_.PM_Init(&s);
+    movement_initialised_ = true;
+  }
+
+  if (game_.CmdStart) game_.CmdStart(e, &cmd, static_cast<unsigned int>(randomLong(0, 0x7FFFFFFF)));
+  game_.PlayerPreThink(e);
+
+  ToState(e->v, s);
+  s.player_index = slot - 1;
+  s.is_server = 1;
+  s.is_multiplayer = globals_.deathmatch != 0;
+  s.frametime = cmd.msec / 1000.0f;
+  if (const float maxspeed = cvarValue("sv_maxspeed"); maxspeed > 0) s.max_speed = maxspeed;
+  std::snprintf(s.physics_info, sizeof(s.physics_info), "%s", clients_[static_cast<size_t>(slot)].physics);
+  s.cmd = cmd;
+  game_.PM_Move(&s, 1);
+  FromState(s, cmd, e->v);
+  linkEntity(e);
+
+  game_.PlayerPostThink(e);
+  if (game_.CmdEnd) game_.CmdEnd(e);
+}
+
+}  // namespace vt::host
