@@ -440,7 +440,7 @@ void CBaseMonster::SetActivity(Activity activity) {
 void CBaseMonster::SetSequenceByName(const char *name) {
   const int sequence = LookupSequence(name);
   if (sequence == ACTIVITY_NOT_AVAILABLE) {
-    ALERT(at_aiconsole, "%s has no sequence named:%s\n", STRING(pev->classname), name);
+    ALERT(at_aiconsole, "%s has no sequence named:%s", STRING(pev->classname), name);
     pev->sequence = 0;
     return;
   }

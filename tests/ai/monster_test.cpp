@@ -288,6 +288,16 @@ TEST_F(MonsterTest, ActivityChangesKeepOrRestartTheFrame) {
   EXPECT_EQ(monster->pev->sequence, 0);
   EXPECT_EQ(monster->m_Activity, ACT_SWIM);
   EXPECT_EQ(AlertCount("monster_test has no sequence for act:" + std::to_string(ACT_SWIM) + "\n"), 1);
+
+  // By name the activity stays as it was.
+  monster->pev->frame = 30;
+  monster->SetSequenceByName("act3");
+  EXPECT_EQ(monster->pev->sequence, 1);
+  EXPECT_EQ(monster->pev->frame, 0);
+  EXPECT_EQ(monster->m_Activity, ACT_SWIM);
+  monster->SetSequenceByName("wave");
+  EXPECT_EQ(monster->pev->sequence, 0);
+  EXPECT_EQ(AlertCount("monster_test has no sequence named:wave"), 1);
 }
 
 TEST_F(MonsterTest, EventsEveryMonsterUnderstands) {
