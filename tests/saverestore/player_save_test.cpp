@@ -13,7 +13,9 @@ vt::host::HostConfig TwoClients() {
 
 class PlayerSaveTest : public SaveFixture {
  protected:
-  PlayerSaveTest() : SaveFixture(TwoClients()) {}
+  // A level's world forgets the last spawn spot; these tests run without one,
+  // and an earlier test's host is gone.
+  PlayerSaveTest() : SaveFixture(TwoClients()) { g_pLastSpawn = nullptr; }
 
   CBasePlayer *PlayerIn(int slot) {
     edict_t *e = host.edict(slot);
