@@ -9,13 +9,16 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <memory>
 #include <new>
 
 #include <mbedtls/version.h>  // first: it brings in the library's build configuration
@@ -32,10 +35,19 @@
 #include <mbedtls/platform_time.h>
 #endif
 
+// Encrypted bytes are taken from the socket in large reads and handed to the
+// TLS library from here: it asks for each record's 5-byte header and then its
+// body, and a system call (with a wait) for each of those halves the speed.
+constexpr size_t kQVTlsInBytes = 128 * 1024;
+
 struct QVConn {
   int socket = -1;
   uint8_t tls = 0;
   int ioTimeoutMs = 0;
+  bool noWait = false;  // a read already has data for the caller: take only what has arrived
+  size_t inStart = 0;
+  size_t inEnd = 0;
+  std::unique_ptr<uint8_t[]> in;
   mbedtls_ssl_context context;
   mbedtls_ssl_config config;
   mbedtls_ctr_drbg_context random;
@@ -225,13 +237,25 @@ int qv_bio_send(void *context, const unsigned char *bytes, size_t length) {
 
 int qv_bio_recv(void *context, unsigned char *buffer, size_t size) {
   QVConn *conn = static_cast<QVConn *>(context);
-  const int ready = waitForSocket(conn->socket, POLLIN, conn->ioTimeoutMs);
-  if (ready == 0) return MBEDTLS_ERR_SSL_TIMEOUT;
-  if (ready < 0) return MBEDTLS_ERR_NET_RECV_FAILED;
-  const ssize_t got = recv(conn->socket, buffer, size, 0);
-  if (got >= 0) return static_cast<int>(got);
-  if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return MBEDTLS_ERR_SSL_WANT_READ;
-  return MBEDTLS_ERR_NET_RECV_FAILED;
+  if (conn->inStart == conn->inEnd) {
+    if (!conn->noWait) {
+      const int ready = waitForSocket(conn->socket, POLLIN, conn->ioTimeoutMs);
+      if (ready == 0) return MBEDTLS_ERR_SSL_TIMEOUT;
+      if (ready < 0) return MBEDTLS_ERR_NET_RECV_FAILED;
+    }
+    const ssize_t got = recv(conn->socket, conn->in.get(), kQVTlsInBytes, conn->noWait ? MSG_DONTWAIT : 0);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return MBEDTLS_ERR_SSL_WANT_READ;
+      return MBEDTLS_ERR_NET_RECV_FAILED;
+    }
+    conn->inStart = 0;
+    conn->inEnd = static_cast<size_t>(got);
+  }
+  const size_t take = std::min(size, conn->inEnd - conn->inStart);
+  std::memcpy(buffer, conn->in.get() + conn->inStart, take);
+  conn->inStart += take;
+  return static_cast<int>(take);
 }
 
 }  // extern "C"
@@ -241,6 +265,8 @@ namespace {
 std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath) {
   initialisePsaOnce();
   initialiseTls(conn);
+  conn->in.reset(new (std::nothrow) uint8_t[kQVTlsInBytes]);
+  if (!conn->in) return "out of memory";
   int result = mbedtls_ctr_drbg_seed(&conn->random, mbedtls_entropy_func, &conn->entropy,
                                      reinterpret_cast<const unsigned char *>(kPersonalisation),
                                      sizeof(kPersonalisation) - 1);
@@ -310,17 +336,30 @@ void QVConnClose(QVConn *conn) {
 
 namespace {
 
+// Fills as much of the buffer as the records already received allow, and
+// waits only while it has nothing: fewer and larger pieces for the caller.
 long readTls(QVConn *conn, void *buffer, size_t size) {
-  const size_t want = size > INT_MAX ? INT_MAX : size;
-  for (;;) {
-    const int got = mbedtls_ssl_read(&conn->context, static_cast<unsigned char *>(buffer), want);
-    if (got >= 0) return got;
+  unsigned char *bytes = static_cast<unsigned char *>(buffer);
+  size_t filled = 0;
+  while (filled < size) {
+    const size_t left = size - filled;
+    const size_t want = left > INT_MAX ? INT_MAX : left;
+    conn->noWait = filled > 0;
+    const int got = mbedtls_ssl_read(&conn->context, bytes + filled, want);
+    conn->noWait = false;
+    if (got > 0) {
+      filled += static_cast<size_t>(got);
+      continue;
+    }
+    if (filled > 0) break;  // the rest, or the end or error after it, comes with the next read
+    if (got == 0) return 0;
     if (isTryAgain(got)) continue;
     // Many servers close without a close notification; that is still the end
     // of the stream, and a short body is caught by its length and digest.
     if (got == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY || got == MBEDTLS_ERR_SSL_CONN_EOF) return 0;
     return -1;
   }
+  return static_cast<long>(filled);
 }
 
 long readPlain(QVConn *conn, void *buffer, size_t size) {
