@@ -13,6 +13,11 @@ function(vt_add_game_profile profile)
   cmake_parse_arguments(P "" "" "SOURCES;DEFINITIONS;INCLUDES" ${ARGN})
   set(target vt_profile_${profile})
   add_library(${target} OBJECT ${P_SOURCES})
+  # Game sources are small beside the headers and inline code each one
+  # compiles again; compiled eight to a unit they build in about a quarter of
+  # the time. So names private to a file (static, unnamed namespace) must be
+  # unique within the profile.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_link_libraries(${target} PUBLIC vt_game_flags vt_engine vt_common_game)
   target_compile_definitions(${target} PUBLIC ${P_DEFINITIONS})
   target_include_directories(${target} PUBLIC ${P_INCLUDES})

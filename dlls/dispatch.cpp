@@ -7,7 +7,6 @@ void EntvarsKeyvalue(entvars_t *pev, KeyValueData *kvd);
 void SetObjectCollisionBox(entvars_t *pev);
 
 namespace {
-CBaseEntity *ObjectOf(edict_t *e) { return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr; }
 bool BeingRemoved(const CBaseEntity *entity) { return (entity->pev->flags & FL_KILLME) != 0; }
 }  // namespace
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-CBaseEntity *ObjectOf(edict_t *e) { return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr; }
-
 ENTITYTABLE *CurrentRow(SAVERESTOREDATA *save) {
   if (!save->table || save->current_index < 0 || save->current_index >= save->table_count) return nullptr;
   return &save->table[save->current_index];

@@ -16,8 +16,6 @@ constexpr int kTraceIgnoreGlass = 256;
 
 int MonsterFlag(IGNORE_MONSTERS igmon) { return igmon == ignore_monsters ? kTraceIgnoreMonsters : 0; }
 
-CBaseEntity *ObjectOf(edict_t *e) { return e ? static_cast<CBaseEntity *>(e->private_data) : nullptr; }
-
 // A search result the game may use: neither nothing nor the world.
 CBaseEntity *SearchResult(edict_t *e) { return FNullEnt(e) ? nullptr : ObjectOf(e); }
 

@@ -17,6 +17,8 @@ inline edict_t *INDEXENT(int index) { return g_engfuncs.edict_of_index(index); }
 inline bool FNullEnt(const edict_t *e) { return e == nullptr || OFFSET(e) == 0; }
 inline bool FNullEnt(entvars_t *pev) { return pev == nullptr || FNullEnt(ENT(pev)); }
 inline void *GET_PRIVATE(edict_t *e) { return e ? e->private_data : nullptr; }
+// The game object of an edict the engine hands over; null for none (not the world).
+inline CBaseEntity *ObjectOf(edict_t *e) { return static_cast<CBaseEntity *>(GET_PRIVATE(e)); }
 
 inline bool FClassnameIs(entvars_t *pev, const char *name) { return FStrEq(STRING(pev->classname), name); }
 
