@@ -1,5 +1,6 @@
 // Entity dispatch: engine events delivered to the game objects.
 #include "game_entry.h"
+#include "gamerules.h"
 #include "globalstate.h"
 #include "util.h"
 
@@ -21,6 +22,7 @@ int DispatchSpawn(edict_t *e) {
 
   entity = ObjectOf(e);  // spawning may have replaced or removed the object
   if (!entity) return 0;
+  if (g_pGameRules && !g_pGameRules->IsAllowedToSpawn(entity)) return -1;
   if (BeingRemoved(entity)) return -1;
 
   // A global entity exists once across levels: the first copy spawned

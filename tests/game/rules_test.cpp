@@ -175,3 +175,19 @@ TEST_F(RulesTest, TeamsMatchOnlyByNameInTeamplay) {
   EXPECT_FALSE(UTIL_TeamsMatch("red", "blue"));
   EXPECT_FALSE(UTIL_TeamsMatch("", ""));
 }
+
+namespace {
+// Rules that keep every entity out of the level.
+class CRefusingRules : public CVeltaneRules {
+ public:
+  int IsAllowedToSpawn(CBaseEntity *entity) override { return 0; }
+};
+}  // namespace
+
+TEST_F(RulesTest, SpawnIsRefusedWhenTheRulesSaySo) {
+  edict_t *e = host.createEntity();
+  GetClassPtr(reinterpret_cast<CPointEntity *>(&e->v));
+  EXPECT_EQ(host.game().DispatchSpawn(e), 0) << "no rules: spawned";
+  g_pGameRules = new CRefusingRules;
+  EXPECT_EQ(host.game().DispatchSpawn(e), -1);
+}
