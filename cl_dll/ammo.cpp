@@ -10,7 +10,6 @@
 int g_weaponselect;
 
 WeaponsResource gWR;
-HistoryResource gHR;
 WEAPON *gpActiveSel;
 WEAPON *gpLastSel;
 // A sentinel that is never dereferenced: the menu is open with no highlight.
@@ -427,26 +426,6 @@ int CHudAmmo::MsgFunc_AmmoX(const char *, int size, void *buffer) {
   return 1;
 }
 
-// The pick-ups are checked here; their rows come with the history display.
-int CHudAmmo::MsgFunc_AmmoPickup(const char *, int size, void *buffer) {
-  BEGIN_READ(buffer, size);
-  const int type = READ_BYTE();
-  READ_BYTE();
-  return READ_FAILED() || type >= MAX_AMMO_TYPES ? 0 : 1;
-}
-
-int CHudAmmo::MsgFunc_WeapPickup(const char *, int size, void *buffer) {
-  BEGIN_READ(buffer, size);
-  const int id = READ_BYTE();
-  return READ_FAILED() || id >= MAX_WEAPONS ? 0 : 1;
-}
-
-int CHudAmmo::MsgFunc_ItemPickup(const char *, int size, void *buffer) {
-  BEGIN_READ(buffer, size);
-  READ_STRING();
-  return READ_FAILED() ? 0 : 1;
-}
-
 int CHudAmmo::MsgFunc_HideWeapon(const char *, int size, void *buffer) {
   BEGIN_READ(buffer, size);
   const int flags = READ_BYTE();
@@ -494,8 +473,6 @@ void DrawAmmoBar(WEAPON *weapon, int x, int y, int width, int height) {
     DrawBar(x + 5, y, width, height, fraction);
   }
 }
-
-int CHudAmmo::Draw(float time) { return DrawWList(time); }
 
 int CHudAmmo::DrawWList(float) {
   if (!gpActiveSel) return 0;

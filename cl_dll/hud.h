@@ -101,13 +101,36 @@ client_sprite_t *GetSpriteList(client_sprite_t *list, const char *key, int resol
 int DrawBar(int x, int y, int width, int height, float fraction);
 void DrawAmmoBar(WEAPON *weapon, int x, int y, int width, int height);
 
-// The pick-up history; its rows and drawing come with the history display.
-struct HistoryResource {
+enum { MAX_HISTORY = 12 };
+enum { HISTSLOT_EMPTY, HISTSLOT_AMMO, HISTSLOT_WEAP, HISTSLOT_ITEM };
+
+struct HIST_ITEM {
+  int type;
+  float DisplayTime;  // HUD time at which the row disappears
+  int iCount;
+  int iId;
+};
+
+// The pick-up history along the right edge.
+class HistoryResource {
+ public:
+  HIST_ITEM rgHistory[MAX_HISTORY];
   int iHistoryGap = 0;
   int iCurrentHistorySlot = 0;
-  void Reset() { iCurrentHistorySlot = 0; }
+
+  void Reset();
+  void AddToHistory(int type, int id, int count = 0);
+  void AddToHistory(int type, const char *name, int count = 0);
+  void CheckClearHistory();
+  int DrawAmmoHistory(float time);
+
+ private:
+  // Takes the next row, starting again at the bottom when the list would
+  // climb too high; answers its index.
+  int NextSlot();
 };
 extern HistoryResource gHR;
+extern int HISTORY_DRAW_TIME;
 
 class CHudAmmo : public CHudBase {
  public:
@@ -216,8 +239,17 @@ class CHudMenu : public CHudBase {
 
 class CHudAmmoSecondary : public CHudBase {
  public:
+  int m_HUD_ammoicon = 0;
+  int m_iAmmoAmounts[4] = {-1, -1, -1, -1};
+  float m_fFade = 0;
+
+  ~CHudAmmoSecondary() override = default;
   int Init() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
+  void Reset() override { m_fFade = 0; }
+  int MsgFunc_SecAmmoVal(const char *name, int size, void *buffer);
+  int MsgFunc_SecAmmoIcon(const char *name, int size, void *buffer);
 };
 
 class CHudTextMessage : public CHudBase {

@@ -34,7 +34,7 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "Logo",     "ResetHUD",  "GameMode", "InitHUD", "ViewMode",  "SetFOV",     "Concuss",   "HUDColor",
       "SetFog",   "KeyedDLight", "AddShine", "SetSky", "PlayMP3",  "ValClass",   "TeamNames", "Feign",
       "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu",
-      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX"};
+      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "SecAmmoVal", "SecAmmoIcon"};
   EXPECT_EQ(host.hookOrder(), hooks);
 
   const std::vector<std::string> variables = {
