@@ -17,10 +17,3 @@ DLL_DECALLIST gDecals[DECAL_COUNT] = {
     {"{bproof1", 0},    {"{gargstomp", 0},  {"{smscorch1", 0},  {"{smscorch2", 0},  {"{smscorch3", 0},
     {"{mommablob", 0},  {"{mommablob", 0},
 };
-
-// Without a sentence file no sentence is known.
-int SENTENCEG_Lookup(const char *sample, char *sentenceNumber) {
-  (void)sample;
-  if (sentenceNumber) sentenceNumber[0] = '\0';
-  return -1;
-}

@@ -179,13 +179,15 @@ float CBaseToggle::AxisDelta(int flags, const Vector &angle1, const Vector &angl
   return angle1[axis] - angle2[axis];
 }
 
-// Sentence names ("!" plus a name) reach the engine as given here and groups
-// play nothing: both become the sentence list's once the game reads it. No
-// mover of the base classes speaks (IsAllowedToSpeak answers 0).
+// "!name" is one sentence; any other name is a group, spoken as a random
+// sentence of it. No mover of the base classes speaks (IsAllowedToSpeak
+// answers 0).
 void CBaseToggle::PlaySentence(const char *sentence, float duration, float volume, float attenuation) {
   if (!sentence || !IsAllowedToSpeak()) return;
   if (sentence[0] == '!')
-    g_engfuncs.emit_sound(edict(), kVoiceChannel, sentence, volume, attenuation, 0, kNormalPitch);
+    EMIT_SOUND_DYN(edict(), kVoiceChannel, sentence, volume, attenuation, 0, kNormalPitch);
+  else
+    SENTENCEG_PlayRndSz(edict(), sentence, volume, attenuation, 0, kNormalPitch);
 }
 
 void CBaseToggle::PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation,
@@ -194,5 +196,5 @@ void CBaseToggle::PlayScriptedSentence(const char *sentence, float duration, flo
 }
 
 void CBaseToggle::SentenceStop() {
-  g_engfuncs.emit_sound(edict(), kVoiceChannel, "common/null.wav", 1.0f, 2.0f, 0, kNormalPitch);
+  EMIT_SOUND_DYN(edict(), kVoiceChannel, "common/null.wav", 1.0f, 2.0f, 0, kNormalPitch);
 }

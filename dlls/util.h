@@ -4,6 +4,7 @@
 #include "cbase.h"
 #include "shared_random.h"
 #include "user_messages.h"
+#include "sentences.h"
 
 // Edicts, variable blocks, offsets and indexes.
 inline edict_t *ENT(entvars_t *pev) { return pev->containing_edict; }
@@ -200,15 +201,10 @@ void WriteCoords(const Vector &v);
 void UTIL_EmitAmbientSound(edict_t *entity, const Vector &origin, const char *sample, float volume,
                            float attenuation, int flags, int pitch);
 
-// Sound channels and the normal pitch of emit_sound.
-enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY = 4 };
+// Sound channels, the stop flag and the normal pitch of emit_sound.
+enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY = 4, CHAN_STATIC = 6 };
+enum { SND_STOP = 32 };
 enum { PITCH_NORM = 100 };
-
-// Turns "!name" into "!number" in `sentenceNumber` (when given, at least 16
-// bytes); a negative answer when the sentence is unknown.
-int SENTENCEG_Lookup(const char *sample, char *sentenceNumber);
-// Plays a random sentence of a group on the voice channel; the pick, or -1.
-int SENTENCEG_PlayRndSz(edict_t *entity, const char *group, float volume, float attenuation, int flags, int pitch);
 
 // Weapon timers are measured from this base.
 float UTIL_WeaponTimeBase();

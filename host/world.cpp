@@ -246,6 +246,24 @@ void TraceModel(const float *start, const float *end, int hull, edict_t *e, Trac
 
 int PointContents(const float *point) { return ContentsAt(Vector(point)); }
 
+// The texture of the nearest solid box of the entity that the line from start
+// to end enters; null when it enters none or the box has no texture.
+const char *TraceTexture(edict_t *e, const float *start, const float *end) {
+  Host &host = H();
+  const int entity = e ? host.indexOf(e) : 0;
+  const WorldBox *nearest = nullptr;
+  float fraction = 1.0f;
+  for (const WorldBox &box : host.worldBoxes) {
+    if (box.contents != kContentsSolid || box.entity != entity) continue;
+    const Crossing c = Cross(Vector(start), Vector(end), box.mins, box.maxs);
+    if (c.hits && c.fraction <= fraction) {
+      fraction = c.fraction;
+      nearest = &box;
+    }
+  }
+  return nearest && !nearest->texture.empty() ? nearest->texture.c_str() : nullptr;
+}
+
 // --- walking --------------------------------------------------------------------------
 
 constexpr float kStepHeight = 18;
@@ -469,6 +487,7 @@ void InstallWorldServices(enginefuncs_t &engine) {
   engine.trace_monster_hull = TraceMonsterHull;
   engine.trace_hull = TraceHull;
   engine.trace_model = TraceModel;
+  engine.trace_texture = TraceTexture;
   engine.aim_vector = AimVector;
   engine.point_contents = PointContents;
   engine.drop_to_floor = DropToFloor;

@@ -1,6 +1,6 @@
 // Least forms of the monster operations whose full versions belong to damage
-// and death, relationships and enemies, movement and routes, scripts,
-// sentences and the rules. Each answers what its callers need today and
+// and death, relationships and enemies, movement and routes, scripts and
+// the rules. Each answers what its callers need today and
 // is deleted here when its area lands with the real one.
 #include <cmath>
 
@@ -12,11 +12,6 @@
 
 // Until rules exist every server allows monsters.
 int RulesAllowMonsters() { return 1; }
-
-// --- sentences --------------------------------------------------------------------------
-
-// Without a sentence list no group has a sentence to pick.
-int SENTENCEG_PlayRndSz(edict_t *, const char *, float, float, int, int) { return -1; }
 
 // --- damage and death -------------------------------------------------------------------
 

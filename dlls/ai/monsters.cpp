@@ -474,7 +474,7 @@ void CBaseMonster::HandleAnimEvent(MonsterEvent_t *event) {
       FireTargets(event->options, this, this, USE_TOGGLE, 0);
       break;
     case EVENT_SCRIPT_BODY_SOUND:
-      g_engfuncs.emit_sound(edict(), kBodyChannel, event->options, 1, ATTN_IDLE, 0, kNormalPitch);
+      EMIT_SOUND_DYN(edict(), kBodyChannel, event->options, 1, ATTN_IDLE, 0, kNormalPitch);
       break;
     case EVENT_SCRIPT_SENTENCE_CHANCE:
       if (RANDOM_LONG(0, 2) == 0) break;
@@ -483,18 +483,18 @@ void CBaseMonster::HandleAnimEvent(MonsterEvent_t *event) {
       SENTENCEG_PlayRndSz(edict(), event->options, 1, ATTN_IDLE, 0, kNormalPitch);
       break;
     case EVENT_SCRIPT_VOICE_SOUND:
-      g_engfuncs.emit_sound(edict(), kVoiceChannel, event->options, 1, ATTN_IDLE, 0, kNormalPitch);
+      EMIT_SOUND_DYN(edict(), kVoiceChannel, event->options, 1, ATTN_IDLE, 0, kNormalPitch);
       break;
     case EVENT_BODYDROP_LOW:
     case EVENT_BODYDROP:
       if (pev->flags & FL_ONGROUND) {
         const char *sample = RANDOM_LONG(0, 1) == 1 ? "common/bodydrop4.wav" : "common/bodydrop3.wav";
-        g_engfuncs.emit_sound(edict(), kBodyChannel, sample, 1, ATTN_NORM,
+        EMIT_SOUND_DYN(edict(), kBodyChannel, sample, 1, ATTN_NORM,
                        0, event->event == EVENT_BODYDROP_LOW ? kLowPitch : kNormalPitch);
       }
       break;
     case EVENT_SWISH:
-      g_engfuncs.emit_sound(edict(), kBodyChannel, "zombie/claw_miss2.wav", 1, ATTN_NORM, 0, kNormalPitch);
+      EMIT_SOUND_DYN(edict(), kBodyChannel, "zombie/claw_miss2.wav", 1, ATTN_NORM, 0, kNormalPitch);
       break;
     default:
       ALERT(at_aiconsole, "Unhandled animation event %d for %s\n", event->event, STRING(pev->classname));

@@ -135,7 +135,7 @@ void CBasePlayer::UpdateClientData() {
       if (m_iFlashBattery) {
         m_flFlashLightTime = gpGlobals->time + kFlashDrainInterval;
         if (--m_iFlashBattery == 0) {
-          g_engfuncs.emit_sound(edict(), CHAN_WEAPON, "items/flashlight1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+          EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "items/flashlight1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
           pev->effects &= ~EF_DIMLIGHT;
           hud.Begin(gmsgFlashlight);
           g_engfuncs.write_byte(0);
