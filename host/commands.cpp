@@ -88,6 +88,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   game_.PM_Move(&s, 1);
   FromState(s, cmd, e->v);
   linkEntity(e);
+  touchTriggers(e);
 
   game_.PlayerPostThink(e);
   if (game_.CmdEnd) game_.CmdEnd(e);

@@ -120,7 +120,7 @@ edict_t *FindEntityByString(edict_t *start, const char *field, const char *value
   return nullptr;
 }
 
-int EntityIllumination(edict_t *) { return 0; }
+int EntityIllumination(edict_t *e) { return H().illumination ? H().illumination(e) : 0; }
 
 void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }
 void ServerExecute() {}
@@ -645,9 +645,11 @@ void Host::runFrame(float frame_time) {
       continue;
     }
     const float think = e->v.nextthink;
-    if (think <= 0 || think > globals_.time) continue;
-    e->v.nextthink = 0;
-    game_.DispatchThink(e);
+    if (think > 0 && think <= globals_.time) {
+      e->v.nextthink = 0;
+      game_.DispatchThink(e);
+    }
+    if (!e->free && e->private_data) runMotion(e, frame_time);
   }
   freeMarkedEntities();
 }

@@ -145,6 +145,11 @@ class Host {
   int groupOp = 0;
   // Where the last visibility set was asked for.
   Vector pvsOrigin{0, 0, 0};
+  // The hit group a trace reports when it stops on an entity at a point
+  // (the part of the body hit); unset, every hit is in group 0.
+  std::function<int(const edict_t *hit, const Vector &end)> hitGroup;
+  // The light level entity_illumination answers for an entity; unset, 0.
+  std::function<int(const edict_t *e)> illumination;
 
   // The game folder behind load_file, compare_file_time, game_directory and
   // is_map_valid: "." until a test roots it elsewhere.
@@ -210,8 +215,16 @@ class Host {
   std::string commandArgs;
 
   // Advances time, runs StartFrame, moves push entities on their own clock
-  // (ltime) and runs every think that is due.
+  // (ltime), runs every think that is due and moves every other entity by
+  // its move type.
   void runFrame(float frame_time = 0.1f);
+  // Touches every trigger whose box overlaps the entity's (the entity is not
+  // a trigger and not unsolid itself).
+  void touchTriggers(edict_t *e);
+  // Both sides of a collision touch each other (an unsolid side does not).
+  void impact(edict_t *e, edict_t *other);
+  // sv_gravity from the console, 800 without one.
+  float gravity() const;
 
   // Engine-side bookkeeping the game reaches through its function table.
   int precache(std::vector<std::string> &table, const char *path);
@@ -229,6 +242,11 @@ class Host {
   void freeMarkedEntities();
 
   void runPusher(edict_t *e, float frame_time);
+  void runMotion(edict_t *e, float frame_time);
+  void runToss(edict_t *e, float frame_time);
+  void runStep(edict_t *e, float frame_time);
+  TraceResult moveAlongVelocity(edict_t *e, float frame_time);
+  void landOn(edict_t *e, edict_t *ground);
   bool pushMove(edict_t *e, float move_time);
 
   HostConfig config_;

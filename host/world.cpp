@@ -179,7 +179,8 @@ void Finish(const Sweep &sweep, TraceResult &tr) {
   const int contents = ContentsAt(tr.end_position);
   tr.in_open = contents == kContentsEmpty;
   tr.in_water = contents < kContentsSolid;
-  tr.hit_group = 0;
+  const Host &host = H();
+  tr.hit_group = tr.hit && host.hitGroup ? host.hitGroup(tr.hit, tr.end_position) : 0;
 
   globalvars_t &g = H().globals();
   g.trace_all_solid = static_cast<float>(tr.all_solid);
@@ -325,6 +326,7 @@ int WalkMove(edict_t *e, float yaw, float dist, int mode) {
   if (mode == kWalkCheckOnly) return 1;
   H().engine().set_origin(e, end);
   if (!(e->v.flags & kFlagsFlyOrSwim) && tr.fraction < 1.0f) SetOnGround(e, tr);
+  H().touchTriggers(e);
   return 1;
 }
 
@@ -446,6 +448,7 @@ void MoveToOrigin(edict_t *e, const float *goal, float dist, int) {
   const float step = std::min(dist, length);
   const Vector origin = e->v.origin + delta * (step / length);
   H().engine().set_origin(e, origin);
+  H().touchTriggers(e);
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// Motion of the entities that the host moves itself (everything but players
+// and pushers): falling, flying, bouncing and stepping monsters, with the
+// touches their moves cause.
+#include <algorithm>
+#include <cmath>
+
+#include "host.h"
+
+namespace vt::host {
+
+namespace {
+
+constexpr int kMoveTypeNone = 0;
+constexpr int kMoveTypeWalk = 3;
+constexpr int kMoveTypeStep = 4;
+constexpr int kMoveTypeFly = 5;
+constexpr int kMoveTypeToss = 6;
+constexpr int kMoveTypeNoclip = 8;
+constexpr int kMoveTypeFlyMissile = 9;
+constexpr int kMoveTypeBounce = 10;
+constexpr int kMoveTypeBounceMissile = 11;
+constexpr int kMoveTypePushStep = 13;
+
+constexpr int kSolidNot = 0;
+constexpr int kSolidTrigger = 1;
+constexpr int kFlagsFlyOrSwim = 1 | 2;
+constexpr int kFlagOnGround = 512;
+constexpr int kFlagKillMe = 0x40000000;
+constexpr int kIgnoreMonsters = 1;
+
+constexpr float kDefaultGravity = 800;
+constexpr float kGroundFriction = 4;
+constexpr float kStopSpeed = 100;
+constexpr float kFloorNormal = 0.7f;     // steeper faces are walls
+constexpr float kBounceRestSpeed = 60;   // a bouncer landing slower than this stays down
+constexpr float kStillVelocity = 0.1f;   // components this small are zero
+
+bool Gone(const edict_t *e) { return e->free || !e->private_data || (e->v.flags & kFlagKillMe); }
+
+// Takes the part of the velocity that runs into the plane away, scaled by
+// overbounce (1 slides along it, more bounces off it).
+Vector ClipVelocity(const Vector &velocity, const Vector &normal, float overbounce) {
+  const float into = DotProduct(velocity, normal) * overbounce;
+  Vector out = velocity - normal * into;
+  for (int i = 0; i < 3; ++i)
+    if (out[i] > -kStillVelocity && out[i] < kStillVelocity) out[i] = 0;
+  return out;
+}
+
+float Overbounce(int movetype) {
+  if (movetype == kMoveTypeBounce) return 1.5f;
+  if (movetype == kMoveTypeBounceMissile) return 2.0f;
+  return 1.0f;
+}
+
+bool Overlap(const entvars_t &a, const entvars_t &b) {
+  for (int i = 0; i < 3; ++i)
+    if (a.absmin[i] > b.absmax[i] || b.absmin[i] > a.absmax[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+float Host::gravity() const {
+  const float g = cvarValue("sv_gravity");
+  return g > 0 ? g : kDefaultGravity;
+}
+
+void Host::touchTriggers(edict_t *e) {
+  if (!game_.DispatchTouch || Gone(e) || e->v.solid == kSolidNot || e->v.solid == kSolidTrigger) return;
+  for (int i = 1; i < config_.max_entities && !Gone(e); ++i) {
+    edict_t *trigger = &edicts_[i];
+    if (trigger == e || Gone(trigger) || trigger->v.solid != kSolidTrigger || !Overlap(trigger->v, e->v)) continue;
+    game_.DispatchTouch(trigger, e);
+  }
+}
+
+void Host::impact(edict_t *e, edict_t *other) {
+  if (!game_.DispatchTouch || !other) return;
+  if (e->v.solid != kSolidNot && !Gone(e) && !other->free) game_.DispatchTouch(e, other);
+  if (other->v.solid != kSolidNot && !Gone(e) && !Gone(other)) game_.DispatchTouch(other, e);
+}
+
+// Sweeps the entity's own box along its velocity for the frame; answers the
+// trace. Unsolid and trigger entities pass through monsters.
+TraceResult Host::moveAlongVelocity(edict_t *e, float frame_time) {
+  const int ignore = (e->v.solid == kSolidNot || e->v.solid == kSolidTrigger) ? kIgnoreMonsters : 0;
+  const Vector start = e->v.origin;
+  const Vector end = start + e->v.velocity * frame_time;
+  TraceResult tr{};
+  engine_.trace_monster_hull(e, start, end, ignore, e, &tr);
+  if (!tr.all_solid) engine_.set_origin(e, tr.end_position);
+  return tr;
+}
+
+void Host::landOn(edict_t *e, edict_t *ground) {
+  e->v.flags |= kFlagOnGround;
+  e->v.groundentity = ground;
+}
+
+// A lying entity stays put; anything else falls (toss, bounce), flies
+// (fly, missiles), turns by its angular velocity and stops, slides or bounces
+// off what it hits. Landing on a floor ends the fall.
+void Host::runToss(edict_t *e, float frame_time) {
+  entvars_t &v = e->v;
+  if (v.flags & kFlagOnGround) {
+    const bool ground_gone = v.groundentity && v.groundentity->free;
+    if (v.velocity.z > 0 || ground_gone) v.flags &= ~kFlagOnGround;
+  }
+  if ((v.flags & kFlagOnGround) && v.velocity == Vector(0, 0, 0)) return;
+
+  const bool falls = v.movetype == kMoveTypeToss || v.movetype == kMoveTypeBounce;
+  if (falls) v.velocity.z -= (v.gravity != 0 ? v.gravity : 1.0f) * gravity() * frame_time;
+  v.angles = v.angles + v.avelocity * frame_time;
+
+  const TraceResult tr = moveAlongVelocity(e, frame_time);
+  if (tr.fraction < 1.0f && tr.hit && !tr.all_solid) {
+    v.velocity = ClipVelocity(v.velocity, tr.plane_normal, Overbounce(v.movetype));
+    if (tr.plane_normal.z > kFloorNormal && falls &&
+        (v.movetype == kMoveTypeToss || v.velocity.z < kBounceRestSpeed)) {
+      landOn(e, tr.hit);
+      v.velocity = Vector(0, 0, 0);
+      v.avelocity = Vector(0, 0, 0);
+    }
+    impact(e, tr.hit);
+  }
+  touchTriggers(e);
+}
+
+// Monsters: they fall when nothing holds them up (fliers and swimmers do
+// not), slow down on the ground, and land on floors.
+void Host::runStep(edict_t *e, float frame_time) {
+  entvars_t &v = e->v;
+  if ((v.flags & kFlagOnGround) && v.groundentity && v.groundentity->free) v.flags &= ~kFlagOnGround;
+  if ((v.flags & kFlagOnGround) && v.velocity.z > 0) v.flags &= ~kFlagOnGround;
+  if (!(v.flags & (kFlagOnGround | kFlagsFlyOrSwim)))
+    v.velocity.z -= (v.gravity != 0 ? v.gravity : 1.0f) * gravity() * frame_time;
+
+  if (v.flags & kFlagOnGround) {
+    const float speed = std::sqrt(v.velocity.x * v.velocity.x + v.velocity.y * v.velocity.y);
+    if (speed > 0) {
+      const float slowed = std::max(speed - frame_time * std::max(speed, kStopSpeed) * kGroundFriction, 0.0f);
+      v.velocity.x *= slowed / speed;
+      v.velocity.y *= slowed / speed;
+    }
+  }
+  if (v.velocity == Vector(0, 0, 0)) return;
+
+  const TraceResult tr = moveAlongVelocity(e, frame_time);
+  if (tr.fraction < 1.0f && tr.hit && !tr.all_solid) {
+    v.velocity = ClipVelocity(v.velocity, tr.plane_normal, 1.0f);
+    if (tr.plane_normal.z > kFloorNormal && !(v.flags & kFlagsFlyOrSwim)) {
+      landOn(e, tr.hit);
+      v.velocity.z = 0;
+    }
+    impact(e, tr.hit);
+  }
+  touchTriggers(e);
+}
+
+void Host::runMotion(edict_t *e, float frame_time) {
+  switch (e->v.movetype) {
+    case kMoveTypeToss:
+    case kMoveTypeBounce:
+    case kMoveTypeFly:
+    case kMoveTypeFlyMissile:
+    case kMoveTypeBounceMissile:
+      runToss(e, frame_time);
+      break;
+    case kMoveTypeStep:
+    case kMoveTypePushStep:
+      runStep(e, frame_time);
+      break;
+    case kMoveTypeNoclip:
+      e->v.angles = e->v.angles + e->v.avelocity * frame_time;
+      engine_.set_origin(e, e->v.origin + e->v.velocity * frame_time);
+      break;
+    case kMoveTypeNone:
+    case kMoveTypeWalk:  // players move by their commands
+    default:
+      break;
+  }
+}
+
+}  // namespace vt::host
