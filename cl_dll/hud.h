@@ -205,10 +205,50 @@ class CHudFlashlight : public CHudBase {
   int VidInit() override { return 1; }
 };
 
+enum { maxHUDMessages = 16 };
+
+// The scan state of the titles message being drawn.
+struct message_parms_t {
+  client_textmessage_t *pMessage;
+  float time;  // local time of the message
+  int x, y;
+  int totalWidth, totalHeight;
+  int width;
+  int lines;
+  int lineLength;
+  int length;
+  int r, g, b;
+  int text;
+  int fadeBlend;
+  float charTime;
+  float fadeTime;
+};
+
 class CHudMessage : public CHudBase {
  public:
+  client_textmessage_t *m_pMessages[maxHUDMessages] = {};
+  float m_startTime[maxHUDMessages] = {};
+  message_parms_t m_parms{};
+  float m_gameTitleTime = 0;
+  client_textmessage_t *m_pGameTitle = nullptr;
+  int m_HUD_title_life = -1;  // "title_tane"
+  int m_HUD_title_half = -1;  // "title_vel"
+
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  void Reset() override;
+  int MsgFunc_HudText(const char *name, int size, void *buffer);
+  int MsgFunc_GameTitle(const char *name, int size, void *buffer);
+
+  float FadeBlend(float fadein, float fadeout, float hold, float localTime);
+  int XPosition(float x, int width, int totalWidth);
+  int YPosition(float y, int height);
+  void MessageAdd(const char *name, float time);
+  void MessageAdd(client_textmessage_t *newMessage);
+  void MessageDrawScan(client_textmessage_t *message, float time);
+  void MessageScanStart();
+  void MessageScanNextChar();
 };
 
 class CHudStatusBar : public CHudBase {
@@ -223,18 +263,51 @@ class CHudDeathNotice : public CHudBase {
   int VidInit() override { return 1; }
 };
 
+// The chat lines: five shown, the sixth always empty as the scroll source.
+enum { MAX_LINES = 5, MAX_CHARS_PER_LINE = 256 };
+extern char g_szLineBuffer[MAX_LINES + 1][MAX_CHARS_PER_LINE];
+extern float *g_pflNameColors[MAX_LINES + 1];
+extern int g_iNameLengths[MAX_LINES + 1];
+extern float flScrollTime;
+extern int Y_START;
+extern int line_height;
+// The colour of HUD text drawn in text mode 1 (0 to 1 each).
+extern float g_hud_text_color[3];
+
 class CHudSayText : public CHudBase {
  public:
+  cvar_t *m_HUD_saytext = nullptr;
+  cvar_t *m_HUD_saytext_time = nullptr;
+
   int Init() override;
+  void InitHUDData() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
+  int MsgFunc_SayText(const char *name, int size, void *buffer);
+  void SayTextPrint(const char *text, int length, int sender);
+  void EnsureTextFitsInOneLineAndWrapIfHaveTo(int line);
 };
+// Moves the chat lines up one place (and a continuation with its line);
+// answers how many lines went into the console.
+int ScrollTextUp();
+
+extern char g_szPrelocalisedMenuString[512];
+extern char g_szMenuString[512];
 
 class CHudMenu : public CHudBase {
  public:
-  int Init() override;
-  int VidInit() override { return 1; }
-  void SelectMenuItem(int item);
   int m_fMenuDisplayed = 0;
+  int m_bitsValidSlots = 0;
+  float m_flShutoffTime = -1;
+  int m_fWaitingForMore = 0;
+
+  int Init() override;
+  void InitHUDData() override;
+  int VidInit() override { return 1; }
+  void Reset() override;
+  int Draw(float time) override;
+  void SelectMenuItem(int item);
+  int MsgFunc_ShowMenu(const char *name, int size, void *buffer);
 };
 
 class CHudAmmoSecondary : public CHudBase {
@@ -256,7 +329,14 @@ class CHudTextMessage : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  static char *LocaliseTextString(const char *msg, char *dst_buffer, int buffer_size);
+  static char *BufferedLocaliseTextString(const char *msg);
+  static const char *LookupString(const char *msg, int *msg_dest = nullptr);
+  int MsgFunc_TextMsg(const char *name, int size, void *buffer);
 };
+
+void StripEndNewlineFromString(char *text);
+void ConvertCRtoNL(char *text);
 
 class CHudStatusIcons : public CHudBase {
  public:
@@ -288,9 +368,14 @@ class CHudMOTD : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
   void Reset() override;
+  int MsgFunc_MOTD(const char *name, int size, void *buffer);
   float m_scroll = 0;
   unsigned char m_shown = 0;
+  char m_szMOTD[1536] = {};
+  int m_iLines = 0;
+  int m_iMaxLength = 0;
 };
 
 struct HUDLIST {
@@ -436,6 +521,19 @@ extern cvar_t *cl_rollangle;
 extern cvar_t *cl_rollspeed;
 #endif
 extern hud_player_info_t g_PlayerInfoList[MAX_PLAYERS + 1];
+
+// Score and team of each player (indexes 1 to 64), as the scoreboard keeps them.
+struct extra_player_info_t {
+  short frags;
+  short deaths;
+  short playerclass;
+  short teamnumber;
+  char teamname[16];
+};
+extern extra_player_info_t g_PlayerExtraInfo[MAX_PLAYERS + 1];
+extern float g_ColorBlue[3], g_ColorRed[3], g_ColorGreen[3], g_ColorYellow[3], g_ColorGrey[3];
+// A player's team colour; the grey of no team for an index outside 1..64.
+float *GetClientColor(int client_index);
 
 float HUD_GetFOV();
 int DrawUtfString(int x, int y, int right_limit, const char *text, int r, int g, int b);

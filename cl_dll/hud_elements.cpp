@@ -13,12 +13,8 @@ REGISTER_ONLY(CHudGeiger)
 REGISTER_ONLY(CHudBattery)
 REGISTER_ONLY(CHudTrain)
 REGISTER_ONLY(CHudFlashlight)
-REGISTER_ONLY(CHudMessage)
 REGISTER_ONLY(CHudStatusBar)
 REGISTER_ONLY(CHudDeathNotice)
-REGISTER_ONLY(CHudSayText)
-REGISTER_ONLY(CHudMenu)
-REGISTER_ONLY(CHudTextMessage)
 REGISTER_ONLY(CHudStatusIcons)
 #if VT_ZOMBIE_CLIENT
 REGISTER_ONLY(CHudParticle)
@@ -50,20 +46,30 @@ int CHudScoreboard::Init() {
   return 1;
 }
 
+extra_player_info_t g_PlayerExtraInfo[MAX_PLAYERS + 1];
+float g_ColorBlue[3] = {0.6f, 0.8f, 1.0f};
+float g_ColorRed[3] = {1.0f, 0.25f, 0.25f};
+float g_ColorGreen[3] = {0.6f, 1.0f, 0.6f};
+float g_ColorYellow[3] = {1.0f, 0.7f, 0.0f};
+float g_ColorGrey[3] = {0.8f, 0.8f, 0.8f};
+
+float *GetClientColor(int client_index) {
+  if (client_index < 1 || client_index > MAX_PLAYERS) return g_ColorGrey;
+  switch (g_PlayerExtraInfo[client_index].teamnumber) {
+    case 0:
+    case 3:
+      return g_ColorYellow;
+    case 1:
+      return g_ColorBlue;
+    case 2:
+      return g_ColorRed;
+    case 4:
+      return g_ColorGreen;
+    default:
+      return g_ColorGrey;
+  }
+}
+
 void CHudScoreboard::UserCmd_ShowScores() { m_showScores = 1; }
 void CHudScoreboard::UserCmd_HideScores() { m_showScores = 0; }
 
-int CHudMOTD::Init() {
-  gHUD.AddHudElem(this);
-  m_flags &= ~HUD_ACTIVE;
-  m_shown = 0;
-  return 1;
-}
-
-void CHudMOTD::Reset() {
-  m_flags &= ~HUD_ACTIVE;
-  m_shown = 0;
-}
-
-// Until menus are drawn, choosing an item only closes the menu.
-void CHudMenu::SelectMenuItem(int) { m_fMenuDisplayed = 0; }

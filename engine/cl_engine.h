@@ -45,6 +45,22 @@ struct client_sprite_t {
   wrect_t rect;
 };
 
+// One titles message as the engine keeps it (its titles file is the engine's;
+// the client also fills records of its own for ad-hoc texts).
+struct client_textmessage_s {
+  int effect;  // 0 fade in and out, 1 flicker, 2 scan-out; negative: a text destination
+  uint8_t r1, g1, b1, a1;
+  uint8_t r2, g2, b2, a2;
+  float x, y;  // -1 centres; 0..1 a fraction of the screen; other negatives from the far side
+  float fadein, fadeout, holdtime, fxtime;
+  const char *pName;
+  const char *pMessage;
+};
+typedef struct client_textmessage_s client_textmessage_t;
+static_assert(offsetof(client_textmessage_t, r2) == 8 && offsetof(client_textmessage_t, x) == 12 &&
+                  offsetof(client_textmessage_t, fxtime) == 32,
+              "titles record layout");
+
 // The screen as the engine reports it; the caller presets `size`.
 struct SCREENINFO {
   int size;

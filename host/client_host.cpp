@@ -215,6 +215,17 @@ void PlaySoundByName(const char *sample, float volume) {
   C().record(ClientCall::Main, 22, Join(Text(sample), volume));
 }
 
+client_textmessage_t *TextMessageGet(const char *name) {
+  C().record(ClientCall::Main, 25, Text(name));
+  return C().title(name);
+}
+
+int32_t RandomLong(int32_t low, int32_t high) {
+  const int32_t value = C().randomLong(low, high);
+  C().record(ClientCall::Main, 68, Join(low, high, value));
+  return value;
+}
+
 // Logs one character and answers its advance.
 int AddCharacter(ClientDraw::Kind kind, int x, int y, int character, int r, int g, int b) {
   ClientDraw draw = MakeDraw(kind, x, y, r, g, b);
@@ -480,6 +491,8 @@ void ClientHost::buildTable() {
   table_.client_cmd = ClientCmd;
   table_.get_player_info = GetPlayerInfo;
   table_.play_sound_by_name = PlaySoundByName;
+  table_.text_message_get = TextMessageGet;
+  table_.random_long = RandomLong;
   table_.draw_character = DrawCharacter;
   table_.draw_console_string = DrawConsoleString;
   table_.draw_set_text_color = DrawSetTextColor;
@@ -545,6 +558,36 @@ void ClientHost::clearLogs() {
   music.clear();
   demoRecords.clear();
   keyEvents.clear();
+}
+
+void ClientHost::addTitle(const std::string &name, const std::string &text, const client_textmessage_t &record) {
+  std::unique_ptr<Title> &entry = titles_[name];
+  if (!entry) entry = std::make_unique<Title>();
+  entry->name = name;
+  entry->text = text;
+  entry->record = record;
+  entry->record.pName = entry->name.c_str();
+  entry->record.pMessage = entry->text.c_str();
+}
+
+client_textmessage_t *ClientHost::title(const char *name) {
+  if (!name) return nullptr;
+  const auto found = titles_.find(name);
+  return found == titles_.end() ? nullptr : &found->second->record;
+}
+
+int32_t ClientHost::randomLong(int32_t low, int32_t high) {
+  if (!scriptedLongs.empty()) {
+    const int32_t value = scriptedLongs.front();
+    scriptedLongs.erase(scriptedLongs.begin());
+    return value;
+  }
+  if (high <= low) return low;
+  random_state_ ^= random_state_ << 13;
+  random_state_ ^= random_state_ >> 17;
+  random_state_ ^= random_state_ << 5;
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
+  return static_cast<int32_t>(low + static_cast<int64_t>(random_state_ % span));
 }
 
 HSPRITE ClientHost::loadSprite(const char *path) {

@@ -130,6 +130,18 @@ class ClientHost {
   std::string gameDirectory = "valve";
   std::string levelName;
   hud_player_info_t players[65]{};
+  // The engine's titles table (entry 25). The library keeps the records it
+  // is given, so entries stay in place for the life of the host.
+  struct Title {
+    client_textmessage_t record{};
+    std::string name, text;
+  };
+  // Adds or replaces an entry; the record's name and text point into it.
+  void addTitle(const std::string &name, const std::string &text, const client_textmessage_t &record = {});
+  client_textmessage_t *title(const char *name);
+  // Random integers (entry 68): scripted values first, then a seeded generator.
+  std::vector<int32_t> scriptedLongs;
+  int32_t randomLong(int32_t low, int32_t high);
   // Key names bound to commands (command without '+' -> key name).
   std::map<std::string, std::string> bindings;
   // Sprite frame sizes by path; unknown sprites measure 0 by 0.
@@ -185,6 +197,8 @@ class ClientHost {
   std::vector<std::unique_ptr<std::vector<client_sprite_t>>> sprite_lists_;
   std::vector<std::unique_ptr<cvar_t>> variables_;
   std::vector<std::unique_ptr<std::string>> variable_texts_;
+  std::map<std::string, std::unique_ptr<Title>> titles_;
+  uint32_t random_state_ = 0x2545F491u;
 };
 
 // Parses a sprite list in the host's text form (see README.md); malformed

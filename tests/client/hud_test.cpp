@@ -34,7 +34,8 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "Logo",     "ResetHUD",  "GameMode", "InitHUD", "ViewMode",  "SetFOV",     "Concuss",   "HUDColor",
       "SetFog",   "KeyedDLight", "AddShine", "SetSky", "PlayMP3",  "ValClass",   "TeamNames", "Feign",
       "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu",
-      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "SecAmmoVal", "SecAmmoIcon"};
+      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "SayText", "HudText", "GameTitle", "SecAmmoVal", "SecAmmoIcon", "TextMsg",
+      "MOTD", "ShowMenu"};
   EXPECT_EQ(host.hookOrder(), hooks);
 
   const std::vector<std::string> variables = {
@@ -42,7 +43,7 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "cl_yawspeed", "cl_pitchspeed", "cl_upspeed", "cl_forwardspeed", "cl_backspeed", "cl_sidespeed",
       "cl_movespeedkey", "cl_pitchup", "cl_pitchdown", "cl_vsmoothing", "m_pitch", "m_yaw", "m_forward", "m_side",
       "hud_classautokill", "hud_takesshots", "hud_textmode", "zoom_sensitivity_ratio", "cl_autowepswitch",
-      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "cl_rollangle",
+      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "hud_saytext", "hud_saytext_time", "cl_rollangle",
       "cl_rollspeed"};
   EXPECT_EQ(host.console.registrationOrder(), variables);
   EXPECT_EQ(host.console.find("cl_rollangle")->flags, 17);
