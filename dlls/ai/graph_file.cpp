@@ -122,8 +122,19 @@ void MakeGraphFolders(const char *gameDir) {
 }
 
 bool GraphPath(char *out, size_t size, const char *prefix, const char *map, const char *suffix) {
+  if (!map) return false;
   const int n = std::snprintf(out, size, "%smaps/graphs/%s%s", prefix, map, suffix);
-  return map && n >= 0 && static_cast<size_t>(n) < size;
+  return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+// "<game folder>/maps/graphs/<map><suffix>" into PATH_BYTES bytes, with the
+// folders made for it; false when it does not fit.
+bool GameGraphPath(char *out, const char *map, const char *suffix) {
+  char gameDir[PATH_BYTES];
+  GameDirectory(gameDir);
+  MakeGraphFolders(gameDir);
+  char prefix[PATH_BYTES];
+  return JoinPath(prefix, sizeof(prefix), gameDir, "/") && GraphPath(out, PATH_BYTES, prefix, map, suffix);
 }
 
 }  // namespace
@@ -515,12 +526,8 @@ int CGraph::FSaveGraph(const char *map) {
     ALERT(at_aiconsole, "Graph not ready!\n");
     return 0;
   }
-  char gameDir[PATH_BYTES];
-  GameDirectory(gameDir);
-  MakeGraphFolders(gameDir);
   char path[PATH_BYTES];
-  char prefix[PATH_BYTES];
-  if (!JoinPath(prefix, sizeof(prefix), gameDir, "/") || !GraphPath(path, sizeof(path), prefix, map, ".nod")) {
+  if (!GameGraphPath(path, map, ".nod")) {
     ALERT(at_aiconsole, "Couldn't Create: %s\n", map ? map : "");
     return 0;
   }
@@ -543,6 +550,17 @@ int CGraph::FSaveGraph(const char *map) {
     return 0;
   }
   return 1;
+}
+
+FILE *CGraphReport::Open(const char *map) {
+  char path[PATH_BYTES];
+  if (!GameGraphPath(path, map, ".nrp")) {
+    ALERT(at_aiconsole, "Couldn't create %s!\n", map ? map : "");
+    return nullptr;
+  }
+  FILE *file = std::fopen(path, "w+");
+  if (!file) ALERT(at_aiconsole, "Couldn't create %s!\n", path);
+  return file;
 }
 
 // --- link entities ---------------------------------------------------------------------------

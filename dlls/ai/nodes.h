@@ -238,6 +238,50 @@ class CGraph {
 
 extern CGraph WorldGraph;
 
+// The text report a rebuild writes beside the graph file, section by section
+// as the build goes. Every writer does nothing without a file, so a build
+// whose report could not be opened goes on without one.
+class CGraphReport {
+ public:
+  explicit CGraphReport(FILE *file) : m_pFile(file) {}
+  // Makes the graph folders and opens "<game folder>/maps/graphs/<map>.nrp"
+  // afresh; null (with an alert) when it cannot be created.
+  static FILE *Open(const char *map);
+
+  // The head and the listing of the nodes as the map placed them.
+  void Head(const char *map, const CNode *nodes, int count);
+
+  // Links between nodes that see each other.
+  void InitialConnectionsBegin();
+  void InitialNode(int node);
+  void InitialLink(int destNode, const entvars_t *entity);  // entity: the one the link passes through, or null
+  void NoInitialLinks();
+  void InitialNodeEnd();
+  void InitialTotals(int totalLinks, int mostLinks);
+  void InitialOverflow(int node);  // ends the report
+
+  // Links no hull could walk.
+  void WalkRejectionBegin();
+  void WalkNode(int node);
+  void WalkFailed(int hull, int distance);
+  void WalkUnreachable(int destNode);
+  void WalkRejectionEnd();
+
+  // Links that run on behind a nearer node in the same direction.
+  void InlineRejectionBegin();
+  void InlineNode(int node);
+  void InlineRejected(int destNode, int nearerNode, float dot);
+  void InlineNodeEnd();
+
+  // Links without a link back (looked up in the graph's link hash), then the pool's totals.
+  void Pairings(const CGraph &graph);
+  void Totals(int links);
+
+ private:
+  void Dashes(int count);
+  FILE *m_pFile;
+};
+
 // Shows the routes from nearby nodes to the nearest node of the viewer's
 // position as beams, for level designers.
 class CNodeViewer : public CBaseEntity {
