@@ -158,3 +158,15 @@ class CRestore : public CSaveRestoreBuffer {
 };
 
 #define ARRAYSIZE(p) (sizeof(p) / sizeof(p[0]))
+
+// Save and Restore of a class whose record, named after the class, follows
+// its base's.
+#define IMPLEMENT_SAVERESTORE(derived, base)                                   \
+  int derived::Save(CSave &save) {                                            \
+    if (!base::Save(save)) return 0;                                          \
+    return save.WriteFields(#derived, this, m_SaveData, ARRAYSIZE(m_SaveData)); \
+  }                                                                           \
+  int derived::Restore(CRestore &restore) {                                   \
+    if (!base::Restore(restore)) return 0;                                    \
+    return restore.ReadFields(#derived, this, m_SaveData, ARRAYSIZE(m_SaveData)); \
+  }

@@ -61,6 +61,12 @@ int ModelIndex(const char *path) {
 void SetModel(edict_t *e, const char *path) {
   e->v.model = H().allocString(path);
   e->v.modelindex = H().precache(H().models, path);
+  const auto brush = H().brushModels.find(path);
+  if (brush == H().brushModels.end()) return;
+  e->v.mins = brush->second.mins;
+  e->v.maxs = brush->second.maxs;
+  e->v.size = e->v.maxs - e->v.mins;
+  H().linkEntity(e);
 }
 
 void SetSize(edict_t *e, const float *mins, const float *maxs) {
@@ -121,6 +127,14 @@ edict_t *FindEntityByString(edict_t *start, const char *field, const char *value
 }
 
 int EntityIllumination(edict_t *e) { return H().illumination ? H().illumination(e) : 0; }
+
+// The names are the engine's to keep: the game may reuse its buffers.
+void ChangeLevel(const char *map, const char *landmark) {
+  Host::LevelChangeRequest &request = H().levelChange;
+  request.pending = true;
+  request.map = map ? map : "";
+  request.landmark = landmark ? landmark : "";
+}
 
 void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }
 void ServerExecute() {}
@@ -241,6 +255,7 @@ void Host::buildEngineTable() {
   engine_.remove_entity = RemoveEntity;
   engine_.create_named_entity = CreateNamedEntity;
   engine_.set_origin = SetOrigin;
+  engine_.change_level = ChangeLevel;
   engine_.server_command = ServerCommand;
   engine_.server_execute = ServerExecute;
   engine_.alert = EngineAlert;
@@ -532,20 +547,34 @@ float Host::cvarValue(const char *name) const {
 }
 
 SpawnReport Host::startLevel(const std::string &map_name, const std::vector<MapEntity> &entities) {
+  SpawnReport report = spawnLevel(map_name, entities);
+  activateLevel();
+  return report;
+}
+
+SpawnReport Host::spawnLevel(const std::string &map_name, const std::vector<MapEntity> &entities) {
   globals_.map_name = allocString(map_name.c_str());
   globals_.deathmatch = cvarValue("deathmatch");
   globals_.coop = cvarValue("coop");
   globals_.teamplay = cvarValue("teamplay");
-  SpawnReport report = spawnMap(entities);
+  return spawnMap(entities);
+}
+
+void Host::activateLevel() {
   int count = 1;
   for (int i = 1; i < config_.max_entities; ++i)
     if (!edicts_[i].free) count = i + 1;
   if (game_.ServerActivate) game_.ServerActivate(edicts_, count, config_.max_clients);
-  return report;
 }
 
 void Host::endLevel() {
   if (game_.ServerDeactivate) game_.ServerDeactivate();
+}
+
+void Host::clearLevel() {
+  for (int i = 1; i < config_.max_entities; ++i) freeEntity(&edicts_[i]);
+  std::free(edicts_[0].private_data);
+  ClaimSlot(&edicts_[0]);
 }
 
 void Host::addStudioModel(const std::string &path, const StudioModelDesc &desc) {

@@ -168,13 +168,36 @@ class Host {
   // attachment's offset (no rotation); the origin itself for an unknown one.
   Vector attachmentPosition(const edict_t *e, int attachment) const;
 
+  // Brush models by name ("*1", "*2" ...): `set_model` with one of them
+  // gives the entity the model's box (mins, maxs) as the map's brushes would.
+  struct BrushModel {
+    Vector mins;
+    Vector maxs;
+  };
+  std::map<std::string, BrushModel> brushModels;
+
   // Maps and frames.
   SpawnReport spawnMap(const std::vector<MapEntity> &entities);
-  // Starts a level as the engine does: the map's name and the game mode
-  // variables ("deathmatch", "coop", "teamplay") into the globals, the
-  // entities of the map, then ServerActivate. endLevel calls ServerDeactivate.
+  // Starts a level as the engine does: spawnLevel puts the map's name and the
+  // game mode variables ("deathmatch", "coop", "teamplay") into the globals
+  // and spawns the entities of the map; activateLevel calls ServerActivate.
+  // startLevel does both. endLevel calls ServerDeactivate.
   SpawnReport startLevel(const std::string &map_name, const std::vector<MapEntity> &entities);
+  SpawnReport spawnLevel(const std::string &map_name, const std::vector<MapEntity> &entities);
+  void activateLevel();
   void endLevel();
+  // Frees every entity of the level, the clients' too (their connections
+  // stay), and leaves the world slot empty for the next map's world.
+  void clearLevel();
+
+  // The level change the game asked for last (`change_level`), until a
+  // level change (save_game.h) carries it out.
+  struct LevelChangeRequest {
+    bool pending = false;
+    std::string map;
+    std::string landmark;
+  };
+  LevelChangeRequest levelChange;
 
   // Clients, in slots 1..max_clients. connectClient asks the game
   // (ClientConnect, with a reject text) and puts the accepted client in the

@@ -1,6 +1,7 @@
 // The engine's save-restore block over the game entry table.
 #include "save_game.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vt::host {
@@ -147,6 +148,169 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     ++report->restored;
   }
   host.globals().save_data = nullptr;
+  return true;
+}
+
+namespace {
+
+constexpr int kTableGlobal = 0x10000000;
+constexpr int kTableMoveable = 0x20000000;
+
+// The level's landmark of a name, found the way the game finds it.
+edict_t *FindLandmark(Host &host, const std::string &name) {
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (e->free || !e->v.targetname || !e->v.classname) continue;
+    if (name == host.string(e->v.targetname) && std::strcmp(host.string(e->v.classname), "info_landmark") == 0)
+      return e;
+  }
+  return nullptr;
+}
+
+edict_t *FindGlobal(Host &host, string_t globalname) {
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e->free && e->private_data && e->v.globalname &&
+        std::strcmp(host.string(e->v.globalname), host.string(globalname)) == 0)
+      return e;
+  }
+  return nullptr;
+}
+
+// A client's player, rebuilt in its own slot by its class's factory.
+edict_t *ReclaimClient(Host &host, int slot, const SavedRow &row) {
+  auto factory = reinterpret_cast<EntityFactoryFn>(host.gameSymbol(row.classname.c_str()));
+  edict_t *e = factory ? host.occupyClientSlot(slot) : nullptr;
+  if (!e) return nullptr;
+  e->v.classname = host.allocString(row.classname.c_str());
+  factory(&e->v);
+  return e;
+}
+
+}  // namespace
+
+bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChangeReport *report,
+                 std::string *error) {
+  if (!host.game().ParmsChangeLevel || !host.game().DispatchSave) {
+    *error = "no game loaded";
+    return false;
+  }
+  if (!host.levelChange.pending) {
+    *error = "the game asked for no level change";
+    return false;
+  }
+  const Host::LevelChangeRequest request = host.levelChange;
+  host.levelChange = {};
+  const int max_clients = host.globals().max_clients;
+
+  // Save the level, asking the game first what travels.
+  SaveBlock save({}, 1 << 20, {}, 4096);
+  std::vector<int> slots;              // the edict index of each row
+  std::vector<string_t> globalnames;  // and its global name
+  for (int i = 0; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (e->free || !e->private_data) continue;
+    ENTITYTABLE row{};
+    row.id = static_cast<int32_t>(save.table().size());
+    row.edict = e;
+    save.table().push_back(row);
+    slots.push_back(i);
+    globalnames.push_back(e->v.globalname);
+  }
+  save.bindTable();
+  SAVERESTOREDATA &out = save.block();
+  const std::string old_map = host.string(host.globals().map_name);
+  SaveOptions leaving;
+  leaving.use_landmark = true;
+  leaving.landmark_offset = host.globals().landmark_offset;
+  SetTimeAndLandmark(host, out, leaving, old_map);
+  host.globals().save_data = &out;
+  host.game().ParmsChangeLevel();
+  report->connection_count = std::min<int>(std::max<int>(out.connection_count, 0), MAX_LEVEL_CONNECTIONS);
+  report->levels.assign(out.level_list, out.level_list + report->connection_count);
+  for (int i = 0; i < report->connection_count; ++i) {
+    const LEVELLIST &level = out.level_list[i];
+    if (request.map == std::string(level.map_name, strnlen(level.map_name, sizeof(level.map_name))) &&
+        request.landmark == std::string(level.landmark_name, strnlen(level.landmark_name, sizeof(level.landmark_name)))) {
+      report->connection = i;
+      leaving.landmark_offset = level.landmark_origin;
+      out.landmark_offset = level.landmark_origin;
+      break;
+    }
+  }
+  for (size_t i = 0; i < save.table().size(); ++i) {
+    out.current_index = static_cast<int32_t>(i);
+    host.game().DispatchSave(save.table()[i].edict, &out);
+  }
+  host.globals().save_data = nullptr;
+  if (out.size >= out.buffer_size) {
+    *error = "save buffer full";
+    return false;
+  }
+  SavedGame &saved = report->saved;
+  saved.data.assign(out.base_data, out.base_data + out.size);
+  saved.rows.clear();
+  for (const ENTITYTABLE &row : save.table())
+    saved.rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? host.string(row.classname) : ""});
+  saved.tokens = save.tokenTexts();
+  saved.time = out.time;
+  saved.map_name = old_map;
+
+  // The next map, with what travels restored into it.
+  host.endLevel();
+  host.clearLevel();
+  report->spawned = host.spawnLevel(request.map, next_map);
+  edict_t *landmark = FindLandmark(host, request.landmark);
+  if (report->connection >= 0 && !landmark) report->refused.push_back(request.landmark + ": no such landmark here");
+  const int bit = report->connection >= 0 && landmark ? 1 << report->connection : 0;
+
+  SaveBlock restore(saved.data, static_cast<int>(saved.data.size()), saved.tokens,
+                    static_cast<int>(saved.tokens.size()));
+  std::vector<bool> over_live(saved.rows.size(), false);  // restored over the next map's own copy
+  for (size_t i = 0; i < saved.rows.size(); ++i) {
+    const SavedRow &row = saved.rows[i];
+    ENTITYTABLE entry{};
+    entry.id = row.id;
+    entry.location = row.location;
+    entry.size = row.size;
+    entry.flags = row.flags;
+    if (row.size > 0 && slots[i] >= 1 && slots[i] <= max_clients) {
+      entry.edict = ReclaimClient(host, slots[i], row);
+    } else if (row.size > 0 && (row.flags & bit)) {
+      edict_t *live = (row.flags & kTableGlobal) && globalnames[i] ? FindGlobal(host, globalnames[i]) : nullptr;
+      over_live[i] = live != nullptr;
+      if (live) {
+        entry.edict = live;
+      } else if (row.flags & kTableMoveable) {
+        entry.edict = host.createNamedEntity(row.classname.c_str());
+        if (!entry.edict) report->refused.push_back(row.classname + ": no factory");
+      }
+    }
+    if (entry.edict) entry.classname = entry.edict->v.classname;
+    restore.table().push_back(entry);
+  }
+  restore.bindTable();
+  SAVERESTOREDATA &in = restore.block();
+  SaveOptions arriving;
+  arriving.use_landmark = true;
+  arriving.landmark_offset = landmark ? landmark->v.origin : leaving.landmark_offset;
+  SetTimeAndLandmark(host, in, arriving, old_map);
+  host.globals().save_data = &in;
+  for (size_t i = 0; i < restore.table().size(); ++i) {
+    ENTITYTABLE &row = restore.table()[i];
+    if (!row.edict) continue;
+    in.current_index = static_cast<int32_t>(i);
+    restore.seek(row.location);
+    if (host.game().DispatchRestore(row.edict, &in, over_live[i] ? 1 : 0) < 0) {
+      report->refused.push_back(saved.rows[i].classname + ": restore refused");
+      if (!over_live[i]) host.freeEntity(row.edict);
+      row.edict = nullptr;
+      continue;
+    }
+    ++report->carried;
+  }
+  host.globals().save_data = nullptr;
+  host.activateLevel();
   return true;
 }
 

@@ -50,6 +50,28 @@ bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::str
 bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options, RestoreReport *report,
                  std::string *error);
 
+// What a level change did.
+struct LevelChangeReport {
+  int connection = -1;          // the connection of the game's list that was taken; -1 none
+  int connection_count = 0;     // connections the game listed
+  std::vector<LEVELLIST> levels;  // the game's list, as it filled it
+  SavedGame saved;              // the level left, with the flags the game set per row
+  SpawnReport spawned;          // the next map's own entities
+  int carried = 0;              // entities restored into the next map, clients included
+  std::vector<std::string> refused;  // "class: reason"
+};
+
+// Carries out the level change the game asked for (Host::levelChange): saves
+// every entity of the level after ParmsChangeLevel has listed the connected
+// levels and flagged the rows that travel, clears the level, spawns the next
+// map's entities, restores the rows flagged for the connection of that map and
+// landmark (moveable ones as new entities, global ones over their live copy)
+// and every client's player into its own slot, positions moved from the old
+// landmark to the new one, then activates the level. False with *error when
+// no change was asked for or nothing is loaded.
+bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChangeReport *report,
+                 std::string *error);
+
 // Restores raw bytes as one entity of the given class into the host: the path
 // a corrupt save takes. Returns the dispatch result.
 int RestoreEntityBytes(Host &host, const char *classname, const std::vector<char> &bytes,

@@ -381,9 +381,6 @@ void SpectatorThink(edict_t *e) {}
 
 void Sys_Error(const char *text) {}
 
-// Nothing names the levels around this one yet: no connections.
-int BuildChangeList(LEVELLIST *levels, int maxLevels) { return 0; }
-
 void respawn(entvars_t *pev, int copyCorpse) {
   if (gpGlobals->deathmatch != 0 || gpGlobals->coop != 0) {
     if (copyCorpse) CopyToBodyQue(pev);
