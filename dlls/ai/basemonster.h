@@ -237,7 +237,7 @@ class CBaseMonster : public CBaseToggle {
   virtual const Schedule_t *GetSchedule();
   virtual void ScheduleChange() {}
   virtual int CanPlaySequence(int disregardState, int interruptLevel);
-  virtual int CanPlaySentence(int disregardState) { return IsAlive(); }
+  virtual int CanPlaySentence(int disregardState) { return IsAllowedToSpeak(); }
   virtual MONSTERSTATE GetIdealState();
   virtual void SetActivity(Activity activity);
   virtual void ReportAIState();
@@ -331,9 +331,13 @@ class CBaseMonster : public CBaseToggle {
   float FlYawDiff();
   int FacingIdeal();
 
-  // --- states, enemies (least forms until their owners land) ---
+  // --- states, enemies and attacks ---
   void SetState(MONSTERSTATE state);
   int GetEnemy();
+  // The enemy memory: four slots, filled from the first, emptied from the last.
+  void PushEnemy(CBaseEntity *enemy, const Vector &position);
+  int PopEnemy();
+  void CheckAttacks(CBaseEntity *target, float distance);
 
   // --- routes (least forms until their owners land) ---
   void RouteNew();
@@ -345,10 +349,13 @@ class CBaseMonster : public CBaseToggle {
   int BuildRoute(const Vector &goal, int moveFlags, CBaseEntity *target);
   int FindHintNode() { return -1; }
   int FindLateralCover(const Vector &threat, const Vector &viewOffset);
+
+  // Whether the ground under the box is level enough for a flat corpse box.
   int BBoxFlat();
 
-  // --- scripts (least form until its owner lands) ---
+  // --- scripts (least forms until their owner lands) ---
   void CineCleanup();
+  int ExitScriptedSequence();
 
   // --- damage (least forms until their owner lands) ---
   Activity GetSmallFlinchActivity();

@@ -84,96 +84,25 @@ void CBaseMonster::FadeMonster() {
   SUB_StartFadeOut();
 }
 
-// --- relationships, enemies and states --------------------------------------------------
-
-// Without the relationship table a monster is indifferent to everything.
-int CBaseMonster::IRelationship(CBaseEntity *) { return R_NONE; }
-
-// Keeps the current enemy.
-int CBaseMonster::GetEnemy() { return m_hEnemy ? 1 : 0; }
-
-CBaseEntity *CBaseMonster::BestVisibleEnemy() { return nullptr; }
-
-int CBaseMonster::CheckEnemy(CBaseEntity *) { return 0; }
-
-MONSTERSTATE CBaseMonster::GetIdealState() { return m_IdealMonsterState; }
-
-void CBaseMonster::SetState(MONSTERSTATE state) {
-  if (state == MS_IDLE && m_hEnemy) {
-    m_hEnemy = nullptr;
-    ALERT(at_aiconsole, "Stripped\n");
-  }
-  m_MonsterState = state;
-  m_IdealMonsterState = state;
-}
-
-int CBaseMonster::FCanCheckAttacks() { return HasConditions(COND_SEE_ENEMY) && !HasConditions(COND_ENEMY_TOO_FAR); }
-
-int CBaseMonster::CheckRangeAttack1(float, float) { return 0; }
-int CBaseMonster::CheckRangeAttack2(float, float) { return 0; }
-int CBaseMonster::CheckMeleeAttack1(float, float) { return 0; }
-int CBaseMonster::CheckMeleeAttack2(float, float) { return 0; }
-
-int CBaseMonster::CanPlaySequence(int, int) { return 0; }
-
-void CBaseMonster::ReportAIState() { ALERT(at_console, "%s: \n", STRING(pev->classname)); }
-
-int CBaseMonster::ShouldFadeOnDeath() {
-  return (pev->spawnflags & MONSTER_SF_FADE_CORPSE) || !FNullEnt(pev->owner);
-}
-
-int CBaseMonster::FBecomeProne() {
-  pev->flags &= ~FL_ONGROUND;
-  m_IdealMonsterState = MS_PRONE;
-  return 1;
-}
-
-void CBaseMonster::BarnacleVictimBitten(entvars_t *) {
-  const Schedule_t *schedule = GetScheduleOfType(SCHEDULE_BARNACLE_VICTIM_CHOMP);
-  if (schedule) ChangeSchedule(schedule);
-}
-
-void CBaseMonster::BarnacleVictimReleased() {
-  m_IdealMonsterState = MS_IDLE;
-  pev->velocity = Vector(0, 0, 0);
-  pev->movetype = MOVETYPE_STEP;
-}
-
-void CBaseMonster::MonsterInitDead() {
-  InitBoneControllers();
-  pev->movetype = MOVETYPE_TOSS;
-  pev->solid = SOLID_BBOX;
-  pev->frame = 0;
-  ResetSequenceInfo();
-  pev->framerate = 0;
-  pev->max_health = pev->health;
-  pev->deadflag = DEAD_DEAD;
-  UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
-  UTIL_SetOrigin(pev, pev->origin);
-  BecomeDead();
-  SetThink(&CBaseMonster::CorpseFallThink);
-  pev->nextthink = gpGlobals->time + 0.5f;
-}
-
-void CBaseMonster::CorpseFallThink() {
-  if (pev->flags & FL_ONGROUND) {
-    SetThink(nullptr);
-    SetSequenceBox();
-    UTIL_SetOrigin(pev, pev->origin);
-  } else {
-    pev->nextthink = gpGlobals->time + 0.1f;
-  }
-}
-
-// Corpses lie in a flat box.
-int CBaseMonster::BBoxFlat() { return 1; }
-
 // --- scripts ----------------------------------------------------------------------------
 
 void CBaseMonster::CineCleanup() {
   m_pCine = nullptr;
   m_hTargetEnt = nullptr;
   m_pGoalEnt = nullptr;
+}
+
+// A dying monster waits for death; any other leaves its script.
+int CBaseMonster::ExitScriptedSequence() {
+  if (pev->deadflag == DEAD_DYING) {
+    m_IdealMonsterState = MS_DEAD;
+    return 0;
+  }
+  if (m_pCine) {
+    m_scriptState = SCRIPT_CLEANUP;
+    CineCleanup();
+  }
+  return 1;
 }
 
 int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE; }

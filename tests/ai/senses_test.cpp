@@ -119,18 +119,22 @@ TEST_F(SensesTest, SensesRunOnlyWithAClientInViewOrInCombat) {
 
   monster->m_MonsterState = MS_COMBAT;
   monster->m_IdealMonsterState = MS_COMBAT;
+  monster->m_hEnemy = player;  // combat without an enemy would fall back to alert
   monster->RunAI();
   EXPECT_TRUE(monster->HasConditions(COND_SEE_CLIENT));
 
+  // An ally in view: seen, but no enemy to chase.
   host.visibility = nullptr;
+  player->pev->team = R_ALLY;
   monster->m_MonsterState = MS_IDLE;
   monster->m_IdealMonsterState = MS_IDLE;
+  monster->m_hEnemy = nullptr;
   monster->m_afConditions = 0;
   monster->ClearSchedule();
   monster->RunAI();
   // The new schedule cleared what the senses found; the next think finds it again.
   monster->RunAI();
-  EXPECT_TRUE(monster->HasConditions(COND_SEE_CLIENT | COND_SEE_DISLIKE));
+  EXPECT_TRUE(monster->HasConditions(COND_SEE_CLIENT));
 }
 
 TEST_F(SensesTest, DamageConditionsLastOneThink) {
