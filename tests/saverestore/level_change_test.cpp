@@ -154,3 +154,50 @@ TEST_F(LevelChange, NothingTravelsWithoutAChangeAskedFor) {
   EXPECT_EQ(error, "the game asked for no level change");
   EXPECT_STREQ(host.string(host.globals().map_name), "first");
 }
+
+TEST_F(LevelChange, SavedRunningManagerResumesOnItsOwnClock) {
+  const char kMap[] = R"({
+"classname" "multi_manager"
+"targetname" "mm"
+"early" "1"
+"late" "3"
+}
+{
+"classname" "env_render"
+"targetname" "early"
+"target" "first"
+"renderamt" "100"
+}
+{
+"classname" "env_render"
+"targetname" "late"
+"target" "second"
+"renderamt" "200"
+}
+{
+"classname" "env_render"
+"targetname" "first"
+}
+{
+"classname" "env_render"
+"targetname" "second"
+})";
+  host.startLevel("first", Parse(kMap));
+  host.game().DispatchUse(Named("mm"), nullptr);
+  for (int i = 0; i < 15; ++i) host.runFrame();
+  EXPECT_EQ(Named("first")->v.renderamt, 100);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  host.globals().time += 100;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  EXPECT_EQ(report.restored, 5);
+  for (int i = 0; i < 14; ++i) host.runFrame();
+  EXPECT_EQ(Named("second")->v.renderamt, 0);
+  host.runFrame();
+  host.runFrame();
+  EXPECT_EQ(Named("second")->v.renderamt, 200);
+}
