@@ -136,6 +136,14 @@ TEST_F(AmmoDisplayTest, SecondaryCountersRightToLeftWithDividers) {
   for (const ClientDraw &fill : DrawsOf(ClientDraw::Kind::Fill)) dividers.push_back(fill.x);
   EXPECT_EQ(dividers, (std::vector<int>{540, 500}));
 
+  host.deliverMessage("SecAmmoIcon", {'n', 'o', 'n', 'e', 0});
+  host.draws.clear();
+  gHUD.m_ammoSecondary.Draw(10);
+  const auto sprites = DrawsOf(ClientDraw::Kind::Sprite);
+  ASSERT_FALSE(sprites.empty());
+  EXPECT_EQ(sprites[0].sprite, 0) << "an unknown icon draws with no sprite";
+  EXPECT_EQ(sprites[0].x, 620);
+
   host.deliverMessage("SecAmmoVal", {1, 0});
   host.deliverMessage("SecAmmoVal", {3, 0});
   EXPECT_FALSE(gHUD.m_ammoSecondary.m_flags & HUD_ACTIVE);

@@ -88,7 +88,9 @@ void ExpectSound() {
 TEST_F(ClientTest, EveryHookedMessageCutShortAtEachByte) {
   host.files.addFile("sprites/hud.txt", DigitSpriteList({640}) + "item_battery hud2 640 0 30 0 30\n");
   StartUp();
-  host.addTitle("TOCHAT", "said %s and %s", {-3});
+  client_textmessage_t to_chat{};
+  to_chat.effect = -3;
+  host.addTitle("TOCHAT", "said %s and %s", to_chat);
   gHUD.m_time = 10;
   // Some state to keep: a weapon, ammunition, a history row, a menu waiting
   // for more, chat lines and the first part of a message of the day.
@@ -132,7 +134,9 @@ TEST_F(ClientTest, EveryHookedMessageCutShortAtEachByte) {
       SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(length));
       const std::string before = ElementState();
       host.deliverMessage(c.name, std::vector<uint8_t>(c.payload.begin(), c.payload.begin() + length));
-      if (length < c.accepted) EXPECT_TRUE(ElementState() == before) << "a message missing a field changed state";
+      if (length < c.accepted) {
+        EXPECT_TRUE(ElementState() == before) << "a message missing a field changed state";
+      }
       ExpectSound();
     }
   }
