@@ -144,6 +144,20 @@ TEST_F(ChatMenuTest, SpeakerNameDrawnInTeamColour) {
   EXPECT_EQ(strings[1].x, 10 + 3 * 8);
   EXPECT_EQ(strings[0].y, 480 - 60 - 6 * 12);
   EXPECT_EQ(strings[2].y, strings[0].y + 12);
+
+  // A name that the wrap moved to the next line colours no more than the line
+  // holds (400 wide: the line breaks after 42 characters).
+  gHUD.m_sayText.InitHUDData();
+  host.setScreen(400, 300);
+  gHUD.m_screenInfo = host.screen;
+  host.players[2].name = "Bo";
+  host.deliverMessage("SayText", SayText(2, "\x02" + std::string(49, 'x') + "Bo: hi"));
+  host.draws.clear();
+  gHUD.m_sayText.Draw(10);
+  std::string first_line;
+  for (const ClientDraw &draw : DrawsOf(ClientDraw::Kind::ConsoleString))
+    if (draw.y == Y_START) first_line += draw.text;
+  EXPECT_EQ(first_line, std::string(42, 'x'));
 }
 
 TEST_F(ChatMenuTest, MenuInPartsWithKeysStaysUntilChosen) {
