@@ -26,6 +26,7 @@
 #include <mbedtls/entropy.h>
 #include <mbedtls/error.h>
 #include <mbedtls/net_sockets.h>
+#include <mbedtls/platform_util.h>
 #include <mbedtls/ssl.h>
 #include <mbedtls/x509_crt.h>
 #if defined(MBEDTLS_PSA_CRYPTO_C)
@@ -35,10 +36,33 @@
 #include <mbedtls/platform_time.h>
 #endif
 
+#include "qv_gcm.h"
+
+// The record reader below needs the negotiated keys, which this library
+// version hands out through its key export.
+#if MBEDTLS_VERSION_NUMBER < 0x03000000 && defined(MBEDTLS_SSL_EXPORT_KEYS)
+#define QV_TLS_RECORD_READER 1
+#endif
+
 // Encrypted bytes are taken from the socket in large reads and handed to the
 // TLS library from here: it asks for each record's 5-byte header and then its
 // body, and a system call (with a wait) for each of those halves the speed.
 constexpr size_t kQVTlsInBytes = 128 * 1024;
+
+// TLS 1.2 application data sealed with AES-256-GCM, read and opened here
+// when the processor has the instructions for it: straight from the socket
+// buffer into the caller's, four cipher blocks at a time. The TLS library
+// keeps the handshake, the writes and the close notification.
+struct QVRecordReader {
+  enum { kMaxPlain = 16384, kHeader = 5, kExplicitNonce = 8, kOverhead = kExplicitNonce + QVGcmOpener::kTagBytes };
+  QVGcmOpener opener;
+  uint8_t salt[4] = {};
+  uint64_t sequence = 0;
+  std::unique_ptr<uint8_t[]> plain;  // a record's plaintext the caller's buffer could not hold
+  size_t plainStart = 0;
+  size_t plainEnd = 0;
+  bool ended = false;  // the peer's close notification arrived
+};
 
 struct QVConn {
   int socket = -1;
@@ -53,6 +77,11 @@ struct QVConn {
   mbedtls_ctr_drbg_context random;
   mbedtls_entropy_context entropy;
   mbedtls_x509_crt roots;
+  // The server's write key and salt as the handshake exported them, until the record reader takes them.
+  bool keysExported = false;
+  uint8_t serverKey[QVGcmOpener::kKeyBytes] = {};
+  uint8_t serverSalt[4] = {};
+  std::unique_ptr<QVRecordReader> records;
 };
 
 #if defined(MBEDTLS_PLATFORM_MS_TIME_ALT)
@@ -258,9 +287,51 @@ int qv_bio_recv(void *context, unsigned char *buffer, size_t size) {
   return static_cast<int>(take);
 }
 
+#if defined(QV_TLS_RECORD_READER)
+int qv_export_keys(void *context, const unsigned char *, const unsigned char *keyBlock, size_t macLength,
+                   size_t keyLength, size_t ivLength) {
+  QVConn *conn = static_cast<QVConn *>(context);
+  conn->keysExported = false;
+  if (macLength == 0 && keyLength == sizeof conn->serverKey && ivLength == sizeof conn->serverSalt) {
+    // A client's key block: client key, server key, client salt, server salt.
+    std::memcpy(conn->serverKey, keyBlock + keyLength, keyLength);
+    std::memcpy(conn->serverSalt, keyBlock + 2 * keyLength + ivLength, ivLength);
+    conn->keysExported = true;
+  }
+  return 0;
+}
+#endif
+
 }  // extern "C"
 
 namespace {
+
+// Takes the reading side over from the TLS library once the handshake is done,
+// when the connection and the processor allow it.
+void startRecordReader(QVConn *conn) {
+#if defined(QV_TLS_RECORD_READER)
+  const char *suite = mbedtls_ssl_get_ciphersuite(&conn->context);
+  const char *version = mbedtls_ssl_get_version(&conn->context);
+  const bool suitable = conn->keysExported && QVGcmOpener::Supported() && suite != nullptr &&
+                        std::strstr(suite, "-WITH-AES-256-GCM-") != nullptr && version != nullptr &&
+                        std::strcmp(version, "TLSv1.2") == 0 && conn->context.in_ctr != nullptr;
+  if (suitable) {
+    std::unique_ptr<QVRecordReader> reader(new (std::nothrow) QVRecordReader);
+    if (reader) reader->plain.reset(new (std::nothrow) uint8_t[QVRecordReader::kMaxPlain]);
+    if (reader && reader->plain) {
+      reader->opener.setKey(conn->serverKey);
+      std::memcpy(reader->salt, conn->serverSalt, sizeof reader->salt);
+      for (int i = 0; i < 8; ++i) reader->sequence = reader->sequence << 8 | conn->context.in_ctr[i];
+      conn->records = std::move(reader);
+    }
+  }
+  mbedtls_platform_zeroize(conn->serverKey, sizeof conn->serverKey);
+  mbedtls_platform_zeroize(conn->serverSalt, sizeof conn->serverSalt);
+  conn->keysExported = false;
+#else
+  (void)conn;
+#endif
+}
 
 std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath) {
   initialisePsaOnce();
@@ -285,9 +356,13 @@ std::string startTls(QVConn *conn, const std::string &host, const std::string &c
   if ((result = mbedtls_ssl_setup(&conn->context, &conn->config)) != 0) return libraryText(result);
   if ((result = mbedtls_ssl_set_hostname(&conn->context, host.c_str())) != 0) return libraryText(result);
   mbedtls_ssl_set_bio(&conn->context, conn, qv_bio_send, qv_bio_recv, nullptr);
+#if defined(QV_TLS_RECORD_READER)
+  mbedtls_ssl_conf_export_keys_cb(&conn->config, qv_export_keys, conn);
+#endif
 
   while ((result = mbedtls_ssl_handshake(&conn->context)) != 0)
     if (!isTryAgain(result)) return handshakeFailure(conn, host, result);
+  startRecordReader(conn);
   return std::string();
 }
 
@@ -329,6 +404,7 @@ void QVConnClose(QVConn *conn) {
     mbedtls_ctr_drbg_free(&conn->random);
     mbedtls_entropy_free(&conn->entropy);
     mbedtls_x509_crt_free(&conn->roots);
+    mbedtls_platform_zeroize(conn->serverKey, sizeof conn->serverKey);
   }
   if (conn->socket >= 0) close(conn->socket);
   delete conn;
@@ -358,6 +434,118 @@ long readTls(QVConn *conn, void *buffer, size_t size) {
     // of the stream, and a short body is caught by its length and digest.
     if (got == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY || got == MBEDTLS_ERR_SSL_CONN_EOF) return 0;
     return -1;
+  }
+  return static_cast<long>(filled);
+}
+
+enum class QVRecordStep { kData, kNothingYet, kEnd, kError };
+
+// Makes `count` bytes stand in the socket buffer from its read position,
+// moving what is left to the front when the rest would not fit. Waits for the
+// peer (within the time-out) unless `wait` is false.
+QVRecordStep fillSocketBuffer(QVConn *conn, size_t count, bool wait) {
+  while (conn->inEnd - conn->inStart < count) {
+    if (conn->inStart + count > kQVTlsInBytes) {
+      std::memmove(conn->in.get(), conn->in.get() + conn->inStart, conn->inEnd - conn->inStart);
+      conn->inEnd -= conn->inStart;
+      conn->inStart = 0;
+    }
+    if (wait && waitForSocket(conn->socket, POLLIN, conn->ioTimeoutMs) != 1) return QVRecordStep::kError;
+    const ssize_t got =
+        recv(conn->socket, conn->in.get() + conn->inEnd, kQVTlsInBytes - conn->inEnd, wait ? 0 : MSG_DONTWAIT);
+    if (got == 0) return QVRecordStep::kEnd;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!wait) return QVRecordStep::kNothingYet;
+        continue;
+      }
+      return QVRecordStep::kError;
+    }
+    conn->inEnd += static_cast<size_t>(got);
+  }
+  return QVRecordStep::kData;
+}
+
+// Opens the next record: application data goes into `out` (up to `room`
+// bytes, the rest kept for the next read), the close notification ends the
+// stream, anything damaged or unexpected is an error and stays unread.
+QVRecordStep readRecord(QVConn *conn, uint8_t *out, size_t room, size_t *got, bool wait) {
+  QVRecordReader &reader = *conn->records;
+  *got = 0;
+  QVRecordStep step = fillSocketBuffer(conn, QVRecordReader::kHeader, wait);
+  if (step != QVRecordStep::kData) return step;
+  const uint8_t *header = conn->in.get() + conn->inStart;
+  const uint8_t type = header[0];
+  const size_t length = static_cast<size_t>(header[3]) << 8 | header[4];
+  if (header[1] != 3 || header[2] != 3 || length < QVRecordReader::kOverhead ||
+      length > QVRecordReader::kMaxPlain + QVRecordReader::kOverhead)
+    return QVRecordStep::kError;
+  step = fillSocketBuffer(conn, QVRecordReader::kHeader + length, wait);
+  if (step != QVRecordStep::kData) return step;
+
+  const uint8_t *record = conn->in.get() + conn->inStart + QVRecordReader::kHeader;
+  const size_t plainLength = length - QVRecordReader::kOverhead;
+  uint8_t nonce[QVGcmOpener::kNonceBytes];
+  std::memcpy(nonce, reader.salt, sizeof reader.salt);
+  std::memcpy(nonce + sizeof reader.salt, record, QVRecordReader::kExplicitNonce);
+  // Sequence number, type, version and plaintext length, as the sender sealed them.
+  uint8_t aad[13];
+  for (int i = 0; i < 8; ++i) aad[i] = static_cast<uint8_t>(reader.sequence >> (56 - 8 * i));
+  aad[8] = type;
+  aad[9] = 3;
+  aad[10] = 3;
+  aad[11] = static_cast<uint8_t>(plainLength >> 8);
+  aad[12] = static_cast<uint8_t>(plainLength);
+  const bool direct = type == MBEDTLS_SSL_MSG_APPLICATION_DATA && plainLength <= room;
+  uint8_t *plain = direct ? out : reader.plain.get();
+  const uint8_t *sealed = record + QVRecordReader::kExplicitNonce;
+  if (!reader.opener.open(nonce, aad, sizeof aad, sealed, plainLength, sealed + plainLength, plain))
+    return QVRecordStep::kError;
+  ++reader.sequence;
+  conn->inStart += QVRecordReader::kHeader + length;
+
+  switch (type) {
+    case MBEDTLS_SSL_MSG_APPLICATION_DATA:
+      if (direct) {
+        *got = plainLength;
+      } else {
+        *got = std::min(room, plainLength);
+        std::memcpy(out, plain, *got);
+        reader.plainStart = *got;
+        reader.plainEnd = plainLength;
+      }
+      return QVRecordStep::kData;
+    case MBEDTLS_SSL_MSG_ALERT:
+      if (plainLength != 2 || plain[0] == MBEDTLS_SSL_ALERT_LEVEL_FATAL) return QVRecordStep::kError;
+      if (plain[1] != MBEDTLS_SSL_ALERT_MSG_CLOSE_NOTIFY) return QVRecordStep::kData;  // a warning: read on
+      reader.ended = true;
+      return QVRecordStep::kEnd;
+    case MBEDTLS_SSL_MSG_HANDSHAKE:
+      // A request to renegotiate, which this client does not offer: a client may ignore it.
+      return QVRecordStep::kData;
+    default:
+      return QVRecordStep::kError;
+  }
+}
+
+// Like readTls, on the record reader: fills what the records already received
+// allow and waits only while it has nothing.
+long readRecords(QVConn *conn, void *buffer, size_t size) {
+  QVRecordReader &reader = *conn->records;
+  uint8_t *bytes = static_cast<uint8_t *>(buffer);
+  size_t filled = std::min(size, reader.plainEnd - reader.plainStart);
+  std::memcpy(bytes, reader.plain.get() + reader.plainStart, filled);
+  reader.plainStart += filled;
+  while (filled < size && !reader.ended) {
+    size_t got = 0;
+    const QVRecordStep step = readRecord(conn, bytes + filled, size - filled, &got, filled == 0);
+    if (step == QVRecordStep::kData) {
+      filled += got;
+      continue;
+    }
+    if (filled > 0 || step == QVRecordStep::kNothingYet) break;  // an end or error comes with the next read
+    return step == QVRecordStep::kEnd ? 0 : -1;
   }
   return static_cast<long>(filled);
 }
@@ -401,7 +589,8 @@ bool writePlain(QVConn *conn, const unsigned char *bytes, size_t length) {
 
 long QVConnRead(QVConn *conn, void *buffer, size_t size) {
   if (conn == nullptr) return -1;
-  return conn->tls ? readTls(conn, buffer, size) : readPlain(conn, buffer, size);
+  if (!conn->tls) return readPlain(conn, buffer, size);
+  return conn->records ? readRecords(conn, buffer, size) : readTls(conn, buffer, size);
 }
 
 bool QVConnWriteAll(QVConn *conn, const void *bytes, size_t length) {

@@ -4,12 +4,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "origin_fixture.h"
@@ -226,6 +228,115 @@ TEST_F(QVTlsTest, ConnectionLevelReadsAndWrites) {
   EXPECT_EQ(answer.size() >= 20 ? answer.substr(answer.size() - 20) : std::string(),
             std::string(body.begin(), body.end()));
   QVConnClose(conn);
+}
+
+int qv_connect_loopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Passes one connection through to the origin server, flipping one byte of
+// what the server sends (counted from its first byte): a network that damages
+// a record after the handshake.
+class QVDamagingRelay {
+ public:
+  QVDamagingRelay(int serverPort, size_t flipAt) : m_listener(1), m_serverPort(serverPort), m_flipAt(flipAt) {
+    m_thread = std::thread([this] { relay(); });
+  }
+  ~QVDamagingRelay() { m_thread.join(); }
+  int port() const { return m_listener.port(); }
+
+ private:
+  void relay() {
+    const int client = m_listener.accept();
+    const int server = qv_connect_loopback(m_serverPort);
+    size_t fromServer = 0;
+    char buffer[16384];
+    for (bool open = client >= 0 && server >= 0; open;) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (poll(ends, 2, 10000) <= 0) break;
+      for (int side = 0; side < 2 && open; ++side) {
+        if (ends[side].revents == 0) continue;
+        const ssize_t got = recv(ends[side].fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+          open = false;
+          break;
+        }
+        if (side == 1) {
+          if (m_flipAt >= fromServer && m_flipAt < fromServer + static_cast<size_t>(got))
+            buffer[m_flipAt - fromServer] ^= 0x20;
+          fromServer += static_cast<size_t>(got);
+        }
+        open = send(ends[1 - side].fd, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) == got;
+      }
+    }
+    if (client >= 0) close(client);
+    if (server >= 0) close(server);
+  }
+
+  QVLocalListener m_listener;
+  int m_serverPort;
+  size_t m_flipAt;
+  std::thread m_thread;
+};
+
+// Sends a request for a file of `size` bytes and reads the answer in pieces
+// of the given sizes, in turn; the bytes read until the end or an error.
+std::string qv_read_answer(QVConn *conn, long long size, const std::vector<size_t> &pieces, long *last) {
+  const std::string request = "GET /file/" + std::to_string(size) + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  EXPECT_TRUE(QVConnWriteAll(conn, request.data(), request.size()));
+  std::string answer;
+  std::vector<char> buffer(20000);
+  for (size_t i = 0;; ++i) {
+    *last = QVConnRead(conn, buffer.data(), pieces[i % pieces.size()]);
+    if (*last <= 0) break;
+    answer.append(buffer.data(), static_cast<size_t>(*last));
+  }
+  return answer;
+}
+
+std::string qv_body_of(const std::string &answer) {
+  const size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+TEST_F(QVTlsTest, ReadsOfAnySizeGiveTheStreamAsSent) {
+  const std::vector<std::vector<size_t>> patterns = {{1, 5, 3}, {16383, 16384, 16385}, {100, 20000, 7}, {20000}};
+  const std::vector<uint8_t> expected = QVPatternBytes(70000);
+  for (const std::vector<size_t> &pieces : patterns) {
+    std::string error;
+    QVConn *conn = QVConnOpen("localhost", server().port("https"), true, QVOriginServer::caFile("roots.pem"), &error);
+    ASSERT_NE(conn, nullptr) << error;
+    long last = 0;
+    const std::string body = qv_body_of(qv_read_answer(conn, 70000, pieces, &last));
+    EXPECT_EQ(last, 0) << pieces[0];
+    EXPECT_TRUE(body == std::string(expected.begin(), expected.end())) << pieces[0] << ": " << body.size();
+    QVConnClose(conn);
+  }
+}
+
+TEST_F(QVTlsTest, ADamagedRecordFailsTheReadAndNothingDamagedIsDelivered) {
+  const std::vector<uint8_t> expected = QVPatternBytes(300000);
+  for (size_t flipAt : {size_t{40000}, size_t{150000}, size_t{299000}}) {
+    QVDamagingRelay relay(server().port("https"), flipAt);
+    std::string error;
+    QVConn *conn = QVConnOpen("localhost", relay.port(), true, QVOriginServer::caFile("roots.pem"), &error);
+    ASSERT_NE(conn, nullptr) << error;
+    long last = 0;
+    const std::string body = qv_body_of(qv_read_answer(conn, 300000, {20000, 3000}, &last));
+    EXPECT_EQ(last, -1) << flipAt;
+    EXPECT_LT(body.size(), expected.size()) << flipAt;
+    EXPECT_TRUE(body == std::string(expected.begin(), expected.begin() + static_cast<long>(body.size()))) << flipAt;
+    QVConnClose(conn);
+  }
 }
 
 }  // namespace
