@@ -17,8 +17,9 @@ void qv_7z_progress(void *user, double fraction);
 int qv_7z_cancelled(void *user);
 
 // Unpacks the files under `root` ("", "." or null for all) of the 7z at
-// `archive` into `dest`; blocks above 16 MiB are backed by unlinked files in
-// `tempDir`. Returns the number of files written, or -1 with a message in
+// `archive` into `dest`. Solid blocks are decoded as a stream, file by file;
+// a block that must be unpacked whole (BCJ2) is backed by an unlinked file in
+// `tempDir` when it is above 16 MiB. Returns the number of files written, or -1 with a message in
 // `error` (always zero-terminated when errorSize > 0).
 int qv7z_extract(const char *archive, const char *root, const char *dest, const char *tempDir,
                  const QV7zCallbacks *callbacks, char *error, size_t errorSize);

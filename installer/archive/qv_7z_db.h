@@ -129,6 +129,40 @@ bool qv7z_unknown_coder(const QV7zFolder &folder, uint64_t *method);
 QV7zStatus qv7z_decode_folder(int fd, const QV7zStreams &streams, uint32_t folder, uint8_t *out,
                               QVBigAllocator *alloc, uint8_t *inBuffer);
 
+// Reads the unpacked bytes of one folder from its start, piece by piece,
+// without holding the whole block: stored folders and LZMA/LZMA2 chains
+// stream from the packed data, a BCJ2 graph is unpacked whole first. The
+// folder's CRC, when it has one, is checked as its last byte is read. The
+// first failure is kept and answered again by every later read.
+class QV7zFolderStream {
+ public:
+  // `inBuffer` (kQV7zReadBuffer bytes) carries packed data; whole blocks come from `alloc`.
+  QV7zFolderStream(int fd, const QV7zStreams &streams, uint32_t folder, QVBigAllocator *alloc, uint8_t *inBuffer);
+  ~QV7zFolderStream();
+  QV7zFolderStream(const QV7zFolderStream &) = delete;
+  QV7zFolderStream &operator=(const QV7zFolderStream &) = delete;
+
+  // The next min(size, bytes left) bytes into `out`.
+  QV7zStatus read(uint8_t *out, size_t size, size_t *got);
+  uint32_t folder() const { return m_folder; }
+  uint64_t position() const { return m_position; }
+  uint64_t size() const { return m_size; }
+
+ private:
+  struct State;
+  QV7zStatus start(const QV7zFolder &folder);
+  QV7zStatus readLzma(uint8_t *out, size_t want);
+
+  std::unique_ptr<State> m_state;
+  const int m_fd;
+  const QV7zStreams &m_streams;
+  const uint32_t m_folder;
+  QVBigAllocator *const m_alloc;
+  uint8_t *const m_in;
+  uint64_t m_size = 0;
+  uint64_t m_position = 0;
+};
+
 // BCJ2: rebuilds x86 code from its main stream, the CALL and JUMP address
 // streams and the range-coded selector stream. False on damaged input.
 bool qv_bcj2_decode(const uint8_t *main, size_t mainSize, const uint8_t *call, size_t callSize, const uint8_t *jump,

@@ -121,6 +121,12 @@ class QV7zFolderDecoder {
       : m_fd(fd), m_streams(streams), m_folder(folder), m_alloc(alloc), m_in(inBuffer) {}
 
   QV7zStatus decodeOut(uint32_t out, uint8_t *dest, uint64_t size, int depth);
+  // The chain of branch or delta filters above the LZMA or LZMA2 coder that
+  // produces `out`, and the packed stream that coder reads.
+  QV7zStatus buildChain(uint32_t coder, uint64_t size, QV7zChainOptions *chain, uint32_t *pack) const;
+  // The packed stream a stored (copy) out-stream reads.
+  QV7zStatus storedPack(uint32_t out, uint32_t *pack) const;
+  bool mainCoder(QV7zCoderKind *kind, uint32_t *coder) const;
 
  private:
   static constexpr int kMaxDepth = 4;
@@ -187,28 +193,50 @@ QV7zStatus QV7zFolderDecoder::readPacked(uint32_t pack, uint8_t *dest, uint64_t 
 }
 
 // Follows a chain of branch or delta filters down to the LZMA or LZMA2 coder
-// that reads a packed stream, and runs the whole chain as one raw decoder.
-QV7zStatus QV7zFolderDecoder::decodeChain(uint32_t coder, uint8_t *dest, uint64_t size) {
-  QV7zChainOptions chain;
+// that reads a packed stream; the whole chain runs as one raw decoder.
+QV7zStatus QV7zFolderDecoder::buildChain(uint32_t coder, uint64_t size, QV7zChainOptions *chain,
+                                         uint32_t *pack) const {
   for (;;) {
     const QV7zCoder &c = m_folder.coders[coder];
     const QV7zMethodInfo *info = qv_method_info(c.method);
     const QV7zCoderKind kind = info != nullptr ? info->kind : QV7zCoderKind::Unsupported;
     const bool compressor = kind == QV7zCoderKind::Lzma || kind == QV7zCoderKind::Lzma2;
     const bool filter = kind == QV7zCoderKind::Filter || kind == QV7zCoderKind::Delta;
-    if ((!compressor && !filter) || c.numIn != 1 || !qv_add_filter(c, *info, size, &chain))
+    if ((!compressor && !filter) || c.numIn != 1 || !qv_add_filter(c, *info, size, chain))
       return QV7zStatus::Unsupported;
     const uint32_t in = firstIn(coder);
     uint32_t link = 0;
     if (compressor) {
-      if (!packOf(in, &link)) return QV7zStatus::Unsupported;
-      chain.filters[chain.count].id = LZMA_VLI_UNKNOWN;
-      return runLzma(chain, link, dest, size);
+      if (!packOf(in, pack)) return QV7zStatus::Unsupported;
+      chain->filters[chain->count].id = LZMA_VLI_UNKNOWN;
+      return QV7zStatus::Ok;
     }
     if (!boundOut(in, &link) || !coderOfOut(link, &coder)) return QV7zStatus::Unsupported;
     // Filters keep the size: anything else is a damaged header.
     if (m_folder.outSizes[link] != size) return QV7zStatus::DataError;
   }
+}
+
+QV7zStatus QV7zFolderDecoder::decodeChain(uint32_t coder, uint8_t *dest, uint64_t size) {
+  QV7zChainOptions chain;
+  uint32_t pack = 0;
+  const QV7zStatus status = buildChain(coder, size, &chain, &pack);
+  return status == QV7zStatus::Ok ? runLzma(chain, pack, dest, size) : status;
+}
+
+QV7zStatus QV7zFolderDecoder::storedPack(uint32_t out, uint32_t *pack) const {
+  uint32_t coder = 0;
+  if (!coderOfOut(out, &coder) || m_folder.coders[coder].numIn != 1 || !packOf(firstIn(coder), pack))
+    return QV7zStatus::Unsupported;
+  return QV7zStatus::Ok;
+}
+
+bool QV7zFolderDecoder::mainCoder(QV7zCoderKind *kind, uint32_t *coder) const {
+  if (!coderOfOut(m_folder.mainOut, coder)) return false;
+  const QV7zMethodInfo *info = qv_method_info(m_folder.coders[*coder].method);
+  if (info == nullptr) return false;
+  *kind = info->kind;
+  return true;
 }
 
 QV7zStatus QV7zFolderDecoder::runLzma(const QV7zChainOptions &chain, uint32_t pack, uint8_t *dest, uint64_t size) {
@@ -279,11 +307,139 @@ QV7zStatus QV7zFolderDecoder::decodeOut(uint32_t out, uint8_t *dest, uint64_t si
   if (info->kind == QV7zCoderKind::Bcj2) return decodeBcj2(coder, dest, size, depth);
   if (info->kind != QV7zCoderKind::Copy) return decodeChain(coder, dest, size);
   uint32_t pack = 0;
-  if (m_folder.coders[coder].numIn != 1 || !packOf(firstIn(coder), &pack)) return QV7zStatus::Unsupported;
-  return readPacked(pack, dest, size);
+  const QV7zStatus status = storedPack(out, &pack);
+  return status == QV7zStatus::Ok ? readPacked(pack, dest, size) : status;
 }
 
 }  // namespace
+
+struct QV7zFolderStream::State {
+  enum class Mode { Failed, Stored, Lzma, Whole };
+  Mode mode = Mode::Failed;
+  QV7zStatus status = QV7zStatus::Ok;  // the first failure, kept for every later read
+  QV7zChainOptions chain;
+  lzma_stream lzma = LZMA_STREAM_INIT;
+  bool lzmaOpen = false;
+  uint64_t packOffset = 0;
+  uint64_t packLeft = 0;
+  uint8_t *whole = nullptr;  // a block unpacked at once
+  uint32_t crc = 0;
+  bool ended = false;  // the last byte has been read and the block checked
+};
+
+QV7zFolderStream::QV7zFolderStream(int fd, const QV7zStreams &streams, uint32_t folder, QVBigAllocator *alloc,
+                                   uint8_t *inBuffer)
+    : m_state(new State), m_fd(fd), m_streams(streams), m_folder(folder), m_alloc(alloc), m_in(inBuffer) {
+  const QV7zFolder &f = streams.folders[folder];
+  m_size = f.unpackSize();
+  State &st = *m_state;
+  st.status = start(f);
+  if (st.status != QV7zStatus::Ok) st.mode = State::Mode::Failed;
+}
+
+QV7zFolderStream::~QV7zFolderStream() {
+  if (m_state->lzmaOpen) lzma_end(&m_state->lzma);
+  qv_free_big(m_alloc, m_state->whole);
+}
+
+QV7zStatus QV7zFolderStream::start(const QV7zFolder &f) {
+  State &st = *m_state;
+  if (!qv_fits_memory(m_size)) return QV7zStatus::NoMemory;
+  QV7zFolderDecoder decoder(m_fd, m_streams, f, m_alloc, m_in);
+  QV7zCoderKind kind = QV7zCoderKind::Unsupported;
+  uint32_t coder = 0;
+  uint32_t pack = 0;
+  if (!decoder.mainCoder(&kind, &coder)) return QV7zStatus::Unsupported;
+  if (kind == QV7zCoderKind::Copy) {
+    const QV7zStatus status = decoder.storedPack(f.mainOut, &pack);
+    if (status != QV7zStatus::Ok) return status;
+    if (m_streams.packSizes[pack] != m_size) return QV7zStatus::DataError;
+    st.mode = State::Mode::Stored;
+  } else if (kind == QV7zCoderKind::Bcj2) {
+    // Its four inputs are needed side by side: the block is unpacked whole.
+    st.whole = static_cast<uint8_t *>(qv_alloc_big(m_alloc, static_cast<size_t>(m_size)));
+    if (st.whole == nullptr && m_size != 0) return QV7zStatus::NoMemory;
+    const QV7zStatus status = decoder.decodeOut(f.mainOut, st.whole, m_size, 0);
+    if (status != QV7zStatus::Ok) return status;
+    st.mode = State::Mode::Whole;
+    return QV7zStatus::Ok;
+  } else {
+    const QV7zStatus status = decoder.buildChain(coder, m_size, &st.chain, &pack);
+    if (status != QV7zStatus::Ok) return status;
+    const lzma_ret init = lzma_raw_decoder(&st.lzma, st.chain.filters);
+    if (init != LZMA_OK) return init == LZMA_MEM_ERROR ? QV7zStatus::NoMemory : QV7zStatus::Unsupported;
+    st.lzmaOpen = true;
+    st.mode = State::Mode::Lzma;
+  }
+  st.packOffset = m_streams.packOffsets[pack];
+  st.packLeft = m_streams.packSizes[pack];
+  return QV7zStatus::Ok;
+}
+
+QV7zStatus QV7zFolderStream::readLzma(uint8_t *out, size_t want) {
+  State &st = *m_state;
+  lzma_stream &stream = st.lzma;
+  stream.next_out = out;
+  stream.avail_out = want;
+  const bool last = m_position + want == m_size;
+  for (;;) {
+    // Short of the block's end the read is done when the piece is full; at the
+    // end the stream must also say it has ended.
+    if (stream.avail_out == 0 && !last) return QV7zStatus::Ok;
+    if (stream.avail_in == 0 && st.packLeft > 0) {
+      const size_t piece = static_cast<size_t>(std::min<uint64_t>(st.packLeft, kQV7zReadBuffer));
+      if (!qv_read_at(m_fd, st.packOffset, m_in, piece)) return QV7zStatus::DataError;
+      stream.next_in = m_in;
+      stream.avail_in = piece;
+      st.packOffset += piece;
+      st.packLeft -= piece;
+    }
+    const lzma_ret ret = lzma_code(&stream, st.packLeft == 0 ? LZMA_FINISH : LZMA_RUN);
+    if (ret == LZMA_STREAM_END) {
+      // The stream must fill the block exactly and use up its packed data.
+      const bool exact = last && stream.avail_out == 0 && stream.avail_in == 0 && st.packLeft == 0;
+      return exact ? QV7zStatus::Ok : QV7zStatus::DataError;
+    }
+    if (ret == LZMA_MEM_ERROR) return QV7zStatus::NoMemory;
+    if (ret != LZMA_OK) return QV7zStatus::DataError;
+  }
+}
+
+QV7zStatus QV7zFolderStream::read(uint8_t *out, size_t size, size_t *got) {
+  *got = 0;
+  State &st = *m_state;
+  if (st.status != QV7zStatus::Ok) return st.status;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(size, m_size - m_position));
+  if (st.ended || (want == 0 && m_position < m_size)) return QV7zStatus::Ok;
+  QV7zStatus status = QV7zStatus::Ok;
+  switch (st.mode) {
+    case State::Mode::Stored:
+      status = qv_read_at(m_fd, st.packOffset + m_position, out, want) ? QV7zStatus::Ok : QV7zStatus::DataError;
+      break;
+    case State::Mode::Whole:
+      if (want > 0) std::memcpy(out, st.whole + m_position, want);
+      break;
+    case State::Mode::Lzma:
+      status = readLzma(out, want);
+      break;
+    case State::Mode::Failed:
+      status = QV7zStatus::DataError;
+      break;
+  }
+  if (status == QV7zStatus::Ok) {
+    const QV7zFolder &f = m_streams.folders[m_folder];
+    if (f.crcDefined) st.crc = static_cast<uint32_t>(crc32_z(st.crc, out, want));
+    m_position += want;
+    st.ended = m_position == m_size;
+    if (st.ended && f.crcDefined && st.crc != f.crc) status = QV7zStatus::CrcError;
+  }
+  if (status != QV7zStatus::Ok) {
+    st.status = status;
+    return status;
+  }
+  *got = want;
+  return QV7zStatus::Ok;
+}
 
 bool qv7z_unknown_coder(const QV7zFolder &folder, uint64_t *method) {
   for (const QV7zCoder &coder : folder.coders) {

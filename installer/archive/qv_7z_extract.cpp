@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,69 +44,34 @@ size_t qv_put_utf8(uint32_t code, char *out) {
   return 4;
 }
 
-// The solid block last decoded, kept so that its other files need no second pass.
-class QV7zBlockCache {
- public:
-  explicit QV7zBlockCache(QVBigAllocator *alloc) : m_alloc(alloc) {}
-  ~QV7zBlockCache() { release(); }
-  QV7zBlockCache(const QV7zBlockCache &) = delete;
-  QV7zBlockCache &operator=(const QV7zBlockCache &) = delete;
-
-  QV7zStatus load(const QV7zArchive &archive, uint32_t folder, uint8_t *inBuffer) {
-    if (m_valid && m_folder == folder) return QV7zStatus::Ok;
-    release();
-    const uint64_t size = archive.streams().folders[folder].unpackSize();
-    if (static_cast<uint64_t>(static_cast<size_t>(size)) != size) return QV7zStatus::NoMemory;
-    m_block = static_cast<uint8_t *>(qv_alloc_big(m_alloc, static_cast<size_t>(size)));
-    if (m_block == nullptr && size != 0) return QV7zStatus::NoMemory;
-    const QV7zStatus status = qv7z_decode_folder(archive.fd(), archive.streams(), folder, m_block, m_alloc, inBuffer);
-    if (status != QV7zStatus::Ok) {
-      release();
-      return status;
-    }
-    m_size = size;
-    m_folder = folder;
-    m_valid = true;
-    return QV7zStatus::Ok;
-  }
-
-  const uint8_t *data() const { return m_block; }
-  uint64_t size() const { return m_size; }
-
-  void release() {
-    qv_free_big(m_alloc, m_block);
-    m_block = nullptr;
-    m_size = 0;
-    m_valid = false;
-  }
-
- private:
-  QVBigAllocator *m_alloc;
-  uint8_t *m_block = nullptr;
-  uint64_t m_size = 0;
-  uint32_t m_folder = 0;
-  bool m_valid = false;
-};
+// Decoded data goes from the folder stream to the files in pieces of this
+// size: small enough to stay in the processor's cache, large enough that the
+// system calls do not count.
+constexpr size_t kQV7zWritePiece = 256 * 1024;
 
 class QV7zExtraction {
  public:
   QV7zExtraction(const char *root, const char *dest, const QV7zCallbacks *callbacks, QVBigAllocator *alloc)
       : m_root(root != nullptr ? root : ""), m_dest(dest != nullptr ? dest : ""), m_callbacks(callbacks),
-        m_cache(alloc) {}
+        m_alloc(alloc) {}
 
   int run(const char *archive, std::string *error);
 
  private:
   bool poll(size_t index, size_t count, std::string *error) const;
   bool extractEntry(const QV7zEntry &entry, std::string *error);
-  bool fileData(const QV7zEntry &entry, const std::string &name, const uint8_t **data, std::string *error);
+  QV7zStatus seekTo(const QV7zEntry &entry);
+  QV7zStatus copyData(const QV7zEntry &entry, int fd, bool *writeFailed);
+  std::string failureText(QV7zStatus status, const QV7zEntry &entry, const std::string &name) const;
 
   const std::string m_root;
   const std::string m_dest;
   const QV7zCallbacks *m_callbacks;
   QV7zArchive m_archive;
-  QV7zBlockCache m_cache;
+  QVBigAllocator *m_alloc;
+  std::unique_ptr<QV7zFolderStream> m_stream;  // the folder being read, where the last file ended
   std::unique_ptr<uint8_t[]> m_inBuffer;
+  std::unique_ptr<uint8_t[]> m_piece;
   std::unique_ptr<char[]> m_name;
   int m_written = 0;
 };
@@ -142,29 +108,54 @@ std::string qv_unsupported_member_text(const std::string &name, uint64_t method)
 
 }  // namespace
 
-bool QV7zExtraction::fileData(const QV7zEntry &entry, const std::string &name, const uint8_t **data,
-                              std::string *error) {
-  *data = nullptr;
-  if (!entry.hasStream) return true;
-  QV7zStatus status = m_cache.load(m_archive, entry.folder, m_inBuffer.get());
-  if (status == QV7zStatus::Ok && (entry.offset > m_cache.size() || entry.size > m_cache.size() - entry.offset))
-    status = QV7zStatus::DataError;
-  if (status == QV7zStatus::Ok) {
-    *data = m_cache.data() + entry.offset;
-    const size_t size = static_cast<size_t>(entry.size);
-    if (entry.crcDefined && crc32_z(0L, *data, size) != entry.crc) status = QV7zStatus::CrcError;
+// Files of a solid block follow each other: the stream moves on from where
+// the last file ended, reading past the data of files that are not wanted, and
+// starts the block again only for a file that lies behind it.
+QV7zStatus QV7zExtraction::seekTo(const QV7zEntry &entry) {
+  const uint64_t blockSize = m_archive.streams().folders[entry.folder].unpackSize();
+  if (entry.offset > blockSize || entry.size > blockSize - entry.offset) return QV7zStatus::DataError;
+  if (!m_stream || m_stream->folder() != entry.folder || m_stream->position() > entry.offset) {
+    m_stream.reset();  // its memory first
+    m_stream.reset(new QV7zFolderStream(m_archive.fd(), m_archive.streams(), entry.folder, m_alloc,
+                                        m_inBuffer.get()));
   }
-  if (status == QV7zStatus::Ok) return true;
+  while (m_stream->position() < entry.offset) {
+    const uint64_t gap = entry.offset - m_stream->position();
+    size_t got = 0;
+    const QV7zStatus status =
+        m_stream->read(m_piece.get(), static_cast<size_t>(std::min<uint64_t>(gap, kQV7zWritePiece)), &got);
+    if (status != QV7zStatus::Ok) return status;
+    if (got == 0) return QV7zStatus::DataError;
+  }
+  return QV7zStatus::Ok;
+}
+
+QV7zStatus QV7zExtraction::copyData(const QV7zEntry &entry, int fd, bool *writeFailed) {
+  uint64_t left = entry.size;
+  uint32_t crc = 0;
+  while (left > 0) {
+    size_t got = 0;
+    const QV7zStatus status =
+        m_stream->read(m_piece.get(), static_cast<size_t>(std::min<uint64_t>(left, kQV7zWritePiece)), &got);
+    if (status != QV7zStatus::Ok) return status;
+    if (got == 0) return QV7zStatus::DataError;
+    if (entry.crcDefined) crc = static_cast<uint32_t>(crc32_z(crc, m_piece.get(), got));
+    if (!qv_write_all(fd, m_piece.get(), got)) {
+      *writeFailed = true;
+      return QV7zStatus::Ok;
+    }
+    left -= got;
+  }
+  return entry.crcDefined && crc != entry.crc ? QV7zStatus::CrcError : QV7zStatus::Ok;
+}
+
+std::string QV7zExtraction::failureText(QV7zStatus status, const QV7zEntry &entry, const std::string &name) const {
   uint64_t method = 0;
   if (status == QV7zStatus::Unsupported && qv7z_unknown_coder(m_archive.streams().folders[entry.folder], &method))
-    *error = qv_unsupported_member_text(name, method);
-  else if (status == QV7zStatus::CrcError)
-    *error = qv_text("'%s' failed its checksum - the download is damaged", name);
-  else if (status == QV7zStatus::NoMemory)
-    *error = qv_text("not enough memory to unpack '%s'", name);
-  else
-    *error = qv_text("'%s' could not be decompressed", name);
-  return false;
+    return qv_unsupported_member_text(name, method);
+  if (status == QV7zStatus::CrcError) return qv_text("'%s' failed its checksum - the download is damaged", name);
+  if (status == QV7zStatus::NoMemory) return qv_text("not enough memory to unpack '%s'", name);
+  return qv_text("'%s' could not be decompressed", name);
 }
 
 bool QV7zExtraction::extractEntry(const QV7zEntry &entry, std::string *error) {
@@ -190,15 +181,25 @@ bool QV7zExtraction::extractEntry(const QV7zEntry &entry, std::string *error) {
     *error = "cannot create " + parent;
     return false;
   }
-  const uint8_t *data = nullptr;
-  if (!fileData(entry, name, &data, error)) return false;
+  if (entry.hasStream) {
+    const QV7zStatus status = seekTo(entry);
+    if (status != QV7zStatus::Ok) {
+      *error = failureText(status, entry, name);
+      return false;
+    }
+  }
   QVFileHandle out(qv_open_for_writing(target));
   if (!out.isOpen()) {
     *error = "cannot write " + target;
     return false;
   }
-  if (!qv_write_all(out.get(), data, static_cast<size_t>(entry.size)) || !out.close()) {
-    *error = "write failed (disk full?)";
+  bool writeFailed = false;
+  const QV7zStatus status = entry.hasStream ? copyData(entry, out.get(), &writeFailed) : QV7zStatus::Ok;
+  const bool closed = out.close();
+  if (status != QV7zStatus::Ok || writeFailed || !closed) {
+    // A file cut short must not pass for a complete one.
+    ::unlink(target.c_str());
+    *error = status != QV7zStatus::Ok ? failureText(status, entry, name) : "write failed (disk full?)";
     return false;
   }
   ++m_written;
@@ -223,7 +224,8 @@ int QV7zExtraction::run(const char *archive, std::string *error) {
     return -1;
   }
   m_name.reset(new (std::nothrow) char[kQV7zNameBytes]);
-  if (!m_name) {
+  m_piece.reset(new (std::nothrow) uint8_t[kQV7zWritePiece]);
+  if (!m_name || !m_piece) {
     *error = "out of memory";
     return -1;
   }

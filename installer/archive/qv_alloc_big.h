@@ -1,7 +1,8 @@
 #pragma once
-// Memory for decoded 7z blocks. The largest mods come as one solid block of
-// several hundred megabytes, so big blocks live in memory-mapped temporary
-// files on the destination's volume instead of the heap.
+// Memory for 7z blocks that must be unpacked whole (BCJ2 and its inputs). The
+// largest mods come as one solid block of several hundred megabytes, so big
+// blocks live in memory-mapped temporary files on the destination's volume
+// instead of the heap.
 
 #include <cstddef>
 

@@ -198,9 +198,75 @@ TEST_F(QV7zTest, SurvivesEveryTruncationAndEveryFlippedByte) {
   }
 }
 
-// The largest mods come as one solid block of hundreds of megabytes: blocks
-// over 16 MiB live in an unlinked file in the staging root, and come from the
-// heap when that folder cannot be used.
+// A solid block is read as a stream: each file is written as its bytes come,
+// files outside the root are read past, and a file larger than the pieces the
+// data moves in crosses their boundaries.
+class QV7zSolidTest : public QV7zTest {
+ protected:
+  void SetUp() override {
+    QV7zTest::SetUp();
+    const std::string src = m_dir / "solid";
+    for (int i = 0; i < 40; ++i)
+      qv_write_file(src + "/a/text" + std::to_string(10 + i) + ".txt", qv_prose(500 + 97 * i, i));
+    qv_write_file(src + "/b/model.mdl", qv_noise(700000, 3));  // several pieces, none of them whole
+    qv_write_file(src + "/b/map.bsp", qv_prose(300001, 4));
+    qv_write_file(src + "/c/empty.txt", QVBytes());
+    for (int i = 0; i < 20; ++i) qv_write_file(src + "/c/s" + std::to_string(10 + i) + ".wav", qv_noise(3000, 50 + i));
+    m_archive = pack("solid.7z", {"-m0=LZMA2", "-ms=on", "-mx1", "-mhc=off"}, "solid");
+  }
+
+  // Every file left in the output is whole: byte for byte the one packed.
+  void expectOnlyWholeFiles(const std::string &label) {
+    const std::map<std::string, std::string> source = qv_snapshot(m_dir / "solid");
+    for (const auto &[path, bytes] : qv_snapshot(m_dir / "out")) {
+      const auto packed = source.find(path);
+      ASSERT_NE(packed, source.end()) << label << ": " << path;
+      EXPECT_TRUE(packed->second == bytes) << label << ": " << path << " is not whole";
+    }
+  }
+
+  std::string m_archive;
+};
+
+TEST_F(QV7zSolidTest, WritesEveryFileOfTheBlockAndReadsPastFilesOutsideTheRoot) {
+  ASSERT_TRUE(extract(m_archive)) << m_error;
+  EXPECT_EQ(qv_snapshot(m_dir / "solid"), qv_snapshot(m_dir / "out"));
+  for (const char *root : {"b", "c", "a"}) {
+    ASSERT_TRUE(extract(m_archive, root)) << root << ": " << m_error;
+    EXPECT_EQ(qv_snapshot(m_dir / (std::string("solid/") + root)), qv_snapshot(m_dir / "out")) << root;
+  }
+}
+
+TEST_F(QV7zSolidTest, DamageInsideTheBlockLeavesOnlyWholeFiles) {
+  const QVBytes original = qv_read_file(m_archive);
+  const std::string path = m_dir / "damaged.7z";
+  // The packed stream lies between the signature header and the header, whose
+  // offset the signature header gives (after the 32 bytes of its own).
+  uint64_t headerOffset = 0;
+  for (int i = 7; i >= 0; --i) headerOffset = headerOffset << 8 | original[12 + i];
+  const size_t packedEnd = 32 + static_cast<size_t>(headerOffset);
+  ASSERT_LT(packedEnd, original.size());
+  for (size_t at : {size_t{32 + 100}, original.size() / 3, original.size() / 2, packedEnd - 100}) {
+    QVBytes flipped = original;
+    for (size_t k = 0; k < 16; ++k) flipped[at + k] ^= 0xA5;
+    qv_write_file(path, flipped);
+    EXPECT_FALSE(extract(path)) << at;
+    EXPECT_FALSE(m_error.empty()) << at;
+    expectOnlyWholeFiles("flipped at " + std::to_string(at));
+
+    // The rest of the stream lost, as a cut-off download that kept its header would have it.
+    QVBytes cut = original;
+    std::fill(cut.begin() + static_cast<long>(at), cut.begin() + static_cast<long>(packedEnd), 0);
+    qv_write_file(path, cut);
+    EXPECT_FALSE(extract(path)) << at;
+    expectOnlyWholeFiles("zeroed from " + std::to_string(at));
+  }
+}
+
+// The largest mods come as one solid block of hundreds of megabytes. Such a
+// block is read as a stream; one that must be unpacked whole (BCJ2) lives in
+// an unlinked file in the staging root when it is over 16 MiB, and comes from
+// the heap when that folder cannot be used.
 class QV7zBigBlockTest : public QV7zTest {
  protected:
   void SetUp() override {
@@ -212,7 +278,7 @@ class QV7zBigBlockTest : public QV7zTest {
     while (pak.size() < (17u << 20)) pak.insert(pak.end(), chunk.begin(), chunk.end());
     qv_write_file(src + "/pak0.pak", pak);
     for (int i = 0; i < 30; ++i) qv_write_file(src + "/small/s" + std::to_string(10 + i), qv_prose(1000, i));
-    m_archive = pack("big.7z", {"-m0=LZMA2", "-mx1", "-ms=on"}, "big");
+    m_archive = pack("big.7z", {"-mf=BCJ2", "-m0=LZMA2", "-mx1", "-ms=on"}, "big");
   }
 
   std::string m_archive;
@@ -255,6 +321,15 @@ TEST_F(QV7zBigBlockTest, BacksTheBlockWithAFileInTheStagingRoot) {
   EXPECT_EQ(1u, qv_snapshot(stagingRoot).count("mod"));
   EXPECT_EQ(qv_snapshot(stagingRoot + "/mod").size() + 1, qv_snapshot(stagingRoot).size());
   EXPECT_FALSE(qv_has_unpack_mapping(stagingRoot));
+}
+
+TEST_F(QV7zBigBlockTest, NeverHoldsAStreamedBlockWhole) {
+  const std::string stagingRoot = m_dir / ".qv-staging";
+  QVMappingSink sink(stagingRoot);
+  const std::string lzma2 = pack("big-lzma2.7z", {"-m0=LZMA2", "-mx1", "-ms=on"}, "big");
+  ASSERT_TRUE(extract(lzma2, "", &sink, stagingRoot + "/mod")) << m_error;
+  EXPECT_FALSE(sink.sawMapping);
+  EXPECT_EQ(qv_snapshot(m_dir / "big"), qv_snapshot(stagingRoot + "/mod"));
 }
 
 TEST_F(QV7zBigBlockTest, FallsBackToTheHeapWithoutATemporaryFolder) {
