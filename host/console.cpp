@@ -22,7 +22,9 @@ const std::vector<std::pair<const char *, const char *>> kServerVariables = {
     {"mp_footsteps", "1"},   {"developer", "0"},     {"sv_cheats", "0"},
     {"sv_maxspeed", "320"},  {"skill", "1"},         {"deathmatch", "0"},
     {"coop", "0"},           {"teamplay", "0"},       {"violence_hblood", "1"}, {"violence_ablood", "1"},
-    {"violence_hgibs", "1"}, {"violence_agibs", "1"},
+    {"violence_hgibs", "1"}, {"violence_agibs", "1"},  {"sv_stepsize", "18"},    {"room_type", "0"},
+    {"sv_zmax", "4096"},     {"sv_wateramp", "0"},    {"sv_skyname", "desert"}, {"sv_newunit", "0"},
+    {"v_dark", "0"},         {"suitvolume", "0.25"},
 };
 // The client engine's own variables that the client library looks up.
 const std::vector<std::pair<const char *, const char *>> kClientVariables = {

@@ -359,7 +359,8 @@ bool Host::handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIF
 }
 
 void *Host::gameSymbol(const char *name) const {
-  if (!library_ || !name || !*name) return nullptr;
+  if (!name || !*name) return nullptr;
+  if (!library_) return linkedSymbols ? linkedSymbols(name) : nullptr;
   void *symbol = dlsym(library_, name);
   Dl_info info{};
   // dlsym also finds what the library links (the C library's abort, exit...);
@@ -397,6 +398,12 @@ edict_t *ClaimSlot(edict_t *e) {
   e->serial_number = serial;
   e->v.containing_edict = e;
   return e;
+}
+
+// The world of a new level starts over: no game object, no variables.
+edict_t *ClaimWorld(edict_t *world) {
+  std::free(world->private_data);  // game objects die without destructors
+  return ClaimSlot(world);
 }
 
 }  // namespace
@@ -514,7 +521,7 @@ bool Host::spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report)
     report.unknown.push_back(classname);
     return false;
   }
-  edict_t *e = is_world ? edicts_ : createEntity();
+  edict_t *e = is_world ? ClaimWorld(edicts_) : createEntity();
   if (!e) {
     report.refused.push_back(classname + ": no free entity slot");
     return false;

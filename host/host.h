@@ -109,6 +109,9 @@ class Host {
   edict_t *createNamedEntity(string_t classname);
   // A symbol of the game library itself (never of a library it links).
   void *gameSymbol(const char *name) const;
+  // For game code linked into the calling program: the symbols its names
+  // stand for (factories by class name, handlers), as the test gives them.
+  std::function<void *(const std::string &name)> linkedSymbols;
   const char *gameSymbolName(void *address) const;
 
   // Strings.

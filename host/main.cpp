@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "console.h"
@@ -53,10 +54,13 @@ int main(int argc, char **argv) {
 
   vt::host::HostConfig config;
   config.echo = !quiet;
-  vt::host::Host host(config);
-  vt::host::Console console(game_dir);
+  // The game stays loaded until the process ends, as under an engine: what it
+  // keeps for its lifetime (the rules, the node graph) is never unloaded from
+  // under it, so the engine's pieces live as long.
+  vt::host::Host &host = *new vt::host::Host(config);
+  vt::host::Console &console = *new vt::host::Console(game_dir);
   console.install(host.engine());
-  vt::host::Messages messages;
+  vt::host::Messages &messages = *new vt::host::Messages();
   messages.install(host.engine());
   if (!host.loadGame(game, &error)) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
@@ -65,7 +69,7 @@ int main(int argc, char **argv) {
   host.game().GameDLLInit();
   console.execute();
 
-  const vt::host::SpawnReport report = host.spawnMap(entities);
+  const vt::host::SpawnReport report = host.startLevel(std::filesystem::path(map).stem().string(), entities);
   for (int i = 0; i < frames; ++i) host.runFrame();
 
   std::printf("map %s: %zu entities in the file\n", map.c_str(), entities.size());

@@ -95,6 +95,8 @@ bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::str
     data.current_index = static_cast<int32_t>(i);
     host.game().DispatchSave(block.table()[i].edict, &data);
   }
+  saved->globals_location = data.size;
+  if (host.game().SaveGlobalState) host.game().SaveGlobalState(&data);
   host.globals().save_data = nullptr;
 
   saved->data.assign(data.base_data, data.base_data + data.size);
@@ -125,7 +127,10 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     entry.location = row.location;
     entry.size = row.size;
     entry.flags = row.flags;
-    if (row.size > 0 && !row.classname.empty()) entry.edict = CreateRowEntity(host, row);
+    if (row.flags & kRowGlobal)
+      entry.edict = host.edict(0);
+    else if (row.size > 0 && !row.classname.empty())
+      entry.edict = CreateRowEntity(host, row);
     if (row.size > 0 && !entry.edict) report->refused.push_back(row.classname + ": no factory");
     if (entry.edict) entry.classname = entry.edict->v.classname;
     block.table().push_back(entry);
@@ -134,12 +139,17 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
   SAVERESTOREDATA &data = block.block();
   SetTimeAndLandmark(host, data, options, saved.map_name);
   host.globals().save_data = &data;
+  if (options.restore_global_states && host.game().RestoreGlobalState) {
+    block.seek(saved.globals_location);
+    host.game().RestoreGlobalState(&data);
+  }
   for (size_t i = 0; i < block.table().size(); ++i) {
     ENTITYTABLE &row = block.table()[i];
     if (!row.edict) continue;
     data.current_index = static_cast<int32_t>(i);
     block.seek(row.location);
-    if (host.game().DispatchRestore(row.edict, &data, 0) < 0) {
+    const int global = (row.flags & kRowGlobal) ? 1 : 0;
+    if (host.game().DispatchRestore(row.edict, &data, global) < 0) {
       report->refused.push_back(saved.rows[i].classname + ": restore refused");
       host.freeEntity(row.edict);
       row.edict = nullptr;
@@ -153,7 +163,6 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
 
 namespace {
 
-constexpr int kTableGlobal = 0x10000000;
 constexpr int kTableMoveable = 0x20000000;
 
 // The level's landmark of a name, found the way the game finds it.
@@ -242,6 +251,8 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     out.current_index = static_cast<int32_t>(i);
     host.game().DispatchSave(save.table()[i].edict, &out);
   }
+  const int globals_location = out.size;
+  if (host.game().SaveGlobalState) host.game().SaveGlobalState(&out);
   host.globals().save_data = nullptr;
   if (out.size >= out.buffer_size) {
     *error = "save buffer full";
@@ -255,10 +266,12 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   saved.tokens = save.tokenTexts();
   saved.time = out.time;
   saved.map_name = old_map;
+  saved.globals_location = globals_location;
 
   // The next map, with what travels restored into it.
   host.endLevel();
   host.clearLevel();
+  if (!RestoreGlobalStates(host, saved, error)) return false;
   report->spawned = host.spawnLevel(request.map, next_map);
   edict_t *landmark = FindLandmark(host, request.landmark);
   if (report->connection >= 0 && !landmark) report->refused.push_back(request.landmark + ": no such landmark here");
@@ -277,7 +290,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     if (row.size > 0 && slots[i] >= 1 && slots[i] <= max_clients) {
       entry.edict = ReclaimClient(host, slots[i], row);
     } else if (row.size > 0 && (row.flags & bit)) {
-      edict_t *live = (row.flags & kTableGlobal) && globalnames[i] ? FindGlobal(host, globalnames[i]) : nullptr;
+      edict_t *live = (row.flags & kRowGlobal) && globalnames[i] ? FindGlobal(host, globalnames[i]) : nullptr;
       over_live[i] = live != nullptr;
       if (live) {
         entry.edict = live;
@@ -311,6 +324,21 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   }
   host.globals().save_data = nullptr;
   host.activateLevel();
+  return true;
+}
+
+bool RestoreGlobalStates(Host &host, const SavedGame &saved, std::string *error) {
+  if (!host.game().RestoreGlobalState) {
+    *error = "no game loaded";
+    return false;
+  }
+  SaveBlock block(saved.data, static_cast<int>(saved.data.size()), saved.tokens,
+                  static_cast<int>(saved.tokens.size()));
+  block.bindTable();
+  SAVERESTOREDATA &data = block.block();
+  SetTimeAndLandmark(host, data, {}, saved.map_name);
+  block.seek(saved.globals_location);
+  host.game().RestoreGlobalState(&data);
   return true;
 }
 

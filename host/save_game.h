@@ -10,6 +10,10 @@
 
 namespace vt::host {
 
+// Row flag of an entity that carries a global name across a level change:
+// it is restored over the live copy that holds that name in the new level.
+constexpr int kRowGlobal = 0x10000000;
+
 // One row of the entity table of a save.
 struct SavedRow {
   int id = 0;
@@ -26,6 +30,7 @@ struct SavedGame {
   std::vector<std::string> tokens;  // one per slot, "" for a free slot
   float time = 0;                   // server time of the save
   std::string map_name;
+  int globals_location = 0;         // where the global entity states lie in `data`
 };
 
 struct SaveOptions {
@@ -33,6 +38,10 @@ struct SaveOptions {
   int token_count = 4096;
   bool use_landmark = false;
   Vector landmark_offset{0, 0, 0};
+  // RestoreGame first restores the save's global entity states; off for the
+  // entities carried into a new level, whose states came back before the
+  // level spawned (RestoreGlobalStates).
+  bool restore_global_states = true;
 };
 
 struct RestoreReport {
@@ -41,12 +50,14 @@ struct RestoreReport {
 };
 
 // Saves every entity that has a game object (the world included), at the
-// host's current time.
+// host's current time, then the global entity states.
 bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::string *error);
 
 // Creates every row's entity and object in the host first (so references
 // between entities resolve), then restores each one at the host's current
 // time. Positions are shifted by the landmark offset when use_landmark is set.
+// A row flagged global is restored with the global flag through the world's
+// edict: the game finds the live copy itself.
 bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options, RestoreReport *report,
                  std::string *error);
 
@@ -71,6 +82,10 @@ struct LevelChangeReport {
 // no change was asked for or nothing is loaded.
 bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChangeReport *report,
                  std::string *error);
+
+// Restores the global entity states of a save, as the engine does before the
+// entities of a new level spawn on a level change.
+bool RestoreGlobalStates(Host &host, const SavedGame &saved, std::string *error);
 
 // Restores raw bytes as one entity of the given class into the host: the path
 // a corrupt save takes. Returns the dispatch result.

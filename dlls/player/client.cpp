@@ -390,9 +390,6 @@ void respawn(entvars_t *pev, int copyCorpse) {
   }
 }
 
-// Bodies are not left behind until the world keeps a queue of them.
-void CopyToBodyQue(entvars_t *pev) {}
-
 void ClientPrecache() {
   static const char *const kSounds[] = {
       "player/sprayer.wav",      "player/pl_fallpain2.wav", "player/pl_fallpain3.wav", "player/pl_step1.wav",

@@ -7,24 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "host.h"
-#include "messages.h"
 #include "pm_movement.h"
-#include "util.h"
-
-extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
-extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
+#include "world_fixture.h"
 
 namespace {
 
-class SentenceTest : public ::testing::Test {
+class SentenceTest : public RecordingFixture {
  protected:
   void SetUp() override {
-    console.install(host.engine());
-    messages.install(host.engine());
-    std::string error;
-    ASSERT_TRUE(host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;
+    RecordingFixture::SetUp();
     SENTENCEG_Clear();
   }
   void TearDown() override { SENTENCEG_Clear(); }
@@ -43,15 +34,6 @@ class SentenceTest : public ::testing::Test {
     for (const auto &s : messages.sounds) out.push_back(s.sample);
     return out;
   }
-  int AlertCount(const std::string &text) const {
-    int n = 0;
-    for (const auto &a : host.alerts()) n += a.text == text;
-    return n;
-  }
-
-  vt::host::Host host;
-  vt::host::Console console;
-  vt::host::Messages messages;
 };
 
 const char kSentences[] =
@@ -190,7 +172,7 @@ TEST_F(SentenceTest, WhatIsNotInTheTablesPlaysNothing) {
 TEST_F(SentenceTest, SuitSpeaksAtItsVolume) {
   Load(kSentences);
   edict_t *speaker = Speaker();
-  console.defineEngineVariable("suitvolume", "0");
+  console.set("suitvolume", "0");
   EMIT_SOUND_SUIT(speaker, "fvox/bell.wav");
   EMIT_GROUPNAME_SUIT(speaker, "SC_SCREAM");
   EXPECT_TRUE(messages.sounds.empty()) << "volume 0 silences the suit";

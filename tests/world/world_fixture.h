@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_entry.h"
+#include "messages.h"
 #include "toggle_fixture.h"
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
@@ -48,4 +49,16 @@ class WorldFixture : public ToggleFixture {
   }
 
   static bool Gone(edict_t *e) { return e->free || (e->v.flags & FL_KILLME); }
+};
+
+// Also records what the game sends toward its clients: sounds, messages,
+// light styles and decals.
+class RecordingFixture : public ToggleFixture {
+ protected:
+  void SetUp() override {
+    messages.install(host.engine());  // before the game takes the table
+    ToggleFixture::SetUp();
+  }
+
+  vt::host::Messages messages;
 };

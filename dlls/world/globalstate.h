@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "extdll.h"
+#include "saverestore.h"
 
 enum GLOBALESTATE { GLOBAL_OFF = 0, GLOBAL_ON = 1, GLOBAL_DEAD = 2 };
 
@@ -33,12 +34,23 @@ class CGlobalState {
   GLOBALESTATE EntityGetState(string_t globalname);
   int EntityInTable(string_t globalname) { return Find(globalname) != nullptr; }
   int Count() const { return m_listCount; }
+  void DumpGlobals();
+
+  // The record "GLOBAL" with the count, then one "GENT" per entry, newest
+  // first. A restore adds them back in that order, so the list comes back
+  // reversed.
+  int Save(CSave &save);
+  int Restore(CRestore &restore);
+
+  static TYPEDESCRIPTION m_SaveData[];
 
  private:
   globalentity_t *Find(string_t globalname);
+  void Add(const char *name, const char *mapName, GLOBALESTATE state);
 
   globalentity_t *m_pList;
   int m_listCount;
 };
 
 extern CGlobalState gGlobalState;
+extern TYPEDESCRIPTION gGlobalEntitySaveData[];

@@ -1,0 +1,38 @@
+#pragma once
+// The world entity that sets a level up, the map's decals and the corpse
+// queue of dead players.
+
+#include "cbase.h"
+
+// Spawn flags of the world: bit 0 starts the level dark, bit 1 shows the
+// game title, bit 2 puts players without a team into the map's default team.
+enum { SF_WORLD_DARK = 0x0001, SF_WORLD_TITLE = 0x0002, SF_WORLD_FORCETEAM = 0x0004 };
+
+class CWorld : public CBaseEntity {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+};
+
+class CDecal : public CBaseEntity {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  VT_EXPORT void StaticDecal();
+  VT_EXPORT void TriggerDecal(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+};
+
+// One of the four corpses that dead players leave behind in turn.
+class CCorpse : public CBaseEntity {
+ public:
+  int ObjectCaps() override { return FCAP_DONT_SAVE; }
+};
+
+// The next corpse to be reused.
+extern edict_t *g_pBodyQueueHead;
+
+// Precaches what the weapons use and fills the shared effect indexes.
+void W_Precache();
+// Precaches the gibs' models ("models/hgibs.mdl", then "models/agibs.mdl").
+void GibPrecache();
