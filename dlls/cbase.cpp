@@ -8,6 +8,7 @@
 #include "util.h"
 
 Vector g_vecAttackDir;
+entvars_t *g_pevLastInflictor;
 
 TYPEDESCRIPTION CBaseEntity::m_SaveData[] = {
     DEFINE_FIELD(CBaseEntity, m_pGoalEnt, ftClassPointer),
@@ -103,22 +104,15 @@ void CBaseEntity::TraceAttack(entvars_t *attacker, float damage, Vector directio
                               int damage_bits) {}
 void CBaseEntity::TraceBleed(float damage, Vector direction, TraceResult *tr, int damage_bits) {}
 
-namespace {
-
-constexpr float kMaxDamagePush = 1000.0f;
-
-// Damage pushes by 5 units of speed per point on a 32 x 32 x 72 box, more on
-// a smaller one, capped. A box without volume gets the cap (its quotient
-// would be infinite); the unbounded pull that negative damage would give it
-// is no push at all.
+// A box without volume gets the cap (its quotient would be infinite); the
+// unbounded pull that negative damage would give it is no push at all.
 float DamagePushForce(float damage, float volume) {
+  constexpr float kMaxDamagePush = 1000.0f;
   if (damage == 0) return 0;
   if (volume == 0) return damage > 0 ? kMaxDamagePush : 0;
   const float force = std::fmin(damage * 73728.0f / volume * 5.0f, kMaxDamagePush);
   return std::isfinite(force) ? force : 0;
 }
-
-}  // namespace
 
 int CBaseEntity::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
   if (pev->takedamage == 0) return 0;

@@ -28,6 +28,7 @@ enum {
   FL_KILLME = 0x40000000,                        // being removed
   FL_DORMANT = static_cast<int>(0x80000000)
 };
+enum { FL_GODMODE = 64 };
 enum { EF_NODRAW = 0x80 };
 
 enum { SOLID_NOT = 0, SOLID_TRIGGER = 1, SOLID_BBOX = 2, SOLID_SLIDEBOX = 3, SOLID_BSP = 4 };
@@ -39,6 +40,42 @@ enum {
 enum { DAMAGE_NO = 0, DAMAGE_YES = 1, DAMAGE_AIM = 2 };
 enum { DEAD_NO = 0, DEAD_DYING = 1, DEAD_DEAD = 2 };
 enum { GIB_NORMAL = 0, GIB_NEVER = 1, GIB_ALWAYS = 2 };
+
+// Damage type bits. From DMG_DROWN up they form the time-based range; the
+// bits below are instant types.
+enum {
+  DMG_GENERIC = 0,
+  DMG_CRUSH = 1,
+  DMG_BULLET = 2,
+  DMG_SLASH = 4,
+  DMG_BURN = 8,
+  DMG_FALL = 32,
+  DMG_BLAST = 64,
+  DMG_CLUB = 128,
+  DMG_SHOCK = 256,
+  DMG_SONIC = 512,
+  DMG_NEVERGIB = 4096,
+  DMG_ALWAYSGIB = 8192,
+  DMG_DROWN = 16384,
+  DMG_INSTANT_MASK = 0x3FFF,
+  DMG_BLEED_EXTRA = 0x800000,  // bleeds, nothing more
+  // Enough of these gibs a dead body.
+  DMG_GIB_CORPSE = DMG_CRUSH | DMG_FALL | DMG_BLAST | DMG_CLUB | DMG_SONIC,
+  // These make a wounded entity bleed decals.
+  DMG_BLEEDING = DMG_CRUSH | DMG_BULLET | DMG_SLASH | DMG_BLAST | DMG_CLUB | DMG_BLEED_EXTRA,
+};
+
+// Parts of a body a trace can hit.
+enum {
+  HITGROUP_GENERIC = 0,
+  HITGROUP_HEAD = 1,
+  HITGROUP_CHEST = 2,
+  HITGROUP_STOMACH = 3,
+  HITGROUP_LEFTARM = 4,
+  HITGROUP_RIGHTARM = 5,
+  HITGROUP_LEFTLEG = 6,
+  HITGROUP_RIGHTLEG = 7,
+};
 enum { DONT_BLEED = -1 };
 
 class CBaseEntity;
@@ -173,7 +210,7 @@ class CBaseEntity {
   VT_EXPORT void SUB_DoNothing();
   VT_EXPORT void SUB_CallUseToggle();
   VT_EXPORT void SUB_FadeOut();
-  void SUB_StartFadeOut();
+  VT_EXPORT void SUB_StartFadeOut();
 
   // Fires `target` with the entity itself as caller.
   void SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value);
@@ -220,6 +257,13 @@ T *GetClassPtr(T *a) {
 
 // Direction of the last attack, set by every TakeDamage.
 extern Vector g_vecAttackDir;
+// The inflictor of the killing blow while a monster's Killed runs from its
+// TakeDamage; null otherwise.
+extern entvars_t *g_pevLastInflictor;
+
+// Speed a hit of `damage` gives a box of `volume`: 5 units per point on a
+// 32 x 32 x 72 box, capped at 1000.
+float DamagePushForce(float damage, float volume);
 
 // Uses every entity named `targetName` that is not being removed.
 void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,

@@ -357,8 +357,12 @@ class CBaseMonster : public CBaseToggle {
   void CineCleanup();
   int ExitScriptedSequence();
 
-  // --- damage (least forms until their owner lands) ---
+  // --- damage and death ---
   Activity GetSmallFlinchActivity();
+  int DeadTakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits);
+  float DamageForce(float damage);
+  int ShouldGibMonster(int gib);
+  void CallGibMonster();
 
   CBaseEntity *DropItem(const char *className, const Vector &position, const Vector &angles);
 

@@ -1,7 +1,7 @@
-// Least forms of the monster operations whose full versions belong to damage
-// and death, relationships and enemies, movement and routes, scripts and
-// the rules. Each answers what its callers need today and
-// is deleted here when its area lands with the real one.
+// Least forms of the monster operations whose full versions belong to
+// bullets and blood, movement and routes, scripts and the rules. Each answers
+// what its callers need today and is deleted here when its area lands with
+// the real one.
 #include <cmath>
 
 #include "basemonster.h"
@@ -18,70 +18,6 @@ int RulesAllowMonsters() { return 1; }
 void CBaseMonster::TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
                                int damage_bits) {
   CBaseToggle::TraceAttack(attacker, damage, direction, tr, damage_bits);
-}
-
-int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
-  if (!pev->takedamage) return 0;
-  m_bitsDamageType |= damage_bits;
-  pev->health -= damage;
-  if (pev->health <= 0) {
-    Killed(attacker, GIB_NORMAL);
-    return 0;
-  }
-  if (damage > 0) SetConditions(COND_LIGHT_DAMAGE);
-  if (damage >= 20) SetConditions(COND_HEAVY_DAMAGE);
-  return 1;
-}
-
-int CBaseMonster::TakeHealth(float amount, int damage_bits) {
-  if (!pev->takedamage) return 0;
-  m_bitsDamageType &= ~(damage_bits & 0x3FFF);
-  return CBaseToggle::TakeHealth(amount, damage_bits);
-}
-
-void CBaseMonster::Killed(entvars_t *, int) {
-  if (HasMemory(MEM_KILLED)) return;
-  Remember(MEM_KILLED);
-  m_IdealMonsterState = MS_DEAD;
-  SetConditions(COND_LIGHT_DAMAGE);
-  SetTouch(nullptr);
-  BecomeDead();
-}
-
-void CBaseMonster::BecomeDead() {
-  pev->takedamage = DAMAGE_YES;
-  pev->health = pev->max_health / 2;
-  pev->max_health = 5;
-  pev->movetype = MOVETYPE_TOSS;
-}
-
-Activity CBaseMonster::GetDeathActivity() {
-  if (pev->deadflag != DEAD_NO) return m_IdealActivity;
-  return ACT_DIESIMPLE;
-}
-
-Activity CBaseMonster::GetSmallFlinchActivity() { return ACT_SMALL_FLINCH; }
-
-void CBaseMonster::GibMonster() { FadeMonster(); }
-
-int CBaseMonster::HasHumanGibs() {
-  const int c = Classify();
-  return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
-}
-
-int CBaseMonster::HasAlienGibs() {
-  const int c = Classify();
-  return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
-}
-
-void CBaseMonster::FadeMonster() {
-  pev->framerate = 0;
-  pev->velocity = Vector(0, 0, 0);
-  pev->avelocity = Vector(0, 0, 0);
-  pev->movetype = MOVETYPE_NONE;
-  pev->animtime = gpGlobals->time;
-  pev->effects |= 32;  // no interpolation
-  SUB_StartFadeOut();
 }
 
 // --- scripts ----------------------------------------------------------------------------

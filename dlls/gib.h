@@ -1,0 +1,31 @@
+#pragma once
+// Pieces of a body blown apart: they fly off with the blow, bounce, bleed a
+// little and fade away once they lie still; sticky ones cling to walls.
+
+#include "cbase.h"
+
+// Material number of a gib without impact sounds.
+enum { GIB_MATERIAL_NONE = 9 };
+
+class CGib : public CBaseEntity {
+ public:
+  int m_gibBloodColor;
+  int m_gibDecalsLeft;
+  int m_gibMaterial;
+  float m_gibLifeTime;
+
+  using CBaseEntity::Spawn;
+  void Spawn(const char *model);
+  int ObjectCaps() override { return FCAP_DONT_SAVE; }
+  void LimitVelocity();
+
+  VT_EXPORT void WaitTillLand();
+  VT_EXPORT void BounceGibTouch(CBaseEntity *other);
+  VT_EXPORT void StickyGibTouch(CBaseEntity *other);
+
+  // Each takes its direction from g_vecAttackDir and its speed from the
+  // victim's health; without a victim the gibs stay where they were made.
+  static void SpawnHeadGib(entvars_t *victim);
+  static void SpawnRandomGibs(entvars_t *victim, int count, int human);
+  static void SpawnStickyGibs(entvars_t *victim, const Vector &origin, int count);
+};
