@@ -212,6 +212,11 @@ class CBaseEntity {
   VT_EXPORT void SUB_FadeOut();
   VT_EXPORT void SUB_StartFadeOut();
 
+  // Player bullets: the spread comes from the shared seed so the client
+  // draws the same; answers the spread of the last shot.
+  Vector FireBulletsPlayer(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
+                           int bulletType, int tracerFrequency, int damage, entvars_t *attacker, int sharedRandom);
+
   // Fires `target` with the entity itself as caller.
   void SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value);
 

@@ -146,7 +146,23 @@ void RemoveInfoKey(char *info, const char *key) {
   std::memcpy(info, text.c_str(), text.size() + 1);  // never longer than before
 }
 
+// A client that runs its weapons itself needs no animation message from the
+// server for them.
+int CanSkipPlayer(const edict_t *e) {
+  const Host::ClientSlot *slot = H().clientSlot(e);
+  return slot && slot->local_weapons ? 1 : 0;
+}
+
+void CrosshairAngle(const edict_t *e, float pitch, float yaw) {
+  if (Host::ClientSlot *slot = H().clientSlot(e)) {
+    slot->crosshair_pitch = pitch;
+    slot->crosshair_yaw = yaw;
+  }
+}
+
 void InstallClientServices(enginefuncs_t &engine) {
+  engine.can_skip_player = CanSkipPlayer;
+  engine.crosshair_angle = CrosshairAngle;
   engine.info_key_buffer = InfoKeyBuffer;
   engine.info_key_value = InfoKeyValue;
   engine.set_client_key_value = SetClientKeyValue;

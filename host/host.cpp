@@ -50,6 +50,9 @@ void FillTraps(pfnUnusedSlot *slots, std::index_sequence<I...>) {
 
 int PrecacheModel(const char *path) { return H().precache(H().models, path); }
 int PrecacheSound(const char *path) { return H().precache(H().sounds, path); }
+unsigned short PrecacheEvent(int type, const char *path) {
+  return static_cast<unsigned short>(H().precache(H().eventScripts, path));
+}
 
 int ModelIndex(const char *path) {
   const auto &models = H().models;
@@ -246,6 +249,7 @@ void Host::buildEngineTable() {
 
   engine_.precache_model = PrecacheModel;
   engine_.precache_sound = PrecacheSound;
+  engine_.precache_event = PrecacheEvent;
   engine_.set_model = SetModel;
   engine_.model_index = ModelIndex;
   engine_.set_size = SetSize;
@@ -432,15 +436,21 @@ void Host::freeEntity(edict_t *e) {
   e->v.containing_edict = e;
 }
 
+namespace {
+EntityFactoryFn FactoryOf(const Host &host, const char *classname) {
+  return reinterpret_cast<EntityFactoryFn>(host.gameSymbol(classname));
+}
+}  // namespace
+
 edict_t *Host::createNamedEntity(const char *classname) {
-  if (!gameSymbol(classname)) return nullptr;
+  if (!FactoryOf(*this, classname)) return nullptr;
   return createNamedEntity(allocString(classname));
 }
 
 // The entity keeps the offset it was given as its class name, copying nothing:
 // the text must outlive the entity.
 edict_t *Host::createNamedEntity(string_t classname) {
-  auto factory = reinterpret_cast<EntityFactoryFn>(gameSymbol(string(classname)));
+  EntityFactoryFn factory = FactoryOf(*this, string(classname));
   if (!factory) return nullptr;
   edict_t *e = createEntity();
   if (!e) return nullptr;

@@ -234,6 +234,11 @@ class Host {
     int user_id = 0;
     char info[256] = "";
     char physics[256] = "";
+    // The client predicts its weapons (the engine may skip it for their
+    // animation messages).
+    bool local_weapons = false;
+    // The crosshair offset the game set last.
+    float crosshair_pitch = 0, crosshair_yaw = 0;
   };
   ClientSlot *clientSlot(const edict_t *e);
   // The words of the command being handed to the game.
@@ -255,6 +260,8 @@ class Host {
   // Engine-side bookkeeping the game reaches through its function table.
   int precache(std::vector<std::string> &table, const char *path);
   std::vector<std::string> models, sounds;
+  // Event scripts ("events/....sc") by index - 1, in precache order.
+  std::vector<std::string> eventScripts;
   std::vector<std::string> serverCommands;
   void addAlert(int level, std::string text);
   void addConsole(std::string text);

@@ -21,16 +21,37 @@ struct Layout {
   const char *fields;
 };
 
+// The ten bytes every beam effect ends with.
+#define VT_BEAM_BYTES "B:startframe B:framerate B:life B:width B:noise B:r B:g B:b B:brightness B:scroll"
+
 const Layout kTempEntityLayouts[] = {
+    {0, "beam points", "D:x D:y D:z D:endx D:endy D:endz s:sprite " VT_BEAM_BYTES},
+    {1, "beam entity point", "s:entity D:endx D:endy D:endz s:sprite " VT_BEAM_BYTES},
+    {3, "explosion", "D:x D:y D:z s:sprite B:scale B:framerate B:flags"},
     {5, "smoke", "D:x D:y D:z s:sprite B:scale B:framerate"},
     {6, "tracer", "D:x D:y D:z D:endx D:endy D:endz"},
+    {8, "beam entities", "s:start s:end s:sprite " VT_BEAM_BYTES},
     {9, "sparks", "D:x D:y D:z"},
+    {14, "implosion", "D:x D:y D:z B:radius B:count B:life"},
+    {17, "sprite", "D:x D:y D:z s:sprite B:scale B:brightness"},
+    {21, "beam cylinder", "D:x D:y D:z D:axisx D:axisy D:axisz s:sprite " VT_BEAM_BYTES},
+    {22, "beam follow", "s:entity s:sprite B:life B:width B:r B:g B:b B:brightness"},
+    {24, "beam ring", "s:start s:end s:sprite " VT_BEAM_BYTES},
+    {25, "streak splash", "D:x D:y D:z D:dirx D:diry D:dirz B:color s:count s:speed s:random"},
+    {27, "dynamic light", "D:x D:y D:z B:radius B:r B:g B:b B:life B:decay"},
+    {28, "entity light", "W:entity D:x D:y D:z D:radius B:r B:g B:b B:life D:decay"},
     {29, "text message",
      "B:channel s:x s:y B:effect B:r1 B:g1 B:b1 B:a1 B:r2 B:g2 B:b2 B:a2 W:fadein W:fadeout W:holdtime "
      "W:fxtime?effect=2 T:text"},
+    {100, "large funnel", "D:x D:y D:z s:sprite s:flag"},
     {101, "blood stream", "D:x D:y D:z D:dirx D:diry D:dirz B:color B:amount"},
     {104, "decal", "D:x D:y D:z B:decal s:entity"},
+    {105, "fizz", "s:entity s:sprite B:density"},
+    {106, "model", "D:x D:y D:z D:velx D:vely D:velz A:yaw s:model B:sound B:life"},
+    {108, "break model",
+     "D:x D:y D:z D:sizex D:sizey D:sizez D:velx D:vely D:velz B:random s:model B:count B:life B:flags"},
     {109, "gunshot decal", "D:x D:y D:z s:entity B:decal"},
+    {110, "sprite spray", "D:x D:y D:z D:dirx D:diry D:dirz s:sprite B:count B:speed B:noise"},
     {111, "ricochet", "D:x D:y D:z B:scale"},
     {112, "player decal", "B:player D:x D:y D:z s:entity B:decal"},
     {113, "bubbles", "D:minx D:miny D:minz D:maxx D:maxy D:maxz D:height s:sprite B:count D:speed"},
@@ -40,6 +61,7 @@ const Layout kTempEntityLayouts[] = {
     {117, "world decal high", "D:x D:y D:z B:decal"},
     {118, "decal high", "D:x D:y D:z B:decal s:entity"},
 };
+#undef VT_BEAM_BYTES
 
 // User messages by name; durations and amplitudes of shakes and fades are
 // unsigned on the wire.
@@ -82,6 +104,7 @@ const std::pair<const char *, const char *> kUserLayouts[] = {
 };
 
 const Layout kEngineLayouts[] = {
+    {35, "weapon animation", "B:sequence B:body"},
     {37, "room type", "s:type"},
 };
 

@@ -1,6 +1,7 @@
 // The route viewer: beams from nearby nodes along their routes towards the
 // node nearest the viewer, drawn a few at a time.
 #include "nodes.h"
+#include "weapons.h"
 #include "util.h"
 
 LINK_ENTITY_TO_CLASS(node_viewer, CNodeViewer)

@@ -9,10 +9,8 @@
 
 #include "cbase.h"
 
-// The corpse ring's next entity (traces of the graph pass through it) and the
-// laser sprite of the route viewer's beams.
+// The corpse ring's next entity (traces of the graph pass through it).
 extern edict_t *g_pBodyQueueHead;
-extern short g_sModelIndexLaser;
 
 enum {
   MAX_NODES = 1024,             // node capacity while building

@@ -4,6 +4,7 @@
 
 #include "player.h"
 
+#include "client.h"
 #include "game_entry.h"
 #include "gamerules.h"
 #include "user_messages.h"
@@ -255,23 +256,6 @@ void CBasePlayer::GiveNamedItem(const char *className) {
   DispatchTouch(e, edict());
 }
 
-int CBasePlayer::HasPlayerItem(CBasePlayerItem *check) {
-  if (!check) return 0;
-  const int slot = check->iItemSlot();
-  if (slot < 0 || slot >= MAX_PLAYER_ITEM_TYPES) return 0;
-  for (CBasePlayerItem *item = m_rgpPlayerItems[slot]; item; item = item->m_pNext)
-    if (FClassnameIs(item->pev, STRING(check->pev->classname))) return 1;
-  return 0;
-}
-
-int CBasePlayer::SwitchWeapon(CBasePlayerItem *weapon) {
-  if (!weapon->CanDeploy()) return 0;
-  if (m_pActiveItem) m_pActiveItem->Holster();
-  m_pActiveItem = weapon;
-  weapon->Deploy();
-  return 1;
-}
-
 void CBasePlayer::StartObserver(const Vector &position, const Vector &viewAngle) {
   m_iHideHUD = HIDEHUD_WEAPONS | HIDEHUD_FLASHLIGHT | HIDEHUD_HEALTH;
   m_afPhysicsFlags |= PFLAG_OBSERVER;
@@ -304,9 +288,20 @@ void CBasePlayer::StopObserver() {
   g_engfuncs.message_end();
 }
 
-// What runs before the movement step: for now only the HUD is kept in step.
-void CBasePlayer::PreThink() { UpdateClientData(); }
+// What runs before the movement step: for now the view's vectors for the
+// weapons, the weapon in hand's look before the move, and the HUD.
+void CBasePlayer::PreThink() {
+  UTIL_MakeVectors(pev->v_angle);
+  ItemPreFrame();
+  UpdateClientData();
+}
 
-void CBasePlayer::PostThink() {}
+// After the movement step the weapon in hand fires, and every predicted
+// weapon's timers run down by the frame.
+void CBasePlayer::PostThink() {
+  if (!g_fGameOver && IsAlive()) ItemPostFrame();
+  m_afButtonLast = pev->button;
+  CountDownWeaponTimers();
+}
 
 void CBasePlayer::ImpulseCommands() { pev->impulse = 0; }

@@ -171,13 +171,36 @@ class CBasePlayer : public CBaseMonster {
   void SetPrefsFromUserinfo(char *infobuffer);
   void SetDuckedHull();
 
-  // Inventory as far as commands reach it.
+  // Inventory.
+  int AddPlayerItem(CBasePlayerItem *item) override;
+  int GiveAmmo(int amount, const char *name, int max) override;
+  int RemovePlayerItem(CBasePlayerItem *item, int callHolster);
   void GiveNamedItem(const char *className);
-  void DropPlayerItem(const char *itemName) {}
-  void SelectItem(const char *itemName) {}
-  void SelectLastItem() {}
+  void DropPlayerItem(const char *itemName);
+  void SelectItem(const char *itemName);
+  void SelectLastItem();
+  void RemoveAllItems(int removeSuit);
   int HasPlayerItem(CBasePlayerItem *item);
+  int HasPlayerItemFromID(int id);
   int SwitchWeapon(CBasePlayerItem *weapon);
+  int GetAmmoIndex(const char *name);
+  int AmmoInventory(int index);
+  void TabulateAmmo();
+  void PackDeadPlayerItems();
+
+  // The weapon in hand, around each movement step.
+  void ItemPreFrame();
+  void ItemPostFrame();
+  void CountDownWeaponTimers();
+
+  // Aim.
+  Vector GetAutoaimVector(float cone);
+  Vector AutoaimDeflection(const Vector &source, float distance, float cone);
+  void ResetAutoaim();
+
+  // Served to the weapons by later parts of the player.
+  void SetSuitUpdate(const char *name, int group, int noRepeatTime) {}
+  void SetAnimation(int animation) {}
 
   // Observers.
   void StartObserver(const Vector &position, const Vector &viewAngle);

@@ -1,7 +1,6 @@
 // Keeping a client's HUD in step with its player: each value goes out only
 // when it differs from the copy last sent.
 #include <cmath>
-#include <strings.h>
 
 #include "gamerules.h"
 #include "player.h"
@@ -33,16 +32,6 @@ int HealthShown(float health) {
   return health >= 255 ? 255 : static_cast<int>(health);
 }
 
-// Ammunition type of a registry name, -1 for none or an unknown one.
-int AmmoIndexOf(const char *name) {
-  if (!name) return -1;
-  for (int i = 1; i < MAX_AMMO_SLOTS; ++i) {
-    const char *known = CBasePlayerItem::AmmoInfoArray[i].name;
-    if (known && strcasecmp(name, known) == 0) return i;
-  }
-  return -1;
-}
-
 class HudWriter {
  public:
   explicit HudWriter(CBasePlayer *player) : m_player(player) {}
@@ -58,8 +47,6 @@ class HudWriter {
 };
 
 }  // namespace
-
-int GetAmmoIndex(const char *name) { return AmmoIndexOf(name); }
 
 void CBasePlayer::UpdateClientData() {
   HudWriter hud(this);
@@ -164,9 +151,9 @@ void CBasePlayer::UpdateClientData() {
       if (!info.id) continue;
       hud.Begin(gmsgWeaponList);
       g_engfuncs.write_string(info.className ? info.className : "Empty");
-      g_engfuncs.write_byte(AmmoIndexOf(info.primaryAmmoName));
+      g_engfuncs.write_byte(::GetAmmoIndex(info.primaryAmmoName));
       g_engfuncs.write_byte(info.primaryAmmoMax);
-      g_engfuncs.write_byte(AmmoIndexOf(info.secondaryAmmoName));
+      g_engfuncs.write_byte(::GetAmmoIndex(info.secondaryAmmoName));
       g_engfuncs.write_byte(info.secondaryAmmoMax);
       g_engfuncs.write_byte(info.slot);
       g_engfuncs.write_byte(info.position);

@@ -112,3 +112,7 @@ extern int g_teamplay;
 // Outside team play everyone is on one side; an empty name is on none.
 bool UTIL_TeamsMatch(const char *team1, const char *team2);
 int UTIL_GetNextBestWeapon(CBasePlayer *player, CBasePlayerItem *current);
+
+// In the busting game the player holding the energy beam weapon takes no
+// ammunition pick-ups.
+int IsPlayerBusting(CBaseEntity *entity);

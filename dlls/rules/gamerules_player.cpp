@@ -3,8 +3,6 @@
 #include "player.h"
 #include "weapons.h"
 
-int GetAmmoIndex(const char *name);
-
 void CGameRules::ClientUserInfoChanged(CBasePlayer *player, char *infobuffer) {
   player->SetPrefsFromUserinfo(infobuffer);
 }
@@ -41,4 +39,10 @@ int HLGetNextBestWeapon(CBasePlayer *player, CBasePlayerItem *current) {
     }
   }
   return best && player->SwitchWeapon(best);
+}
+
+int IsPlayerBusting(CBaseEntity *entity) {
+  constexpr int kEnergyBeamWeapon = 10;
+  if (!g_pGameRules || !g_pGameRules->IsBustingGame() || !entity || !entity->IsPlayer()) return 0;
+  return static_cast<CBasePlayer *>(entity)->HasPlayerItemFromID(kEnergyBeamWeapon);
 }

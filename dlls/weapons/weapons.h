@@ -1,6 +1,11 @@
 #pragma once
-// What the player, the rules and the HUD updates use of carried weapons: the
-// item base with its registries. The weapons themselves build on it.
+// Carried items and weapons: the registries every weapon describes itself in,
+// the item and weapon bases with their firing loop, items on the ground,
+// ammunition pick-ups, the weapon box and the multi-damage accumulator.
+//
+// The weapon bases are also the client's prediction code: what the client
+// runs stays free of server-only calls, and record layouts come from the
+// profile's definitions.
 
 #include "cbase.h"
 
@@ -29,7 +34,30 @@ struct AmmoInfo {
 };
 
 enum { MAX_WEAPONS = 32, MAX_AMMO_SLOTS = 32, MAX_ITEM_TYPES = 6 };
-enum { ITEMFLAG_USED_UP = 16, ITEMFLAG_NO_SWITCH_TO = 32 };
+enum {
+  ITEMFLAG_SELECT_EMPTY = 1,
+  ITEMFLAG_NO_AUTO_RELOAD = 2,
+  ITEMFLAG_NO_EMPTY_SWITCH = 4,
+  ITEMFLAG_LIMITED = 8,
+  ITEMFLAG_USED_UP = 16,
+  ITEMFLAG_NO_SWITCH_TO = 32,
+};
+enum { WEAPON_NOCLIP = -1 };
+// Weapon state in the current-weapon message.
+enum { WEAPON_IS_ONTARGET = 0x40 };
+// Weapon identifiers of the stock weapons.
+enum { WEAPON_CROWBAR = 1, WEAPON_GLOCK = 2, WEAPON_RPG = 8 };
+enum { EF_MUZZLEFLASH = 2 };
+// Player buttons the weapon loop reads.
+enum { IN_ATTACK = 1, IN_ATTACK2 = 0x800, IN_RELOAD = 0x2000 };
+// Bullet types.
+enum { BULLET_NONE = 0, BULLET_PLAYER_9MM = 1, BULLET_PLAYER_CROWBAR = 5 };
+// Engine message that plays a view-model animation.
+enum { SVC_WEAPONANIM = 35 };
+// Bounce sounds of an ejected shell.
+enum { TE_BOUNCE_SHELL = 1, TE_BOUNCE_SHOTSHELL = 2 };
+// Event playback flags.
+enum { FEV_NOTHOST = 1 };
 
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
@@ -40,6 +68,12 @@ class CBasePlayerItem : public CBaseAnimating {
 
   static ItemInfo ItemInfoArray[MAX_WEAPONS];
   static AmmoInfo AmmoInfoArray[MAX_AMMO_SLOTS];
+  static TYPEDESCRIPTION m_SaveData[];
+
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void SetObjectCollisionBox() override;
+  CBaseEntity *Respawn() override;
 
   virtual int AddToPlayer(CBasePlayer *player);
   virtual int AddDuplicate(CBasePlayerItem *original) { return 0; }
@@ -47,27 +81,184 @@ class CBasePlayerItem : public CBaseAnimating {
   virtual int CanDeploy() { return 1; }
   virtual int Deploy() { return 1; }
   virtual int CanHolster() { return 1; }
-  virtual void Holster(int skiplocal = 0) {}
+  virtual void Holster(int skiplocal = 0);
   virtual void UpdateItemInfo() {}
   virtual void ItemPreFrame() {}
   virtual void ItemPostFrame() {}
   virtual void Drop();
   virtual void Kill();
-  virtual void AttachToPlayer(CBasePlayer *player) {}
+  virtual void AttachToPlayer(CBasePlayer *player);
   virtual int PrimaryAmmoIndex() { return -1; }
   virtual int SecondaryAmmoIndex() { return -1; }
   virtual int UpdateClientData(CBasePlayer *player) { return 0; }
   virtual CBasePlayerWeapon *GetWeaponPtr() { return nullptr; }
   virtual int iItemSlot() { return 0; }
 
-  int iFlags() const { return ItemInfoArray[ValidId()].flags; }
-  int iWeight() const { return ItemInfoArray[ValidId()].weight; }
-  const char *pszAmmo1() const { return ItemInfoArray[ValidId()].primaryAmmoName; }
-  int iMaxAmmo1() const { return ItemInfoArray[ValidId()].primaryAmmoMax; }
+  // On the ground.
+  VT_EXPORT void DestroyItem();
+  VT_EXPORT void DefaultTouch(CBaseEntity *other);
+  VT_EXPORT void FallThink();
+  VT_EXPORT void Materialize();
+  VT_EXPORT void AttemptToMaterialize();
+  void FallInit();
+  void CheckRespawn();
+
+  // The registry entry of this item; entry 0 (all empty) for an id outside it.
+  const ItemInfo &Info() const { return ItemInfoArray[m_iId > 0 && m_iId < MAX_WEAPONS ? m_iId : 0]; }
+  int iItemPosition() const { return Info().position; }
+  const char *pszAmmo1() const { return Info().primaryAmmoName; }
+  int iMaxAmmo1() const { return Info().primaryAmmoMax; }
+  const char *pszAmmo2() const { return Info().secondaryAmmoName; }
+  int iMaxAmmo2() const { return Info().secondaryAmmoMax; }
+  const char *pszName() const { return Info().className; }
+  int iMaxClip() const { return Info().clipSize; }
+  int iWeight() const { return Info().weight; }
+  int iFlags() const { return Info().flags; }
+};
+
+// A carried weapon: clip, ammunition indexes, timers and the firing loop.
+class CBasePlayerWeapon : public CBasePlayerItem {
+ public:
+  int m_fEmptySoundReady;
+  int m_fEmptyFire;
+  float m_flPumpTime;
+  int m_fInSpecialReload;
+  float m_flNextPrimaryAttack;
+  float m_flNextSecondaryAttack;
+  float m_flTimeWeaponIdle;
+  int m_iPrimaryAmmoType;
+  int m_iSecondaryAmmoType;
+  int m_iClip;
+  int m_iSentClip;
+  int m_iSentState;
+  int m_fReloading;
+  int m_iDefaultAmmo;
+  float m_flLastDelay;
+  float m_flLastShotTime;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  int AddToPlayer(CBasePlayer *player) override;
+  int AddDuplicate(CBasePlayerItem *original) override;
+  int CanDeploy() override;
+  void Holster(int skiplocal = 0) override;
+  void ItemPostFrame() override;
+  int PrimaryAmmoIndex() override { return m_iPrimaryAmmoType; }
+  int SecondaryAmmoIndex() override { return -1; }
+  int UpdateClientData(CBasePlayer *player) override;
+  CBasePlayerWeapon *GetWeaponPtr() override { return this; }
+
+  virtual int ExtractAmmo(CBasePlayerWeapon *weapon);
+  virtual int ExtractClipAmmo(CBasePlayerWeapon *weapon);
+  virtual int AddWeapon() {
+    ExtractAmmo(this);
+    return 1;
+  }
+  virtual int PlayEmptySound();
+  virtual void ResetEmptySound() { m_fEmptySoundReady = 1; }
+  virtual void SendWeaponAnim(int anim, int skiplocal = 1, int body = 0);
+  virtual int IsUseable();
+  virtual void PrimaryAttack() {}
+  virtual void SecondaryAttack() {}
+  virtual void Reload() {}
+  virtual void WeaponIdle() {}
+  virtual void RetireWeapon();
+  virtual int ShouldWeaponIdle() { return 0; }
+  virtual int UseDecrement() { return 0; }
+
+  int DefaultDeploy(const char *viewModel, const char *weaponModel, int anim, const char *animExtension,
+                    int skiplocal = 0, int body = 0);
+  int DefaultReload(int clipSize, int anim, float delay, int body = 0);
+  int AddPrimaryAmmo(int count, const char *name, int clipSize, int maxCarry);
+  int AddSecondaryAmmo(int count, const char *name, int maxCarry);
+  float GetNextAttackDelay(float delay);
+  void PrintState();
 
  private:
-  int ValidId() const { return m_iId > 0 && m_iId < MAX_WEAPONS ? m_iId : 0; }
+  // Seconds from now in the weapon's clock: 0 for a decrementing weapon.
+  float Now() { return UseDecrement() ? 0.0f : gpGlobals->time; }
+  int PlayerAmmo(int index) const;
+  void PlayClipSound();
 };
 
 // Ammunition lying in the world.
-class CBasePlayerAmmo : public CBaseEntity {};
+class CBasePlayerAmmo : public CBaseEntity {
+ public:
+  void Spawn() override;
+  CBaseEntity *Respawn() override;
+  virtual int AddAmmo(CBaseEntity *other) { return 1; }
+
+  VT_EXPORT void DefaultTouch(CBaseEntity *other);
+  VT_EXPORT void Materialize();
+};
+
+// A pick-up holding weapons and named ammunition: what a dead player leaves,
+// what a thrown weapon travels in, or what a map places with ammunition keys.
+class CWeaponBox : public CBaseEntity {
+ public:
+  CBasePlayerItem *m_rgpPlayerItems[MAX_ITEM_TYPES];
+  string_t m_rgiszAmmo[MAX_AMMO_SLOTS];
+  int m_rgAmmo[MAX_AMMO_SLOTS];
+  int m_cAmmoTypes;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void SetObjectCollisionBox() override;
+  void Touch(CBaseEntity *other) override;
+
+  int PackWeapon(CBasePlayerItem *weapon);
+  int PackAmmo(string_t name, int count);
+  int GiveAmmo(int count, const char *name, int max, int *index = nullptr);
+  int HasWeapon(CBasePlayerItem *check);
+  int IsEmpty();
+  VT_EXPORT void Kill();
+};
+
+// The damage of one attack summed per target: many traces, one TakeDamage.
+// The target is a handle, so an entity removed in the middle of an attack is
+// never damaged through a stale pointer.
+struct MULTIDAMAGE {
+  EHANDLE target;
+  float total;
+  int damageBits;
+};
+extern MULTIDAMAGE gMultiDamage;
+
+void ClearMultiDamage();
+void AddMultiDamage(entvars_t *inflictor, CBaseEntity *entity, float damage, int damageBits);
+void ApplyMultiDamage(entvars_t *inflictor, entvars_t *attacker);
+
+// Shot effects.
+void SpawnBlood(const Vector &position, int bloodColor, float damage);
+int DamageDecal(CBaseEntity *entity, int damageBits);
+void DecalGunshot(TraceResult *trace, int bulletType);
+void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType);
+
+// The registries, rebuilt at every map start with the weapons' precache.
+void W_Precache();
+void UTIL_PrecacheOtherWeapon(const char *className);
+void AddAmmoNameToAmmoRegistry(const char *name);
+int MaxAmmoCarry(string_t name);
+// The registry index of an ammunition name (1..31, any letter case); -1 for
+// none or an unknown one.
+int GetAmmoIndex(const char *name);
+// Whether an attack whose time is attackTime may fire at curTime.
+bool CanAttack(float attackTime, float curTime, int isPredicted);
+
+extern int giAmmoIndex;
+extern int g_sModelIndexFireball;
+extern int g_sModelIndexWExplosion;
+extern int g_sModelIndexSmoke;
+extern short g_sModelIndexLaser;  // the route viewer draws its beams with it too
+extern int g_sModelIndexLaserDot;
+extern const char *g_pModelNameLaser;
+// Set while the give-everything cheat hands out items.
+extern int gEvilImpulse101;

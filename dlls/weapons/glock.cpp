@@ -1,0 +1,169 @@
+// The 9mm pistol: an aimed shot on the primary attack, a faster, wider one on
+// the secondary, and its clips on the ground.
+#include "glock.h"
+
+#include "player.h"
+#include "user_messages.h"
+#include "util.h"
+
+LINK_ENTITY_TO_CLASS(weapon_glock, CGlock)
+LINK_ENTITY_TO_CLASS(weapon_9mmhandgun, CGlock)
+LINK_ENTITY_TO_CLASS(ammo_glockclip, CGlockAmmo)
+LINK_ENTITY_TO_CLASS(ammo_9mmclip, CGlockAmmo)
+
+namespace {
+
+enum { GLOCK_IDLE1 = 0, GLOCK_IDLE2 = 1, GLOCK_IDLE3 = 2, GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_DRAW = 7 };
+
+constexpr int kClipSize = 17;
+constexpr int kMaxCarry = 250;
+constexpr float kAutoaim10Degrees = 0.17364818f;
+constexpr float kEmptyClickDelay = 0.2f;
+constexpr float kReloadTime = 1.5f;
+constexpr float kShotDistance = 8192;
+constexpr int kPlayerAttackAnimation = 5;
+constexpr int kQuietBody = 1;
+
+}  // namespace
+
+int SendWeaponPickup(CBasePlayer *player, int id) {
+  g_engfuncs.message_begin(MSG_ONE, gmsgWeapPickup, nullptr, player->edict());
+  g_engfuncs.write_byte(id);
+  g_engfuncs.message_end();
+  return 1;
+}
+
+void CGlock::Spawn() {
+  pev->classname = MAKE_STRING("weapon_9mmhandgun");
+  Precache();
+  m_iId = WEAPON_GLOCK;
+  g_engfuncs.set_model(edict(), "models/w_9mmhandgun.mdl");
+  m_iDefaultAmmo = kClipSize;
+  FallInit();
+}
+
+void CGlock::Precache() {
+  g_engfuncs.precache_model("models/v_9mmhandgun.mdl");
+  g_engfuncs.precache_model("models/w_9mmhandgun.mdl");
+  g_engfuncs.precache_model("models/p_9mmhandgun.mdl");
+  m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
+  g_engfuncs.precache_sound("items/9mmclip1.wav");
+  g_engfuncs.precache_sound("items/9mmclip2.wav");
+  g_engfuncs.precache_sound("weapons/pl_gun1.wav");
+  g_engfuncs.precache_sound("weapons/pl_gun2.wav");
+  g_engfuncs.precache_sound("weapons/pl_gun3.wav");
+  m_usGlockEvent1 = g_engfuncs.precache_event(1, "events/glock1.sc");
+  m_usGlockEvent2 = g_engfuncs.precache_event(1, "events/glock2.sc");
+}
+
+int CGlock::GetItemInfo(ItemInfo *info) {
+  info->className = STRING(pev->classname);
+  info->primaryAmmoName = "9mm";
+  info->primaryAmmoMax = kMaxCarry;
+  info->secondaryAmmoName = nullptr;
+  info->secondaryAmmoMax = -1;
+  info->clipSize = kClipSize;
+  info->slot = 1;
+  info->position = 0;
+  info->flags = 0;
+  info->id = m_iId = WEAPON_GLOCK;
+  info->weight = 10;
+  return 1;
+}
+
+int CGlock::AddToPlayer(CBasePlayer *player) {
+  if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
+  return SendWeaponPickup(player, m_iId);
+}
+
+int CGlock::Deploy() {
+  return DefaultDeploy("models/v_9mmhandgun.mdl", "models/p_9mmhandgun.mdl", GLOCK_DRAW, "onehanded", 0, 0);
+}
+
+void CGlock::PrimaryAttack() { GlockFire(0.01f, 0.3f, 1); }
+
+void CGlock::SecondaryAttack() { GlockFire(0.1f, 0.2f, 0); }
+
+void CGlock::GlockFire(float spread, float cycleTime, int useAutoAim) {
+  if (m_iClip <= 0) {
+    if (m_fEmptyFire) {
+      PlayEmptySound();
+      m_flNextPrimaryAttack = GetNextAttackDelay(kEmptyClickDelay);
+    }
+    return;
+  }
+
+  --m_iClip;
+  m_pPlayer->pev->effects |= EF_MUZZLEFLASH;
+  m_pPlayer->SetAnimation(kPlayerAttackAnimation);
+  if (pev->body == kQuietBody) {
+    m_pPlayer->m_iWeaponVolume = 200;
+    m_pPlayer->m_iWeaponFlash = 128;
+  } else {
+    m_pPlayer->m_iWeaponVolume = 600;
+    m_pPlayer->m_iWeaponFlash = 256;
+  }
+
+  const Vector source = m_pPlayer->GetGunPosition();
+  const Vector aim = useAutoAim ? m_pPlayer->GetAutoaimVector(kAutoaim10Degrees) : Vector(gpGlobals->forward);
+  const Vector dir = m_pPlayer->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kShotDistance,
+                                                  BULLET_PLAYER_9MM, 0, 0, m_pPlayer->pev, m_pPlayer->m_iRandomSeed);
+
+  const Vector zero(0, 0, 0);
+  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), useAutoAim ? m_usGlockEvent1 : m_usGlockEvent2, 0,
+                            zero, zero, dir.x, dir.y, 0, 0, m_iClip == 0 ? 1 : 0, 0);
+
+  m_flNextPrimaryAttack = m_flNextSecondaryAttack = GetNextAttackDelay(cycleTime);
+
+  if (m_iClip == 0 && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
+
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
+}
+
+void CGlock::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kClipSize) return;
+  const int anim = m_iClip == 0 ? GLOCK_RELOAD : GLOCK_RELOAD_NOT_EMPTY;
+  if (DefaultReload(kClipSize, anim, kReloadTime, 0))
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
+}
+
+void CGlock::WeaponIdle() {
+  ResetEmptySound();
+  m_pPlayer->GetAutoaimVector(kAutoaim10Degrees);
+  if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase() || m_iClip == 0) return;
+
+  const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
+  int anim;
+  float next;
+  if (r <= 0.3f) {
+    anim = GLOCK_IDLE3;
+    next = 49.0f / 16;
+  } else if (r <= 0.6f) {
+    anim = GLOCK_IDLE1;
+    next = 60.0f / 16;
+  } else {
+    anim = GLOCK_IDLE2;
+    next = 40.0f / 16;
+  }
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + next;
+  SendWeaponAnim(anim, 1, 0);
+}
+
+// --- its clip on the ground --------------------------------------------------------
+
+void CGlockAmmo::Spawn() {
+  Precache();
+  g_engfuncs.set_model(edict(), "models/w_9mmclip.mdl");
+  CBasePlayerAmmo::Spawn();
+}
+
+void CGlockAmmo::Precache() {
+  g_engfuncs.precache_model("models/w_9mmclip.mdl");
+  g_engfuncs.precache_sound("items/9mmclip1.wav");
+}
+
+int CGlockAmmo::AddAmmo(CBaseEntity *other) {
+  if (other->GiveAmmo(kClipSize, "9mm", kMaxCarry) == -1) return 0;
+  g_engfuncs.emit_sound(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  return 1;
+}

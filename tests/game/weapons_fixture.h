@@ -1,0 +1,147 @@
+#pragma once
+// A level with one connected player, the weapon registries built by the
+// weapons' precache, and a configurable weapon class of the test's own for
+// what the stock weapons cannot show (other ids, flags, weights, slots).
+#include <string>
+#include <vector>
+
+#include "delta_records.h"
+#include "glock.h"
+#include "player_fixture.h"
+#include "rule_sets.h"
+#include "weapons.h"
+
+extern "C" void weapon_glock(entvars_t *pev);
+extern "C" void weapon_9mmhandgun(entvars_t *pev);
+extern "C" void ammo_9mmclip(entvars_t *pev);
+extern "C" void ammo_glockclip(entvars_t *pev);
+extern "C" void weaponbox(entvars_t *pev);
+
+// A weapon whose description and answers the test sets, and which records
+// what the firing loop asked of it.
+class CTestWeapon : public CBasePlayerWeapon {
+ public:
+  static ItemInfo sInfo;      // the description of the next weapon spawned
+  static std::vector<std::string> sCalls;
+
+  ItemInfo m_info;
+  int m_decrement;
+
+  void Spawn() override {
+    m_info = sInfo;
+    m_iId = m_info.id;
+    m_iClip = m_info.clipSize < 1 ? WEAPON_NOCLIP : 0;
+    m_decrement = 1;
+    pev->classname = MAKE_STRING(m_info.className);
+    FallInit();
+  }
+  // Before its spawn (as the weapons' precache asks) it describes itself by
+  // the test's description.
+  int GetItemInfo(ItemInfo *info) override {
+    *info = m_iId ? m_info : sInfo;
+    return 1;
+  }
+  int iItemSlot() override { return m_info.slot + 1; }
+  int Deploy() override { return DefaultDeploy("models/v_test.mdl", "models/p_test.mdl", 3, "test"); }
+  void PrimaryAttack() override { sCalls.push_back("primary"); }
+  void SecondaryAttack() override { sCalls.push_back("secondary"); }
+  void Reload() override { sCalls.push_back("reload"); }
+  void WeaponIdle() override { sCalls.push_back("idle"); }
+  int UseDecrement() override { return m_decrement; }
+};
+
+inline ItemInfo CTestWeapon::sInfo;
+inline std::vector<std::string> CTestWeapon::sCalls;
+
+extern "C" inline void weapon_test(entvars_t *pev) { GetClassPtr(reinterpret_cast<CTestWeapon *>(pev)); }
+
+// Single-player rules whose next-best-weapon answer the test sets.
+class CSwitchingRules : public CVeltaneRules {
+ public:
+  int answer = 0;
+  int asked = 0;
+  int GetNextBestWeapon(CBasePlayer *player, CBasePlayerItem *current) override {
+    ++asked;
+    return answer;
+  }
+};
+
+class WeaponsTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    factories = {{"weapon_glock", weapon_glock},   {"weapon_9mmhandgun", weapon_9mmhandgun},
+                 {"ammo_9mmclip", ammo_9mmclip},   {"ammo_glockclip", ammo_glockclip},
+                 {"weaponbox", weaponbox},         {"weapon_test", weapon_test}};
+    host.linkedSymbols = [this](const std::string &name) -> void * {
+      const auto found = factories.find(name);
+      return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
+    };
+    CTestWeapon::sCalls.clear();
+    CTestWeapon::sInfo = TestInfo("weapon_test", 6, 20, 2, 5);
+  }
+
+  void TearDown() override {
+    std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
+    std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
+    giAmmoIndex = 0;
+    gEvilImpulse101 = 0;
+    ClearMultiDamage();
+    PlayerTest::TearDown();
+  }
+
+  // Class factories of the linked game code that the host may create by name.
+  std::map<std::string, void (*)(entvars_t *)> factories;
+
+  // A single-player level (or deathmatch) with one player and the registries.
+  CBasePlayer *Begin(float deathmatch = 0) {
+    StartLevel(deathmatch);
+    AddSpot("info_player_start", "0 0 0");
+    player = Connect(1, "ann");
+    W_Precache();
+    return player;
+  }
+
+  static ItemInfo TestInfo(const char *className, int id, int clip, int slot, int weight, int flags = 0,
+                           const char *ammo = "9mm", int maxAmmo = 250) {
+    ItemInfo info{};
+    info.className = className;
+    info.id = id;
+    info.clipSize = clip;
+    info.slot = slot;
+    info.weight = weight;
+    info.flags = flags;
+    info.primaryAmmoName = ammo;
+    info.primaryAmmoMax = maxAmmo;
+    info.secondaryAmmoMax = -1;
+    return info;
+  }
+
+  // Registers the test weapon's description as the weapons' precache would.
+  void Register(const ItemInfo &info) {
+    CBasePlayerItem::ItemInfoArray[info.id] = info;
+    if (info.primaryAmmoName) AddAmmoNameToAmmoRegistry(info.primaryAmmoName);
+  }
+
+  // An entity of a class made by its factory and spawned at the player.
+  template <class T>
+  T *Spawned(const char *classname) {
+    edict_t *e = host.createNamedEntity(classname);
+    if (!e) return nullptr;
+    e->v.origin = player->pev->origin;
+    host.game().DispatchSpawn(e);
+    return static_cast<T *>(CBaseEntity::Instance(e));
+  }
+
+  // A weapon on the ground touched by the player.
+  template <class T>
+  T *PickUp(const char *classname) {
+    T *item = Spawned<T>(classname);
+    if (item) host.game().DispatchTouch(item->edict(), player->edict());
+    return item;
+  }
+
+  std::vector<vt::host::DecodedMessage> Named(const std::string &name) const { return messages.decodedNamed(name); }
+
+  CBasePlayer *player = nullptr;
+};

@@ -1,0 +1,682 @@
+// The weapon registries, carrying and selecting weapons, the firing loop and
+// its timers, items on the ground, the weapon box, multi-damage and the
+// pistol from the command to the client's messages.
+#include <cmath>
+
+#include "weapons_fixture.h"
+
+namespace {
+
+using vt::host::DecodedMessage;
+
+// --- registries -----------------------------------------------------------------------
+
+TEST_F(WeaponsTest, PrecacheDescribesThePistolAndSkipsWhatIsMissing) {
+  Begin();
+  const ItemInfo &glock = CBasePlayerItem::ItemInfoArray[WEAPON_GLOCK];
+  EXPECT_STREQ(glock.className, "weapon_9mmhandgun");
+  EXPECT_STREQ(glock.primaryAmmoName, "9mm");
+  EXPECT_EQ(glock.primaryAmmoMax, 250);
+  EXPECT_EQ(glock.clipSize, 17);
+  EXPECT_EQ(glock.slot, 1);
+  EXPECT_EQ(glock.weight, 10);
+  EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[1].name, "9mm") << "the only weapon known so far";
+  EXPECT_TRUE(host.hasAlert("NULL Ent in UTIL_PrecacheOtherWeapon\n"));
+  EXPECT_EQ(std::count(host.eventScripts.begin(), host.eventScripts.end(), "events/glock1.sc"), 1);
+  EXPECT_EQ(std::count(host.models.begin(), host.models.end(), "models/w_weaponbox.mdl"), 0)
+      << "no weapon box in single player";
+  EXPECT_EQ(std::count(host.models.begin(), host.models.end(), "sprites/laserbeam.spr"), 1);
+  EXPECT_NE(g_sModelIndexLaser, 0);
+}
+
+TEST_F(WeaponsTest, DeathmatchPrecachesTheWeaponBox) {
+  Begin(1);
+  EXPECT_EQ(std::count(host.models.begin(), host.models.end(), "models/w_weaponbox.mdl"), 1);
+}
+
+TEST(WeaponRegistry, AmmunitionIndexesFollowRegistrationOrder) {
+  std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
+  giAmmoIndex = 0;
+  // The stock order of the weapons' precache; the rifle registers "9mm" again.
+  const char *const order[] = {"buckshot", "9mm",     "9mm",     "ARgrenades",     "357",          "uranium",
+                               "uranium",  "rockets", "bolts",   "Trip Mine",      "Satchel Charge",
+                               "Hand Grenade", "Snarks", "Hornets"};
+  for (const char *name : order) AddAmmoNameToAmmoRegistry(name);
+  const std::pair<const char *, int> expected[] = {
+      {"buckshot", 1}, {"9mm", 2},        {"ARgrenades", 3},     {"357", 4},           {"uranium", 5},  {"rockets", 6},
+      {"bolts", 7},    {"Trip Mine", 8},  {"Satchel Charge", 9}, {"Hand Grenade", 10}, {"Snarks", 11}, {"Hornets", 12}};
+  for (const auto &[name, index] : expected) EXPECT_EQ(GetAmmoIndex(name), index) << name;
+  EXPECT_EQ(GetAmmoIndex("BUCKSHOT"), 1) << "any letter case";
+  EXPECT_EQ(GetAmmoIndex("nails"), -1);
+  EXPECT_EQ(GetAmmoIndex(nullptr), -1);
+
+  // Past 31 names the index wraps and overwrites from 0.
+  static char names[24][8];
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(names[i], sizeof(names[i]), "x%d", i);
+    AddAmmoNameToAmmoRegistry(names[i]);
+  }
+  EXPECT_EQ(giAmmoIndex, 0);
+  EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[0].name, "x19");
+  std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
+  giAmmoIndex = 0;
+}
+
+TEST_F(WeaponsTest, MaxAmmoCarryMatchesLetterCase) {
+  Begin();
+  EXPECT_EQ(MaxAmmoCarry(host.allocString("9mm")), 250);
+  EXPECT_EQ(MaxAmmoCarry(host.allocString("9MM")), -1);
+  EXPECT_TRUE(host.hasAlert("MaxAmmoCarry() doesn't recognize '9MM'!\n"));
+}
+
+TEST_F(WeaponsTest, AnIdOutsideTheRegistryIsRefused) {
+  Begin();
+  CTestWeapon::sInfo = TestInfo("weapon_test", 40, 5, 1, 1, 0, "bad ammo");
+  const ItemInfo before = CBasePlayerItem::ItemInfoArray[0];
+  UTIL_PrecacheOtherWeapon("weapon_test");
+  EXPECT_TRUE(host.hasAlert("weapon_test has item id 40 outside the registry\n"));
+  EXPECT_EQ(GetAmmoIndex("bad ammo"), -1);
+  EXPECT_EQ(std::memcmp(&before, &CBasePlayerItem::ItemInfoArray[0], sizeof(ItemInfo)), 0);
+}
+
+// --- carrying ---------------------------------------------------------------------------
+
+TEST_F(WeaponsTest, PickingUpThePistolDeploysIt) {
+  Begin();
+  messages.clear();
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  ASSERT_NE(glock, nullptr);
+  EXPECT_STREQ(STRING(glock->pev->classname), "weapon_9mmhandgun") << "a placed weapon_glock renames itself";
+  EXPECT_EQ(player->m_pActiveItem, glock);
+  EXPECT_EQ(glock->m_iClip, 17);
+  EXPECT_EQ(player->m_rgAmmo[1], 0);
+  EXPECT_EQ(player->pev->weapons & (1 << WEAPON_GLOCK), 1 << WEAPON_GLOCK);
+  EXPECT_STREQ(STRING(player->pev->viewmodel), "models/v_9mmhandgun.mdl");
+  EXPECT_STREQ(player->m_szWeaponAnimSuffix, "onehanded");
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, 0.5f);
+  EXPECT_EQ(glock->pev->movetype, MOVETYPE_FOLLOW);
+  EXPECT_EQ(glock->pev->effects, EF_NODRAW);
+  EXPECT_EQ(glock->pev->aiment, player->edict());
+
+  ASSERT_EQ(Named("WeapPickup").size(), 1u);
+  EXPECT_EQ(Named("WeapPickup")[0].integer("id"), WEAPON_GLOCK);
+  const auto anims = Named("weapon animation");
+  ASSERT_EQ(anims.size(), 1u) << "a deploy always sends its draw, even to a predicting client";
+  EXPECT_EQ(anims[0].integer("sequence"), 7);
+  EXPECT_EQ(messages.sounds.back().sample, "items/gunpickup2.wav");
+}
+
+TEST_F(WeaponsTest, ADuplicateGivesItsAmmunitionAndIsRemoved) {
+  Begin();
+  auto *held = PickUp<CGlock>("weapon_glock");
+  messages.clear();
+  auto *second = PickUp<CGlock>("weapon_9mmhandgun");
+  EXPECT_EQ(player->m_rgAmmo[1], 17) << "the held clip is full: every round to the player";
+  EXPECT_EQ(held->m_iClip, 17);
+  EXPECT_EQ(player->m_pActiveItem, held);
+  EXPECT_EQ(second->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+  ASSERT_EQ(Named("AmmoPickup").size(), 1u);
+  EXPECT_EQ(Named("AmmoPickup")[0].integer("amount"), 17);
+
+  // One already emptied of its default rounds gives its clip instead.
+  auto *third = Spawned<CGlock>("weapon_glock");
+  third->m_iDefaultAmmo = 0;
+  third->m_iClip = 5;
+  EXPECT_EQ(player->AddPlayerItem(third), 0);
+  EXPECT_EQ(player->m_rgAmmo[1], 22);
+}
+
+TEST_F(WeaponsTest, GiveAmmoIsCappedAndSentOnlyWhenSomethingIsAdded) {
+  Begin();
+  player->m_rgAmmo[1] = 100;
+  messages.clear();
+  EXPECT_EQ(player->GiveAmmo(50, "9mm", 125), 1);
+  EXPECT_EQ(player->m_rgAmmo[1], 125);
+  EXPECT_EQ(player->GiveAmmo(50, "9MM", 125), -1) << "the rules refuse a full type";
+  EXPECT_EQ(player->GiveAmmo(50, "9mm", 250), 1);
+  EXPECT_EQ(player->m_rgAmmo[1], 175);
+  EXPECT_EQ(player->GiveAmmo(1, "rockets", 5), -1) << "not registered";
+  EXPECT_EQ(player->GiveAmmo(1, nullptr, 5), -1);
+  EXPECT_EQ(Named("AmmoPickup").size(), 2u);
+  EXPECT_EQ(player->ammo_9mm, 175);
+  EXPECT_EQ(player->ammo_357, -1) << "an unregistered type counts -1";
+}
+
+TEST_F(WeaponsTest, SelectingAndSwappingWeapons) {
+  Begin();
+  Register(CTestWeapon::sInfo);
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  player->m_rgAmmo[1] = 10;  // so the new weapon can be deployed
+  auto *test = PickUp<CTestWeapon>("weapon_test");
+  ASSERT_EQ(player->m_pActiveItem, test) << "a new weapon is taken into hand";
+  test->m_iClip = 1;
+
+  player->SelectItem("WEAPON_9MMHANDGUN");
+  EXPECT_EQ(player->m_pActiveItem, test) << "names match with letter case";
+  player->SelectItem("weapon_9mmhandgun");
+  EXPECT_EQ(player->m_pActiveItem, glock);
+  EXPECT_EQ(player->m_pLastItem, test);
+  player->SelectItem("weapon_9mmhandgun");
+  EXPECT_EQ(player->m_pLastItem, test) << "the weapon in hand is not selected again";
+
+  player->SelectLastItem();
+  EXPECT_EQ(player->m_pActiveItem, test);
+  EXPECT_EQ(player->m_pLastItem, glock);
+
+  EXPECT_EQ(player->RemovePlayerItem(glock, true), 1);
+  EXPECT_EQ(player->m_pLastItem, nullptr);
+  EXPECT_EQ(player->HasPlayerItem(glock), 0);
+  EXPECT_EQ(player->RemovePlayerItem(glock, true), 0);
+}
+
+TEST_F(WeaponsTest, DroppingHalvesTheAmmunitionIntoABox) {
+  Begin(1);
+  struct SwitchingMultiplay : CVeltaneMultiplay {
+    int GetNextBestWeapon(CBasePlayer *, CBasePlayerItem *) override { return 1; }
+  };
+  delete g_pGameRules;
+  g_pGameRules = new SwitchingMultiplay;
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  player->m_rgAmmo[1] = 7;
+
+  player->DropPlayerItem("weapon_9mmhandgun");
+  EXPECT_EQ(player->m_rgAmmo[1], 3);
+  EXPECT_EQ(player->pev->weapons & (1 << WEAPON_GLOCK), 0);
+  CBaseEntity *found = UTIL_FindEntityByClassname(nullptr, "weaponbox");
+  ASSERT_NE(found, nullptr);
+  auto *box = static_cast<CWeaponBox *>(found);
+  EXPECT_EQ(box->m_rgpPlayerItems[2], glock);
+  EXPECT_EQ(box->m_rgAmmo[1], 3);
+  EXPECT_EQ(glock->pev->owner, box->edict());
+  EXPECT_EQ(box->pev->velocity.Length(), 400);
+}
+
+TEST_F(WeaponsTest, SinglePlayerDropsNothing) {
+  Begin();
+  PickUp<CGlock>("weapon_glock");
+  player->DropPlayerItem("");
+  EXPECT_NE(player->m_pActiveItem, nullptr);
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "weaponbox"), nullptr);
+}
+
+// --- the firing loop ---------------------------------------------------------------------
+
+struct FrameCase {
+  const char *name;
+  int buttons;
+  int clip;
+  int maxClip;
+  int flags;
+  float nextPrimary;
+  float nextSecondary;
+  int carried;
+  std::vector<std::string> calls;
+};
+
+TEST_F(WeaponsTest, FrameDecisionTable) {
+  Begin();
+  const FrameCase cases[] = {
+      {"second attack wins when ready", IN_ATTACK | IN_ATTACK2, 5, 20, 0, 0, 0, 10, {"secondary"}},
+      {"primary when the second is not ready", IN_ATTACK | IN_ATTACK2, 5, 20, 0, 0, 1, 10, {"primary"}},
+      {"held but not ready: nothing", IN_ATTACK, 5, 20, 0, 1, 1, 10, {}},
+      {"reload key", IN_RELOAD, 5, 20, 0, 0, 0, 10, {"reload"}},
+      {"no clip ignores the reload key", IN_RELOAD, -1, -1, 0, 0, 0, 10, {"idle"}},
+      {"empty clip reloads by itself", 0, 0, 20, 0, -0.1f, 0, 10, {"reload"}},
+      {"not before its time", 0, 0, 20, 0, 0.1f, 0, 10, {"idle"}},
+      {"no automatic reload", 0, 0, 20, ITEMFLAG_NO_AUTO_RELOAD, -0.1f, 0, 10, {"idle"}},
+      {"unusable: no other weapon", 0, 0, 20, 0, -0.1f, 0, 0, {"idle"}},
+  };
+  for (const FrameCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestWeapon::sInfo = TestInfo("weapon_test", 6, c.maxClip, 2, 5, c.flags);
+    Register(CTestWeapon::sInfo);
+    auto *weapon = Spawned<CTestWeapon>("weapon_test");
+    weapon->m_pPlayer = player;
+    weapon->m_iPrimaryAmmoType = 1;
+    weapon->m_iClip = c.clip;
+    weapon->m_flNextPrimaryAttack = c.nextPrimary;
+    weapon->m_flNextSecondaryAttack = c.nextSecondary;
+    player->m_rgAmmo[1] = c.carried;
+    player->pev->button = c.buttons;
+    CTestWeapon::sCalls.clear();
+    weapon->ItemPostFrame();
+    EXPECT_EQ(CTestWeapon::sCalls, c.calls);
+    if (c.calls == std::vector<std::string>{"secondary"}) EXPECT_EQ(player->pev->button & IN_ATTACK2, 0);
+  }
+}
+
+TEST_F(WeaponsTest, AnUnusableWeaponAsksTheRulesForAnother) {
+  Begin();
+  auto rules = new CSwitchingRules;
+  delete g_pGameRules;
+  g_pGameRules = rules;
+  CTestWeapon::sInfo = TestInfo("weapon_test", 6, 20, 2, 5);
+  Register(CTestWeapon::sInfo);
+  auto *weapon = Spawned<CTestWeapon>("weapon_test");
+  weapon->m_pPlayer = player;
+  weapon->m_flNextPrimaryAttack = -0.5f;
+
+  rules->answer = 1;
+  weapon->ItemPostFrame();
+  EXPECT_EQ(rules->asked, 1);
+  EXPECT_FLOAT_EQ(weapon->m_flNextPrimaryAttack, 0.3f);
+  EXPECT_TRUE(CTestWeapon::sCalls.empty());
+
+  weapon->m_info.flags = ITEMFLAG_NO_EMPTY_SWITCH;
+  CBasePlayerItem::ItemInfoArray[6].flags = ITEMFLAG_NO_EMPTY_SWITCH;
+  weapon->m_flNextPrimaryAttack = -0.5f;
+  weapon->ItemPostFrame();
+  EXPECT_EQ(rules->asked, 1) << "flag 4 never asks";
+  EXPECT_EQ(CTestWeapon::sCalls, std::vector<std::string>{"idle"});
+}
+
+TEST(WeaponTiming, PredictedAttacksRoundToMilliseconds) {
+  EXPECT_TRUE(CanAttack(0.0004f, 0, 1));
+  EXPECT_FALSE(CanAttack(0.002f, 0, 1));
+  EXPECT_TRUE(CanAttack(5, 5, 0));
+  EXPECT_FALSE(CanAttack(5.1f, 5, 0));
+}
+
+TEST_F(WeaponsTest, ReloadMovesRoundsOnlyWhenItCompletes) {
+  Begin();
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  glock->m_iClip = 10;
+  player->m_rgAmmo[1] = 4;
+  player->m_flNextAttack = 0;
+  messages.clear();
+  glock->Reload();
+  EXPECT_EQ(glock->m_fReloading, 1);
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, 1.5f);
+  EXPECT_EQ(Named("weapon animation")[0].integer("sequence"), 6) << "rounds left in the clip";
+
+  glock->Holster();
+  EXPECT_EQ(glock->m_fReloading, 0) << "a holster cancels the reload";
+  EXPECT_EQ(glock->m_iClip, 10);
+
+  glock->Reload();
+  player->m_flNextAttack = 0;
+  player->pev->button = 0;
+  glock->ItemPostFrame();
+  EXPECT_EQ(glock->m_iClip, 14);
+  EXPECT_EQ(player->m_rgAmmo[1], 0);
+  EXPECT_EQ(glock->m_fReloading, 0);
+
+  glock->m_iClip = 17;
+  player->m_rgAmmo[1] = 5;
+  glock->Reload();
+  EXPECT_EQ(glock->m_fReloading, 0) << "a full clip ignores the reload";
+}
+
+TEST_F(WeaponsTest, SteadyRateOfFireAtUnevenFrames) {
+  Begin();
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  host.globals().time = 10;
+  glock->m_flNextPrimaryAttack = 0;
+  EXPECT_FLOAT_EQ(glock->GetNextAttackDelay(0.3f), 0.3f) << "the first shot of a burst";
+  host.globals().time = 10.35f;  // a late frame
+  EXPECT_NEAR(glock->GetNextAttackDelay(0.3f), 0.25f, 1e-5);
+  host.globals().time = 10.6f;  // on time again
+  EXPECT_NEAR(glock->GetNextAttackDelay(0.3f), 0.3f, 1e-5);
+}
+
+TEST_F(WeaponsTest, PostThinkCountsWeaponTimersDownToTheirFloors) {
+  Begin();
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  host.globals().frame_time = 0.5f;
+  glock->m_flNextPrimaryAttack = -0.8f;
+  glock->m_flNextSecondaryAttack = 0.3f;
+  glock->m_flTimeWeaponIdle = 1000;
+  glock->pev->weapon_timer = 0.2f;
+  player->m_flNextAttack = 5;  // keeps the weapon from firing
+  player->PostThink();
+  EXPECT_FLOAT_EQ(glock->m_flNextPrimaryAttack, -1.0f);
+  EXPECT_FLOAT_EQ(glock->m_flNextSecondaryAttack, -0.001f);
+  EXPECT_FLOAT_EQ(glock->m_flTimeWeaponIdle, 1000) << "1000 holds";
+  EXPECT_FLOAT_EQ(glock->pev->weapon_timer, -0.001f);
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, 4.5f);
+}
+
+TEST_F(WeaponsTest, CurrentWeaponIsSentOnChange) {
+  Begin();
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  player->UpdateClientData();
+  auto sent = Named("CurWeapon");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().integer("state"), 1);
+  EXPECT_EQ(sent.back().integer("id"), WEAPON_GLOCK);
+  EXPECT_EQ(sent.back().integer("clip"), 17);
+
+  messages.clear();
+  player->UpdateClientData();
+  EXPECT_TRUE(Named("CurWeapon").empty());
+
+  player->m_iFOV = 40;  // the field of view alone changed
+  player->UpdateClientData();
+  EXPECT_EQ(Named("CurWeapon").size(), 1u);
+
+  messages.clear();
+  glock->m_iClip = 3;
+  player->m_fAutoAimOnTarget = 1;
+  player->UpdateClientData();
+  ASSERT_EQ(Named("CurWeapon").size(), 1u);
+  EXPECT_EQ(Named("CurWeapon")[0].integer("state"), 64);
+  EXPECT_EQ(Named("CurWeapon")[0].integer("clip"), 3);
+}
+
+// --- on the ground ------------------------------------------------------------------------
+
+TEST_F(WeaponsTest, ALandingWeaponSoundsOnlyWhenDropped) {
+  Begin();
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned ? "dropped" : "placed");
+    auto *glock = Spawned<CGlock>("weapon_glock");
+    EXPECT_EQ(glock->pev->solid, SOLID_BBOX);
+    if (owned) glock->pev->owner = player->edict();
+    messages.sounds.clear();
+    host.scriptedLongs.push_back(29);
+    glock->pev->flags |= FL_ONGROUND;
+    glock->pev->angles = Vector(10, 90, 5);
+    glock->FallThink();
+    EXPECT_EQ(glock->pev->solid, SOLID_TRIGGER);
+    EXPECT_EQ(glock->pev->angles, Vector(0, 90, 0));
+    EXPECT_EQ(glock->m_pfnThink, nullptr);
+    if (owned) {
+      ASSERT_EQ(messages.sounds.size(), 1u);
+      EXPECT_EQ(messages.sounds[0].sample, "items/weapondrop1.wav");
+      EXPECT_EQ(messages.sounds[0].pitch, 124);
+    } else {
+      EXPECT_TRUE(messages.sounds.empty());
+      host.scriptedLongs.clear();
+    }
+  }
+}
+
+TEST_F(WeaponsTest, TouchFiresTargetsEvenWhenTheInventoryRefuses) {
+  Begin();
+  PickUp<CGlock>("weapon_glock");
+  player->m_rgAmmo[1] = 100;
+  auto *second = Spawned<CGlock>("weapon_glock");
+  second->pev->target = host.allocString("door");
+  host.clearAlerts();
+  host.game().DispatchTouch(second->edict(), player->edict());
+  EXPECT_TRUE(host.hasAlert("Firing: (door)\n"));
+}
+
+TEST_F(WeaponsTest, AmmunitionStaysWhenThePlayerIsFull) {
+  Begin();
+  auto *clip = Spawned<CGlockAmmo>("ammo_9mmclip");
+  ASSERT_NE(clip, nullptr);
+  player->m_rgAmmo[1] = 250;
+  host.game().DispatchTouch(clip->edict(), player->edict());
+  EXPECT_EQ(clip->m_pfnThink, nullptr) << "stays in place";
+
+  player->m_rgAmmo[1] = 240;
+  host.game().DispatchTouch(clip->edict(), player->edict());
+  EXPECT_EQ(player->m_rgAmmo[1], 250);
+  EXPECT_EQ(clip->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+  EXPECT_EQ(messages.sounds.back().sample, "items/9mmclip1.wav");
+}
+
+// --- multi-damage and the weapon box --------------------------------------------------------
+
+class CDamageRecorder : public CBaseEntity {
+ public:
+  static std::vector<std::string> sTaken;
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int bits) override {
+    sTaken.push_back(std::string(STRING(pev->netname)) + ":" + std::to_string(static_cast<int>(damage)) + ":" +
+                     std::to_string(bits));
+    return 1;
+  }
+};
+std::vector<std::string> CDamageRecorder::sTaken;
+
+TEST_F(WeaponsTest, MultiDamageSumsPerTargetInTurn) {
+  Begin();
+  auto make = [&](const char *name) {
+    edict_t *e = host.createEntity();
+    auto *entity = GetClassPtr(reinterpret_cast<CDamageRecorder *>(&e->v));
+    e->v.netname = host.allocString(name);
+    return entity;
+  };
+  CDamageRecorder *a = make("A");
+  CDamageRecorder *b = make("B");
+  CDamageRecorder::sTaken.clear();
+
+  ClearMultiDamage();
+  AddMultiDamage(player->pev, a, 10, 2);
+  AddMultiDamage(player->pev, a, 5, 2);
+  AddMultiDamage(player->pev, b, 7, 0x80);
+  AddMultiDamage(player->pev, a, 3, 4);
+  AddMultiDamage(player->pev, nullptr, 100, 8);
+  ApplyMultiDamage(player->pev, player->pev);
+  // A flush carries the bits of the entity that caused it, and bits are never
+  // reset within an attack.
+  const std::vector<std::string> expected = {"A:15:130", "B:7:134", "A:3:134"};
+  EXPECT_EQ(CDamageRecorder::sTaken, expected);
+
+  // A target removed before the attack applies is not damaged through a
+  // stale pointer.
+  ClearMultiDamage();
+  AddMultiDamage(player->pev, b, 9, 2);
+  host.freeEntity(b->edict());
+  CDamageRecorder::sTaken.clear();
+  ApplyMultiDamage(player->pev, player->pev);
+  EXPECT_TRUE(CDamageRecorder::sTaken.empty());
+}
+
+TEST_F(WeaponsTest, PlacedBoxFillsOneSlotPerAmmunitionType) {
+  Begin();
+  auto *box = Spawned<CWeaponBox>("weaponbox");
+  ASSERT_NE(box, nullptr);
+  KeyValueData first{"weaponbox", "9mm", "200", 0};
+  box->KeyValue(&first);
+  KeyValueData second{"weaponbox", "9mm", "100", 0};
+  box->KeyValue(&second);
+  EXPECT_EQ(first.fHandled, 1);
+  EXPECT_EQ(box->m_rgAmmo[1], 250) << "the second key adds up to the carry limit";
+  EXPECT_EQ(box->m_rgiszAmmo[2], 0);
+  KeyValueData unknown{"weaponbox", "nails", "5", 0};
+  box->KeyValue(&unknown);
+  EXPECT_TRUE(host.hasAlert("MaxAmmoCarry() doesn't recognize 'nails'!\n"));
+
+  box->m_cAmmoTypes = 32;
+  KeyValueData full{"weaponbox", "9mm", "1", 0};
+  box->KeyValue(&full);
+  EXPECT_EQ(full.fHandled, 0);
+  EXPECT_TRUE(host.hasAlert("WeaponBox too full! only 32 ammotypes allowed\n"));
+}
+
+TEST_F(WeaponsTest, BoxGivesOnlyOnTheGroundAndMakesUsedUpWeapons) {
+  Begin();
+  factories["weapon_handgrenade"] = weapon_test;
+  const ItemInfo grenade = TestInfo("weapon_handgrenade", 12, -1, 4, 5, ITEMFLAG_USED_UP, "Hand Grenade", 10);
+  Register(grenade);
+  auto *box = Spawned<CWeaponBox>("weaponbox");
+  auto *glock = Spawned<CGlock>("weapon_glock");
+  EXPECT_EQ(box->PackWeapon(glock), 1);
+  EXPECT_EQ(glock->pev->spawnflags & SF_NORESPAWN, SF_NORESPAWN);
+  EXPECT_EQ(box->PackWeapon(Spawned<CGlock>("weapon_glock")), 0) << "one of each class";
+  box->PackAmmo(host.allocString("Hand Grenade"), 3);
+
+  host.game().DispatchTouch(box->edict(), player->edict());
+  EXPECT_EQ(player->m_pActiveItem, nullptr) << "still falling";
+
+  box->pev->flags |= FL_ONGROUND;
+  CTestWeapon::sInfo = grenade;
+  host.game().DispatchTouch(box->edict(), player->edict());
+  EXPECT_TRUE(player->HasPlayerItemFromID(12));
+  EXPECT_TRUE(player->HasPlayerItem(glock));
+  EXPECT_EQ(player->m_rgAmmo[GetAmmoIndex("Hand Grenade")], 3) << "no default ammunition with the weapon";
+  EXPECT_EQ(box->pev->flags & FL_KILLME, FL_KILLME);
+}
+
+TEST_F(WeaponsTest, DeadPlayersWeaponsTravelInABox) {
+  Begin(1);
+  struct DropAll : CSwitchingRules {
+    int DeadPlayerWeapons(CBasePlayer *) override { return GR_PLR_DROP_GUN_ALL; }
+    int DeadPlayerAmmo(CBasePlayer *) override { return GR_PLR_DROP_AMMO_ALL; }
+  };
+  delete g_pGameRules;
+  g_pGameRules = new DropAll;
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  glock->m_iClip = 5;
+  player->m_rgAmmo[1] = 30;
+
+  player->PackDeadPlayerItems();
+  auto *box = static_cast<CWeaponBox *>(UTIL_FindEntityByClassname(nullptr, "weaponbox"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(glock->m_iClip, 17) << "topped up from the reserve first";
+  EXPECT_EQ(box->m_rgAmmo[1], 18);
+  EXPECT_EQ(box->m_rgpPlayerItems[2], glock);
+  EXPECT_EQ(box->m_pfnThink, static_cast<BASEPTR>(&CWeaponBox::Kill));
+  EXPECT_FLOAT_EQ(box->pev->nextthink, host.globals().time + 120);
+  EXPECT_EQ(player->m_pActiveItem, nullptr);
+  EXPECT_EQ(player->m_rgAmmo[1], 0);
+
+  box->Kill();
+  EXPECT_EQ(glock->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+}
+
+// --- the pistol from the command to the messages ------------------------------------------------
+
+TEST_F(WeaponsTest, PistolShotFromCommandToClient) {
+  Begin();
+  host.clientSlot(player->edict())->local_weapons = true;
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  player->m_flNextAttack = 0;
+  host.globals().frame_time = 0;
+  messages.clear();
+
+  usercmd_s cmd{};
+  cmd.msec = 10;
+  cmd.buttons = IN_ATTACK2;  // the unaimed shot: no auto-aim in the way
+  host.scriptedLongs.push_back(1234);  // the command's seed
+  host.runCommand(1, cmd);
+
+  EXPECT_EQ(player->m_iRandomSeed, 1234);
+  EXPECT_EQ(glock->m_iClip, 16);
+  EXPECT_EQ(player->m_iWeaponVolume, 600);
+  EXPECT_EQ(player->pev->effects & EF_MUZZLEFLASH, EF_MUZZLEFLASH);
+  EXPECT_FLOAT_EQ(glock->m_flNextPrimaryAttack, 0.2f);
+  EXPECT_FLOAT_EQ(glock->m_flNextSecondaryAttack, 0.2f);
+
+  const float x = UTIL_SharedRandomFloat(1235, -0.5f, 0.5f) + UTIL_SharedRandomFloat(1236, -0.5f, 0.5f);
+  const float y = UTIL_SharedRandomFloat(1237, -0.5f, 0.5f) + UTIL_SharedRandomFloat(1238, -0.5f, 0.5f);
+  ASSERT_EQ(messages.events.size(), 1u);
+  const auto &ev = messages.events[0];
+  EXPECT_EQ(ev.flags, FEV_NOTHOST);
+  EXPECT_EQ(ev.invoker, 1);
+  EXPECT_EQ(host.eventScripts.at(ev.index - 1u), "events/glock2.sc");
+  EXPECT_FLOAT_EQ(ev.f1, x * 0.1f);
+  EXPECT_FLOAT_EQ(ev.f2, y * 0.1f);
+  EXPECT_EQ(ev.i1, 0);
+  EXPECT_EQ(ev.b1, 0) << "the clip is not empty";
+  EXPECT_LE(std::fabs(ev.f1), 0.1f);
+  EXPECT_LE(std::fabs(ev.f2), 0.1f);
+
+  // The weapon state the client predicts from, and its own state.
+  weapon_data_s data[MAX_WEAPON_DATA];
+  EXPECT_EQ(host.game().GetWeaponData(player->edict(), data), 1);
+  EXPECT_EQ(data[WEAPON_GLOCK].m_iId, WEAPON_GLOCK);
+  EXPECT_EQ(data[WEAPON_GLOCK].m_iClip, 16);
+  EXPECT_FLOAT_EQ(data[WEAPON_GLOCK].m_flNextPrimaryAttack, 0.2f);
+  clientdata_s cd{};
+  player->m_rgAmmo[1] = 34;
+  player->TabulateAmmo();
+  host.game().UpdateClientData(player->edict(), 1, &cd);
+  EXPECT_EQ(cd.m_iId, WEAPON_GLOCK);
+  EXPECT_FLOAT_EQ(cd.vuser1[0], 34);
+  EXPECT_FLOAT_EQ(cd.vuser4[0], 1);
+  EXPECT_FLOAT_EQ(cd.vuser4[1], 34);
+
+  // Holding on: the next shot waits its 0.2 s, counted down by the frames.
+  host.globals().frame_time = 0.1f;
+  host.runCommand(1, cmd);
+  EXPECT_EQ(glock->m_iClip, 16);
+  host.runCommand(1, cmd);
+  host.runCommand(1, cmd);
+  EXPECT_EQ(glock->m_iClip, 15);
+
+  player->UpdateClientData();
+  const auto cur = Named("CurWeapon");
+  ASSERT_FALSE(cur.empty());
+  EXPECT_EQ(cur.back().integer("clip"), 15);
+
+  // Released, the pistol idles; a predicting client draws that itself.
+  cmd.buttons = 0;
+  glock->m_flTimeWeaponIdle = -1;
+  host.runCommand(1, cmd);
+  EXPECT_GT(glock->m_flTimeWeaponIdle, 2);
+  EXPECT_TRUE(Named("weapon animation").empty());
+}
+
+TEST_F(WeaponsTest, ShotEffectsOnTheWire) {
+  Begin();
+  messages.clear();
+  EjectBrass(Vector(1, 2, 3), Vector(0, 0, 50), 90, 7, TE_BOUNCE_SHELL);
+  // The effect layouts the decoder knows: an explosion at scale 0 is whole,
+  // a light on attachment 2 of entity 17 carries 8209.
+  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, Vector(0, 0, 0), nullptr);
+  g_engfuncs.write_byte(TE_EXPLOSION);
+  WriteCoords(Vector(8, 16, 24));
+  g_engfuncs.write_short(3);
+  g_engfuncs.write_byte(0);
+  g_engfuncs.write_byte(15);
+  g_engfuncs.write_byte(0);
+  g_engfuncs.message_end();
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  g_engfuncs.write_byte(TE_ELIGHT);
+  g_engfuncs.write_short(17 + 4096 * 2);
+  WriteCoords(Vector(0, 0, 0));
+  g_engfuncs.write_coord(100);
+  for (int i = 0; i < 4; ++i) g_engfuncs.write_byte(255);
+  g_engfuncs.write_coord(10);
+  g_engfuncs.message_end();
+
+  ASSERT_EQ(messages.messages.size(), 3u);
+  EXPECT_EQ(messages.messages[0].destination, MSG_PVS);
+  EXPECT_EQ(messages.messages[0].origin, Vector(1, 2, 3));
+  const DecodedMessage shell = messages.decode(messages.messages[0]);
+  EXPECT_EQ(shell.name, "model");
+  EXPECT_TRUE(shell.complete);
+  EXPECT_EQ(shell.unread, 0u);
+  EXPECT_EQ(shell.number("velz"), 50);
+  EXPECT_EQ(shell.integer("model"), 7);
+  EXPECT_EQ(shell.integer("sound"), 1);
+  EXPECT_EQ(shell.integer("life"), 25);
+  const DecodedMessage explosion = messages.decode(messages.messages[1]);
+  EXPECT_TRUE(explosion.complete && explosion.unread == 0);
+  EXPECT_EQ(explosion.fields.size(), 8u) << "the code and seven fields";
+  EXPECT_EQ(messages.decode(messages.messages[2]).integer("entity"), 8209);
+}
+
+TEST_F(WeaponsTest, GunshotDecalsOnlyOnBrushes) {
+  Begin();
+  edict_t *e = host.createEntity();
+  e->v.solid = SOLID_BBOX;
+  TraceResult tr{};
+  tr.fraction = 0.5f;
+  tr.hit = e;
+  messages.clear();
+  DecalGunshot(&tr, BULLET_PLAYER_9MM);
+  EXPECT_TRUE(messages.messages.empty()) << "neither a brush nor a push-stepper";
+  e->v.solid = SOLID_BSP;
+  e->v.movetype = MOVETYPE_PUSH;
+  DecalGunshot(&tr, BULLET_PLAYER_9MM);
+  EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST_F(WeaponsTest, WeaponDataSkipsIdsOutsideTheArray) {
+  Begin();
+  CTestWeapon::sInfo = TestInfo("weapon_test", 6, 20, 2, 5);
+  Register(CTestWeapon::sInfo);
+  auto *weapon = PickUp<CTestWeapon>("weapon_test");
+  weapon->m_info.id = 40;
+  weapon_data_s data[MAX_WEAPON_DATA + 1];
+  std::memset(data, 0x5A, sizeof(data));
+  host.game().GetWeaponData(player->edict(), data);
+  for (int i = 0; i < MAX_WEAPON_DATA; ++i) EXPECT_EQ(data[i].m_iId, 0) << i;
+  EXPECT_EQ(data[MAX_WEAPON_DATA].m_iId, 0x5A5A5A5A) << "nothing past the 32 entries";
+}
+
+}  // namespace
