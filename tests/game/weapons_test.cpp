@@ -169,6 +169,30 @@ TEST_F(WeaponsTest, SelectingAndSwappingWeapons) {
   EXPECT_EQ(player->RemovePlayerItem(glock, true), 0);
 }
 
+TEST_F(WeaponsTest, NextBestWeaponPrefersTheSameWeight) {
+  Begin();
+  player->m_rgAmmo[1] = 10;  // every test weapon can be deployed
+  const ItemInfo infos[] = {TestInfo("weapon_current", 6, 20, 2, 10), TestInfo("weapon_heavy", 7, 20, 2, 20),
+                            TestInfo("weapon_never", 8, 20, 2, 50, ITEMFLAG_NO_SWITCH_TO),
+                            TestInfo("weapon_same", 9, 20, 3, 10)};
+  CTestWeapon *weapons[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    host.linkedFactories[infos[i].className] = weapon_test;
+    Register(infos[i]);
+    CTestWeapon::sInfo = infos[i];
+    weapons[i] = Spawned<CTestWeapon>(infos[i].className);
+    ASSERT_EQ(player->AddPlayerItem(weapons[i]), 1);
+  }
+  player->SwitchWeapon(weapons[0]);
+  EXPECT_EQ(HLGetNextBestWeapon(player, weapons[0]), 1);
+  EXPECT_EQ(player->m_pActiveItem, weapons[3]) << "the same weight before a heavier one";
+
+  player->RemovePlayerItem(weapons[3], true);
+  player->SwitchWeapon(weapons[0]);
+  EXPECT_EQ(HLGetNextBestWeapon(player, weapons[0]), 1);
+  EXPECT_EQ(player->m_pActiveItem, weapons[1]) << "never the one flagged not to switch to";
+}
+
 TEST_F(WeaponsTest, DroppingHalvesTheAmmunitionIntoABox) {
   Begin(1);
   struct SwitchingMultiplay : CVeltaneMultiplay {
