@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client.h"
+#include "game.h"
 #include "gamerules.h"
 #include "player.h"
 #include "skilldata.h"
@@ -392,9 +393,7 @@ void CBasePlayer::ResetAutoaim() {
 namespace {
 
 bool AutoaimAllowed() {
-  if (g_engfuncs.cvar_float("sv_aim") == 0) return false;
-  const cvar_t *allow = g_engfuncs.cvar_pointer("sv_allow_autoaim");
-  return allow && allow->value != 0;
+  return g_psv_aim && g_psv_aim->value != 0 && g_psv_allow_autoaim && g_psv_allow_autoaim->value != 0;
 }
 
 // Under water a player aims only at what is in water; above it, only at what

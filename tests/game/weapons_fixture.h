@@ -9,6 +9,7 @@
 #include "glock.h"
 #include "player_fixture.h"
 #include "rule_sets.h"
+#include "skilldata.h"
 #include "weapons.h"
 
 extern "C" void weapon_glock(entvars_t *pev);

@@ -488,6 +488,37 @@ TEST_F(WeaponsTest, MultiDamageSumsPerTargetInTurn) {
   EXPECT_TRUE(CDamageRecorder::sTaken.empty());
 }
 
+TEST_F(WeaponsTest, AutoaimBendsTheShotByTheSkill) {
+  Begin();
+  console.set("sv_aim", "1");
+  edict_t *e = host.createEntity();
+  GetClassPtr(reinterpret_cast<CDamageRecorder *>(&e->v));
+  e->v.takedamage = DAMAGE_AIM;
+  e->v.health = 10;
+  e->v.solid = SOLID_BBOX;
+  const Vector source = player->GetGunPosition();
+  UTIL_SetSize(&e->v, Vector(-4, -4, -4), Vector(4, 4, 4));
+  UTIL_SetOrigin(&e->v, source + Vector(200, 10, 0));
+  const float yaw = std::atan2(10.0f, 200.0f) * 180 / 3.14159265f;
+
+  const int savedSkill = g_iSkillLevel;
+  const std::pair<int, float> cases[] = {{1, 0.33f}, {2, 0.9f}, {3, 0}};
+  for (const auto &[skill, share] : cases) {
+    SCOPED_TRACE(skill);
+    g_iSkillLevel = skill;
+    player->ResetAutoaim();
+    player->m_iCrosshairSentY = 0;
+    host.clientSlot(player->edict())->crosshair_yaw = 0;
+    const Vector aim = player->GetAutoaimVector(0.17364818f);
+    EXPECT_NEAR(player->m_vecAutoAimAngles.y, skill == 3 ? 0 : yaw * share, 0.05f);
+    EXPECT_NEAR(std::atan2(aim.y, aim.x) * 180 / 3.14159265f, yaw * share, 0.05f);
+    EXPECT_NEAR(host.clientSlot(player->edict())->crosshair_yaw, yaw * share, 0.05f)
+        << "the crosshair follows, except on hard skill";
+    EXPECT_EQ(player->m_fAutoAimOnTarget, skill == 3 ? 0 : 1);
+  }
+  g_iSkillLevel = savedSkill;
+}
+
 TEST_F(WeaponsTest, PlacedBoxFillsOneSlotPerAmmunitionType) {
   Begin();
   auto *box = Spawned<CWeaponBox>("weaponbox");
