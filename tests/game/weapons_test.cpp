@@ -415,6 +415,40 @@ TEST_F(WeaponsTest, ALandingWeaponSoundsOnlyWhenDropped) {
   }
 }
 
+TEST_F(WeaponsTest, ARespawnedCopyWaitsForTheRules) {
+  Begin(1);
+  struct RespawningRules : CVeltaneMultiplay {
+    float tryAgain = 3;
+    int WeaponShouldRespawn(CBasePlayerItem *) override { return GR_WEAPON_RESPAWN_YES; }
+    float FlWeaponRespawnTime(CBasePlayerItem *) override { return gpGlobals->time + 20; }
+    float FlWeaponTryRespawn(CBasePlayerItem *) override { return tryAgain; }
+    Vector VecWeaponRespawnSpot(CBasePlayerItem *) override { return Vector(64, 0, 0); }
+  };
+  auto *rules = new RespawningRules;
+  delete g_pGameRules;
+  g_pGameRules = rules;
+  auto *taken = PickUp<CGlock>("weapon_glock");
+  auto *copy = static_cast<CGlock *>(UTIL_FindEntityByClassname(taken, "weapon_9mmhandgun"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->pev->origin, Vector(64, 0, 0));
+  EXPECT_EQ(copy->pev->effects & EF_NODRAW, EF_NODRAW);
+  EXPECT_EQ(copy->m_pfnTouch, nullptr);
+  EXPECT_FLOAT_EQ(copy->pev->nextthink, host.globals().time + 20);
+
+  copy->Think();
+  EXPECT_FLOAT_EQ(copy->pev->nextthink, host.globals().time + 3) << "the rules ask it to wait";
+  EXPECT_EQ(copy->pev->effects & EF_NODRAW, EF_NODRAW);
+
+  rules->tryAgain = 0;
+  messages.sounds.clear();
+  copy->Think();
+  EXPECT_EQ(copy->pev->effects, EF_MUZZLEFLASH);
+  EXPECT_EQ(copy->pev->solid, SOLID_TRIGGER);
+  ASSERT_EQ(messages.sounds.size(), 1u);
+  EXPECT_EQ(messages.sounds[0].sample, "items/suitchargeok1.wav");
+  EXPECT_EQ(messages.sounds[0].pitch, 150);
+}
+
 TEST_F(WeaponsTest, TouchFiresTargetsEvenWhenTheInventoryRefuses) {
   Begin();
   PickUp<CGlock>("weapon_glock");
