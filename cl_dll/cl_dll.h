@@ -94,7 +94,7 @@ VT_EXPORT void IN_MouseEvent(int state);
 VT_EXPORT void IN_Accumulate();
 VT_EXPORT void IN_ClearStates();
 VT_EXPORT void IN_ClientMoveEvent(float forward, float side);
-VT_EXPORT void IN_ClientLookEvent(float yaw, float pitch, float roll);
+VT_EXPORT void IN_ClientLookEvent(float yaw, float pitch);
 VT_EXPORT void CAM_Think();
 VT_EXPORT int CL_IsThirdPerson();
 VT_EXPORT void CL_CameraOffset(float *offset);

@@ -47,6 +47,9 @@ float CL_KeyState(struct kbutton_s *button);
 int KB_ConvertString(const char *in, char **out);
 extern int g_weaponselect;
 extern cvar_t *in_joystick;
+extern cvar_t *cl_forwardspeed, *cl_sidespeed, *cl_movespeedkey, *cl_pitchup, *cl_pitchdown, *cl_vsmoothing;
+// The view angles kept while the player is dead.
+extern float dead_viewangles[3];
 void IN_Init();
 void IN_Shutdown();
 void IN_Commands();

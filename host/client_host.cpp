@@ -18,7 +18,7 @@ ClientHost *gCurrentClient = nullptr;
 ClientHost &C() { return *gCurrentClient; }
 
 const char *TableName(ClientCall::Table table) {
-  static const char *const kNames[] = {"client engine", "triangle", "effects", "event", "demo"};
+  static const char *const kNames[] = {"client engine", "triangle", "effects", "event", "demo", "studio"};
   return kNames[table];
 }
 
@@ -447,6 +447,7 @@ ClientHost::ClientHost() {
 
 ClientHost::~ClientHost() {
   if (library_) dlclose(library_);
+  for (void *allocation : allocations_) std::free(allocation);
   if (gCurrentClient == this) gCurrentClient = nullptr;
 }
 
@@ -468,6 +469,7 @@ void ClientHost::buildTable() {
   FillTable<ClientCall::Effects, EFFECTS_API_COUNT>(effects_);
   FillTable<ClientCall::Events, EVENT_API_COUNT>(events_);
   FillTable<ClientCall::Demo, DEMO_API_COUNT>(demo_);
+  FillTable<ClientCall::Studio, ENGINE_STUDIO_API_COUNT>(studio_);
   triangle_.version = 1;
   events_.version = 1;
   demo_.is_recording = DemoIsRecording;
@@ -528,6 +530,7 @@ void ClientHost::buildTable() {
   table_.draw_text_char = DrawTextChar;
   table_.play_music = PlayMusic;
   table_.fill_rgba_blend = FillRGBABlend;
+  buildStudioServices();
 }
 
 void ClientHost::offerFilteredCommands() {
@@ -665,6 +668,8 @@ bool ClientHost::loadClient(const std::string &path, std::string *error) {
   VT_FIND(HUD_Shutdown);
   VT_FIND(CL_CreateMove);
   VT_FIND(KB_Find);
+  VT_FIND(HUD_GetStudioModelInterface);
+  VT_FIND(V_CalcRefdef);
 #undef VT_FIND
   if (!entries_.Initialize) {
     *error = path + " has no Initialize";

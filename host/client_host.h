@@ -6,6 +6,7 @@
 // kept in a draw log tests assert on. See README.md for its choices.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "cl_engine.h"
 #include "console.h"
 #include "file_system.h"
+#include "studio.h"
+#include "studio_builder.h"
 
 struct usercmd_s;
 struct playermove_s;
@@ -38,11 +41,13 @@ struct ClientEntryPoints {
   void (*HUD_Shutdown)() = nullptr;
   void (*CL_CreateMove)(float, usercmd_s *, int) = nullptr;
   void *(*KB_Find)(const char *) = nullptr;
+  int (*HUD_GetStudioModelInterface)(int, r_studio_interface_s **, engine_studio_api_s *) = nullptr;
+  void (*V_CalcRefdef)(ref_params_s *) = nullptr;
 };
 
 // One call the library made through the client engine's tables.
 struct ClientCall {
-  enum Table { Main, Triangle, Effects, Events, Demo };
+  enum Table { Main, Triangle, Effects, Events, Demo, Studio };
   Table table = Main;
   int slot = 0;
   std::string detail;  // the arguments as text
@@ -167,6 +172,46 @@ class ClientHost {
   // Calls of one main-table slot.
   std::vector<const ClientCall *> callsOf(int slot, ClientCall::Table table = ClientCall::Main) const;
 
+  // The studio services (see README.md). Models are registered by path and
+  // answer to their model index (position + 1); engine entities are made on
+  // first use and keep their place.
+  int addStudioModel(const std::string &path, const StudioModelDesc &desc);
+  int addStudioModelBytes(const std::string &path, std::vector<uint8_t> bytes);
+  void addStudioGroupFile(const std::string &path, std::vector<uint8_t> bytes);
+  model_s *model(int index);
+  cl_entity_s *entity(int index);
+  engine_studio_api_s &studioTable() { return studio_; }
+  // Asks the library for its studio interface, handing over the table.
+  int getStudioModelInterface(int version = STUDIO_INTERFACE_VERSION);
+  r_studio_interface_s *studioInterface = nullptr;
+  cl_entity_s *currentEntity = nullptr;
+  int localPlayer = 1;       // entity index entry 51 answers; 0 or below: none
+  cl_entity_s viewModel{};   // entry 52
+  int frameCount = 1;
+  double currentTime = 0, previousTime = 0;
+  Vector viewOrigin{0, 0, 0}, viewUp{0, 0, 1}, viewRight{0, -1, 0}, viewForward{1, 0, 0};
+  float aliasScaleX = 1, aliasScaleY = 1;
+  bool hardware = true;
+  bool boundsVisible = true;
+  std::deque<bool> scriptedBounds;  // answers of the bounds test used before boundsVisible
+  int forceFaceFlags = 0;
+  int modelsDrawn = 0, modelsConsidered = 0;
+  player_info_s playerInfos[64]{};
+  entity_state_s playerStates[64]{};
+  int playerModels[64]{};  // model index per player slot, 0 none
+  model_s shellSprite{};
+  float boneTransforms[MAXSTUDIOBONES][3][4]{};
+  float lightTransforms[MAXSTUDIOBONES][3][4]{};
+  float aliasTransform[3][4]{};
+  float rotationMatrix[3][4]{};
+  // Studio slots called, in order (a shorthand of `calls`).
+  std::vector<int> studioCalls() const;
+
+  // Random numbers: scripted values are used first, then the seeded generator.
+  std::deque<int32_t> scriptedLongs;
+  std::deque<float> scriptedFloats;
+  uint64_t randomState = 1;
+
   // Slots this host does not provide: called with the table and slot; unset,
   // the host names them and aborts.
   std::function<void(ClientCall::Table table, int slot)> onUnusedSlot;
@@ -184,12 +229,23 @@ class ClientHost {
 
  private:
   void buildTable();
+  void buildStudioServices();
 
   cl_enginefunc_t table_{};
   triangleapi_s triangle_{};
   efx_api_s effects_{};
   event_api_s events_{};
   demo_api_s demo_{};
+  engine_studio_api_s studio_{};
+  struct StudioModel {
+    std::unique_ptr<model_s> record;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<StudioModel> models_;
+  std::map<std::string, std::vector<uint8_t>> group_files_;
+  std::map<int, std::unique_ptr<cl_entity_s>> entities_;
+  std::vector<void *> allocations_;
+  friend struct ClientStudioServices;
   void *library_ = nullptr;
   ClientEntryPoints entries_;
   std::map<std::string, pfnUserMsgHook> hooks_;

@@ -28,7 +28,8 @@ const std::vector<std::pair<const char *, const char *>> kServerVariables = {
 };
 // The client engine's own variables that the client library looks up.
 const std::vector<std::pair<const char *, const char *>> kClientVariables = {
-    {"cl_lw", "1"},
+    {"cl_lw", "1"},        {"cl_himodels", "0"}, {"developer", "0"},
+    {"r_drawentities", "1"},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "host.h"
+#include "scripted_random.h"
 
 #include "clients.h"
 #include "move_world.h"
@@ -498,30 +499,10 @@ void Host::linkEntity(edict_t *e) {
   if (game_.DispatchObjectCollsionBox && e->private_data) game_.DispatchObjectCollsionBox(e);
 }
 
-// xorshift64*: small, fast and the same on every machine.
-int32_t Host::randomLong(int32_t low, int32_t high) {
-  if (!scriptedLongs.empty()) {
-    const int32_t v = scriptedLongs.front();
-    scriptedLongs.pop_front();
-    return v;
-  }
-  if (high <= low) return low;
-  random_state_ ^= random_state_ >> 12;
-  random_state_ ^= random_state_ << 25;
-  random_state_ ^= random_state_ >> 27;
-  const uint64_t r = random_state_ * 0x2545F4914F6CDD1Dull;
-  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
-  return static_cast<int32_t>(low + static_cast<int64_t>(r % span));
-}
+int32_t Host::randomLong(int32_t low, int32_t high) { return NextRandomLong(random_state_, scriptedLongs, low, high); }
 
 float Host::randomFloat(float low, float high) {
-  if (!scriptedFloats.empty()) {
-    const float v = scriptedFloats.front();
-    scriptedFloats.pop_front();
-    return v;
-  }
-  const float unit = static_cast<float>(randomLong(0, 0xFFFFFF)) / static_cast<float>(0x1000000);
-  return low + (high - low) * unit;
+  return NextRandomFloat(random_state_, scriptedLongs, scriptedFloats, low, high);
 }
 
 bool Host::spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report) {

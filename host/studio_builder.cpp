@@ -25,6 +25,7 @@ class Writer {
   void Bytes(size_t at, const std::vector<uint8_t> &bytes) {
     if (!bytes.empty()) std::memcpy(&m_bytes[at], bytes.data(), bytes.size());
   }
+  void Short(size_t at, uint16_t value) { std::memcpy(&m_bytes[at], &value, sizeof(value)); }
   std::vector<uint8_t> Take() { return std::move(m_bytes); }
 
  private:
@@ -42,6 +43,10 @@ void WriteSequence(Writer &w, size_t at, const StudioSequence &s, size_t events_
   w.Int(at + 48, Count(s.events.size()));
   w.Int(at + 52, s.events.empty() ? 0 : static_cast<int32_t>(events_at));
   w.Int(at + 56, s.frames);
+  w.Int(at + 68, s.motion_type);
+  w.Int(at + 72, s.motion_bone);
+  w.Int(at + 120, s.blends);
+  w.Int(at + 156, s.group);
   w.Vec(at + 76, s.linear_movement);
   w.Vec(at + 96, s.bbmin);
   w.Vec(at + 108, s.bbmax);
@@ -61,7 +66,73 @@ void WriteSequence(Writer &w, size_t at, const StudioSequence &s, size_t events_
   }
 }
 
+// A sequence's animation block: the records of every blend and bone, then
+// the channels' runs; record offsets count from each record.
+std::vector<uint8_t> EncodeAnimation(const StudioSequence &s, size_t bones) {
+  const size_t blends = static_cast<size_t>(std::max(1, s.blends));
+  std::vector<uint8_t> out(blends * bones * kStudioAnimBytes, 0);
+  auto put = [&out](size_t at, const void *value, size_t size) { std::memcpy(&out[at], value, size); };
+  for (size_t b = 0; b < blends && b < s.animation.size(); ++b)
+    for (size_t i = 0; i < bones && i < s.animation[b].size(); ++i) {
+      const size_t record = (b * bones + i) * kStudioAnimBytes;
+      for (int c = 0; c < 6; ++c) {
+        const StudioChannel &channel = s.animation[b][i].channels[c];
+        if (channel.runs.empty()) continue;
+        const uint16_t offset = static_cast<uint16_t>(out.size() - record);
+        put(record + 2 * c, &offset, sizeof(offset));
+        for (const StudioRun &run : channel.runs) {
+          out.push_back(static_cast<uint8_t>(run.values.size()));
+          out.push_back(static_cast<uint8_t>(run.total));
+          for (int16_t value : run.values) {
+            out.resize(out.size() + 2);
+            put(out.size() - 2, &value, sizeof(value));
+          }
+        }
+      }
+    }
+  out.resize((out.size() + 3) & ~size_t{3}, 0);
+  return out;
+}
+
+// Where each sequence of `group` keeps its animation in that group's data,
+// starting at `start`; the data's size after them.
+size_t LayoutAnimations(const StudioModelDesc &desc, int group, size_t start, std::vector<size_t> &anim_at,
+                        std::vector<std::vector<uint8_t>> &blocks) {
+  anim_at.resize(desc.sequences.size(), 0);
+  blocks.resize(desc.sequences.size());
+  for (size_t i = 0; i < desc.sequences.size(); ++i) {
+    if (desc.sequences[i].group != group) continue;
+    blocks[i] = EncodeAnimation(desc.sequences[i], desc.bones.size());
+    anim_at[i] = start;
+    start += blocks[i].size();
+  }
+  return start;
+}
+
 }  // namespace
+
+StudioChannel ChannelOfFrames(const std::vector<int16_t> &frames) {
+  StudioChannel channel;
+  for (size_t at = 0; at < frames.size(); at += 255) {
+    StudioRun run;
+    run.values.assign(frames.begin() + static_cast<std::ptrdiff_t>(at),
+                      frames.begin() + static_cast<std::ptrdiff_t>(std::min(frames.size(), at + 255)));
+    run.total = static_cast<int>(run.values.size());
+    channel.runs.push_back(std::move(run));
+  }
+  return channel;
+}
+
+std::vector<uint8_t> BuildStudioGroupFile(const StudioModelDesc &desc, int group) {
+  std::vector<size_t> anim_at;
+  std::vector<std::vector<uint8_t>> blocks;
+  const size_t size = LayoutAnimations(desc, group, kStudioHeaderBytes, anim_at, blocks);
+  Writer w(size);
+  w.Int(72, static_cast<int32_t>(size));
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (desc.sequences[i].group == group) w.Bytes(anim_at[i], blocks[i]);
+  return w.Take();
+}
 
 std::vector<uint8_t> BuildStudioModel(const StudioModelDesc &desc) {
   size_t event_count = 0;
@@ -72,7 +143,28 @@ std::vector<uint8_t> BuildStudioModel(const StudioModelDesc &desc) {
   const size_t events_at = sequences_at + desc.sequences.size() * kStudioSequenceBytes;
   const size_t parts_at = events_at + event_count * kStudioEventBytes;
   const size_t transitions_at = parts_at + desc.body_parts.size() * kStudioBodyPartBytes;
-  Writer w(transitions_at + desc.transitions.size());
+  const size_t bones_at = (transitions_at + desc.transitions.size() + 3) & ~size_t{3};
+  const size_t attachments_at = bones_at + desc.bones.size() * kStudioBoneBytes;
+  const size_t groups_at = attachments_at + desc.bone_attachments.size() * kStudioAttachmentBytes;
+  const size_t group_count = 1 + desc.group_files.size();
+  std::vector<size_t> anim_at;
+  std::vector<std::vector<uint8_t>> blocks;
+  const size_t size = LayoutAnimations(desc, 0, groups_at + group_count * kStudioGroupBytes, anim_at, blocks);
+  for (size_t g = 1; g < group_count; ++g) {
+    std::vector<size_t> group_at;
+    std::vector<std::vector<uint8_t>> group_blocks;
+    LayoutAnimations(desc, static_cast<int>(g), kStudioHeaderBytes, group_at, group_blocks);
+    for (size_t i = 0; i < desc.sequences.size(); ++i)
+      if (desc.sequences[i].group == static_cast<int>(g)) anim_at[i] = group_at[i];
+  }
+  Writer w(size);
+  w.Int(72, static_cast<int32_t>(size));
+  w.Int(140, Count(desc.bones.size()));
+  w.Int(144, static_cast<int32_t>(bones_at));
+  w.Int(172, Count(group_count));
+  w.Int(176, static_cast<int32_t>(groups_at));
+  w.Int(212, Count(desc.bone_attachments.size()));
+  w.Int(216, static_cast<int32_t>(attachments_at));
 
   w.Text(8, desc.name, 64);
   w.Vec(76, desc.eye_position);
@@ -91,6 +183,7 @@ std::vector<uint8_t> BuildStudioModel(const StudioModelDesc &desc) {
     w.Float(at + 8, desc.controllers[i].start);
     w.Float(at + 12, desc.controllers[i].end);
     w.Int(at + 20, desc.controllers[i].index);
+    w.Int(at, desc.controllers[i].bone);
   }
   size_t next_event = events_at;
   for (size_t i = 0; i < desc.sequences.size(); ++i) {
@@ -103,6 +196,27 @@ std::vector<uint8_t> BuildStudioModel(const StudioModelDesc &desc) {
     w.Int(at + 68, desc.body_parts[i].base);
   }
   w.Bytes(transitions_at, desc.transitions);
+  for (size_t i = 0; i < desc.bones.size(); ++i) {
+    const StudioBone &bone = desc.bones[i];
+    const size_t at = bones_at + i * kStudioBoneBytes;
+    w.Text(at, bone.name, 32);
+    w.Int(at + 32, bone.parent);
+    for (int j = 0; j < 6; ++j) {
+      w.Int(at + 40 + 4 * j, bone.controllers[j]);
+      w.Float(at + 64 + 4 * j, bone.value[j]);
+      w.Float(at + 88 + 4 * j, bone.scale[j]);
+    }
+  }
+  for (size_t i = 0; i < desc.bone_attachments.size(); ++i) {
+    const size_t at = attachments_at + i * kStudioAttachmentBytes;
+    w.Int(at + 36, desc.bone_attachments[i].bone);
+    w.Vec(at + 40, desc.bone_attachments[i].offset);
+  }
+  for (size_t g = 1; g < group_count; ++g) w.Text(groups_at + g * kStudioGroupBytes + 32, desc.group_files[g - 1], 64);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    w.Int(sequences_at + i * kStudioSequenceBytes + 124, static_cast<int32_t>(anim_at[i]));
+    if (desc.sequences[i].group == 0) w.Bytes(anim_at[i], blocks[i]);
+  }
   return w.Take();
 }
 

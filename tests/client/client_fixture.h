@@ -10,6 +10,7 @@
 #include "cl_services.h"
 #include "client_host.h"
 #include "hud.h"
+#include "in_mouse.h"
 #include "kbutton.h"
 
 // A sprite list with the ten digits at each given resolution: digit d of
@@ -39,6 +40,12 @@ inline void ResetClientState() {
   gMobileEngfuncs = nullptr;
   gHUD.m_intermission = 0;
   gHUD.m_hideFlags = 0;
+  gHUD.m_zoomSensitivity = 0;
+  gHUD.m_health.m_iHealth = 100;
+  zurnInput = ZURNInput{};
+  moveflags = 48;
+  mouse_oldbuttonstate = 0;
+  for (float &angle : dead_viewangles) angle = 0;
 }
 
 class ClientTest : public ::testing::Test {
@@ -53,6 +60,8 @@ class ClientTest : public ::testing::Test {
     entries.HUD_UpdateClientData = HUD_UpdateClientData;
     entries.HUD_Frame = HUD_Frame;
     entries.CL_CreateMove = CL_CreateMove;
+    entries.HUD_GetStudioModelInterface = HUD_GetStudioModelInterface;
+    entries.V_CalcRefdef = V_CalcRefdef;
     host.attachLinkedClient(entries);
     host.files.addFile("sprites/hud.txt", DigitSpriteList({320, 640}));
     ResetClientState();

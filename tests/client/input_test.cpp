@@ -217,4 +217,137 @@ TEST_F(InputTest, MenuTextsNameTheBoundKeys) {
   std::free(out);
 }
 
+// Mouse and analog input, gathered by the engine's events between commands.
+TEST_F(InputTest, AnalogMovementIsAveragedAndPressesTheButtons) {
+  IN_ClientMoveEvent(1, 0);
+  IN_ClientMoveEvent(0.5f, 0);
+  usercmd_s cmd = Move();
+  EXPECT_FLOAT_EQ(cmd.forward_move, 300) << "1.5 x 400 / 2";
+  EXPECT_EQ(in_forward.state & KB_DOWN, KB_DOWN);
+  EXPECT_EQ(zurnInput.move_events, 0) << "consumed";
+
+  // Each command's average moves the buttons: (forward, side) -> held buttons.
+  struct Step {
+    float forward, side;
+    bool forward_held, back_held, left_held, right_held;
+  } const steps[] = {
+      {0.8f, 0, true, false, false, false},   {0.5f, 0, false, false, false, false},
+      {0.5f, 0, false, false, false, false},  {-0.9f, 0.95f, false, true, false, true},
+      {0, -1, false, false, true, false},     {0, 0, false, false, false, false},
+  };
+  for (const Step &step : steps) {
+    IN_ClientMoveEvent(step.forward, step.side);
+    Move();
+    EXPECT_EQ((in_forward.state & KB_DOWN) != 0, step.forward_held) << step.forward << " " << step.side;
+    EXPECT_EQ((in_back.state & KB_DOWN) != 0, step.back_held) << step.forward << " " << step.side;
+    EXPECT_EQ((in_moveleft.state & KB_DOWN) != 0, step.left_held) << step.forward << " " << step.side;
+    EXPECT_EQ((in_moveright.state & KB_DOWN) != 0, step.right_held) << step.forward << " " << step.side;
+  }
+  EXPECT_EQ(moveflags, 48u) << "both axes at rest";
+
+  // An axis returning to rest lets go of keys held by the keyboard too, once.
+  host.command("+back 40");
+  IN_ClientMoveEvent(0, 0);
+  Move();
+  EXPECT_EQ(in_back.state & KB_DOWN, KB_DOWN) << "already at rest: released only on the way there";
+}
+
+TEST_F(InputTest, AnalogMovementReplacesTheKeyboardsAndHonoursSpeed) {
+  host.command("+moveright 9");
+  host.command("+speed");
+  Move();
+  IN_ClientMoveEvent(0.5f, 0);
+  const usercmd_s cmd = Move();
+  EXPECT_FLOAT_EQ(cmd.forward_move, 0.5f * 400 * 0.3f);
+  EXPECT_FLOAT_EQ(cmd.side_move, 400 * 0.3f * 0.3f) << "the keyboard's side move scaled a second time";
+}
+
+TEST_F(InputTest, LookEventsTurnTheViewBySensitivity) {
+  host.viewAngles[0] = 0;
+  host.viewAngles[1] = 90;
+  IN_ClientLookEvent(2, 1);
+  IN_ClientLookEvent(1, 2);
+  Move();
+  EXPECT_FLOAT_EQ(host.viewAngles[1], 99) << "3 x 3 degrees";
+  EXPECT_FLOAT_EQ(host.viewAngles[0], 9);
+  IN_ClientLookEvent(0, 100);
+  Move();
+  EXPECT_FLOAT_EQ(host.viewAngles[0], 89) << "limited by cl_pitchdown";
+
+  struct Case {
+    const char *value;
+    float used;
+  } const cases[] = {{"20000", 10000}, {"0.001", 0.01f}, {"2", 2}};
+  for (const Case &c : cases) {
+    host.console.set("sensitivity", c.value);
+    host.viewAngles[1] = 0;
+    IN_ClientLookEvent(1, 0);
+    Move();
+    EXPECT_NEAR(host.viewAngles[1], c.used, 1e-4f) << c.value;
+    EXPECT_NEAR(host.console.find("sensitivity")->value, c.used, 1e-6f) << c.value;
+  }
+
+  host.console.set("sensitivity", "20000");
+  gHUD.m_zoomSensitivity = 0.5f;
+  host.viewAngles[1] = 0;
+  IN_ClientLookEvent(4, 0);
+  Move();
+  EXPECT_FLOAT_EQ(host.viewAngles[1], 2) << "zoomed: the zoom sensitivity";
+  EXPECT_EQ(host.console.find("sensitivity")->value, 20000) << "neither read nor limited";
+}
+
+TEST_F(InputTest, LadderModesTurnOrDropSideMovement) {
+  host.entity(1)->curstate.movetype = 5;
+  struct Case {
+    const char *mode;
+    float yaw, side_move;
+  } const cases[] = {{"1", -2.5f, 0}, {"0", 0, 0}, {"2", 0, 200}};
+  for (const Case &c : cases) {
+    host.console.set("cl_laddermode", c.mode);
+    host.viewAngles[1] = 0;
+    IN_ClientMoveEvent(0, 0.5f);
+    const usercmd_s cmd = Move();
+    EXPECT_FLOAT_EQ(host.viewAngles[1], c.yaw) << c.mode;
+    EXPECT_FLOAT_EQ(cmd.side_move, c.side_move) << c.mode;
+  }
+}
+
+TEST_F(InputTest, LookInputScrollsTheMessageOfTheDayAndWaitsOutIntermissions) {
+  gHUD.m_motd.m_shown = 1;
+  IN_ClientLookEvent(0, 2);
+  Move();
+  EXPECT_FLOAT_EQ(gHUD.m_motd.m_scroll, 6);
+  EXPECT_EQ(host.viewAngles[0], 0);
+  gHUD.m_motd.Reset();
+  gHUD.m_motd.m_scroll = 0;
+
+  gHUD.m_intermission = 1;
+  IN_ClientLookEvent(1, 0);
+  IN_ClientMoveEvent(1, 0);
+  Move();
+  EXPECT_EQ(zurnInput.look_yaw, 1) << "kept until play resumes";
+  EXPECT_EQ(zurnInput.move_events, 1);
+  gHUD.m_intermission = 0;
+  Move();
+  EXPECT_FLOAT_EQ(host.viewAngles[1], 3);
+}
+
+TEST_F(InputTest, DeadPlayersLookOnlyInTheirKeptAngles) {
+  host.viewAngles[1] = 45;
+  Move();
+  gHUD.m_health.m_iHealth = 0;
+  host.viewAngles[1] = 90;
+  IN_ClientLookEvent(5, 0);
+  Move();
+  EXPECT_EQ(host.viewAngles[1], 90) << "the engine's angles stay";
+  EXPECT_FLOAT_EQ(dead_viewangles[1], 60);
+}
+
+TEST_F(InputTest, MouseButtonsBecomeKeyEventsOnChange) {
+  IN_MouseEvent(1 | 4);
+  IN_MouseEvent(1 | 4);
+  IN_MouseEvent(4 | 16);
+  EXPECT_EQ(host.keyEvents, (std::vector<std::pair<int, int>>{{241, 1}, {243, 1}, {241, 0}, {245, 1}}));
+}
+
 }  // namespace

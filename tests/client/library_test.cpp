@@ -50,6 +50,28 @@ TEST_F(LibraryTest, ZombieClientStartsUpAndBuildsCommands) {
   host.entries().HUD_Shutdown();
 }
 
+TEST_F(LibraryTest, ZombieClientDrawsStudioModelsThroughTheEnginesServices) {
+  Load(VT_GLINT_AMD64);
+  std::string error;
+  ASSERT_TRUE(host.startUp(&error)) << error;
+  ASSERT_EQ(host.getStudioModelInterface(), 1);
+  vt::host::StudioModelDesc desc;
+  desc.name = "crate";
+  desc.bones.resize(1);
+  desc.bones[0].name = "root";
+  desc.sequences.resize(1);
+  desc.body_parts.resize(2);
+  cl_entity_s *crate = host.entity(3);
+  crate->model = host.model(host.addStudioModel("models/crate.mdl", desc));
+  crate->origin = Vector(0, 0, 64);
+  host.currentEntity = crate;
+  host.clearLogs();
+  EXPECT_EQ(host.studioInterface->draw_model(3), 1);
+  EXPECT_EQ(host.callsOf(25, vt::host::ClientCall::Studio).size(), 2u) << "one draw per body part";
+  EXPECT_EQ(host.boneTransforms[0][2][3], 64.0f);
+  host.entries().HUD_Shutdown();
+}
+
 TEST_F(LibraryTest, BaseGameClientLeavesTheModificationsAdditionsOut) {
   Load(VT_GLINT_PPC);
   std::string error;

@@ -1,0 +1,193 @@
+#pragma once
+// The client engine's entity records as the client library reads and writes
+// them: the networked entity state, the client-side entity with its latched
+// values, the view parameters of V_CalcRefdef and the model record.
+//
+// Offsets are fixed for the 64-bit build and checked below; the 32-bit build
+// keeps the same fields in the same order. Bytes the client never touches are
+// kept as reserved arrays so every named field stays in place.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vector.h"
+
+struct usercmd_s;
+struct movevars_s;
+
+// The networked state of one entity (340 bytes).
+struct entity_state_s {
+  int32_t entity_type;          // 0: 1 normal, 2 beam
+  int32_t number;               // 4: entity index
+  float msg_time;               // 8: client time the state arrived
+  int32_t message_num;          // 12
+  Vector origin;                // 16
+  Vector angles;                // 28
+  int32_t modelindex;           // 40
+  int32_t sequence;             // 44
+  float frame;                  // 48: 0..255 across the sequence
+  int32_t colormap;             // 52: top colour in the low byte, bottom in the next
+  int16_t skin;                 // 56
+  int16_t solid;                // 58
+  int32_t effects;              // 60
+  float scale;                  // 64
+  uint8_t eflags;               // 68
+  uint8_t reserved_69[3];
+  int32_t rendermode;           // 72
+  int32_t renderamt;            // 76
+  uint8_t rendercolor[3];       // 80
+  uint8_t reserved_83;
+  int32_t renderfx;             // 84
+  int32_t movetype;             // 88
+  float animtime;               // 92
+  float framerate;              // 96
+  int32_t body;                 // 100
+  uint8_t controller[4];        // 104
+  uint8_t blending[4];          // 108 (first two used)
+  Vector velocity;              // 112
+  Vector mins;                  // 124
+  Vector maxs;                  // 136
+  int32_t aiment;               // 148
+  int32_t owner;                // 152
+  float friction;               // 156
+  float gravity;                // 160
+  int32_t team;                 // 164
+  int32_t playerclass;          // 168
+  int32_t health;               // 172
+  int32_t spectator;            // 176
+  int32_t weaponmodel;          // 180: model index, 0 for none
+  int32_t gaitsequence;         // 184
+  Vector basevelocity;          // 188
+  int32_t usehull;              // 200: 1 when ducking
+  int32_t oldbuttons;           // 204
+  int32_t onground;             // 208
+  uint8_t reserved_212[16];     // 212..227
+  Vector startpos;              // 228
+  Vector endpos;                // 240
+  float impacttime;             // 252
+  float starttime;              // 256
+  uint8_t reserved_260[80];     // 260..339 (spare numbers of the protocol)
+};
+typedef struct entity_state_s entity_state_t;
+
+// One remembered network position of an entity.
+struct position_history_s {
+  float animtime;
+  Vector origin;
+  Vector angles;
+};
+
+struct mouth_s {
+  uint8_t mouthopen;            // 0..255; the mouth controller reads 64 and above as wide open
+  uint8_t sndcount;
+  int32_t sndavg;
+};
+
+// Values of the previous network update, kept for interpolation.
+struct latchedvars_s {
+  float prevanimtime;           // 0
+  float sequencetime;           // 4: client time of the last sequence change
+  uint8_t prevseqblending[2];   // 8: blending of the previous sequence
+  uint8_t reserved_10[2];
+  Vector prevorigin;            // 12
+  Vector prevangles;            // 24
+  int32_t prevsequence;         // 36
+  float prevframe;              // 40
+  uint8_t prevcontroller[4];    // 44
+  uint8_t prevblending[2];      // 48
+  uint8_t reserved_50[2];
+};
+
+// A model loaded by the engine. Only these fields belong to this interface;
+// the engine keeps the rest of its bookkeeping elsewhere.
+struct cache_user_s {
+  void *data;
+};
+struct model_s {
+  char name[64];                // "models/..."
+  int32_t needload;
+  int32_t type;                 // 3 for a studio model
+  cache_user_s *submodels;      // studio models: the 16 sequence-group cache slots, made by the client
+  cache_user_s cache;           // the model's data
+};
+
+// The client-side entity (3,016 bytes).
+struct cl_entity_s {
+  int32_t index;                        // 0
+  int32_t player;                       // 4
+  entity_state_s baseline;              // 8
+  entity_state_s prevstate;             // 348
+  entity_state_s curstate;              // 688
+  int32_t current_position;             // 1028
+  position_history_s ph[64];            // 1032
+  mouth_s mouth;                        // 2824
+  latchedvars_s latched;                // 2832
+  double lastmove;                      // 2888
+  Vector origin;                        // 2896: interpolated, where it is drawn
+  Vector angles;                        // 2908: pitch, yaw, roll
+  Vector attachment[4];                 // 2920
+  int32_t trivial_accept;               // 2968
+  struct model_s *model;                // 2976
+  void *efrag;                          // 2984
+  void *topnode;                        // 2992
+  float syncbase;                       // 3000
+  int32_t visframe;                     // 3004
+  uint8_t reserved_3008[8];             // 3008..3015
+};
+typedef struct cl_entity_s cl_entity_t;
+
+// The view set-up the engine hands to V_CalcRefdef each frame.
+struct ref_params_s {
+  Vector vieworg;               // 0
+  Vector viewangles;            // 12
+  Vector forward;               // 24
+  Vector right;                 // 36
+  Vector up;                    // 48
+  float frametime;              // 60
+  float time;                   // 64
+  int32_t intermission;         // 68
+  int32_t paused;               // 72
+  int32_t spectator;            // 76
+  int32_t onground;             // 80: -1 in the air
+  int32_t waterlevel;           // 84
+  Vector simvel;                // 88
+  Vector simorg;                // 100
+  Vector viewheight;            // 112
+  float idealpitch;             // 124
+  Vector cl_viewangles;         // 128
+  int32_t health;               // 140
+  Vector crosshairangle;        // 144
+  float viewsize;               // 156
+  Vector punchangle;            // 160
+  int32_t maxclients;           // 172
+  int32_t viewentity;           // 176
+  int32_t playernum;            // 180
+  int32_t max_entities;         // 184
+  int32_t demoplayback;         // 188
+  int32_t hardware;             // 192
+  int32_t smoothing;            // 196
+  struct usercmd_s *cmd;        // 200
+  struct movevars_s *movevars;  // 208
+  int32_t viewport[4];          // 216
+  int32_t nextView;             // 232
+  int32_t onlyClientDraw;       // 236
+};
+typedef struct ref_params_s ref_params_t;
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(sizeof(entity_state_s) == 340);
+static_assert(offsetof(entity_state_s, origin) == 16);
+static_assert(offsetof(entity_state_s, renderfx) == 84);
+static_assert(offsetof(entity_state_s, controller) == 104);
+static_assert(offsetof(entity_state_s, weaponmodel) == 180);
+static_assert(offsetof(entity_state_s, oldbuttons) == 204);
+static_assert(offsetof(entity_state_s, starttime) == 256);
+static_assert(sizeof(cl_entity_s) == 3016);
+static_assert(offsetof(cl_entity_s, curstate) == 688);
+static_assert(offsetof(cl_entity_s, latched) == 2832);
+static_assert(offsetof(cl_entity_s, origin) == 2896);
+static_assert(offsetof(cl_entity_s, model) == 2976);
+static_assert(sizeof(ref_params_s) == 240);
+static_assert(offsetof(ref_params_s, cmd) == 200);
+static_assert(offsetof(ref_params_s, onlyClientDraw) == 236);
+#endif

@@ -1,0 +1,296 @@
+// The client engine's studio services: models by index, entities, times,
+// view, matrices, lighting and drawing. Every call is recorded in `calls`
+// (table Studio) so tests can check the order of a draw; drawing itself is
+// left to the real engine.
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "client_host.h"
+#include "scripted_random.h"
+
+namespace vt::host {
+
+namespace {
+
+ClientHost &C() { return *ClientHost::current(); }
+
+template <typename... Args>
+std::string Words(const Args &...args) {
+  std::ostringstream out;
+  const char *separator = "";
+  ((out << separator << args, separator = " "), ...);
+  return out.str();
+}
+
+void Log(int slot, std::string detail = {}) { C().record(ClientCall::Studio, slot, std::move(detail)); }
+
+}  // namespace
+
+// The services, as members of a friend so they reach the host's storage.
+struct ClientStudioServices {
+  static void *AllocCleared(int count, size_t size) {
+    Log(0, Words(count, size));
+    if (count <= 0 || size == 0) return nullptr;
+    void *memory = std::calloc(static_cast<size_t>(count), size);
+    if (memory) C().allocations_.push_back(memory);
+    return memory;
+  }
+  static void *CacheData(cache_user_s *cache) {
+    Log(1);
+    return cache ? cache->data : nullptr;
+  }
+  static void LoadCache(const char *path, cache_user_s *cache) {
+    Log(2, path ? path : "(null)");
+    if (!path || !cache) return;
+    auto found = C().group_files_.find(path);
+    cache->data = found == C().group_files_.end() ? nullptr : found->second.data();
+  }
+  static void *ModelData(model_s *model) {
+    Log(4);
+    return model ? model->cache.data : nullptr;
+  }
+  static model_s *ModelForIndex(int index) {
+    Log(5, Words(index));
+    return C().model(index);
+  }
+  static cl_entity_s *CurrentEntity() {
+    Log(6);
+    return C().currentEntity;
+  }
+  static player_info_s *PlayerInfo(int slot) {
+    Log(7, Words(slot));
+    return slot >= 0 && slot < 64 ? &C().playerInfos[slot] : nullptr;
+  }
+  static entity_state_s *PlayerState(int slot) {
+    Log(8, Words(slot));
+    return slot >= 0 && slot < 64 ? &C().playerStates[slot] : nullptr;
+  }
+  static void Times(int *frame, double *current, double *previous) {
+    Log(10);
+    *frame = C().frameCount;
+    *current = C().currentTime;
+    *previous = C().previousTime;
+  }
+  static cvar_t *FindVariable(const char *name) {
+    Log(11, name ? name : "(null)");
+    return name ? C().console.find(name) : nullptr;
+  }
+  static void ViewInfo(float *origin, float *up, float *right, float *forward) {
+    Log(12);
+    std::memcpy(origin, &C().viewOrigin, sizeof(Vector));
+    std::memcpy(up, &C().viewUp, sizeof(Vector));
+    std::memcpy(right, &C().viewRight, sizeof(Vector));
+    std::memcpy(forward, &C().viewForward, sizeof(Vector));
+  }
+  static model_s *ShellSprite() {
+    Log(13);
+    return &C().shellSprite;
+  }
+  static void ModelCounters(int **drawn, int **considered) {
+    Log(14);
+    *drawn = &C().modelsDrawn;
+    *considered = &C().modelsConsidered;
+  }
+  static void AliasScale(float *x, float *y) {
+    Log(15);
+    *x = C().aliasScaleX;
+    *y = C().aliasScaleY;
+  }
+  static studio_matrix_t *BoneTransforms() {
+    Log(16);
+    return C().boneTransforms;
+  }
+  static studio_matrix_t *LightTransforms() {
+    Log(17);
+    return C().lightTransforms;
+  }
+  static studio_matrix_t *AliasTransform() {
+    Log(18);
+    return &C().aliasTransform;
+  }
+  static studio_matrix_t *RotationMatrix() {
+    Log(19);
+    return &C().rotationMatrix;
+  }
+  static void SetupSubModel(int part, void **body_part, void **sub_model) {
+    Log(20, Words(part));
+    if (body_part) *body_part = nullptr;
+    if (sub_model) *sub_model = nullptr;
+  }
+  static int CheckBounds() {
+    Log(21);
+    if (!C().scriptedBounds.empty()) {
+      const bool visible = C().scriptedBounds.front();
+      C().scriptedBounds.pop_front();
+      return visible ? 1 : 0;
+    }
+    return C().boundsVisible ? 1 : 0;
+  }
+  static void DynamicLight(cl_entity_s *, alight_s *) { Log(22); }
+  static void EntityLight(alight_s *) { Log(23); }
+  static void SetupLighting(alight_s *) { Log(24); }
+  static void DrawPoints() { Log(25); }
+  static void DrawHulls() { Log(26); }
+  static void DrawAbsBox() { Log(27); }
+  static void DrawBones() { Log(28); }
+  static void SetRemapColors(int top, int bottom) { Log(30, Words(top, bottom)); }
+  static model_s *PlayerModel(int slot) {
+    Log(31, Words(slot));
+    return slot >= 0 && slot < 64 ? C().model(C().playerModels[slot]) : nullptr;
+  }
+  static void ClientEvents() { Log(32); }
+  static int ForceFaceFlags() {
+    Log(33);
+    return C().forceFaceFlags;
+  }
+  static void SetForceFaceFlags(int flags) {
+    Log(34, Words(flags));
+    C().forceFaceFlags = flags;
+  }
+  static void SetHeader(void *) { Log(35); }
+  static void SetRenderModel(model_s *) { Log(36); }
+  static void SetupRenderer(int mode) { Log(37, Words(mode)); }
+  static void RestoreRenderer() { Log(38); }
+  static void SetShellOrigin() { Log(39); }
+  static int IsHardware() {
+    Log(40);
+    return C().hardware ? 1 : 0;
+  }
+  static void DrawShadow() { Log(41); }
+  static void SetRenderMode(int mode) { Log(42, Words(mode)); }
+
+  // Main-table and triangle slots the renderer uses.
+  static cl_entity_s *EntityByIndex(int index) {
+    C().record(ClientCall::Main, 53, Words(index));
+    return C().entity(index);
+  }
+  static cl_entity_s *LocalPlayer() {
+    C().record(ClientCall::Main, 51, {});
+    return C().localPlayer > 0 ? C().entity(C().localPlayer) : nullptr;
+  }
+  static cl_entity_s *ViewModel() {
+    C().record(ClientCall::Main, 52, {});
+    return &C().viewModel;
+  }
+  static float RandomFloat(float low, float high) {
+    C().record(ClientCall::Main, 67, Words(low, high));
+    return NextRandomFloat(C().randomState, C().scriptedLongs, C().scriptedFloats, low, high);
+  }
+  static int32_t RandomLong(int32_t low, int32_t high) {
+    C().record(ClientCall::Main, 68, Words(low, high));
+    return NextRandomLong(C().randomState, C().scriptedLongs, low, high);
+  }
+  static void RenderMode(int mode) { C().record(ClientCall::Triangle, 1, Words(mode)); }
+  static void CullFace(int style) { C().record(ClientCall::Triangle, 10, Words(style)); }
+  static int SpriteTexture(model_s *, int frame) {
+    C().record(ClientCall::Triangle, 11, Words(frame));
+    return 1;
+  }
+};
+
+void ClientHost::buildStudioServices() {
+  using S = ClientStudioServices;
+  engine_studio_api_s &t = studio_;
+  t.allocCleared = S::AllocCleared;
+  t.cacheData = S::CacheData;
+  t.loadCache = S::LoadCache;
+  t.modelData = S::ModelData;
+  t.modelForIndex = S::ModelForIndex;
+  t.currentEntity = S::CurrentEntity;
+  t.playerInfo = S::PlayerInfo;
+  t.playerState = S::PlayerState;
+  t.times = S::Times;
+  t.findVariable = S::FindVariable;
+  t.viewInfo = S::ViewInfo;
+  t.shellSprite = S::ShellSprite;
+  t.modelCounters = S::ModelCounters;
+  t.aliasScale = S::AliasScale;
+  t.boneTransforms = S::BoneTransforms;
+  t.lightTransforms = S::LightTransforms;
+  t.aliasTransform = S::AliasTransform;
+  t.rotationMatrix = S::RotationMatrix;
+  t.setupSubModel = S::SetupSubModel;
+  t.checkBounds = S::CheckBounds;
+  t.dynamicLight = S::DynamicLight;
+  t.entityLight = S::EntityLight;
+  t.setupLighting = S::SetupLighting;
+  t.drawPoints = S::DrawPoints;
+  t.drawHulls = S::DrawHulls;
+  t.drawAbsBox = S::DrawAbsBox;
+  t.drawBones = S::DrawBones;
+  t.setRemapColors = S::SetRemapColors;
+  t.playerModel = S::PlayerModel;
+  t.clientEvents = S::ClientEvents;
+  t.forceFaceFlags = S::ForceFaceFlags;
+  t.setForceFaceFlags = S::SetForceFaceFlags;
+  t.setHeader = S::SetHeader;
+  t.setRenderModel = S::SetRenderModel;
+  t.setupRenderer = S::SetupRenderer;
+  t.restoreRenderer = S::RestoreRenderer;
+  t.setShellOrigin = S::SetShellOrigin;
+  t.isHardware = S::IsHardware;
+  t.drawShadow = S::DrawShadow;
+  t.setRenderMode = S::SetRenderMode;
+
+  table_.get_local_player = S::LocalPlayer;
+  table_.get_view_model = S::ViewModel;
+  table_.get_entity_by_index = S::EntityByIndex;
+  table_.random_float = S::RandomFloat;
+  table_.random_long = S::RandomLong;
+  triangle_.render_mode = S::RenderMode;
+  triangle_.cull_face = S::CullFace;
+  triangle_.sprite_texture = S::SpriteTexture;
+}
+
+int ClientHost::addStudioModelBytes(const std::string &path, std::vector<uint8_t> bytes) {
+  StudioModel model;
+  model.record = std::make_unique<model_s>();
+  std::memset(model.record.get(), 0, sizeof(model_s));
+  std::strncpy(model.record->name, path.c_str(), sizeof(model.record->name) - 1);
+  model.record->type = 3;
+  model.bytes = std::move(bytes);
+  models_.push_back(std::move(model));
+  // The record points into the bytes, which keep their place once stored.
+  models_.back().record->cache.data = models_.back().bytes.empty() ? nullptr : models_.back().bytes.data();
+  return static_cast<int>(models_.size());
+}
+
+int ClientHost::addStudioModel(const std::string &path, const StudioModelDesc &desc) {
+  return addStudioModelBytes(path, BuildStudioModel(desc));
+}
+
+void ClientHost::addStudioGroupFile(const std::string &path, std::vector<uint8_t> bytes) {
+  group_files_[path] = std::move(bytes);
+}
+
+model_s *ClientHost::model(int index) {
+  if (index < 1 || static_cast<size_t>(index) > models_.size()) return nullptr;
+  return models_[static_cast<size_t>(index) - 1].record.get();
+}
+
+cl_entity_s *ClientHost::entity(int index) {
+  if (index < 0) return nullptr;
+  std::unique_ptr<cl_entity_s> &slot = entities_[index];
+  if (!slot) {
+    slot = std::make_unique<cl_entity_s>();
+    std::memset(slot.get(), 0, sizeof(cl_entity_s));
+    slot->index = index;
+  }
+  return slot.get();
+}
+
+int ClientHost::getStudioModelInterface(int version) {
+  studioInterface = nullptr;
+  if (!entries_.HUD_GetStudioModelInterface) return 0;
+  return entries_.HUD_GetStudioModelInterface(version, &studioInterface, &studio_);
+}
+
+std::vector<int> ClientHost::studioCalls() const {
+  std::vector<int> slots;
+  for (const ClientCall &call : calls)
+    if (call.table == ClientCall::Studio) slots.push_back(call.slot);
+  return slots;
+}
+
+}  // namespace vt::host
