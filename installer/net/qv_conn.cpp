@@ -62,7 +62,13 @@ struct QVRecordReader {
   size_t plainStart = 0;
   size_t plainEnd = 0;
   bool ended = false;  // the peer's close notification arrived
+  int emptyRecords = 0;  // records in a row that gave the caller nothing
 };
+
+// More records in a row without a byte of data are a peer stalling the
+// reader (which does not return to its caller meanwhile): the TLS library
+// draws the line at the same place.
+constexpr int kQVMaxEmptyRecords = 3;
 
 struct QVConn {
   int socket = -1;
@@ -539,10 +545,12 @@ long readRecords(QVConn *conn, void *buffer, size_t size) {
   reader.plainStart += filled;
   while (filled < size && !reader.ended) {
     size_t got = 0;
-    const QVRecordStep step = readRecord(conn, bytes + filled, size - filled, &got, filled == 0);
+    QVRecordStep step = readRecord(conn, bytes + filled, size - filled, &got, filled == 0);
     if (step == QVRecordStep::kData) {
+      reader.emptyRecords = got > 0 ? 0 : reader.emptyRecords + 1;
       filled += got;
-      continue;
+      if (reader.emptyRecords <= kQVMaxEmptyRecords) continue;
+      step = QVRecordStep::kError;
     }
     if (filled > 0 || step == QVRecordStep::kNothingYet) break;  // an end or error comes with the next read
     return step == QVRecordStep::kEnd ? 0 : -1;
