@@ -1,4 +1,5 @@
 #include "client_host.h"
+#include "scripted_random.h"
 
 #include <dlfcn.h>
 
@@ -580,17 +581,7 @@ client_textmessage_t *ClientHost::title(const char *name) {
 }
 
 int32_t ClientHost::randomLong(int32_t low, int32_t high) {
-  if (!scriptedLongs.empty()) {
-    const int32_t value = scriptedLongs.front();
-    scriptedLongs.erase(scriptedLongs.begin());
-    return value;
-  }
-  if (high <= low) return low;
-  random_state_ ^= random_state_ << 13;
-  random_state_ ^= random_state_ >> 17;
-  random_state_ ^= random_state_ << 5;
-  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
-  return static_cast<int32_t>(low + static_cast<int64_t>(random_state_ % span));
+  return NextRandomLong(randomState, scriptedLongs, low, high);
 }
 
 HSPRITE ClientHost::loadSprite(const char *path) {

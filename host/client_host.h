@@ -144,8 +144,7 @@ class ClientHost {
   // Adds or replaces an entry; the record's name and text point into it.
   void addTitle(const std::string &name, const std::string &text, const client_textmessage_t &record = {});
   client_textmessage_t *title(const char *name);
-  // Random integers (entry 68): scripted values first, then a seeded generator.
-  std::vector<int32_t> scriptedLongs;
+  // Random integers (entry 68), from `scriptedLongs` and `randomState` below.
   int32_t randomLong(int32_t low, int32_t high);
   // Key names bound to commands (command without '+' -> key name).
   std::map<std::string, std::string> bindings;
@@ -254,7 +253,6 @@ class ClientHost {
   std::vector<std::unique_ptr<cvar_t>> variables_;
   std::vector<std::unique_ptr<std::string>> variable_texts_;
   std::map<std::string, std::unique_ptr<Title>> titles_;
-  uint32_t random_state_ = 0x2545F491u;
 };
 
 // Parses a sprite list in the host's text form (see README.md); malformed

@@ -177,10 +177,6 @@ struct ClientStudioServices {
     C().record(ClientCall::Main, 67, Words(low, high));
     return NextRandomFloat(C().randomState, C().scriptedLongs, C().scriptedFloats, low, high);
   }
-  static int32_t RandomLong(int32_t low, int32_t high) {
-    C().record(ClientCall::Main, 68, Words(low, high));
-    return NextRandomLong(C().randomState, C().scriptedLongs, low, high);
-  }
   static void RenderMode(int mode) { C().record(ClientCall::Triangle, 1, Words(mode)); }
   static void CullFace(int style) { C().record(ClientCall::Triangle, 10, Words(style)); }
   static int SpriteTexture(model_s *, int frame) {
@@ -237,7 +233,6 @@ void ClientHost::buildStudioServices() {
   table_.get_view_model = S::ViewModel;
   table_.get_entity_by_index = S::EntityByIndex;
   table_.random_float = S::RandomFloat;
-  table_.random_long = S::RandomLong;
   triangle_.render_mode = S::RenderMode;
   triangle_.cull_face = S::CullFace;
   triangle_.sprite_texture = S::SpriteTexture;

@@ -17,6 +17,9 @@ AmmoInfo CBasePlayerItem::AmmoInfoArray[MAX_AMMO_SLOTS];
 
 int giAmmoIndex = 0;
 int g_sModelIndexFireball = 0;
+int g_sModelIndexBubbles = 0;
+int g_sModelIndexBloodSpray = 0;
+int g_sModelIndexBloodDrop = 0;
 int g_sModelIndexWExplosion = 0;
 int g_sModelIndexSmoke = 0;
 short g_sModelIndexLaser = 0;

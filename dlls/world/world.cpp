@@ -11,6 +11,7 @@
 #include "player.h"
 #include "soundent.h"
 #include "util.h"
+#include "weapons.h"
 
 LINK_ENTITY_TO_CLASS(worldspawn, CWorld)
 LINK_ENTITY_TO_CLASS(infodecal, CDecal)
@@ -153,7 +154,8 @@ void CWorld::Precache() {
   ClientPrecache();
 
   for (const char *sound : kWorldSounds) g_engfuncs.precache_sound(sound);
-  GibPrecache();
+  g_engfuncs.precache_model("models/hgibs.mdl");
+  g_engfuncs.precache_model("models/agibs.mdl");
   for (const char *sound : kRicochetSounds) g_engfuncs.precache_sound(sound);
 
   for (const LightStyle &light : kLightStyles) g_engfuncs.light_style(light.style, light.pattern);

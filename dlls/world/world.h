@@ -32,7 +32,3 @@ class CCorpse : public CBaseEntity {
 // The next corpse to be reused.
 extern edict_t *g_pBodyQueueHead;
 
-// Precaches what the weapons use and fills the shared effect indexes.
-void W_Precache();
-// Precaches the gibs' models ("models/hgibs.mdl", then "models/agibs.mdl").
-void GibPrecache();

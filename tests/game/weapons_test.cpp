@@ -177,7 +177,7 @@ TEST_F(WeaponsTest, NextBestWeaponPrefersTheSameWeight) {
                             TestInfo("weapon_same", 9, 20, 3, 10)};
   CTestWeapon *weapons[4] = {};
   for (int i = 0; i < 4; ++i) {
-    host.linkedFactories[infos[i].className] = weapon_test;
+    factories[infos[i].className] = weapon_test;
     Register(infos[i]);
     CTestWeapon::sInfo = infos[i];
     weapons[i] = Spawned<CTestWeapon>(infos[i].className);
