@@ -207,7 +207,7 @@ void CBasePlayer::DropPlayerItem(const char *itemName) {
   if (!g_pGameRules->GetNextBestWeapon(this, weapon)) return;
 
   UTIL_MakeVectors(pev->angles);
-  if (weapon->m_iId > 0 && weapon->m_iId < MAX_WEAPONS) pev->weapons &= ~(1 << weapon->m_iId);
+  pev->weapons &= ~weapon->WeaponBit();
 
   Vector angles = pev->angles;
   angles.x = angles.z = 0;
@@ -256,7 +256,7 @@ void CBasePlayer::RemoveAllItems(int removeSuit) {
     pev->weapons = 0;
     pev->effects &= ~EF_LIGHT_BITS;
   } else {
-    pev->weapons &= 1 << kSuitBit;
+    pev->weapons &= static_cast<int>(1u << kSuitBit);
   }
   for (int &ammo : m_rgAmmo) ammo = 0;
 

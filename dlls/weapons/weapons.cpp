@@ -202,7 +202,7 @@ void CBasePlayerWeapon::PlayClipSound() {
 
 int CBasePlayerWeapon::AddToPlayer(CBasePlayer *player) {
   m_pPlayer = player;
-  if (m_iId > 0 && m_iId < MAX_WEAPONS) player->pev->weapons |= 1 << m_iId;
+  player->pev->weapons |= WeaponBit();
   if (!m_iPrimaryAmmoType) {
     m_iPrimaryAmmoType = player->GetAmmoIndex(pszAmmo1());
     m_iSecondaryAmmoType = player->GetAmmoIndex(pszAmmo2());

@@ -103,6 +103,9 @@ class CBasePlayerItem : public CBaseAnimating {
   void FallInit();
   void CheckRespawn();
 
+  // The item's bit in the player's `weapons` mask; 0 for an id outside it.
+  int WeaponBit() const { return m_iId > 0 && m_iId < MAX_WEAPONS ? static_cast<int>(1u << m_iId) : 0; }
+
   // The registry entry of this item; entry 0 (all empty) for an id outside it.
   const ItemInfo &Info() const { return ItemInfoArray[m_iId > 0 && m_iId < MAX_WEAPONS ? m_iId : 0]; }
   int iItemPosition() const { return Info().position; }

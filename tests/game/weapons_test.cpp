@@ -215,6 +215,27 @@ TEST_F(WeaponsTest, DroppingHalvesTheAmmunitionIntoABox) {
   EXPECT_EQ(box->pev->velocity.Length(), 400);
 }
 
+TEST_F(WeaponsTest, RemovingAllItemsKeepsTheSuitUnlessAsked) {
+  Begin();
+  constexpr int kSuit = static_cast<int>(1u << 31);
+  for (const int removeSuit : {0, 1}) {
+    SCOPED_TRACE(removeSuit);
+    player->pev->weapons |= kSuit;
+    auto *glock = PickUp<CGlock>("weapon_glock");
+    player->m_rgAmmo[1] = 40;
+    messages.clear();
+    player->RemoveAllItems(removeSuit);
+    EXPECT_EQ(player->pev->weapons, removeSuit ? 0 : kSuit);
+    EXPECT_EQ(player->m_pActiveItem, nullptr);
+    EXPECT_EQ(player->m_rgpPlayerItems[2], nullptr);
+    EXPECT_EQ(player->m_rgAmmo[1], 0);
+    EXPECT_EQ(glock->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+    const auto cur = Named("CurWeapon");
+    ASSERT_FALSE(cur.empty());
+    EXPECT_EQ(cur.back().integer("id"), 0);
+  }
+}
+
 TEST_F(WeaponsTest, SinglePlayerDropsNothing) {
   Begin();
   PickUp<CGlock>("weapon_glock");
