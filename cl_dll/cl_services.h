@@ -19,7 +19,21 @@ void EV_HookEvents();
 
 // View.
 extern float v_idlescale;
+extern Vector v_origin, v_angles, v_cl_angles, v_sim_org, v_lastAngles, v_client_aimangles;
+extern float v_frametime, v_lastDistance;
+extern Vector vJumpOrigin, vJumpAngles;  // where the spectator jumps when no player is watched
+extern Vector g_ev_punchangle;           // extra punch of the weapon events, decaying each frame
+extern int v_resetCamera, v_cameraMode;
 void V_Init();
+void V_PunchAxis(int axis, float value);
+void V_DropPunchAngle(float frametime, float *punch);
+void V_ResetChaseCam();
+void V_GetChasePos(int target, const float *cl_angles, float *origin, float *angles);
+void V_GetInEyePos(int target, float *origin, float *angles);
+void V_SmoothInterpolateAngles(const float *start, const float *end, float *out, float degrees_per_second);
+float MaxAngleBetweenAngles(const float *a, const float *b);
+// The view model shown for a player's weapon model; 0 for none.
+int V_FindViewModelByWeaponModel(int weapon_model);
 
 // Fog, sky, keyed lights and shiny surfaces.
 #if VT_ZOMBIE_CLIENT
@@ -27,6 +41,8 @@ extern float g_fStartDist;
 extern float g_fEndDist;
 void Fog_AdvanceFade(double time_step);
 #endif
+// Applies the map's fog to the world view.
+void RenderFog();
 
 // Beam effects kept by the weapon events.
 extern struct BEAM *pBeam;

@@ -16,5 +16,8 @@ int CHud::MsgFunc_AddShine(const char *, int, void *) { return 1; }
 int CHud::MsgFunc_SetSky(const char *, int, void *) { return 1; }
 #endif
 
+// No map fog is kept until the fog messages are read.
+void RenderFog() {}
+
 extern "C" void HUD_DrawNormalTriangles() {}
 extern "C" void HUD_DrawTransparentTriangles() {}

@@ -170,6 +170,21 @@ class CHudHealth : public CHudBase {
   int m_iHealth = 0;
 };
 
+// The overview map's settings, as its file gives them.
+struct overviewInfo_t {
+  char map[64];
+  Vector origin;
+  float zoom;
+  int layers;
+  float layersHeights[1];
+  char layersImages[1][255];
+  int rotated;
+  int insetWindowX;
+  int insetWindowY;
+  int insetWindowHeight;
+  int insetWindowWidth;
+};
+
 class CHudSpectator : public CHudBase {
  public:
   int Init() override;
@@ -178,6 +193,15 @@ class CHudSpectator : public CHudBase {
   void HandleButtonsDown(int buttons);
   void HandleButtonsUp(int buttons);
   void DirectorMessage(int size, void *buffer);
+  // The director's camera for free roaming; false when it has none.
+  bool GetDirectorCamera(Vector &position, Vector &angles);
+  int m_drawPass = 0;  // set by the view: 0 the main view, 1 the inset
+  overviewInfo_t m_overview{};
+  int m_directorFlags = 0;
+  float m_overviewZoom = 1;
+  Vector m_overviewCenter{0, 0, 0};
+  Vector m_startOrigin{0, 0, 0};
+  Vector m_startAngles{0, 0, 0};
   float m_spectatorFov = 0;
 };
 

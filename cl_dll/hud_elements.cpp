@@ -31,8 +31,19 @@ int CHudSpectator::Init() {
   gHUD.AddHudElem(this);
   m_flags |= HUD_ACTIVE;
   m_spectatorFov = 90;
+  // Until overview files are read, the map's defaults.
+  m_overview.zoom = 1;
+  m_overview.insetWindowX = 4;
+  m_overview.insetWindowY = 4;
+  m_overview.insetWindowHeight = 180;
+  m_overview.insetWindowWidth = 240;
+  m_overviewZoom = 1;
   return 1;
 }
+
+// Until the director's camera paths are followed here, free roaming keeps
+// the spectator's own position.
+bool CHudSpectator::GetDirectorCamera(Vector &, Vector &) { return false; }
 
 void CHudSpectator::HandleButtonsDown(int) {}
 void CHudSpectator::HandleButtonsUp(int) {}

@@ -132,6 +132,14 @@ void CopyAttachmentsToEngine(const cl_entity_s *entity) {
   if (engine_entity) std::memcpy(engine_entity->attachment, entity->attachment, sizeof(entity->attachment));
 }
 
+// The engine lights the entity; the direction lives in the caller's frame.
+void StudioLight(cl_entity_s *entity, alight_s &lighting, Vector &direction) {
+  lighting.plightvec = direction;
+  IEngineStudio.dynamicLight(entity, &lighting);
+  IEngineStudio.entityLight(&lighting);
+  IEngineStudio.setupLighting(&lighting);
+}
+
 float DrawEntitiesMode(const cvar_t *variable) { return variable ? variable->value : 1.0f; }
 
 }  // namespace
@@ -299,10 +307,7 @@ int CStudioModelRenderer::StudioDrawModelPass(int flags) {
   if (flags & STUDIO_RENDER) {
     alight_s lighting;
     Vector direction;
-    lighting.plightvec = direction;
-    IEngineStudio.dynamicLight(m_pEntity, &lighting);
-    IEngineStudio.entityLight(&lighting);
-    IEngineStudio.setupLighting(&lighting);
+    StudioLight(m_pEntity, lighting, direction);
     m_iTopHue = m_pEntity->curstate.colormap & 0xFF;
     m_iBottomHue = (m_pEntity->curstate.colormap & 0xFF00) >> 8;
     IEngineStudio.setRemapColors(m_iTopHue, m_iBottomHue);
@@ -426,10 +431,7 @@ int CStudioModelRenderer::StudioDrawPlayer(int flags, entity_state_s *player) {
 
     alight_s lighting;
     Vector direction;
-    lighting.plightvec = direction;
-    IEngineStudio.dynamicLight(m_pEntity, &lighting);
-    IEngineStudio.entityLight(&lighting);
-    IEngineStudio.setupLighting(&lighting);
+    StudioLight(m_pEntity, lighting, direction);
 
     m_pPlayer = IEngineStudio.playerInfo(m_iPlayerSlot);
     if (!m_pPlayer) return 0;

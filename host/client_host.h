@@ -16,6 +16,8 @@
 #include "cl_engine.h"
 #include "console.h"
 #include "file_system.h"
+#include "host.h"
+#include "pm_defs.h"
 #include "studio.h"
 #include "studio_builder.h"
 
@@ -203,6 +205,12 @@ class ClientHost {
   float lightTransforms[MAXSTUDIOBONES][3][4]{};
   float aliasTransform[3][4]{};
   float rotationMatrix[3][4]{};
+  // The view's world: solid boxes stop traces (entry 59, answered as entity
+  // 0, the world, which is solid type 4), liquids give contents (entry 57).
+  std::vector<WorldBox> worldBoxes;
+  int waterEntity = -1;  // entry 58
+  pmtrace_s lastTrace{};
+
   // Studio slots called, in order (a shorthand of `calls`).
   std::vector<int> studioCalls() const;
 

@@ -8,6 +8,7 @@
 
 #include "client_host.h"
 #include "scripted_random.h"
+#include "world.h"
 
 namespace vt::host {
 
@@ -177,6 +178,40 @@ struct ClientStudioServices {
     C().record(ClientCall::Main, 67, Words(low, high));
     return NextRandomFloat(C().randomState, C().scriptedLongs, C().scriptedFloats, low, high);
   }
+  static void CalcShake() { C().record(ClientCall::Main, 55, {}); }
+  static void ApplyShake(float *, float *, float factor) { C().record(ClientCall::Main, 56, Words(factor)); }
+  static int PointContents(const float *point, int *true_contents) {
+    C().record(ClientCall::Main, 57, Words(point[0], point[1], point[2]));
+    const int contents = ContentsOfBoxes(C().worldBoxes, Vector(point));
+    if (true_contents) *true_contents = contents;
+    return contents;
+  }
+  static int WaterEntity(const float *) {
+    C().record(ClientCall::Main, 58, {});
+    return C().waterEntity;
+  }
+  static pmtrace_s *TraceLine(const float *start, const float *end, int flags, int hull, int ignore) {
+    C().record(ClientCall::Main, 59, Words(flags, hull, ignore));
+    const BoxSweep sweep = SweepSolidBoxes(C().worldBoxes, Vector(start), Vector(end), hull);
+    pmtrace_s &trace = C().lastTrace;
+    trace = pmtrace_s{};
+    trace.all_solid = sweep.all_solid;
+    trace.start_solid = sweep.start_solid;
+    trace.fraction = sweep.fraction;
+    for (int i = 0; i < 3; ++i) {
+      trace.end_position[i] = start[i] + (end[i] - start[i]) * sweep.fraction;
+      trace.plane_normal[i] = sweep.normal[i];
+    }
+    trace.entity = sweep.fraction < 1 || sweep.start_solid ? 0 : -1;
+    return &trace;
+  }
+  static void WeaponAnim(int sequence, int body) { C().record(ClientCall::Main, 66, Words(sequence, body)); }
+  static int FindModelIndex(const char *name) {
+    C().record(ClientCall::Events, 3, name ? name : "(null)");
+    for (int i = 1; name && C().model(i); ++i)
+      if (std::strcmp(C().model(i)->name, name) == 0) return i;
+    return 0;
+  }
   static void RenderMode(int mode) { C().record(ClientCall::Triangle, 1, Words(mode)); }
   static void CullFace(int style) { C().record(ClientCall::Triangle, 10, Words(style)); }
   static int SpriteTexture(model_s *, int frame) {
@@ -233,6 +268,13 @@ void ClientHost::buildStudioServices() {
   table_.get_view_model = S::ViewModel;
   table_.get_entity_by_index = S::EntityByIndex;
   table_.random_float = S::RandomFloat;
+  table_.calc_shake = S::CalcShake;
+  table_.apply_shake = S::ApplyShake;
+  table_.point_contents = S::PointContents;
+  table_.water_entity = S::WaterEntity;
+  table_.trace_line = S::TraceLine;
+  table_.weapon_anim = S::WeaponAnim;
+  events_.find_model_index = S::FindModelIndex;
   triangle_.render_mode = S::RenderMode;
   triangle_.cull_face = S::CullFace;
   triangle_.sprite_texture = S::SpriteTexture;
@@ -271,6 +313,7 @@ cl_entity_s *ClientHost::entity(int index) {
     slot = std::make_unique<cl_entity_s>();
     std::memset(slot.get(), 0, sizeof(cl_entity_s));
     slot->index = index;
+    if (index == 0) slot->curstate.solid = 4;  // the world
   }
   return slot.get();
 }

@@ -160,16 +160,7 @@ bool Holds(const WorldBox &box, const Vector &p) {
   return true;
 }
 
-// Solid wins over liquids; among liquids the first box listed.
-int ContentsAt(const Vector &p) {
-  int contents = kContentsEmpty;
-  for (const WorldBox &box : H().worldBoxes) {
-    if (!Holds(box, p)) continue;
-    if (box.contents == kContentsSolid) return kContentsSolid;
-    if (contents == kContentsEmpty) contents = box.contents;
-  }
-  return contents;
-}
+int ContentsAt(const Vector &p) { return ContentsOfBoxes(H().worldBoxes, p); }
 
 // Fills the end point and the contents there, and mirrors the result into
 // the globals, where touch handlers read how a move ended.
@@ -216,6 +207,34 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out)
   Finish(sweep, builder.result);
   *out = builder.result;
 }
+
+}  // namespace
+
+// Solid wins over liquids; among liquids the first box listed.
+int ContentsOfBoxes(const std::vector<WorldBox> &boxes, const Vector &p) {
+  int contents = kContentsEmpty;
+  for (const WorldBox &box : boxes) {
+    if (!Holds(box, p)) continue;
+    if (box.contents == kContentsSolid) return kContentsSolid;
+    if (contents == kContentsEmpty) contents = box.contents;
+  }
+  return contents;
+}
+
+BoxSweep SweepSolidBoxes(const std::vector<WorldBox> &boxes, const Vector &start, const Vector &end, int hull) {
+  const Sweep sweep{start, end, HullExtent(hull)};
+  TraceBuilder builder(sweep);
+  for (const WorldBox &box : boxes)
+    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, nullptr);
+  BoxSweep result;
+  result.fraction = builder.result.fraction;
+  result.normal = builder.result.plane_normal;
+  result.start_solid = builder.result.start_solid != 0;
+  result.all_solid = builder.result.all_solid != 0;
+  return result;
+}
+
+namespace {
 
 void TraceLine(const float *start, const float *end, int ignore, edict_t *skip, TraceResult *tr) {
   TraceWorld({Vector(start), Vector(end), kHulls[0]}, ignore, skip, tr);

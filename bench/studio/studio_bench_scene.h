@@ -64,6 +64,9 @@ class StudioBenchScene {
     entity_->latched.prevseqblending[0] = 200;
     entity_->latched.sequencetime = 9.95f;
 
+    // The model stands at the origin, unturned.
+    for (int i = 0; i < 3; ++i) host_.rotationMatrix[i][i] = 1;
+
     CGameStudioModelRenderer &r = g_StudioRenderer;
     r.m_pEntity = entity_;
     r.m_pModel = entity_->model;

@@ -42,7 +42,8 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "cl_game_build_commit", "cl_game_build_branch", "lookstrafe", "lookspring", "cl_anglespeedkey",
       "cl_yawspeed", "cl_pitchspeed", "cl_upspeed", "cl_forwardspeed", "cl_backspeed", "cl_sidespeed",
       "cl_movespeedkey", "cl_pitchup", "cl_pitchdown", "cl_vsmoothing", "m_pitch", "m_yaw", "m_forward", "m_side",
-      "sensitivity", "joystick", "cl_laddermode",
+      "sensitivity", "joystick", "cl_laddermode", "scr_ofsx", "scr_ofsy", "scr_ofsz", "v_centermove",
+      "v_centerspeed", "cl_bobcycle", "cl_bob", "cl_bobup", "cl_waterdist", "cl_chasedist",
       "hud_classautokill", "hud_takesshots", "hud_textmode", "zoom_sensitivity_ratio", "cl_autowepswitch",
       "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "hud_saytext", "hud_saytext_time", "cl_rollangle",
       "cl_rollspeed"};
