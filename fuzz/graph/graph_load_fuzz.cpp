@@ -6,24 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host.h"
+#include "../linked_game_host.h"
 #include "nodes.h"
 #include "util.h"
 
-extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
-extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
-
 namespace {
-
-vt::host::Host &TheHost() {
-  static vt::host::Host *host = [] {
-    auto *h = new vt::host::Host();
-    std::string error;
-    if (!h->attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) std::abort();
-    return h;
-  }();
-  return *host;
-}
 
 void Query(CGraph &g, uint8_t pick) {
   const int nodes = g.m_cNodes;
@@ -55,7 +42,7 @@ void Query(CGraph &g, uint8_t pick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  vt::host::Host &host = TheHost();
+  vt::host::Host &host = LinkedGameHost();
   host.clearAlerts();
   // An exact-size copy: any read past the file is caught.
   std::vector<uint8_t> file(data, data + size);
