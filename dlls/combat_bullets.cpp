@@ -1,5 +1,6 @@
 // Bullets fired by players: the spread the client predicts from the shared
 // seed, one trace per shot, and the damage summed per target.
+#include "sentences.h"
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
@@ -50,9 +51,14 @@ Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector source, Vector
         if (damage) {
           hit->TraceAttack(attacker, static_cast<float>(damage), dir, &tr,
                            kDamageBullet | (damage > 16 ? kDamageAlwaysGib : kDamageNeverGib));
+          TEXTURETYPE_PlaySound(&tr, source, end, bulletType);
           DecalGunshot(&tr, bulletType);
         } else if (bulletType == BULLET_NONE) {
           hit->TraceAttack(attacker, kClubDamage, dir, &tr, kDamageClub);
+          TEXTURETYPE_PlaySound(&tr, source, end, bulletType);
+          // Only glass (a brush drawn other than normally) shows the blow.
+          if (!FNullEnt(tr.hit) && tr.hit->v.rendermode != 0)
+            UTIL_DecalTrace(&tr, DECAL_GLASSBREAK1 + RANDOM_LONG(0, 2));
         } else {
           hit->TraceAttack(attacker, PlayerBulletDamage(bulletType), dir, &tr, kDamageBullet);
         }

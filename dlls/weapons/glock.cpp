@@ -4,6 +4,7 @@
 
 #include "player.h"
 #include "user_messages.h"
+#include "sentences.h"
 #include "util.h"
 
 LINK_ENTITY_TO_CLASS(weapon_glock, CGlock)
@@ -164,6 +165,6 @@ void CGlockAmmo::Precache() {
 
 int CGlockAmmo::AddAmmo(CBaseEntity *other) {
   if (other->GiveAmmo(kClipSize, "9mm", kMaxCarry) == -1) return 0;
-  g_engfuncs.emit_sound(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "player.h"
+#include "sentences.h"
 #include "util.h"
 #include "weapons.h"
 
@@ -208,7 +209,7 @@ void CWeaponBox::Touch(CBaseEntity *other) {
     }
   }
 
-  g_engfuncs.emit_sound(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   SetTouch(nullptr);
   UTIL_Remove(this);
 }

@@ -10,6 +10,7 @@
 #include "gamerules.h"
 #include "player.h"
 #include "user_messages.h"
+#include "sentences.h"
 #include "util.h"
 
 ItemInfo CBasePlayerItem::ItemInfoArray[MAX_WEAPONS];
@@ -197,7 +198,7 @@ int CBasePlayerWeapon::PlayerAmmo(int index) const {
 }
 
 void CBasePlayerWeapon::PlayClipSound() {
-  g_engfuncs.emit_sound(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
 }
 
 int CBasePlayerWeapon::AddToPlayer(CBasePlayer *player) {
@@ -312,7 +313,7 @@ void CBasePlayerWeapon::Holster(int skiplocal) {
 
 int CBasePlayerWeapon::PlayEmptySound() {
   if (m_fEmptySoundReady) {
-    g_engfuncs.emit_sound(m_pPlayer->edict(), CHAN_WEAPON, "weapons/357_cock1.wav", 0.8f, ATTN_NORM, 0,
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/357_cock1.wav", 0.8f, ATTN_NORM, 0,
                           PITCH_NORM);
     m_fEmptySoundReady = 0;
   }

@@ -2,6 +2,7 @@
 // respawning in multiplayer and materialising again.
 #include "gamerules.h"
 #include "player.h"
+#include "sentences.h"
 #include "util.h"
 #include "weapons.h"
 
@@ -18,7 +19,7 @@ bool OwnedByEntity(entvars_t *pev) { return pev->owner && OFFSET(pev->owner) != 
 void ShowAgain(CBaseEntity *entity) {
   entvars_t *pev = entity->pev;
   if (!(pev->effects & EF_NODRAW)) return;
-  g_engfuncs.emit_sound(entity->edict(), CHAN_WEAPON, "items/suitchargeok1.wav", 1, ATTN_NORM, 0, kMaterializePitch);
+  EMIT_SOUND_DYN(entity->edict(), CHAN_WEAPON, "items/suitchargeok1.wav", 1, ATTN_NORM, 0, kMaterializePitch);
   pev->effects = (pev->effects & ~(EF_NODRAW | EF_MUZZLEFLASH)) | EF_MUZZLEFLASH;
 }
 
@@ -45,7 +46,7 @@ void CBasePlayerItem::FallThink() {
   pev->nextthink = gpGlobals->time + kFallThinkInterval;
   if (pev->flags & FL_ONGROUND) {
     if (OwnedByEntity(pev))
-      g_engfuncs.emit_sound(edict(), CHAN_VOICE, "items/weapondrop1.wav", 1, ATTN_NORM, 0,
+      EMIT_SOUND_DYN(edict(), CHAN_VOICE, "items/weapondrop1.wav", 1, ATTN_NORM, 0,
                             kDropPitchBase + RANDOM_LONG(0, 29));
     pev->angles.x = 0;
     pev->angles.z = 0;
@@ -103,7 +104,7 @@ void CBasePlayerItem::DefaultTouch(CBaseEntity *other) {
   }
   if (other->AddPlayerItem(this)) {
     AttachToPlayer(player);
-    g_engfuncs.emit_sound(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   }
   SUB_UseTargets(other, USE_TOGGLE, 0);
 }

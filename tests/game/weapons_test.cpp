@@ -470,6 +470,22 @@ TEST_F(WeaponsTest, ARespawnedCopyWaitsForTheRules) {
   EXPECT_EQ(messages.sounds[0].pitch, 150);
 }
 
+TEST_F(WeaponsTest, APlayerWalkingOverALandedWeaponTakesIt) {
+  Begin();
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  UTIL_SetOrigin(player->pev, Vector(0, 0, 36));
+  auto *glock = Spawned<CGlock>("weapon_glock");
+  UTIL_SetOrigin(glock->pev, Vector(30, 0, 40));
+  for (int i = 0; i < 10 && glock->pev->solid != SOLID_TRIGGER; ++i) host.runFrame();
+  ASSERT_EQ(glock->pev->solid, SOLID_TRIGGER) << "landed and touchable";
+  EXPECT_EQ(player->m_pActiveItem, nullptr);
+
+  usercmd_s cmd{};
+  cmd.msec = 10;
+  host.runCommand(1, cmd);
+  EXPECT_EQ(player->m_pActiveItem, glock);
+}
+
 TEST_F(WeaponsTest, TouchFiresTargetsEvenWhenTheInventoryRefuses) {
   Begin();
   PickUp<CGlock>("weapon_glock");
