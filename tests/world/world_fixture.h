@@ -11,24 +11,29 @@
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
+// Spawns an entity as a map does; null when the spawn was refused.
+inline edict_t *SpawnWithKeys(vt::host::Host &host, EntityFactoryFn factory, const char *classname,
+                              const Keys &keys) {
+  edict_t *e = host.createEntity();
+  e->v.classname = host.allocString(classname);
+  factory(&e->v);
+  for (const auto &[key, value] : keys) {
+    KeyValueData kvd{classname, key.c_str(), value.c_str(), 0};
+    host.game().DispatchKeyValue(e, &kvd);
+  }
+  if (host.game().DispatchSpawn(e) < 0) {
+    host.freeEntity(e);
+    return nullptr;
+  }
+  return e;
+}
+
 class WorldFixture : public ToggleFixture {
  protected:
   explicit WorldFixture(vt::host::HostConfig config = {}) : ToggleFixture(config) {}
 
-  // Null when the spawn was refused.
   edict_t *Spawn(EntityFactoryFn factory, const char *classname, const Keys &keys = {}) {
-    edict_t *e = host.createEntity();
-    e->v.classname = host.allocString(classname);
-    factory(&e->v);
-    for (const auto &[key, value] : keys) {
-      KeyValueData kvd{classname, key.c_str(), value.c_str(), 0};
-      host.game().DispatchKeyValue(e, &kvd);
-    }
-    if (host.game().DispatchSpawn(e) < 0) {
-      host.freeEntity(e);
-      return nullptr;
-    }
-    return e;
+    return SpawnWithKeys(host, factory, classname, keys);
   }
 
   template <class T = CBaseEntity>
