@@ -1,8 +1,10 @@
 // The 7z container reader: signature header, encoded headers and the files
 // list, then every name through the conversion and path rules, and every
-// folder small enough to unpack in memory through the decoders.
+// folder small enough to unpack in memory through the decoders, whole and as
+// a stream.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +32,23 @@ void qv_check_names(const QV7zArchive &archive) {
   }
 }
 
+// The folder read through the stream reader in uneven pieces; Ok with every
+// byte, or the first failure.
+QV7zStatus qv_stream_folder(const QV7zArchive &archive, uint32_t folder, QVBigAllocator *alloc, uint8_t *in,
+                            std::vector<uint8_t> *out) {
+  QV7zFolderStream stream(archive.fd(), archive.streams(), folder, alloc, in);
+  uint8_t piece[1000];
+  for (size_t round = 0;; ++round) {
+    size_t got = 0;
+    const QV7zStatus status = stream.read(piece, 1 + (round * 389) % sizeof piece, &got);
+    if (status != QV7zStatus::Ok) return status;
+    if (got == 0) return QV7zStatus::Ok;
+    out->insert(out->end(), piece, piece + got);
+  }
+}
+
+// Each small folder unpacked whole and as a stream: both readers must agree
+// on whether it unpacks and on its bytes.
 void qv_unpack_small_folders(const QV7zArchive &archive) {
   std::unique_ptr<uint8_t[]> in(new uint8_t[kQV7zReadBuffer]);
   QVBigAllocator heapOnly;
@@ -39,7 +58,13 @@ void qv_unpack_small_folders(const QV7zArchive &archive) {
     const uint64_t size = folders[i].unpackSize();
     if (size > kLargestFolder) continue;
     std::unique_ptr<uint8_t[]> out(new uint8_t[size == 0 ? 1 : size]);
-    qv7z_decode_folder(archive.fd(), archive.streams(), i, out.get(), &heapOnly, in.get());
+    const bool whole = qv7z_decode_folder(archive.fd(), archive.streams(), i, out.get(), &heapOnly, in.get()) ==
+                       QV7zStatus::Ok;
+    std::vector<uint8_t> streamed;
+    const bool flowed = qv_stream_folder(archive, i, &heapOnly, in.get(), &streamed) == QV7zStatus::Ok;
+    if (whole != flowed) __builtin_trap();
+    if (whole && (streamed.size() != size || !std::equal(streamed.begin(), streamed.end(), out.get())))
+      __builtin_trap();
   }
 }
 

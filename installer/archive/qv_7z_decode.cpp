@@ -3,8 +3,11 @@
 #include <lzma.h>
 #include <zlib.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "qv_7z_db.h"
@@ -313,6 +316,30 @@ QV7zStatus QV7zFolderDecoder::decodeOut(uint32_t out, uint8_t *dest, uint64_t si
 
 }  // namespace
 
+namespace {
+
+// The decoder's dictionary (often 16 MiB or more) is read at random: on huge
+// pages its look-ups miss the address cache far less often.
+constexpr size_t kQVHugePage = 2u << 20;
+
+void *qv_lzma_alloc(void *, size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  const size_t bytes = count * size;
+  if (bytes < kQVHugePage) return std::malloc(bytes);
+  void *memory = nullptr;
+  if (posix_memalign(&memory, kQVHugePage, bytes) != 0) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  madvise(memory, bytes & ~(kQVHugePage - 1), MADV_HUGEPAGE);  // a hint; failure costs only speed
+#endif
+  return memory;
+}
+
+void qv_lzma_free(void *, void *memory) { std::free(memory); }
+
+const lzma_allocator kQVLzmaAllocator = {qv_lzma_alloc, qv_lzma_free, nullptr};
+
+}  // namespace
+
 struct QV7zFolderStream::State {
   enum class Mode { Failed, Stored, Lzma, Whole };
   Mode mode = Mode::Failed;
@@ -366,6 +393,7 @@ QV7zStatus QV7zFolderStream::start(const QV7zFolder &f) {
   } else {
     const QV7zStatus status = decoder.buildChain(coder, m_size, &st.chain, &pack);
     if (status != QV7zStatus::Ok) return status;
+    st.lzma.allocator = &kQVLzmaAllocator;
     const lzma_ret init = lzma_raw_decoder(&st.lzma, st.chain.filters);
     if (init != LZMA_OK) return init == LZMA_MEM_ERROR ? QV7zStatus::NoMemory : QV7zStatus::Unsupported;
     st.lzmaOpen = true;
