@@ -141,6 +141,7 @@ void ChangeLevel(const char *map, const char *landmark) {
 }
 
 void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }
+void EndSection(const char *section) { H().endedSections.emplace_back(section ? section : ""); }
 void ServerExecute() {}
 
 void EngineAlert(ALERT_TYPE level, const char *format, ...) {
@@ -163,6 +164,9 @@ int EntityCount() { return H().entitiesInUse(); }
 void EmitSound(edict_t *e, int channel, const char *sample, float volume, float attenuation, int flags, int pitch) {
   H().emittedSounds.push_back(
       {e ? H().indexOf(e) : 0, channel, sample ? sample : "", volume, attenuation, flags, pitch});
+  // Sentences ("!...") come from the sentence file, not from precaching.
+  if (sample && sample[0] && sample[0] != '!' && !H().isPrecachedSound(sample))
+    H().unprecachedSounds.emplace_back(sample);
 }
 
 uint8_t *LoadFile(const char *path, int *length) { return H().files.loadFile(path, length); }
@@ -262,6 +266,7 @@ void Host::buildEngineTable() {
   engine_.set_origin = SetOrigin;
   engine_.change_level = ChangeLevel;
   engine_.server_command = ServerCommand;
+  engine_.end_section = EndSection;
   engine_.server_execute = ServerExecute;
   engine_.alert = EngineAlert;
   engine_.alloc_private_data = AllocPrivateData;
@@ -495,6 +500,12 @@ int Host::precache(std::vector<std::string> &table, const char *path) {
   return static_cast<int>(table.size());
 }
 
+bool Host::isPrecachedSound(const char *path) const {
+  for (const std::string &sound : sounds)
+    if (sound == path) return true;
+  return false;
+}
+
 void Host::linkEntity(edict_t *e) {
   if (game_.DispatchObjectCollsionBox && e->private_data) game_.DispatchObjectCollsionBox(e);
 }
@@ -660,9 +671,24 @@ void Host::runPusher(edict_t *e, float frame_time) {
   }
 }
 
+// A base velocity (a push field's) lasts for the frame after the one that
+// set it: a frame without a new push takes it away.
+void Host::expireBaseVelocities() {
+  constexpr int kBaseVelocitySet = 0x400000;
+  for (int i = 0; i < config_.max_entities; ++i) {
+    entvars_t &v = edicts_[i].v;
+    if (edicts_[i].free) continue;
+    if (v.flags & kBaseVelocitySet)
+      v.flags &= ~kBaseVelocitySet;
+    else
+      v.basevelocity = Vector(0, 0, 0);
+  }
+}
+
 void Host::runFrame(float frame_time) {
   globals_.frame_time = frame_time;
   globals_.time += frame_time;
+  expireBaseVelocities();
   if (game_.StartFrame) game_.StartFrame();
   for (int i = 0; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];

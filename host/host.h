@@ -160,6 +160,9 @@ class Host {
 
   // Sounds the game played on entities, in order.
   std::vector<EmittedSound> emittedSounds;
+  // Samples played without having been precached (an engine refuses them).
+  std::vector<std::string> unprecachedSounds;
+  bool isPrecachedSound(const char *path) const;
 
   // Studio models: `model_header` answers the data registered under an
   // entity's model path, null for any other model. Raw bytes stand for a
@@ -263,6 +266,8 @@ class Host {
   // Event scripts ("events/....sc") by index - 1, in precache order.
   std::vector<std::string> eventScripts;
   std::vector<std::string> serverCommands;
+  // Game sections the game ended (`end_section`), by name; nothing else happens.
+  std::vector<std::string> endedSections;
   void addAlert(int level, std::string text);
   void addConsole(std::string text);
   void linkEntity(edict_t *e);
@@ -273,6 +278,7 @@ class Host {
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
   void freeMarkedEntities();
+  void expireBaseVelocities();
 
   void runPusher(edict_t *e, float frame_time);
   void runMotion(edict_t *e, float frame_time);

@@ -54,6 +54,12 @@ class WorldFixture : public ToggleFixture {
   }
 
   static bool Gone(edict_t *e) { return e->free || (e->v.flags & FL_KILLME); }
+
+  // The silent sound movers fall back on is the world's to precache.
+  void PrecacheWorldSounds() { g_engfuncs.precache_sound("common/null.wav"); }
+  void ExpectEverySoundPrecached() const {
+    EXPECT_TRUE(host.unprecachedSounds.empty()) << host.unprecachedSounds.front();
+  }
 };
 
 // Also records what the game sends toward its clients: sounds, messages,

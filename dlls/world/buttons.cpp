@@ -1,0 +1,391 @@
+// Buttons pressed by use, touch or a shot, levers that turn, and sparks.
+#include <cstdlib>
+
+#include "movers.h"
+#include "util.h"
+
+namespace {
+
+enum {
+  SF_BUTTON_DONTMOVE = 1,
+  SF_ROTBUTTON_NOTSOLID = 1,
+  SF_ROTBUTTON_BACKWARDS = 2,
+  SF_BUTTON_TOGGLE = 0x20,
+  SF_BUTTON_SPARK_IF_OFF = 0x40,
+  SF_BUTTON_TOUCH_ONLY = 0x100
+};
+enum { SF_SPARK_TOGGLE = 0x20, SF_SPARK_START_ON = 0x40 };
+
+constexpr float kDefaultButtonSpeed = 40;
+constexpr float kDefaultButtonLip = 4;
+constexpr float kSparkRestart = 0.5f;
+
+enum BUTTON_CODE { BUTTON_NOTHING, BUTTON_ACTIVATE, BUTTON_RETURN };
+
+}  // namespace
+
+class CBaseButton : public CBaseToggle {
+ public:
+  int m_fStayPushed;
+  int m_fRotating;
+  string_t m_strChangeTarget;
+  locksounds m_lockSounds;
+  uint8_t m_bLockedSound;
+  uint8_t m_bLockedSentence;
+  uint8_t m_bUnlockedSound;
+  uint8_t m_bUnlockedSentence;
+  int m_sounds;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return pev->takedamage ? 0 : FCAP_IMPULSE_USE; }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  int IsAllowedToSpeak() override { return 1; }
+
+  VT_EXPORT void ButtonTouch(CBaseEntity *other);
+  VT_EXPORT void ButtonUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void ButtonSpark();
+  VT_EXPORT void ButtonReturn();
+  VT_EXPORT void TriggerAndWait();
+  VT_EXPORT void ButtonBackHome();
+  void ButtonActivate();
+  BUTTON_CODE ButtonResponseToTouch();
+
+ protected:
+  void PrecachePressSound() {
+    pev->noise = MAKE_STRING(ButtonSound(m_sounds));
+    g_engfuncs.precache_sound(STRING(pev->noise));
+  }
+  void PlayPressSound() {
+    g_engfuncs.emit_sound(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
+  }
+  // Pressed by touch, or else by use.
+  void SetPressHandlers() {
+    if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY) {
+      SetTouch(&CBaseButton::ButtonTouch);
+    } else {
+      SetTouch(nullptr);
+      SetUse(&CBaseButton::ButtonUse);
+    }
+  }
+  void RestoreTouch() {
+    if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY)
+      SetTouch(&CBaseButton::ButtonTouch);
+    else
+      SetTouch(nullptr);
+  }
+};
+
+LINK_ENTITY_TO_CLASS(func_button, CBaseButton)
+
+TYPEDESCRIPTION CBaseButton::m_SaveData[] = {
+    DEFINE_FIELD(CBaseButton, m_fStayPushed, ftBoolean),
+    DEFINE_FIELD(CBaseButton, m_fRotating, ftBoolean),
+    DEFINE_FIELD(CBaseButton, m_sounds, ftInteger),
+    DEFINE_FIELD(CBaseButton, m_bLockedSound, ftCharacter),
+    DEFINE_FIELD(CBaseButton, m_bLockedSentence, ftCharacter),
+    DEFINE_FIELD(CBaseButton, m_bUnlockedSound, ftCharacter),
+    DEFINE_FIELD(CBaseButton, m_bUnlockedSentence, ftCharacter),
+    DEFINE_FIELD(CBaseButton, m_strChangeTarget, ftString),
+};
+
+int CBaseButton::Save(CSave &save) {
+  if (!CBaseToggle::Save(save)) return 0;
+  return save.WriteFields("CBaseButton", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+int CBaseButton::Restore(CRestore &restore) {
+  if (!CBaseToggle::Restore(restore)) return 0;
+  return restore.ReadFields("CBaseButton", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+void CBaseButton::KeyValue(KeyValueData *kvd) {
+  if (KeyValueLockNumbers(kvd, &m_bLockedSound, &m_bLockedSentence, &m_bUnlockedSound, &m_bUnlockedSentence)) return;
+  if (FStrEq(kvd->szKeyName, "changetarget")) {
+    m_strChangeTarget = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "sounds")) {
+    m_sounds = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    CBaseToggle::KeyValue(kvd);
+  }
+}
+
+void CBaseButton::Precache() {
+  if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) PrecacheSparkSounds();
+  LockSoundsFromNumbers(&m_lockSounds, m_bLockedSound, m_bLockedSentence, m_bUnlockedSound, m_bUnlockedSentence);
+}
+
+void CBaseButton::Spawn() {
+  PrecachePressSound();
+  Precache();
+  if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) {
+    SetThink(&CBaseButton::ButtonSpark);
+    pev->nextthink = gpGlobals->time + kSparkRestart;
+  }
+  SetMovedir(pev);
+  pev->movetype = MOVETYPE_PUSH;
+  pev->solid = SOLID_BSP;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+
+  if (pev->speed == 0) pev->speed = kDefaultButtonSpeed;
+  if (pev->health > 0) pev->takedamage = DAMAGE_YES;
+  if (m_flWait == 0) m_flWait = 1;
+  if (m_flLip == 0) m_flLip = kDefaultButtonLip;
+
+  m_toggle_state = TS_AT_BOTTOM;
+  m_vecPosition1 = pev->origin;
+  m_vecPosition2 = LinearMoverStop(pev, m_flLip);
+  if ((m_vecPosition2 - m_vecPosition1).Length() < 1 || (pev->spawnflags & SF_BUTTON_DONTMOVE))
+    m_vecPosition2 = m_vecPosition1;
+
+  m_fStayPushed = m_flWait == -1;
+  m_fRotating = 0;
+  SetPressHandlers();
+}
+
+BUTTON_CODE CBaseButton::ButtonResponseToTouch() {
+  switch (m_toggle_state) {
+    case TS_AT_BOTTOM:
+      return BUTTON_ACTIVATE;
+    case TS_AT_TOP:
+      return (pev->spawnflags & SF_BUTTON_TOGGLE) && !m_fStayPushed ? BUTTON_RETURN : BUTTON_NOTHING;
+    default:
+      return BUTTON_NOTHING;
+  }
+}
+
+void CBaseButton::ButtonTouch(CBaseEntity *other) {
+  if (!other->IsPlayer()) return;
+  m_hActivator = other;
+  const BUTTON_CODE code = ButtonResponseToTouch();
+  if (code == BUTTON_NOTHING) return;
+  if (!UTIL_IsMasterTriggered(m_sMaster, other)) {
+    PlayLockSounds(pev, &m_lockSounds, 1, 1);
+    return;
+  }
+  SetTouch(nullptr);
+  if (code == BUTTON_RETURN) {
+    PlayPressSound();
+    SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+    ButtonReturn();
+  } else {
+    ButtonActivate();
+  }
+}
+
+void CBaseButton::ButtonUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (m_toggle_state == TS_GOING_UP || m_toggle_state == TS_GOING_DOWN) return;
+  m_hActivator = activator;
+  if (m_toggle_state == TS_AT_TOP) {
+    if (!m_fStayPushed && (pev->spawnflags & SF_BUTTON_TOGGLE)) {
+      PlayPressSound();
+      ButtonReturn();
+    }
+  } else {
+    ButtonActivate();
+  }
+}
+
+int CBaseButton::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+  const BUTTON_CODE code = ButtonResponseToTouch();
+  if (code == BUTTON_NOTHING) return 0;
+  SetTouch(nullptr);
+  m_hActivator = Instance(attacker ? attacker->containing_edict : nullptr);
+  if (!m_hActivator) return 0;
+  if (code == BUTTON_RETURN) {
+    PlayPressSound();
+    ButtonReturn();
+  } else {
+    ButtonActivate();
+  }
+  return 0;
+}
+
+void CBaseButton::ButtonActivate() {
+  PlayPressSound();
+  if (!UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) {
+    PlayLockSounds(pev, &m_lockSounds, 1, 1);
+    return;
+  }
+  PlayLockSounds(pev, &m_lockSounds, 0, 1);
+  m_toggle_state = TS_GOING_UP;
+  SetMoveDone(&CBaseButton::TriggerAndWait);
+  if (m_fRotating)
+    AngularMove(m_vecAngle2, pev->speed);
+  else
+    LinearMove(m_vecPosition2, pev->speed);
+}
+
+void CBaseButton::TriggerAndWait() {
+  if (!UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) return;
+  m_toggle_state = TS_AT_TOP;
+  if (m_fStayPushed || (pev->spawnflags & SF_BUTTON_TOGGLE)) {
+    RestoreTouch();
+  } else {
+    SetThink(&CBaseButton::ButtonReturn);
+    pev->nextthink = pev->ltime + m_flWait;
+  }
+  pev->frame = 1;
+  SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+}
+
+void CBaseButton::ButtonReturn() {
+  m_toggle_state = TS_GOING_DOWN;
+  SetMoveDone(&CBaseButton::ButtonBackHome);
+  if (m_fRotating)
+    AngularMove(m_vecAngle1, pev->speed);
+  else
+    LinearMove(m_vecPosition1, pev->speed);
+  pev->frame = 0;
+}
+
+void CBaseButton::ButtonBackHome() {
+  m_toggle_state = TS_AT_BOTTOM;
+  if (pev->spawnflags & SF_BUTTON_TOGGLE) SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+
+  // Coming out switches this button's input to its masters back off.
+  if (!FStringNull(pev->target)) {
+    const char *target = STRING(pev->target);
+    edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", target);
+    for (; !FNullEnt(found); found = g_engfuncs.find_entity_by_string(found, "targetname", target)) {
+      if (!FClassnameIs(VARS(found), "multisource")) continue;
+      if (CBaseEntity *master = ObjectOf(found)) master->Use(m_hActivator, this, USE_TOGGLE, 0);
+    }
+  }
+  RestoreTouch();
+  if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) {
+    SetThink(&CBaseButton::ButtonSpark);
+    pev->nextthink = gpGlobals->time + kSparkRestart;
+  }
+}
+
+void CBaseButton::ButtonSpark() {
+  SetThink(&CBaseButton::ButtonSpark);
+  pev->nextthink = pev->ltime + 0.1f + RANDOM_FLOAT(0, 1.5f);
+  DoSpark(pev, pev->absmin);
+}
+
+// --- func_rot_button ----------------------------------------------------------------
+
+class CRotButton : public CBaseButton {
+ public:
+  void Spawn() override;
+};
+
+LINK_ENTITY_TO_CLASS(func_rot_button, CRotButton)
+
+void CRotButton::Spawn() {
+  PrecachePressSound();
+  // The z-axis bit is also the button's spark bit: such a lever sparks when
+  // it comes back out, so its sparks must be ready.
+  if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) PrecacheSparkSounds();
+  AxisDir(pev);
+  if (pev->spawnflags & SF_ROTBUTTON_BACKWARDS) pev->movedir = pev->movedir * -1;
+  pev->movetype = MOVETYPE_PUSH;
+  pev->solid = (pev->spawnflags & SF_ROTBUTTON_NOTSOLID) ? SOLID_NOT : SOLID_BSP;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+
+  if (pev->speed == 0) pev->speed = kDefaultButtonSpeed;
+  if (m_flWait == 0) m_flWait = 1;
+  if (pev->health > 0) pev->takedamage = DAMAGE_YES;
+
+  m_toggle_state = TS_AT_BOTTOM;
+  m_vecAngle1 = pev->angles;
+  m_vecAngle2 = AngularMoverStop(pev, m_flMoveDistance);
+  m_fStayPushed = m_flWait == -1;
+  m_fRotating = 1;
+  SetPressHandlers();
+}
+
+// --- env_spark ----------------------------------------------------------------------
+
+class CEnvSpark : public CBaseEntity {
+ public:
+  float m_flDelay;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override { PrecacheSparkSounds(); }
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  VT_EXPORT void SparkThink();
+  VT_EXPORT void SparkStart(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void SparkStop(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+};
+
+LINK_ENTITY_TO_CLASS(env_spark, CEnvSpark)
+LINK_ENTITY_TO_CLASS(env_debris, CEnvSpark)
+
+TYPEDESCRIPTION CEnvSpark::m_SaveData[] = {
+    DEFINE_FIELD(CEnvSpark, m_flDelay, ftFloat),
+};
+
+int CEnvSpark::Save(CSave &save) {
+  if (!CBaseEntity::Save(save)) return 0;
+  return save.WriteFields("CEnvSpark", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+int CEnvSpark::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  return restore.ReadFields("CEnvSpark", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+void CEnvSpark::KeyValue(KeyValueData *kvd) {
+  static const char *const kIgnored[] = {"style", "height", "killtarget", "value1", "value2", "value3"};
+  if (FStrEq(kvd->szKeyName, "MaxDelay")) {
+    m_flDelay = static_cast<float>(std::atof(kvd->szValue));
+    kvd->fHandled = 1;
+    return;
+  }
+  for (const char *key : kIgnored) {
+    if (FStrEq(kvd->szKeyName, key)) {
+      kvd->fHandled = 1;
+      return;
+    }
+  }
+  CBaseEntity::KeyValue(kvd);
+}
+
+void CEnvSpark::Spawn() {
+  SetThink(nullptr);
+  SetUse(nullptr);
+  if (pev->spawnflags & SF_SPARK_TOGGLE) {
+    if (pev->spawnflags & SF_SPARK_START_ON) {
+      SetThink(&CEnvSpark::SparkThink);
+      SetUse(&CEnvSpark::SparkStop);
+    } else {
+      SetUse(&CEnvSpark::SparkStart);
+    }
+  } else {
+    SetThink(&CEnvSpark::SparkThink);
+  }
+  pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, 1.5f);
+  if (m_flDelay <= 0) m_flDelay = 1.5f;
+  Precache();
+}
+
+void CEnvSpark::SparkThink() {
+  pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay);
+  DoSpark(pev, pev->origin);
+}
+
+void CEnvSpark::SparkStart(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetUse(&CEnvSpark::SparkStop);
+  SetThink(&CEnvSpark::SparkThink);
+  pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay);
+}
+
+void CEnvSpark::SparkStop(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetUse(&CEnvSpark::SparkStart);
+  SetThink(nullptr);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// What the brush movers share: sounds chosen by number, the far stop of a
+// sliding or turning mover, and the locked and unlocked sounds and sentences
+// of doors and buttons.
+
+#include "cbase.h"
+
+// Emit flags that change a playing sound instead of starting it.
+enum { SND_CHANGE_VOL = 0x40, SND_CHANGE_PITCH = 0x80 };
+// ObjectCaps: used once per press of the use key.
+enum { FCAP_IMPULSE_USE = 0x00000008 };
+// Entity flags of brushes and of what they carry.
+enum { FL_CONVEYOR = 4, FL_BASEVELOCITY = 0x400000, FL_WORLDBRUSH = 0x2000000 };
+// Damage bit of what is crushed by a mover.
+enum { DMG_CRUSH_BIT = 1 };
+// The normal fall-off of a mover's sounds.
+constexpr float kMoverAttenuation = 0.8f;
+
+// The silent sound a mover plays when its number names none.
+constexpr const char *kNullSound = "common/null.wav";
+
+// A map key's number turned into a sound name: `names[0]` is number `first`;
+// any number outside the table gives `fallback`.
+struct CNumberedSounds {
+  int first;
+  const char *const *names;
+  int count;
+  const char *fallback;
+
+  const char *Name(int number) const;
+  // The name as a string handle, precached unless it is the silent sound.
+  string_t Precache(int number) const;
+};
+
+// The far stop of a sliding mover: from its place along `movedir` by its own
+// size less two units on each face, less the lip.
+Vector LinearMoverStop(entvars_t *pev, float lip);
+// Both stops of a sliding mover: where it stands and its far stop. One that
+// starts open is put at its far stop, which becomes its first.
+void SetLinearStops(entvars_t *pev, float lip, bool startOpen, Vector *first, Vector *second);
+// The far stop of a turning mover: its angles turned along `movedir`.
+Vector AngularMoverStop(entvars_t *pev, float distance);
+
+// The locked and unlocked sounds and sentence groups of a door or button.
+// Not saved: the precache rebuilds the names from the saved numbers.
+struct locksounds {
+  string_t lockedSound;
+  string_t lockedGroup;
+  string_t unlockedSound;
+  string_t unlockedGroup;
+  int nextLockedSentence;
+  int nextUnlockedSentence;
+  float soundWaitUntil;
+  float sentenceWaitUntil;
+  uint8_t lockedGroupDone;
+  uint8_t unlockedGroupDone;
+};
+
+// Fills the names from the numbers a map chose (0: none), precaching the
+// sounds.
+void LockSoundsFromNumbers(locksounds *pls, int lockedSound, int lockedSentence, int unlockedSound,
+                           int unlockedSentence);
+// The lock keys doors and buttons share, into their numbers; false for any
+// other key.
+bool KeyValueLockNumbers(KeyValueData *kvd, uint8_t *lockedSound, uint8_t *lockedSentence, uint8_t *unlockedSound,
+                         uint8_t *unlockedSentence);
+// Plays the locked (flocked) or unlocked sound and the next sentence of the
+// group, each no more often than its wait allows.
+void PlayLockSounds(entvars_t *pev, locksounds *pls, int flocked, int fbutton);
+
+// The sound of a button or lock by number.
+const char *ButtonSound(int sound);
+
+// Sparks with their crackle at a brush's location.
+void DoSpark(entvars_t *pev, const Vector &location);
+void PrecacheSparkSounds();
