@@ -35,6 +35,7 @@ class CBaseTrigger : public CBaseToggle {
   VT_EXPORT void MultiTouch(CBaseEntity *other);
   VT_EXPORT void HurtTouch(CBaseEntity *other);
   VT_EXPORT void MultiWaitOver();
+  VT_EXPORT void TeleportTouch(CBaseEntity *other);
 
   void InitTrigger();
   void ActivateMultiTrigger(CBaseEntity *activator);

@@ -1,0 +1,551 @@
+// The simplest brush entities: walls, conveyors, illusions, monster clips,
+// rotating brushes and pendulums.
+#include <cmath>
+#include <cstdlib>
+
+#include "basemonster.h"
+#include "movers.h"
+#include "util.h"
+
+namespace {
+
+enum { SF_WALL_START_OFF = 1 };
+enum { SF_CONVEYOR_VISUAL = 1, SF_CONVEYOR_NOTSOLID = 2 };
+enum {
+  SF_BRUSH_ROTATE_INSTANT = 1,
+  SF_BRUSH_ROTATE_BACKWARDS = 2,
+  SF_BRUSH_ROTATE_Z_AXIS = 4,
+  SF_BRUSH_ROTATE_X_AXIS = 8,
+  SF_BRUSH_ACCDCC = 0x10,
+  SF_BRUSH_HURT = 0x20,
+  SF_BRUSH_ROTATE_NOT_SOLID = 0x40,
+  SF_BRUSH_ROTATE_SMALLRADIUS = 0x80,
+  SF_BRUSH_ROTATE_MEDIUMRADIUS = 0x100,
+  SF_BRUSH_ROTATE_LARGERADIUS = 0x200
+};
+enum { SF_PENDULUM_SWING = 1, SF_PENDULUM_ROPE = 2, SF_PENDULUM_PASSABLE = 8, SF_PENDULUM_AUTO_RETURN = 0x10 };
+
+constexpr float kRotatingStartDelay = 1.5f;
+constexpr float kRotatingIdleThink = 10;
+constexpr float kRotatingRampStep = 0.1f;
+constexpr float kStoppedPitch = 99;
+constexpr float kPendulumRestSpeed = 30;  // a damped pendulum below this limit stops in the middle
+
+const char *const kFanSounds[] = {"fans/fan1.wav", "fans/fan2.wav", "fans/fan3.wav", "fans/fan4.wav",
+                                  "fans/fan5.wav"};
+const CNumberedSounds kFanSoundTable{1, kFanSounds, 5, kNullSound};
+
+// The first component that is not zero (x, then y, then z); zero for none.
+float FirstNonZero(const Vector &v) {
+  if (v.x != 0) return v.x;
+  if (v.y != 0) return v.y;
+  return v.z;
+}
+
+// Away from a brush's centre; straight up when standing on it.
+Vector AwayFromBrush(entvars_t *brush, const Vector &point) {
+  const Vector away = point - VecBModelOrigin(brush);
+  return away == Vector(0, 0, 0) ? Vector(0, 0, 1) : away.Normalize();
+}
+
+void ThrowClear(entvars_t *brush, CBaseEntity *other, float damage) {
+  other->TakeDamage(brush, brush, damage, DMG_CRUSH_BIT);
+  other->pev->velocity = AwayFromBrush(brush, other->pev->origin) * damage;
+}
+
+}  // namespace
+
+// --- func_wall ----------------------------------------------------------------------
+
+class CFuncWall : public CBaseEntity {
+ public:
+  void Spawn() override;
+  int ObjectCaps() override { return 0; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+};
+
+LINK_ENTITY_TO_CLASS(func_wall, CFuncWall)
+
+void CFuncWall::Spawn() {
+  pev->angles = Vector(0, 0, 0);
+  pev->movetype = MOVETYPE_PUSH;
+  pev->solid = SOLID_BSP;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  pev->flags |= FL_WORLDBRUSH;
+}
+
+// Switches the wall's texture frame.
+void CFuncWall::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (ShouldToggle(type, static_cast<int>(pev->frame))) pev->frame = 1 - pev->frame;
+}
+
+// --- func_wall_toggle ---------------------------------------------------------------
+
+class CFuncWallToggle : public CFuncWall {
+ public:
+  void Spawn() override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+ private:
+  bool IsOn() const { return pev->solid != SOLID_NOT; }
+  void TurnOff();
+  void TurnOn();
+};
+
+LINK_ENTITY_TO_CLASS(func_wall_toggle, CFuncWallToggle)
+
+void CFuncWallToggle::Spawn() {
+  CFuncWall::Spawn();
+  if (pev->spawnflags & SF_WALL_START_OFF) TurnOff();
+}
+
+void CFuncWallToggle::TurnOff() {
+  pev->solid = SOLID_NOT;
+  pev->effects |= EF_NODRAW;
+  UTIL_SetOrigin(pev, pev->origin);
+}
+
+void CFuncWallToggle::TurnOn() {
+  pev->solid = SOLID_BSP;
+  pev->effects &= ~EF_NODRAW;
+  UTIL_SetOrigin(pev, pev->origin);
+}
+
+void CFuncWallToggle::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  const bool on = IsOn();
+  if (!ShouldToggle(type, on)) return;
+  if (on)
+    TurnOff();
+  else
+    TurnOn();
+}
+
+// --- func_conveyor ------------------------------------------------------------------
+
+class CFuncConveyor : public CFuncWall {
+ public:
+  void Spawn() override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+ private:
+  void UpdateSpeed(float speed);
+};
+
+LINK_ENTITY_TO_CLASS(func_conveyor, CFuncConveyor)
+
+void CFuncConveyor::Spawn() {
+  SetMovedir(pev);
+  CFuncWall::Spawn();
+  if (!(pev->spawnflags & SF_CONVEYOR_VISUAL)) pev->flags |= FL_CONVEYOR;
+  if (pev->spawnflags & SF_CONVEYOR_NOTSOLID) {
+    pev->solid = SOLID_NOT;
+    pev->skin = 0;
+  }
+  if (pev->speed == 0) pev->speed = 100;
+  UpdateSpeed(pev->speed);
+}
+
+// The clients scroll the belt's texture from the speed packed into the render
+// colour: the sign in x, sixteenths of a unit in y (high byte) and z (low).
+void CFuncConveyor::UpdateSpeed(float speed) {
+  const float sixteenths = std::fmin(std::fabs(speed) * 16, static_cast<float>(INT32_MAX / 2));
+  const int code = std::isnan(sixteenths) ? 0 : static_cast<int>(sixteenths);
+  pev->rendercolor.x = speed < 0 ? 1 : 0;
+  pev->rendercolor.y = static_cast<float>(code >> 8);
+  pev->rendercolor.z = static_cast<float>(code & 0xFF);
+}
+
+void CFuncConveyor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  pev->speed = -pev->speed;
+  UpdateSpeed(pev->speed);
+}
+
+// --- func_illusionary ---------------------------------------------------------------
+
+class CFuncIllusionary : public CBaseToggle {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int ObjectCaps() override { return 0; }
+};
+
+LINK_ENTITY_TO_CLASS(func_illusionary, CFuncIllusionary)
+
+void CFuncIllusionary::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "skin")) {
+    pev->skin = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    CBaseToggle::KeyValue(kvd);
+  }
+}
+
+void CFuncIllusionary::Spawn() {
+  pev->angles = Vector(0, 0, 0);
+  pev->movetype = MOVETYPE_NONE;
+  pev->solid = SOLID_NOT;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+}
+
+// --- func_monsterclip ---------------------------------------------------------------
+
+class CFuncMonsterClip : public CFuncWall {
+ public:
+  void Spawn() override;
+  void Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) override {}
+};
+
+LINK_ENTITY_TO_CLASS(func_monsterclip, CFuncMonsterClip)
+
+void CFuncMonsterClip::Spawn() {
+  CFuncWall::Spawn();
+  if (g_engfuncs.cvar_float("showtriggers") == 0) pev->effects = EF_NODRAW;
+  pev->flags |= FL_MONSTERCLIP;
+}
+
+// --- func_rotating ------------------------------------------------------------------
+
+class CFuncRotating : public CBaseEntity {
+ public:
+  float m_flFanFriction;
+  float m_flAttenuation;
+  float m_flVolume;
+  float m_pitch;
+  int m_sounds;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  void Blocked(CBaseEntity *other) override;
+
+  VT_EXPORT void RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void SpinUp();
+  VT_EXPORT void SpinDown();
+  VT_EXPORT void Rotate();
+  VT_EXPORT void HurtTouch(CBaseEntity *other);
+  void RampPitchVol();
+
+ private:
+  void RunFor(BASEPTR think, float delay) {
+    m_pfnThink = think;
+    pev->nextthink = pev->ltime + delay;
+  }
+  void PlayFan(float volume, int flags, int pitch) {
+    g_engfuncs.emit_sound(edict(), CHAN_STATIC, STRING(pev->noise3), volume, m_flAttenuation, flags, pitch);
+  }
+};
+
+LINK_ENTITY_TO_CLASS(func_rotating, CFuncRotating)
+
+TYPEDESCRIPTION CFuncRotating::m_SaveData[] = {
+    DEFINE_FIELD(CFuncRotating, m_flFanFriction, ftFloat),
+    DEFINE_FIELD(CFuncRotating, m_flAttenuation, ftFloat),
+    DEFINE_FIELD(CFuncRotating, m_flVolume, ftFloat),
+    DEFINE_FIELD(CFuncRotating, m_pitch, ftFloat),
+    DEFINE_FIELD(CFuncRotating, m_sounds, ftInteger),
+};
+
+int CFuncRotating::Save(CSave &save) {
+  if (!CBaseEntity::Save(save)) return 0;
+  return save.WriteFields("CFuncRotating", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+int CFuncRotating::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  return restore.ReadFields("CFuncRotating", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+void CFuncRotating::KeyValue(KeyValueData *kvd) {
+  kvd->fHandled = 1;
+  if (FStrEq(kvd->szKeyName, "fanfriction")) {
+    m_flFanFriction = static_cast<float>(std::atof(kvd->szValue)) / 100;
+  } else if (FStrEq(kvd->szKeyName, "Volume")) {
+    m_flVolume = static_cast<float>(std::atof(kvd->szValue)) / 10;
+    m_flVolume = std::fmax(std::fmin(m_flVolume, 1.0f), 0.0f);
+  } else if (FStrEq(kvd->szKeyName, "spawnorigin")) {
+    Vector origin;
+    UTIL_StringToVector(origin, kvd->szValue);
+    if (origin != Vector(0, 0, 0)) pev->origin = origin;
+  } else if (FStrEq(kvd->szKeyName, "sounds")) {
+    m_sounds = UTIL_TextToInt(kvd->szValue);
+  } else {
+    kvd->fHandled = 0;
+  }
+}
+
+void CFuncRotating::Spawn() {
+  m_pitch = kStoppedPitch;
+  if (m_flVolume == 0) m_flVolume = 1;
+
+  m_flAttenuation = kMoverAttenuation;
+  if (pev->spawnflags & SF_BRUSH_ROTATE_SMALLRADIUS)
+    m_flAttenuation = 2.0f;
+  else if (pev->spawnflags & SF_BRUSH_ROTATE_MEDIUMRADIUS)
+    m_flAttenuation = 1.25f;
+  else if (pev->spawnflags & SF_BRUSH_ROTATE_LARGERADIUS)
+    m_flAttenuation = kMoverAttenuation;
+
+  if (m_flFanFriction == 0) m_flFanFriction = 1;
+
+  if (pev->spawnflags & SF_BRUSH_ROTATE_Z_AXIS)
+    pev->movedir = Vector(0, 0, 1);
+  else if (pev->spawnflags & SF_BRUSH_ROTATE_X_AXIS)
+    pev->movedir = Vector(1, 0, 0);
+  else
+    pev->movedir = Vector(0, 1, 0);
+  if (pev->spawnflags & SF_BRUSH_ROTATE_BACKWARDS) pev->movedir = pev->movedir * -1;
+
+  pev->movetype = MOVETYPE_PUSH;
+  if (pev->spawnflags & SF_BRUSH_ROTATE_NOT_SOLID) {
+    pev->solid = SOLID_NOT;
+    pev->skin = CONTENTS_EMPTY;
+  } else {
+    pev->solid = SOLID_BSP;
+  }
+  UTIL_SetOrigin(pev, pev->origin);
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  SetUse(&CFuncRotating::RotatingUse);
+
+  if (pev->speed <= 0) pev->speed = 0;
+  if (pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) RunFor(&CBaseEntity::SUB_CallUseToggle, kRotatingStartDelay);
+  if (pev->spawnflags & SF_BRUSH_HURT) SetTouch(&CFuncRotating::HurtTouch);
+  Precache();
+}
+
+void CFuncRotating::Precache() {
+  if (!FStringNull(pev->message) && STRING(pev->message)[0]) {
+    g_engfuncs.precache_sound(STRING(pev->message));
+    pev->noise3 = pev->message;
+  } else {
+    pev->noise3 = kFanSoundTable.Precache(m_sounds);
+  }
+  // Restored while turning: bring the sound back up.
+  if (pev->avelocity != Vector(0, 0, 0)) RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinUp), kRotatingStartDelay);
+}
+
+void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  const bool stopped = pev->avelocity == Vector(0, 0, 0);
+  if (pev->spawnflags & SF_BRUSH_ACCDCC) {
+    if (stopped) {
+      SetThink(&CFuncRotating::SpinUp);
+      PlayFan(0.01f, 0, 30);
+    } else {
+      SetThink(&CFuncRotating::SpinDown);
+    }
+    pev->nextthink = pev->ltime + kRotatingRampStep;
+    return;
+  }
+  if (stopped) {
+    PlayFan(m_flVolume, 0, PITCH_NORM);
+    pev->avelocity = pev->movedir * pev->speed;
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+  } else {
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
+  }
+}
+
+void CFuncRotating::SpinUp() {
+  pev->nextthink = pev->ltime + kRotatingRampStep;
+  pev->avelocity = pev->avelocity + pev->movedir * (pev->speed * m_flFanFriction);
+  const Vector full = pev->movedir * pev->speed;
+  if (std::fabs(pev->avelocity.x) >= std::fabs(full.x) && std::fabs(pev->avelocity.y) >= std::fabs(full.y) &&
+      std::fabs(pev->avelocity.z) >= std::fabs(full.z)) {
+    pev->avelocity = full;
+    PlayFan(m_flVolume, SND_CHANGE_VOL | SND_CHANGE_PITCH, PITCH_NORM);
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+  } else {
+    RampPitchVol();
+  }
+}
+
+void CFuncRotating::SpinDown() {
+  pev->nextthink = pev->ltime + kRotatingRampStep;
+  pev->avelocity = pev->avelocity - pev->movedir * (pev->speed * m_flFanFriction);
+  const float d = FirstNonZero(pev->movedir);
+  const Vector &av = pev->avelocity;
+  const bool stopped = (d > 0 && av.x <= 0 && av.y <= 0 && av.z <= 0) ||
+                       (d < 0 && av.x >= 0 && av.y >= 0 && av.z >= 0) || d == 0;
+  if (stopped) {
+    pev->avelocity = Vector(0, 0, 0);
+    PlayFan(0, SND_STOP, static_cast<int>(m_pitch));
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+  } else {
+    RampPitchVol();
+  }
+}
+
+// Pitch and volume follow the fraction of full speed. A brush with no full
+// speed is silent rather than dividing by zero.
+void CFuncRotating::RampPitchVol() {
+  const float full = std::fabs(FirstNonZero(pev->movedir) * pev->speed);
+  const float fraction = full > 0 ? std::fabs(FirstNonZero(pev->avelocity)) / full : 0;
+  int pitch = static_cast<int>(30 + 70 * std::fmin(fraction, 2.0f));
+  if (pitch == PITCH_NORM) pitch = PITCH_NORM - 1;
+  PlayFan(m_flVolume * fraction, SND_CHANGE_VOL | SND_CHANGE_PITCH, pitch);
+}
+
+void CFuncRotating::Rotate() { pev->nextthink = pev->ltime + kRotatingIdleThink; }
+
+void CFuncRotating::HurtTouch(CBaseEntity *other) {
+  if (other->pev->takedamage == 0) return;
+  pev->dmg = pev->avelocity.Length() / 10;
+  ThrowClear(pev, other, pev->dmg);
+}
+
+void CFuncRotating::Blocked(CBaseEntity *other) { other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH_BIT); }
+
+// --- func_pendulum ------------------------------------------------------------------
+
+class CPendulum : public CBaseEntity {
+ public:
+  float m_accel;
+  float m_distance;
+  float m_time;
+  float m_damp;
+  float m_maxSpeed;
+  float m_dampSpeed;
+  Vector m_center;
+  Vector m_start;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  void Touch(CBaseEntity *other) override;
+  void Blocked(CBaseEntity *other) override { m_time = gpGlobals->time; }
+
+  VT_EXPORT void PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void Swing();
+  VT_EXPORT void Stop();
+  VT_EXPORT void RopeTouch(CBaseEntity *other);
+};
+
+LINK_ENTITY_TO_CLASS(func_pendulum, CPendulum)
+
+TYPEDESCRIPTION CPendulum::m_SaveData[] = {
+    DEFINE_FIELD(CPendulum, m_accel, ftFloat),       DEFINE_FIELD(CPendulum, m_distance, ftFloat),
+    DEFINE_FIELD(CPendulum, m_time, ftTime),         DEFINE_FIELD(CPendulum, m_damp, ftFloat),
+    DEFINE_FIELD(CPendulum, m_maxSpeed, ftFloat),    DEFINE_FIELD(CPendulum, m_dampSpeed, ftFloat),
+    DEFINE_FIELD(CPendulum, m_center, ftVector),     DEFINE_FIELD(CPendulum, m_start, ftVector),
+};
+
+int CPendulum::Save(CSave &save) {
+  if (!CBaseEntity::Save(save)) return 0;
+  return save.WriteFields("CPendulum", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+int CPendulum::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  return restore.ReadFields("CPendulum", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+void CPendulum::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "distance")) {
+    m_distance = static_cast<float>(std::atof(kvd->szValue));
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "damp")) {
+    m_damp = static_cast<float>(std::atof(kvd->szValue)) * 0.001f;
+    kvd->fHandled = 1;
+  } else {
+    kvd->fHandled = 0;
+  }
+}
+
+void CPendulum::Spawn() {
+  CBaseToggle::AxisDir(pev);
+  pev->solid = (pev->spawnflags & SF_PENDULUM_PASSABLE) ? SOLID_NOT : SOLID_BSP;
+  pev->movetype = MOVETYPE_PUSH;
+  UTIL_SetOrigin(pev, pev->origin);
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  if (m_distance == 0) return;
+
+  if (pev->speed == 0) pev->speed = 100;
+  m_accel = pev->speed * pev->speed / (2 * std::fabs(m_distance));
+  m_maxSpeed = pev->speed;
+  m_start = pev->angles;
+  m_center = pev->angles + pev->movedir * (m_distance * 0.5f);
+
+  if (pev->spawnflags & SF_PENDULUM_SWING) {
+    SetThink(&CBaseEntity::SUB_CallUseToggle);
+    pev->nextthink = gpGlobals->time + 0.1f;
+  }
+  pev->speed = 0;
+  SetUse(&CPendulum::PendulumUse);
+  if (pev->spawnflags & SF_PENDULUM_ROPE) SetTouch(&CPendulum::RopeTouch);
+}
+
+void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (pev->speed != 0) {
+    if (pev->spawnflags & SF_PENDULUM_AUTO_RETURN) {
+      const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_start);
+      pev->avelocity = pev->movedir * m_maxSpeed;
+      pev->nextthink = pev->ltime + delta / m_maxSpeed;
+      SetThink(&CPendulum::Stop);
+    } else {
+      pev->speed = 0;
+      SetThink(nullptr);
+      pev->avelocity = Vector(0, 0, 0);
+    }
+    return;
+  }
+  pev->nextthink = pev->ltime + 0.1f;
+  m_time = gpGlobals->time;
+  SetThink(&CPendulum::Swing);
+  m_dampSpeed = m_maxSpeed;
+}
+
+void CPendulum::Stop() {
+  pev->angles = m_start;
+  pev->speed = 0;
+  SetThink(nullptr);
+  pev->avelocity = Vector(0, 0, 0);
+}
+
+void CPendulum::Swing() {
+  const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_center);
+  const float dt = gpGlobals->time - m_time;
+  m_time = gpGlobals->time;
+  if (delta > 0 && m_accel > 0)
+    pev->speed -= m_accel * dt;
+  else
+    pev->speed += m_accel * dt;
+  pev->speed = std::fmax(std::fmin(pev->speed, m_maxSpeed), -m_maxSpeed);
+  pev->avelocity = pev->movedir * pev->speed;
+  pev->nextthink = pev->ltime + 0.1f;
+
+  if (m_damp == 0) return;
+  m_dampSpeed -= m_damp * m_dampSpeed * dt;
+  if (m_dampSpeed < kPendulumRestSpeed) {
+    pev->angles = m_center;
+    pev->speed = 0;
+    SetThink(nullptr);
+    pev->avelocity = Vector(0, 0, 0);
+  } else {
+    pev->speed = std::fmax(std::fmin(pev->speed, m_dampSpeed), -m_dampSpeed);
+  }
+}
+
+void CPendulum::Touch(CBaseEntity *other) {
+  if (pev->dmg <= 0 || other->pev->takedamage == 0) return;
+  ThrowClear(pev, other, std::fabs(pev->dmg * pev->speed * 0.01f));
+}
+
+void CPendulum::RopeTouch(CBaseEntity *other) {
+  if (!other->IsPlayer()) {
+    ALERT(at_console, "Not a client\n");
+    return;
+  }
+  if (other->edict() != pev->enemy) {
+    pev->enemy = other->edict();
+    other->pev->velocity = Vector(0, 0, 0);
+    other->pev->movetype = MOVETYPE_NONE;
+  }
+}
