@@ -98,12 +98,6 @@ int CBaseEntity::IsInWorld() {
   return 1;
 }
 
-// Bleeding and damage accumulation belong to the damage model; a plain
-// entity neither bleeds nor accumulates.
-void CBaseEntity::TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
-                              int damage_bits) {}
-void CBaseEntity::TraceBleed(float damage, Vector direction, TraceResult *tr, int damage_bits) {}
-
 // A box without volume gets the cap (its quotient would be infinite); the
 // unbounded pull that negative damage would give it is no push at all.
 float DamagePushForce(float damage, float volume) {

@@ -212,10 +212,15 @@ class CBaseEntity {
   VT_EXPORT void SUB_FadeOut();
   VT_EXPORT void SUB_StartFadeOut();
 
-  // Player bullets: the spread comes from the shared seed so the client
-  // draws the same; answers the spread of the last shot.
+  // Shots traced from `source` along `direction`, spread across the right
+  // and up vectors the caller made last; damage 0 takes the bullet type's own.
+  void FireBullets(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
+                   int bulletType, int tracerFrequency = 4, int damage = 0, entvars_t *attacker = nullptr);
+  // The same for a player, with the spread pattern the client predicts from
+  // `sharedRandom`; answers the last shot's spread offsets.
   Vector FireBulletsPlayer(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
-                           int bulletType, int tracerFrequency, int damage, entvars_t *attacker, int sharedRandom);
+                           int bulletType, int tracerFrequency = 4, int damage = 0, entvars_t *attacker = nullptr,
+                           int sharedRandom = 0);
 
   // Fires `target` with the entity itself as caller.
   void SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value);
@@ -265,6 +270,10 @@ extern Vector g_vecAttackDir;
 // The inflictor of the killing blow while a monster's Killed runs from its
 // TakeDamage; null otherwise.
 extern entvars_t *g_pevLastInflictor;
+
+// Hurts everything in the sphere that the blast can reach, less with distance.
+void RadiusDamage(Vector source, entvars_t *inflictor, entvars_t *attacker, float damage, float radius,
+                  int classIgnore, int damage_bits);
 
 // Speed a hit of `damage` gives a box of `volume`: 5 units per point on a
 // 32 x 32 x 72 box, capped at 1000.

@@ -363,6 +363,13 @@ class CBaseMonster : public CBaseToggle {
   float DamageForce(float damage);
   int ShouldGibMonster(int gib);
   void CallGibMonster();
+  // A blast from the monster, reaching 2.5 times its damage.
+  void RadiusDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int classIgnore, int damage_bits);
+  void RadiusDamage(Vector source, entvars_t *inflictor, entvars_t *attacker, float damage, int classIgnore,
+                    int damage_bits);
+  // A melee swing: what a head-sized box swept ahead meets, hurt when damage > 0.
+  CBaseEntity *CheckTraceHullAttack(float distance, int damage, int damage_bits);
+  void MakeDamageBloodDecal(int count, float noise, TraceResult *tr, const Vector &direction);
 
   CBaseEntity *DropItem(const char *className, const Vector &position, const Vector &angles);
 

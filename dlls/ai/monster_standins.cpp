@@ -1,7 +1,6 @@
 // Least forms of the monster operations whose full versions belong to
-// bullets and blood, movement and routes, scripts and the rules. Each answers
-// what its callers need today and is deleted here when its area lands with
-// the real one.
+// movement and routes, scripts and the rules. Each answers what its callers
+// need today and is deleted here when its area lands with the real one.
 #include <cmath>
 
 #include "basemonster.h"
@@ -12,13 +11,6 @@
 
 // Until rules exist every server allows monsters.
 int RulesAllowMonsters() { return 1; }
-
-// --- damage and death -------------------------------------------------------------------
-
-void CBaseMonster::TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
-                               int damage_bits) {
-  CBaseToggle::TraceAttack(attacker, damage, direction, tr, damage_bits);
-}
 
 // --- scripts ----------------------------------------------------------------------------
 

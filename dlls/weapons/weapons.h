@@ -50,8 +50,19 @@ enum { WEAPON_CROWBAR = 1, WEAPON_GLOCK = 2, WEAPON_RPG = 8 };
 enum { EF_MUZZLEFLASH = 2 };
 // Player buttons the weapon loop reads.
 enum { IN_ATTACK = 1, IN_ATTACK2 = 0x800, IN_RELOAD = 0x2000 };
-// Bullet types.
-enum { BULLET_NONE = 0, BULLET_PLAYER_9MM = 1, BULLET_PLAYER_CROWBAR = 5 };
+// Bullet types, passed with every shot to the damage, surface-sound and
+// decal code.
+enum {
+  BULLET_NONE = 0,  // a blunt hit
+  BULLET_PLAYER_9MM = 1,
+  BULLET_PLAYER_MP5 = 2,
+  BULLET_PLAYER_357 = 3,
+  BULLET_PLAYER_BUCKSHOT = 4,
+  BULLET_PLAYER_CROWBAR = 5,
+  BULLET_MONSTER_9MM = 6,
+  BULLET_MONSTER_MP5 = 7,
+  BULLET_MONSTER_12MM = 8,
+};
 // Engine message that plays a view-model animation.
 enum { SVC_WEAPONANIM = 35 };
 // Bounce sounds of an ejected shell.

@@ -5,6 +5,8 @@
 #include "ai_fixture.h"
 #include "gib.h"
 #include "messages.h"
+#include "skilldata.h"
+#include "weapons.h"
 
 namespace {
 
@@ -395,4 +397,213 @@ TEST_F(DamageTest, StickyGibsStickToTheWorldAndVanishOnAnythingElse) {
   EXPECT_FLOAT_EQ(e->v.nextthink, gpGlobals->time);
   host.runFrame(0.1f);
   EXPECT_TRUE(e->free);
+}
+
+// --- blasts, bullets and blood ------------------------------------------------------------
+
+namespace {
+
+// Writes down the damage bits of every trace attack it takes.
+class CShotLog : public CDamageMonster {
+ public:
+  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int bits) override {
+    m_shotBits = bits;
+    m_shotDamage = damage;
+    CDamageMonster::TraceAttack(attacker, damage, direction, tr, bits);
+  }
+  int m_shotBits;
+  float m_shotDamage;
+};
+
+class RangedDamageTest : public DamageTest {
+ protected:
+  void SetUp() override {
+    DamageTest::SetUp();
+    saved = gSkillData;
+    gSkillData.sk_monster_head = 3;
+    gSkillData.sk_monster_chest = 1;
+    gSkillData.sk_monster_stomach = 1;
+    gSkillData.sk_monster_arm = 1;
+    gSkillData.sk_monster_leg = 1;
+    gSkillData.sk_12mm_bullet = 10;
+    gSkillData.sk_9mm_bullet = 5;
+    grenade = Make<CBaseEntity>("grenade");
+  }
+  void TearDown() override {
+    gSkillData = saved;
+    ClearMultiDamage();
+    DamageTest::TearDown();
+  }
+
+  // A sturdy target whose aim point lies 37 units up, level with a blast
+  // lying on the floor at z 36.
+  CShotLog *Target(const Vector &origin, float health = 1000) {
+    CShotLog *target = Make<CShotLog>("monster_target");
+    target->m_class = CLASS_HUMAN_MILITARY;
+    target->pev->health = health;
+    target->pev->takedamage = DAMAGE_AIM;
+    target->pev->flags |= FL_MONSTER;
+    target->pev->solid = SOLID_SLIDEBOX;
+    target->pev->view_ofs = Vector(0, 0, 40);
+    target->m_bloodColor = 247;
+    UTIL_SetSize(target->pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+    UTIL_SetOrigin(target->pev, origin);
+    return target;
+  }
+
+  int Effects(int code) const {
+    int n = 0;
+    for (const auto &m : messages.messages)
+      n += m.type == vt::host::kTempEntityMessageType && !m.payload.empty() && m.payload[0] == code;
+    return n;
+  }
+
+  skilldata_t saved;
+  CBaseEntity *grenade = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RangedDamageTest, BlastFallsOffWithDistanceAndStopsAtWallsAndItsEdge) {
+  UTIL_SetOrigin(grenade->pev, Vector(0, 0, 36));
+  CShotLog *near = Target(Vector(141, 0, 0));    // its face 125 units off
+  CShotLog *edge = Target(Vector(-280, 0, 0));   // box wholly beyond 250
+  CShotLog *hidden = Target(Vector(0, 150, 0));
+  host.worldBoxes.push_back({Vector(-64, 60, 0), Vector(64, 70, 128)});  // a wall before it
+  RadiusDamage(grenade->pev->origin, grenade->pev, nullptr, 100, 250, CLASS_NONE, DMG_BLAST);
+  EXPECT_NEAR(near->pev->health, 950, 0.01f);
+  EXPECT_FLOAT_EQ(edge->pev->health, 1000);
+  EXPECT_FLOAT_EQ(hidden->pev->health, 1000);
+  EXPECT_EQ(near->m_shotBits, DMG_BLAST);  // its surface was hit: a trace attack
+
+  // Ignored classes, and blasts without reach, hurt nothing.
+  RadiusDamage(grenade->pev->origin, grenade->pev, nullptr, 100, 250, CLASS_HUMAN_MILITARY, DMG_BLAST);
+  RadiusDamage(Vector(141, 0, 36), grenade->pev, nullptr, 100, 0, CLASS_NONE, DMG_BLAST);
+  RadiusDamage(grenade->pev->origin, grenade->pev, nullptr, 100, -250, CLASS_NONE, DMG_BLAST);
+  EXPECT_NEAR(near->pev->health, 950, 0.01f);
+
+  // A monster's blast reaches 2.5 times its damage.
+  CDamageMonster *bomber = Victim(CLASS_ALIEN_MILITARY, 10, Vector(0, 0, 36));
+  bomber->pev->takedamage = DAMAGE_NO;
+  bomber->RadiusDamage(bomber->pev, bomber->pev, 60, CLASS_NONE, DMG_BLAST);  // reach 150
+  EXPECT_NEAR(near->pev->health, 950 - (60 - 125 * 0.4f), 0.05f);
+}
+
+TEST_F(RangedDamageTest, WaterSeparatesBlastsFromWhatIsOnTheOtherSide) {
+  host.worldBoxes.push_back({Vector(-1000, -1000, -200), Vector(1000, 0, 0), -3});  // a pool, y < 0
+  CShotLog *shore = Target(Vector(0, 60, -30));
+  CShotLog *wading = Target(Vector(0, -60, -30));
+  wading->pev->waterlevel = 1;
+  CShotLog *diver = Target(Vector(60, -60, -30));
+  diver->pev->waterlevel = 3;
+  RadiusDamage(Vector(0, -10, -1), grenade->pev, nullptr, 100, 250, CLASS_NONE, DMG_BLAST);  // under water
+  EXPECT_FLOAT_EQ(shore->pev->health, 1000);
+  EXPECT_LT(wading->pev->health, 1000);
+  EXPECT_LT(diver->pev->health, 1000);
+
+  const float wading_before = wading->pev->health;
+  const float diver_before = diver->pev->health;
+  RadiusDamage(Vector(0, 20, -1), grenade->pev, nullptr, 100, 250, CLASS_NONE, DMG_BLAST);  // dry
+  EXPECT_LT(shore->pev->health, 1000);
+  EXPECT_LT(wading->pev->health, wading_before);
+  EXPECT_FLOAT_EQ(diver->pev->health, diver_before);  // fully under: spared from above
+}
+
+TEST_F(RangedDamageTest, HitGroupsScaleMonsterDamageAndHeavyHitsBleedMore) {
+  host.worldBoxes.push_back({Vector(200, -512, -512), Vector(300, 512, 512)});  // a wall behind
+  CShotLog *target = Target(Vector(100, 0, 0));
+  host.hitGroup = [&](const edict_t *hit, const Vector &) { return hit == target->edict() ? HITGROUP_HEAD : 0; };
+  UTIL_MakeVectors(Vector(0, 0, 0));
+  target->FireBullets(0, Vector(), Vector(), Vector(), 0, 0);  // a volley of nothing clears the accumulator
+  messages.clear();
+  CShotLog *shooter = Target(Vector(-100, 0, 0));
+  shooter->FireBullets(1, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_9MM, 0, 10);
+  EXPECT_FLOAT_EQ(target->pev->health, 970);  // 10 x 3
+  EXPECT_EQ(target->m_LastHitGroup, HITGROUP_HEAD);
+  EXPECT_EQ(Effects(TE_BLOODSPRITE), 1);
+  EXPECT_EQ(Effects(TE_WORLDDECAL), 4);  // 30 >= 25: four sprays onto the wall
+
+  // A trace attack on what takes no damage adds nothing and spills nothing.
+  CShotLog *statue = Target(Vector(100, 200, 0));
+  statue->pev->takedamage = DAMAGE_NO;
+  ClearMultiDamage();
+  messages.clear();
+  TraceResult tr{};
+  tr.end_position = Vector(84, 200, 36);
+  statue->CBaseEntity::TraceAttack(grenade->pev, 40, Vector(1, 0, 0), &tr, DMG_BULLET);
+  EXPECT_FALSE(gMultiDamage.target);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(RangedDamageTest, BulletsGibOnlyAbove16AndTracersFollowTheirFrequency) {
+  CShotLog *target = Target(Vector(200, 0, 0));
+  CShotLog *shooter = Target(Vector(-100, 0, 0));
+  UTIL_MakeVectors(Vector(0, 0, 0));
+  struct Case {
+    int damage;
+    int bits;
+  } cases[] = {{20, DMG_BULLET | DMG_ALWAYSGIB}, {16, DMG_BULLET | DMG_NEVERGIB}, {0, DMG_BULLET}};
+  for (const Case &c : cases) {
+    shooter->FireBullets(1, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_12MM, 0,
+                         c.damage);
+    EXPECT_EQ(target->m_shotBits, c.bits) << c.damage;
+  }
+  EXPECT_FLOAT_EQ(target->m_shotDamage, 10);  // 0 takes the 12 mm skill damage
+
+  // Every shot traced at frequency 1, yet each 12 mm hit still sounds and marks.
+  messages.clear();
+  shooter->FireBullets(3, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_12MM, 1);
+  EXPECT_EQ(Effects(TE_TRACER), 3);
+  int impacts = 0;
+  for (const auto &sound : messages.sounds) impacts += sound.ambient;
+  EXPECT_EQ(impacts, 3);
+
+  // At frequency 4 one shot in four, counted across shooters.
+  messages.clear();
+  shooter->FireBullets(5, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_9MM, 4);
+  target->FireBullets(3, Vector(0, 0, 36), Vector(-1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_9MM, 4);
+  EXPECT_EQ(Effects(TE_TRACER), 2);
+  for (const auto &m : messages.messages)
+    if (m.payload[0] == TE_TRACER) EXPECT_EQ(m.destination, MSG_PAS);
+
+  // A miss deals nothing.
+  messages.clear();
+  const float health = target->pev->health;
+  shooter->FireBullets(1, Vector(0, 0, 36), Vector(0, 1, 0), Vector(0, 0, 0), 640, BULLET_MONSTER_9MM, 0, 30);
+  EXPECT_FLOAT_EQ(target->pev->health, health);
+  EXPECT_EQ(Effects(TE_BLOODSPRITE), 0);
+}
+
+TEST_F(RangedDamageTest, PlayerSpreadComesFromTheSharedRandomNumbers) {
+  CShotLog *shooter = Target(Vector(0, 0, 0));
+  UTIL_MakeVectors(Vector(0, 0, 0));
+  for (int seed : {0, 7, 1234567}) {
+    const Vector first =
+        shooter->FireBulletsPlayer(3, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0.1f, 0.1f, 0), 64, 1, 0, 0,
+                                   nullptr, seed);
+    const Vector again =
+        shooter->FireBulletsPlayer(3, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0.1f, 0.1f, 0), 64, 1, 0, 0,
+                                   nullptr, seed);
+    EXPECT_EQ(first, again);
+    const uint32_t s = static_cast<uint32_t>(seed);
+    const float x = UTIL_SharedRandomFloat(s + 3, -0.5f, 0.5f) + UTIL_SharedRandomFloat(s + 4, -0.5f, 0.5f);
+    const float y = UTIL_SharedRandomFloat(s + 5, -0.5f, 0.5f) + UTIL_SharedRandomFloat(s + 6, -0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(first.x, x * 0.1f) << seed;  // the third shot's
+    EXPECT_FLOAT_EQ(first.y, y * 0.1f) << seed;
+    EXPECT_LE(std::fabs(first.x), 0.1f);
+    EXPECT_LE(std::fabs(first.y), 0.1f);
+    EXPECT_EQ(first.z, 0);
+  }
+  EXPECT_EQ(shooter->FireBulletsPlayer(0, Vector(), Vector(1, 0, 0), Vector(0.1f, 0.1f, 0), 64, 1), Vector());
+}
+
+TEST_F(RangedDamageTest, MeleeSwingHurtsWhatIsAhead) {
+  CShotLog *swinger = Target(Vector(0, 0, 0));
+  CShotLog *victim = Target(Vector(60, 0, 0));
+  EXPECT_EQ(swinger->CheckTraceHullAttack(70, 12, DMG_SLASH), victim);
+  EXPECT_FLOAT_EQ(victim->pev->health, 988);
+  EXPECT_EQ(swinger->CheckTraceHullAttack(70, 0, DMG_SLASH), victim);  // found, unhurt
+  EXPECT_FLOAT_EQ(victim->pev->health, 988);
+  swinger->pev->angles = Vector(0, 180, 0);
+  EXPECT_EQ(swinger->CheckTraceHullAttack(70, 12, DMG_SLASH), nullptr);
 }
