@@ -15,13 +15,14 @@ constexpr float kDeathRoom = 64;        // clear space a body needs to fall forw
 
 bool CvarOn(const char *name) { return g_engfuncs.cvar_float(name) != 0; }
 
-// From the victim's centre toward the inflictor's, a little below it; zero
+// From the victim's centre toward the inflictor's, a little below it; it
+// becomes the last attack's direction. Zero, and the last direction kept,
 // without an inflictor that is a game object other than the world.
 Vector AttackDirection(CBaseEntity *victim, entvars_t *inflictor) {
-  if (FNullEnt(inflictor)) return Vector(0, 0, 0);
-  CBaseEntity *source = ObjectOf(ENT(inflictor));
+  CBaseEntity *source = FNullEnt(inflictor) ? nullptr : ObjectOf(ENT(inflictor));
   if (!source) return Vector(0, 0, 0);
-  return (source->Center() - Vector(0, 0, 10) - victim->Center()).Normalize();
+  g_vecAttackDir = (source->Center() - Vector(0, 0, 10) - victim->Center()).Normalize();
+  return g_vecAttackDir;
 }
 
 }  // namespace
@@ -44,7 +45,6 @@ int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float da
   m_bitsDamageType |= damage_bits;
 
   const Vector direction = AttackDirection(this, inflictor);
-  if (direction != Vector(0, 0, 0)) g_vecAttackDir = direction;
 
   if (IsPlayer()) {
     if (inflictor) pev->dmg_inflictor = ENT(inflictor);
@@ -92,8 +92,7 @@ int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float da
 
 // A body only wears down, unless enough crushing or blasting bursts it.
 int CBaseMonster::DeadTakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
-  const Vector direction = AttackDirection(this, inflictor);
-  if (direction != Vector(0, 0, 0)) g_vecAttackDir = direction;
+  AttackDirection(this, inflictor);  // the body itself is not moved
   if (damage_bits & DMG_GIB_CORPSE) {
     if (pev->health <= damage) {
       pev->health = kCorpseGibbedHealth;
