@@ -21,9 +21,6 @@ namespace {
 constexpr float kPackedRemoveDelay = 0.1f;
 constexpr int kShellLife = 25;  // tenths of a second
 constexpr int kGunshotDecals = 5;
-// Damage types the decal of a hit is chosen by.
-constexpr int kDamageBullet = 0x2;
-constexpr int kDamageClub = 0x80;
 
 bool ValidBoxSlot(int slot) { return slot >= 0 && slot < MAX_ITEM_TYPES; }
 
@@ -46,9 +43,9 @@ void DecalGunshot(TraceResult *trace, int bulletType) {
   if (hit->v.solid != SOLID_BSP && hit->v.movetype != MOVETYPE_PUSHSTEP) return;
   CBaseEntity *entity = OFFSET(hit) != 0 ? ObjectOf(hit) : nullptr;
   if (bulletType == BULLET_PLAYER_CROWBAR)
-    UTIL_DecalTrace(trace, DamageDecal(entity, kDamageClub));
+    UTIL_DecalTrace(trace, DamageDecal(entity, DMG_CLUB));
   else
-    UTIL_GunshotDecalTrace(trace, DamageDecal(entity, kDamageBullet));
+    UTIL_GunshotDecalTrace(trace, DamageDecal(entity, DMG_BULLET));
 }
 
 void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType) {
