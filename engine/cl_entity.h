@@ -1,7 +1,8 @@
 #pragma once
 // The client engine's entity records as the client library reads and writes
-// them: the networked entity state, the client-side entity with its latched
-// values, the view parameters of V_CalcRefdef and the model record.
+// them: the client-side entity with its latched values (around the networked
+// entity state of delta_records.h), the view parameters of V_CalcRefdef and
+// the model record.
 //
 // Offsets are fixed for the 64-bit build and checked below; the 32-bit build
 // keeps the same fields in the same order. Bytes the client never touches are
@@ -10,65 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "delta_records.h"
 #include "vector.h"
 
 struct usercmd_s;
 struct movevars_s;
-
-// The networked state of one entity (340 bytes).
-struct entity_state_s {
-  int32_t entity_type;          // 0: 1 normal, 2 beam
-  int32_t number;               // 4: entity index
-  float msg_time;               // 8: client time the state arrived
-  int32_t message_num;          // 12
-  Vector origin;                // 16
-  Vector angles;                // 28
-  int32_t modelindex;           // 40
-  int32_t sequence;             // 44
-  float frame;                  // 48: 0..255 across the sequence
-  int32_t colormap;             // 52: top colour in the low byte, bottom in the next
-  int16_t skin;                 // 56
-  int16_t solid;                // 58
-  int32_t effects;              // 60
-  float scale;                  // 64
-  uint8_t eflags;               // 68
-  uint8_t reserved_69[3];
-  int32_t rendermode;           // 72
-  int32_t renderamt;            // 76
-  uint8_t rendercolor[3];       // 80
-  uint8_t reserved_83;
-  int32_t renderfx;             // 84
-  int32_t movetype;             // 88
-  float animtime;               // 92
-  float framerate;              // 96
-  int32_t body;                 // 100
-  uint8_t controller[4];        // 104
-  uint8_t blending[4];          // 108 (first two used)
-  Vector velocity;              // 112
-  Vector mins;                  // 124
-  Vector maxs;                  // 136
-  int32_t aiment;               // 148
-  int32_t owner;                // 152
-  float friction;               // 156
-  float gravity;                // 160
-  int32_t team;                 // 164
-  int32_t playerclass;          // 168
-  int32_t health;               // 172
-  int32_t spectator;            // 176
-  int32_t weaponmodel;          // 180: model index, 0 for none
-  int32_t gaitsequence;         // 184
-  Vector basevelocity;          // 188
-  int32_t usehull;              // 200: 1 when ducking
-  int32_t oldbuttons;           // 204
-  int32_t onground;             // 208
-  uint8_t reserved_212[16];     // 212..227
-  Vector startpos;              // 228
-  Vector endpos;                // 240
-  float impacttime;             // 252
-  float starttime;              // 256
-  uint8_t reserved_260[80];     // 260..339 (spare numbers of the protocol)
-};
-typedef struct entity_state_s entity_state_t;
 
 // One remembered network position of an entity.
 struct position_history_s {
@@ -175,11 +122,6 @@ struct ref_params_s {
 typedef struct ref_params_s ref_params_t;
 
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
-static_assert(sizeof(entity_state_s) == 340);
-static_assert(offsetof(entity_state_s, origin) == 16);
-static_assert(offsetof(entity_state_s, renderfx) == 84);
-static_assert(offsetof(entity_state_s, controller) == 104);
-static_assert(offsetof(entity_state_s, weaponmodel) == 180);
 static_assert(offsetof(entity_state_s, oldbuttons) == 204);
 static_assert(offsetof(entity_state_s, starttime) == 256);
 static_assert(sizeof(cl_entity_s) == 3016);
