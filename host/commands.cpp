@@ -61,12 +61,28 @@ void FromState(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
 
 }  // namespace
 
+// Brush entities with ladder contents (skin -16), as the movement code
+// climbs them: their absolute boxes.
+std::vector<std::pair<Vector, Vector>> Host::ladderBoxes() const {
+  constexpr int kLadderContents = -16;
+  std::vector<std::pair<Vector, Vector>> boxes;
+  for (int i = 1; i < config_.max_entities; ++i) {
+    const edict_t &e = edicts_[i];
+    if (e.free || !e.private_data || e.v.skin != kLadderContents) continue;
+    const char *model = string(e.v.model);
+    if (model[0] != '*') continue;
+    boxes.emplace_back(e.v.absmin, e.v.absmax);
+  }
+  return boxes;
+}
+
 void Host::runCommand(int slot, const usercmd_s &cmd) {
   if (!clientConnected(slot) || !game_.PM_Move) return;
   edict_t *e = edict(slot);
   if (!move_world_) move_world_ = std::make_unique<MoveWorld>(worldBoxes);
   MoveWorld &world = *move_world_;
   world.Install();
+  world.SetLadders(ladderBoxes());
   playermove_s &s = world.State();
   if (const float gravity = cvarValue("sv_gravity"); gravity > 0) world.MoveVars().gravity = gravity;
   if (!movement_initialised_) {

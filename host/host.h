@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_system.h"
@@ -227,6 +228,8 @@ class Host {
   // state filled from the player's entity and the world's boxes, the result
   // back into the entity, PlayerPostThink, CmdEnd.
   void runCommand(int slot, const usercmd_s &cmd);
+  // The boxes of the ladder brushes the movement code climbs.
+  std::vector<std::pair<Vector, Vector>> ladderBoxes() const;
 
   // A console variable through the installed console (0 without one).
   float cvarValue(const char *name) const;

@@ -15,6 +15,7 @@ constexpr int MOVETYPE_WALK = 3;
 constexpr float kDistEpsilon = 0.03125f;
 constexpr float kParallelSlack = 1e-3f;
 constexpr int kFirstLadderModel = 2;
+constexpr int kFirstLadderEntity = 100;  // move-entity numbers of ladders
 
 const float kHullMins[4][3] = {{-16, -16, -36}, {-16, -16, -18}, {0, 0, 0}, {-32, -32, -32}};
 const float kHullMaxs[4][3] = {{16, 16, 36}, {16, 16, 18}, {0, 0, 0}, {32, 32, 32}};
@@ -209,14 +210,28 @@ WorldBox &MoveWorld::AddSlope(float x0, float y0, float z0, float x1, float y1, 
   return b;
 }
 
-void MoveWorld::AddLadder(float x0, float y0, float z0, float x1, float y1, float z1) {
+bool MoveWorld::AddLadder(float x0, float y0, float z0, float x1, float y1, float z1) {
   playermove_s &s = *m_state;
   const int index = static_cast<int>(m_ladders.size());
+  if (index >= kMaxLadders || s.move_entity_count >= PM_MAX_MOVEENTS) return false;
   m_ladders.push_back(Ladder{{x0, y0, z0}, {x1, y1, z1}});
   physent_s &pe = s.move_entities[s.move_entity_count++];
+  pe = physent_s{};
   pe.model = reinterpret_cast<model_s *>(&m_models[kFirstLadderModel + index]);
   pe.skin = -16;
-  pe.entity_number = 100 + index;
+  pe.entity_number = kFirstLadderEntity + index;
+  return true;
+}
+
+void MoveWorld::SetLadders(const std::vector<std::pair<Vector, Vector>> &boxes) {
+  playermove_s &s = *m_state;
+  int kept = 0;
+  for (int i = 0; i < s.move_entity_count; ++i)
+    if (s.move_entities[i].entity_number < kFirstLadderEntity) s.move_entities[kept++] = s.move_entities[i];
+  s.move_entity_count = kept;
+  m_ladders.clear();
+  for (const auto &[mins, maxs] : boxes)
+    if (!AddLadder(mins.x, mins.y, mins.z, maxs.x, maxs.y, maxs.z)) break;
 }
 
 void MoveWorld::AddFloor(float z, const char *texture) { AddBox(-4096, -4096, z - 64, 4096, 4096, z, -2, 0, texture); }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host.h"
@@ -46,7 +47,11 @@ class MoveWorld {
   // A wedge filling the box below the plane through the given point.
   WorldBox &AddSlope(float x0, float y0, float z0, float x1, float y1, float z1, const float *normal,
                     const float *point);
-  void AddLadder(float x0, float y0, float z0, float x1, float y1, float z1);
+  // False when every ladder slot is taken.
+  bool AddLadder(float x0, float y0, float z0, float x1, float y1, float z1);
+  // Replaces every ladder with those given (boxes as mins, maxs).
+  void SetLadders(const std::vector<std::pair<Vector, Vector>> &boxes);
+  static constexpr int kMaxLadders = 32;
   void AddFloor(float z = 0.0f, const char *texture = "concrete");
 
   void SetMaterials(const std::string &text) {
@@ -115,7 +120,7 @@ class MoveWorld {
   };
   std::vector<Ladder> m_ladders;
   hull_s m_ladder_hull{};
-  unsigned char m_models[8] = {};
+  unsigned char m_models[2 + kMaxLadders] = {};
 };
 
 // Standing hull: 32 x 32 x 72 around the origin; ducked 32 x 32 x 36.

@@ -307,3 +307,31 @@ TEST_F(ClientTest, PlayerWalksThroughTheRealEntryPoints) {
 }
 
 }  // namespace
+
+extern "C" void func_ladder(entvars_t *pev);
+
+namespace {
+
+TEST_F(ClientTest, PlayerClimbsALadderOfTheLevel) {
+  host.worldBoxes.push_back({Vector(-1000, -1000, -64), Vector(1000, 1000, 0), CONTENTS_SOLID});
+  host.brushModels["*9"] = {Vector(20, -32, 0), Vector(24, 32, 400)};
+  CBasePlayer *player = Connect(1, "ann");
+  UTIL_SetOrigin(player->pev, Vector(6, 0, 36));
+  player->pev->flags |= FL_ONGROUND;
+
+  usercmd_s cmd{};
+  cmd.msec = 50;
+  cmd.buttons = 8;  // forward
+  host.runCommand(1, cmd);
+  EXPECT_NEAR(player->pev->origin.z, 36, 0.5f) << "no ladder yet";
+
+  edict_t *ladder = host.createEntity();
+  func_ladder(&ladder->v);
+  ladder->v.model = host.allocString("*9");
+  host.game().DispatchSpawn(ladder);
+  for (int i = 0; i < 5; ++i) host.runCommand(1, cmd);
+  EXPECT_GT(player->pev->origin.z, 60) << "climbing";
+  EXPECT_EQ(player->pev->movetype, MOVETYPE_FLY);
+}
+
+}  // namespace
