@@ -134,10 +134,11 @@ bool CommonHit(CBaseEntity *hit, entvars_t *attacker, int damage, const Vector &
 
 void RadiusDamage(Vector source, entvars_t *inflictor, entvars_t *attacker, float damage, float radius,
                   int classIgnore, int damage_bits) {
-  // A blast without reach hurts nothing: a negative radius would turn the
-  // fall-off around and hurt more with distance.
-  if (!(radius > 0)) return;
-  const float falloff = damage / radius;
+  // A negative radius would turn the fall-off around and hurt more with
+  // distance; a radius of 0 reaches only what the point lies in, at full
+  // damage less the distance.
+  if (radius < 0 || radius != radius) return;
+  const float falloff = radius > 0 ? damage / radius : 1.0f;
   const bool inWater = UTIL_PointContents(source) == CONTENTS_WATER;
   source.z += 1;  // off the floor the blast lies on
   if (!attacker) attacker = inflictor;

@@ -476,11 +476,18 @@ TEST_F(RangedDamageTest, BlastFallsOffWithDistanceAndStopsAtWallsAndItsEdge) {
   EXPECT_FLOAT_EQ(hidden->pev->health, 1000);
   EXPECT_EQ(near->m_shotBits, DMG_BLAST);  // its surface was hit: a trace attack
 
-  // Ignored classes, and blasts without reach, hurt nothing.
+  // Ignored classes, and blasts with a negative radius, hurt nothing.
   RadiusDamage(grenade->pev->origin, grenade->pev, nullptr, 100, 250, CLASS_HUMAN_MILITARY, DMG_BLAST);
-  RadiusDamage(Vector(141, 0, 36), grenade->pev, nullptr, 100, 0, CLASS_NONE, DMG_BLAST);
   RadiusDamage(grenade->pev->origin, grenade->pev, nullptr, 100, -250, CLASS_NONE, DMG_BLAST);
   EXPECT_NEAR(near->pev->health, 950, 0.01f);
+
+  // A radius of 0 reaches only what the point lies in (fall-off 1 per unit;
+  // from inside the box the distance is 0), and nothing beside it.
+  RadiusDamage(near->pev->origin + Vector(0, 0, 10), grenade->pev, nullptr, 100, 0, CLASS_NONE, DMG_BLAST);
+  EXPECT_NEAR(near->pev->health, 850, 0.01f);
+  RadiusDamage(near->pev->origin + Vector(0, 40, 10), grenade->pev, nullptr, 100, 0, CLASS_NONE, DMG_BLAST);
+  EXPECT_NEAR(near->pev->health, 850, 0.01f);
+  near->pev->health = 950;
 
   // A monster's blast reaches 2.5 times its damage.
   CDamageMonster *bomber = Victim(CLASS_ALIEN_MILITARY, 10, Vector(0, 0, 36));
