@@ -570,8 +570,11 @@ TEST_F(RangedDamageTest, BulletsGibOnlyAbove16AndTracersFollowTheirFrequency) {
   shooter->FireBullets(5, Vector(0, 0, 36), Vector(1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_9MM, 4);
   target->FireBullets(3, Vector(0, 0, 36), Vector(-1, 0, 0), Vector(0, 0, 0), 1024, BULLET_MONSTER_9MM, 4);
   EXPECT_EQ(Effects(TE_TRACER), 2);
-  for (const auto &m : messages.messages)
-    if (m.payload[0] == TE_TRACER) EXPECT_EQ(m.destination, MSG_PAS);
+  for (const auto &m : messages.messages) {
+    if (m.payload[0] == TE_TRACER) {
+      EXPECT_EQ(m.destination, MSG_PAS);
+    }
+  }
 
   // A miss deals nothing.
   messages.clear();
