@@ -104,7 +104,8 @@ float IntoHalfTurn(float degrees) {
   return degrees;
 }
 
-uint8_t ControllerByte(float value) {
+// A value truncated into 0..255 (nothing for no number).
+uint8_t TruncatedByte(float value) {
   if (!(value > 0)) return 0;
   if (value >= 255) return 255;
   return static_cast<uint8_t>(value);
@@ -131,15 +132,18 @@ float CStudioModelRenderer::StudioEstimateFrame(mstudioseqdesc_t *seq) {
   if (m_bInterpolate && m_flCurrentTime >= state.animtime)
     advance = (m_flCurrentTime - state.animtime) * state.framerate * seq->fps;
   const int frames = seq->numframes;
-  double f = frames <= 1 ? 0.0 : state.frame * (frames - 1) / 256.0;
+  const double last = frames - 1.0;
+  double f = frames <= 1 ? 0.0 : state.frame * last / 256.0;
   f += advance;
   if (seq->flags & STUDIO_LOOPING) {
-    if (frames > 1) f -= std::trunc(f / (frames - 1)) * (frames - 1);
-    if (f < 0) f += frames - 1;
+    if (frames > 1) f -= std::trunc(f / last) * last;
+    if (f < 0) f += last;
   } else {
-    if (f >= frames - 1.001) f = frames - 1.001;
+    if (f >= last - 0.001) f = last - 0.001;
     if (f < 0.0) f = 0.0;
   }
+  // Past any frame a float can name (a file's absurd rate): the first.
+  if (!(std::fabs(f) < 1e30)) f = 0;
   return static_cast<float>(f);
 }
 
@@ -273,7 +277,7 @@ void CStudioModelRenderer::StudioCalcBonePosition(int frame, float s, mstudiobon
 
 void CStudioModelRenderer::StudioCalcRotations(float pos[][3], vec4_t *q, mstudioseqdesc_t *seq,
                                                mstudioanim_t *anim, float f) {
-  if (!(f <= seq->numframes - 1))
+  if (!(f <= seq->numframes - 1.0))
     f = 0;
   else if (f < -0.01f)
     f = -0.01f;
@@ -451,7 +455,7 @@ void CStudioModelRenderer::StudioPlayerBlend(mstudioseqdesc_t *seq, int *blend, 
     if (seq->blendend[0] - seq->blendstart[0] < 0.1f)
       *blend = 127;
     else
-      *blend = static_cast<int>(255 * (*blend - seq->blendstart[0]) / (seq->blendend[0] - seq->blendstart[0]));
+      *blend = TruncatedByte(255 * (*blend - seq->blendstart[0]) / (seq->blendend[0] - seq->blendstart[0]));
     *pitch = 0;
   }
 }
@@ -522,7 +526,7 @@ void CStudioModelRenderer::StudioProcessGait(entity_state_s *player) {
   }
 
   // Four spine controllers each turn a quarter; 0..255 spans -30..30 degrees.
-  const uint8_t twist = ControllerByte((yaw / 4.0f + 30) / (60.0f / 255.0f));
+  const uint8_t twist = TruncatedByte((yaw / 4.0f + 30) / (60.0f / 255.0f));
   for (int i = 0; i < 4; ++i) state.controller[i] = latched.prevcontroller[i] = twist;
 
   m_pEntity->angles[1] = m_pPlayer->gaityaw;

@@ -20,6 +20,8 @@ enum {
 enum { kMoveNone = 0, kMoveStep = 4, kMoveFollow = 12 };
 enum { kRenderNormal = 0, kRenderTransAdd = 5 };
 
+enum { kBodyPartBytes = 76 };
+
 // Where StudioDrawModelPass left the draw.
 enum { kPassRejected = 0, kPassNoBodyParts = 1, kPassDone = 2 };
 
@@ -80,6 +82,9 @@ bool StudioModelIsSound(const studiohdr_t *h) {
     if ((seq.motiontype & (STUDIO_X | STUDIO_Y | STUDIO_Z)) && (seq.motionbone < 0 || seq.motionbone >= h->numbones))
       return false;
   }
+
+  // Each body part is drawn through its record: they lie in the data too.
+  if (!RecordsFit(h, h->bodypartindex, h->numbodyparts, kBodyPartBytes)) return false;
 
   const int attachments = h->numattachments < MAXSTUDIOATTACHMENTS ? h->numattachments : MAXSTUDIOATTACHMENTS;
   if (!RecordsFit(h, h->attachmentindex, attachments, sizeof(mstudioattachment_t))) return false;

@@ -26,6 +26,15 @@ std::string Words(const Args &...args) {
 
 void Log(int slot, std::string detail = {}) { C().record(ClientCall::Studio, slot, std::move(detail)); }
 
+// As an engine's loader does, data shorter than a header or than the length
+// it declares is not loaded.
+bool Loadable(const std::vector<uint8_t> &bytes) {
+  if (bytes.size() < sizeof(studiohdr_t)) return false;
+  int32_t length;
+  std::memcpy(&length, bytes.data() + offsetof(studiohdr_t, length), sizeof(length));
+  return length >= 0 && static_cast<size_t>(length) <= bytes.size();
+}
+
 }  // namespace
 
 // The services, as members of a friend so they reach the host's storage.
@@ -45,7 +54,7 @@ struct ClientStudioServices {
     Log(2, path ? path : "(null)");
     if (!path || !cache) return;
     auto found = C().group_files_.find(path);
-    cache->data = found == C().group_files_.end() ? nullptr : found->second.data();
+    cache->data = found == C().group_files_.end() || !Loadable(found->second) ? nullptr : found->second.data();
   }
   static void *ModelData(model_s *model) {
     Log(4);
@@ -289,7 +298,8 @@ int ClientHost::addStudioModelBytes(const std::string &path, std::vector<uint8_t
   model.bytes = std::move(bytes);
   models_.push_back(std::move(model));
   // The record points into the bytes, which keep their place once stored.
-  models_.back().record->cache.data = models_.back().bytes.empty() ? nullptr : models_.back().bytes.data();
+  std::vector<uint8_t> &stored = models_.back().bytes;
+  models_.back().record->cache.data = Loadable(stored) ? stored.data() : nullptr;
   return static_cast<int>(models_.size());
 }
 

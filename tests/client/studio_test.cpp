@@ -465,6 +465,7 @@ const BrokenModel kBrokenModels[] = {
     {"bone controller index", [](studiohdr_t *h) { Record<mstudiobone_t>(h, h->boneindex)[1].bonecontroller[5] = 1; }},
     {"controller slot", [](studiohdr_t *h) { Record<mstudiobonecontroller_t>(h, h->bonecontrollerindex)->index = -1; }},
     {"bones past the data", [](studiohdr_t *h) { h->boneindex = h->length - 100; }},
+    {"body parts past the data", [](studiohdr_t *h) { h->numbodyparts = 1 << 30; }},
     {"animation past the data", [](studiohdr_t *h) { Record<mstudioseqdesc_t>(h, h->seqindex)->animindex = h->length; }},
     {"run offset past the data",
      [](studiohdr_t *h) {
