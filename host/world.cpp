@@ -342,7 +342,12 @@ int WalkMove(edict_t *e, float yaw, float dist, int mode) {
     end = down.fraction == 1.0f ? across : down.end_position;
     tr = down;
   }
-  if (mode == kWalkCheckOnly) return 1;
+  if (mode == kWalkCheckOnly) {
+    // A test walks on from where the last test step ended, unlinked and
+    // touching nothing; the game puts the entity back itself.
+    e->v.origin = end;
+    return 1;
+  }
   H().engine().set_origin(e, end);
   if (!(e->v.flags & kFlagsFlyOrSwim) && tr.fraction < 1.0f) SetOnGround(e, tr);
   H().touchTriggers(e);
@@ -458,15 +463,24 @@ void AimVector(edict_t *e, float, float *direction) {
   AngleVectors(e->v.v_angle, direction, nullptr, nullptr);
 }
 
-// A straight step toward the goal, no further than it; flyers also climb.
+// A step toward the goal, no further than it, that stops at what is in the
+// way: walkers take it as a walk (up stairs, never off a ledge), flyers
+// sweep their box straight at the goal.
 void MoveToOrigin(edict_t *e, const float *goal, float dist, int) {
   Vector delta = Vector(goal) - e->v.origin;
-  if (e->v.movetype != kMoveTypeFly) delta.z = 0;
+  const bool flies = e->v.movetype == kMoveTypeFly;
+  if (!flies) delta.z = 0;
   const float length = delta.Length();
   if (length == 0 || dist <= 0) return;
   const float step = std::min(dist, length);
-  const Vector origin = e->v.origin + delta * (step / length);
-  H().engine().set_origin(e, origin);
+  if (!flies) {
+    WalkMove(e, VecToYaw(delta), step, 0);
+    return;
+  }
+  TraceResult tr;
+  SweepOwnBox(e, e->v.origin, e->v.origin + delta * (step / length), 0, &tr);
+  if (tr.start_solid || tr.fraction < 1.0f) return;
+  H().engine().set_origin(e, tr.end_position);
   H().touchTriggers(e);
 }
 

@@ -339,15 +339,24 @@ class CBaseMonster : public CBaseToggle {
   int PopEnemy();
   void CheckAttacks(CBaseEntity *target, float distance);
 
-  // --- routes (least forms until their owners land) ---
+  // --- routes ---
   void RouteNew();
   void RouteClear();
   int FRouteClear();
+  static int RouteClassify(int moveFlags);
   int FRefreshRoute();
   int MoveToTarget(Activity activity, float waitTime);
+  int MoveToEnemy(Activity activity, float waitTime);
   int MoveToLocation(Activity activity, float waitTime, const Vector &goal);
+  int MoveToNode(Activity activity, float waitTime, const Vector &goal);
   int BuildRoute(const Vector &goal, int moveFlags, CBaseEntity *target);
-  int FindHintNode() { return -1; }
+  int FGetNodeRoute(const Vector &destination);
+  void RouteSimplify(CBaseEntity *target);
+  void InsertWaypoint(const Vector &location, int moveFlags);
+  void AdvanceRoute(float distance);
+  // Opens the door (and the doors linked to it by name); answers when it will have opened.
+  float OpenDoorAndWait(entvars_t *door);
+  int FindHintNode();
   int FindLateralCover(const Vector &threat, const Vector &viewOffset);
 
   // Whether the ground under the box is level enough for a flat corpse box.
@@ -376,6 +385,9 @@ class CBaseMonster : public CBaseToggle {
   static const Schedule_t *const m_scheduleList[];
   static const int m_scheduleCount;
 };
+
+// Whether a waypoint of this type may be cut by route simplification.
+int ShouldSimplify(int type);
 
 // True when a client is in the potentially visible set of the entity.
 int FClientInPVS(edict_t *e);

@@ -86,14 +86,14 @@ int CGraph::RequiredLinkHulls(int hull) {
 
 // What monsters read of a node they chose as a hint.
 bool NodeHint(int node, Activity *activity, float *yaw) {
-  if (!WorldGraph.m_pNodeArray || node < 0 || node >= WorldGraph.m_cNodes) return false;
+  if (!WorldGraph.m_fGraphBuilt || !WorldGraph.m_pNodeArray || node < 0 || node >= WorldGraph.m_cNodes) return false;
   *activity = static_cast<Activity>(WorldGraph.Node(node).m_sHintActivity);
   *yaw = WorldGraph.Node(node).m_flHintYaw;
   return true;
 }
 
 bool NodeOrigin(int node, Vector *origin) {
-  if (!WorldGraph.m_pNodeArray || node < 0 || node >= WorldGraph.m_cNodes) return false;
+  if (!WorldGraph.m_fGraphBuilt || !WorldGraph.m_pNodeArray || node < 0 || node >= WorldGraph.m_cNodes) return false;
   *origin = WorldGraph.Node(node).m_vecOrigin;
   return true;
 }
@@ -210,8 +210,10 @@ int CGraph::NextNodeInRoute(int current, int destination, int hull, int capabili
   return ReadRouteRow(m_pRouteBytes, m_nRouteBytes, start, current, destination, m_cNodes);
 }
 
-int CGraph::FindShortestPath(int *path, int start, int destination, int hull, int capabilities) {
+int CGraph::FindShortestPath(int *path, int start, int destination, int hull, int capabilities, int capacity) {
   if (!IsReady()) return 0;
+  if (capacity == 0) capacity = PathCapacity();
+  if (capacity < 2) return 0;
   if (start < 0 || start >= m_cNodes) {
     ALERT(at_aiconsole, "Can't build a path, iStart is %d!\n", start);
     return 0;
@@ -225,7 +227,8 @@ int CGraph::FindShortestPath(int *path, int start, int destination, int hull, in
     path[1] = start;
     return 2;
   }
-  if (!m_fStaticRoutes) return FindDynamicPath(path, start, destination, hull, capabilities);
+  if (!m_fStaticRoutes) return FindDynamicPath(path, start, destination, hull, capabilities, capacity);
+  const int longest = capacity < MAX_STATIC_PATH ? capacity : MAX_STATIC_PATH;
 
   const int capabilityClass = CapabilityClass(capabilities);
   int count = 0;
@@ -234,14 +237,14 @@ int CGraph::FindShortestPath(int *path, int start, int destination, int hull, in
   for (;;) {
     const int next = NextNodeInRoute(current, destination, hull, capabilityClass);
     if (next == current) return 0;
-    if (count == MAX_STATIC_PATH) return count;
+    if (count == longest) return count;
     path[count++] = next;
     if (next == destination) return count;
     current = next;
   }
 }
 
-int CGraph::FindDynamicPath(int *path, int start, int destination, int hull, int capabilities) {
+int CGraph::FindDynamicPath(int *path, int start, int destination, int hull, int capabilities, int capacity) {
   for (int i = 0; i < m_cNodes; ++i) m_pNodeArray[i].m_flPathCost = -1;
   m_pNodeArray[start].m_flPathCost = 0;
   m_pNodeArray[start].m_iPrevNode = start;
@@ -272,8 +275,9 @@ int CGraph::FindDynamicPath(int *path, int start, int destination, int hull, int
   int count = 1;
   for (int n = destination; n != start; n = m_pNodeArray[n].m_iPrevNode)
     if (++count > m_cNodes) return 0;  // the predecessors run in a circle
-  for (int i = count - 1, n = destination; i >= 0; --i, n = m_pNodeArray[n].m_iPrevNode) path[i] = n;
-  return count;
+  for (int i = count - 1, n = destination; i >= 0; --i, n = m_pNodeArray[n].m_iPrevNode)
+    if (i < capacity) path[i] = n;
+  return count < capacity ? count : capacity;
 }
 
 float CGraph::PathLength(int start, int destination, int hull, int capabilities) {

@@ -191,6 +191,15 @@ class CGraph {
   uint8_t *BuildGraphFile(int64_t *length) const;
 
   // --- building steps on collected nodes and links ---
+  // Links every pair of nodes of one type that see each other into pool
+  // (m_cNodes x MAX_NODE_INITIAL_LINKS records); the number of links, 0 on
+  // failure with the node that failed in badNode.
+  int LinkVisibleNodes(CLink *pool, FILE *report, int *badNode);
+  // Drops links that run on behind a nearer linked node in the same
+  // direction; the number dropped.
+  int RejectInlineLinks(CLink *pool, FILE *report);
+  // Renumbers the nodes so that linked nodes get nearby numbers.
+  void SortNodes();
   void HashChoosePrimes(int tableSize);
   void HashInsert(int srcNode, int destNode, int link);
   void BuildLinkLookups();
@@ -210,10 +219,11 @@ class CGraph {
   int FindNearestNode(const Vector &point, int nodeTypes);
   void CheckNode(const Vector &point, int node);
   // Writes the nodes from start to destination into path and answers their
-  // number; 0 for no path. With static routes at most MAX_STATIC_PATH nodes
-  // are written, else up to m_cNodes, and a start equal to the destination
-  // writes it twice: path must hold PathCapacity() nodes.
-  int FindShortestPath(int *path, int start, int destination, int hull, int capabilities);
+  // number; 0 for no path. At most `capacity` nodes are written (0: the
+  // graph's PathCapacity()), the first ones of a longer path, as the static
+  // routes never give more than MAX_STATIC_PATH; a start equal to the
+  // destination writes it twice. A capacity below 2 finds no path.
+  int FindShortestPath(int *path, int start, int destination, int hull, int capabilities, int capacity = 0);
   int PathCapacity() const { return m_cNodes > MAX_STATIC_PATH ? m_cNodes : MAX_STATIC_PATH; }
   int NextNodeInRoute(int current, int destination, int hull, int capabilityClass) const;
   float PathLength(int start, int destination, int hull, int capabilities);
@@ -231,7 +241,7 @@ class CGraph {
 
  private:
   int RegionOf(int axis, float coordinate) const;
-  int FindDynamicPath(int *path, int start, int destination, int hull, int capabilities);
+  int FindDynamicPath(int *path, int start, int destination, int hull, int capabilities, int capacity);
 };
 
 extern CGraph WorldGraph;

@@ -250,6 +250,38 @@ TEST(Walking, DropToFloorAnswersStuckNothingOrLanded) {
   EXPECT_EQ(host.engine().drop_to_floor(walker(Vector(250, 0, 50))), -1);
 }
 
+TEST(Walking, MoveToOriginStepsTowardTheGoalAndStopsAtWalls) {
+  LoadedGame g;
+  ASSERT_TRUE(g.loaded);
+  Host &host = g.host;
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  host.worldBoxes.push_back({Vector(100, -64, 0), Vector(120, 64, 200)});  // a wall across +x
+  host.worldBoxes.push_back({Vector(-100, -64, 0), Vector(-40, 64, 16)});  // a stair along -x
+  struct Case {
+    int movetype;
+    Vector goal;
+    float dist;
+    Vector expected;
+  } const cases[] = {
+      {4, Vector(60, 0, 50), 30, Vector(30, 0, 0)},      // walkers stay on the floor
+      {4, Vector(10, 0, 0), 30, Vector(10, 0, 0)},       // never past the goal
+      {4, Vector(300, 0, 0), 90, Vector(0, 0, 0)},       // into the wall: no step at all
+      {4, Vector(-60, 0, 0), 40, Vector(-40, 0, 16)},    // up the stair
+      {5, Vector(30, 0, 40), 100, Vector(30, 0, 40)},    // flyers climb
+      {5, Vector(300, 0, 40), 100, Vector(0, 0, 0)},     // and stop at walls too
+  };
+  for (const Case &c : cases) {
+    edict_t *e = host.createEntity();
+    e->v.mins = Vector(-16, -16, 0);
+    e->v.maxs = Vector(16, 16, 72);
+    e->v.movetype = c.movetype;
+    e->v.flags = c.movetype == 5 ? 1 : 512;
+    host.engine().set_origin(e, Vector(0, 0, 0));
+    host.engine().move_to_origin(e, c.goal, c.dist, 0);
+    EXPECT_LT((e->v.origin - c.expected).Length(), 0.01f) << c.movetype << " to " << c.goal.x << "," << c.goal.z;
+  }
+}
+
 TEST(Walking, WalkMoveStepsUpStairsStopsAtLedgesAndNamesItsBlocker) {
   LoadedGame g;
   ASSERT_TRUE(g.loaded);
@@ -263,8 +295,11 @@ TEST(Walking, WalkMoveStepsUpStairsStopsAtLedgesAndNamesItsBlocker) {
   e->v.flags = 512;
   host.engine().set_origin(e, Vector(0, 0, 0));
 
-  EXPECT_EQ(host.engine().walk_move(e, 0, 30, 2), 1);  // test only
-  EXPECT_EQ(e->v.origin, Vector(0, 0, 0));
+  e->v.absmin = Vector(-17, -17, -1);
+  EXPECT_EQ(host.engine().walk_move(e, 0, 30, 2), 1);  // a test walks on, unlinked
+  EXPECT_EQ(e->v.origin, Vector(30, 0, 16));
+  EXPECT_EQ(e->v.absmin, Vector(-17, -17, -1)) << "not linked where the test walked";
+  host.engine().set_origin(e, Vector(0, 0, 0));
   EXPECT_EQ(host.engine().walk_move(e, 0, 30, 0), 1);  // onto the stair
   EXPECT_EQ(e->v.origin, Vector(30, 0, 16));
 

@@ -1,0 +1,38 @@
+#pragma once
+// The entities that build a map's node graph when it has no current graph
+// file: the nodes the level designer placed, and the test hull that links
+// them by walking hulls of each size between them.
+
+#include "basemonster.h"
+#include "nodes.h"
+
+// Set while the graph is built: entity dispatch delivers no touches then.
+extern int gTouchDisabled;
+
+class CNodeEnt : public CBaseEntity {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int ObjectCaps() override { return 0; }
+
+  short m_sHintType;
+  short m_sHintActivity;
+};
+
+class CTestHull : public CBaseMonster {
+ public:
+  void Spawn() override;
+  int ObjectCaps() override { return 0; }
+  VT_EXPORT void DropDelay();
+  VT_EXPORT void CallBuildNodeGraph();
+  VT_EXPORT void ShowBadNode();
+  void BuildNodeGraph();
+
+ private:
+  // Walks the hull as it is sized from node `from` to node `to`; false
+  // when it is refused or ends too far from the destination, with the
+  // distance covered.
+  bool WalkLink(const CNode &from, const CNode &to, int *covered);
+  bool FlyLink(const CNode &from, const CNode &to);
+  void WalkTests(CLink *pool, CGraphReport &report, int *totalLinks);
+};
