@@ -49,7 +49,7 @@ Vector AwayFromBrush(entvars_t *brush, const Vector &point) {
 }
 
 void ThrowClear(entvars_t *brush, CBaseEntity *other, float damage) {
-  other->TakeDamage(brush, brush, damage, DMG_CRUSH_BIT);
+  other->TakeDamage(brush, brush, damage, DMG_CRUSH);
   other->pev->velocity = AwayFromBrush(brush, other->pev->origin) * damage;
 }
 
@@ -397,7 +397,7 @@ void CFuncRotating::HurtTouch(CBaseEntity *other) {
   ThrowClear(pev, other, pev->dmg);
 }
 
-void CFuncRotating::Blocked(CBaseEntity *other) { other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH_BIT); }
+void CFuncRotating::Blocked(CBaseEntity *other) { other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH); }
 
 // --- func_pendulum ------------------------------------------------------------------
 

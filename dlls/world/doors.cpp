@@ -265,7 +265,7 @@ void CBaseDoor::DoorHitBottom() {
 }
 
 void CBaseDoor::Blocked(CBaseEntity *other) {
-  if (pev->dmg != 0) other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH_BIT);
+  if (pev->dmg != 0) other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH);
   // A satchel charge caught in a door goes off rather than jam it.
   if (g_engfuncs.cvar_float("satchelfix") != 0 && FClassnameIs(other->pev, "monster_satchel"))
     other->Use(this, this, USE_ON, 0);

@@ -229,7 +229,7 @@ void CFuncPlat::HitTop() {
 
 void CFuncPlat::Blocked(CBaseEntity *other) {
   ALERT(at_aiconsole, "%s Blocked by %s\n", STRING(pev->classname), STRING(other->pev->classname));
-  other->TakeDamage(pev, pev, 1, DMG_CRUSH_BIT);
+  other->TakeDamage(pev, pev, 1, DMG_CRUSH);
   if (!FStringNull(pev->noise))
     g_engfuncs.emit_sound(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
   if (m_toggle_state == TS_GOING_DOWN)
