@@ -1,15 +1,16 @@
 // The client library as the engine loads it, fed with the HUD messages the
-// server's own code writes for its player: weapon list and ammunition, routed
-// texts, chat, titles.
+// server's own code writes for its player: weapon list and ammunition, the
+// pistol's pick-up, firing and reload, routed texts, chat, titles.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "client_host.h"
-#include "player_fixture.h"
 #include "user_messages.h"
 #include "weapons.h"
+#include "weapons_fixture.h"
 
 namespace {
 
@@ -24,15 +25,19 @@ std::string HudSprites() {
   return text + "title_vel title 640 0 100 0 40\ntitle_tane title 640 100 160 0 40\n";
 }
 
-class ServerHudMessagesTest : public PlayerTest {
+// The pistol's menu pictures (80 x 20, highlighted below) and its ammunition
+// icon (18 x 18), at 640.
+const char kPistolSprites[] =
+    "weapon pistol 640 0 80 0 20\nweapon_s pistol 640 0 80 20 40\nammo ammo9 640 0 18 0 18\n";
+
+class ServerHudMessagesTest : public WeaponsTest {
  protected:
   void SetUp() override {
-    PlayerTest::SetUp();
-    saved_items_ = CBasePlayerItem::ItemInfoArray[4];
-    saved_ammo_ = CBasePlayerItem::AmmoInfoArray[2];
+    WeaponsTest::SetUp();
     std::string error;
     ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
     client.files.addFile("sprites/hud.txt", HudSprites());
+    client.files.addFile("sprites/weapon_9mmhandgun.txt", kPistolSprites);
     client.players[1].name = "ann";
     ASSERT_TRUE(client.startUp(&error)) << error;
     StartLevel(1);
@@ -45,9 +50,7 @@ class ServerHudMessagesTest : public PlayerTest {
   }
   void TearDown() override {
     client.entries().HUD_Shutdown();
-    CBasePlayerItem::ItemInfoArray[4] = saved_items_;
-    CBasePlayerItem::AmmoInfoArray[2] = saved_ammo_;
-    PlayerTest::TearDown();
+    WeaponsTest::TearDown();
   }
 
   // Hands the client every message the server addressed to it (or to all),
@@ -74,12 +77,35 @@ class ServerHudMessagesTest : public PlayerTest {
     return text;
   }
 
-  vt::host::ClientHost client;
-  CBasePlayer *player = nullptr;
+  // Sprite draws of one sprite file.
+  std::vector<ClientDraw> DrawnFrom(const std::string &path) const {
+    std::vector<ClientDraw> found;
+    for (const ClientDraw &draw : Drawn(ClientDraw::Kind::Sprite)) {
+      const std::string *drawn = client.spritePath(draw.sprite);
+      if (drawn && *drawn == path) found.push_back(draw);
+    }
+    return found;
+  }
+  // The numbers on the right half of the screen, a row each from the top:
+  // HUD digits (a space where a gap parts two numbers) and drawn characters.
+  std::vector<std::string> NumbersRight() const {
+    std::map<int, std::string> rows;
+    std::map<int, int> next_x;
+    for (const ClientDraw &digit : DrawnFrom("sprites/hud.spr")) {
+      if (digit.x < client.screen.width / 2 || digit.rect.bottom != 24) continue;
+      std::string &row = rows[digit.y];
+      if (!row.empty() && digit.x > next_x[digit.y]) row += ' ';
+      row += static_cast<char>('0' + digit.rect.left / 20);
+      next_x[digit.y] = digit.x + 20;
+    }
+    for (const ClientDraw &character : Drawn(ClientDraw::Kind::Character))
+      if (character.x >= client.screen.width / 2) rows[character.y] += static_cast<char>(character.character);
+    std::vector<std::string> numbers;
+    for (const auto &row : rows) numbers.push_back(row.second);
+    return numbers;
+  }
 
- private:
-  ItemInfo saved_items_{};
-  AmmoInfo saved_ammo_{};
+  vt::host::ClientHost client;
 };
 
 TEST_F(ServerHudMessagesTest, WeaponListAndAmmunitionFillTheWeaponMenu) {
@@ -98,6 +124,71 @@ TEST_F(ServerHudMessagesTest, WeaponListAndAmmunitionFillTheWeaponMenu) {
   for (const ClientDraw &fill : Drawn(ClientDraw::Kind::Fill))
     bar = bar || (fill.width == 5 && fill.r == 0 && fill.g == 160 && fill.b == 0);
   EXPECT_TRUE(bar);
+}
+
+// The pistol and its clips as a player gets and uses them: every message the
+// server writes on the way is read by the client's registry, menu, ammunition
+// display and pick-up history.
+TEST_F(ServerHudMessagesTest, PistolPickUpFireAndReloadShowOnTheHud) {
+  W_Precache();
+  player->pev->weapons |= static_cast<int>(1u << 31);  // the suit, without which the client shows no weapons
+  player->ForceClientDllUpdate();  // the weapon list again, now with the pistol
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  ASSERT_NE(glock, nullptr);
+  player->UpdateClientData();
+  Frame(2, player->pev->weapons);
+
+  // History: the pistol's picture at the right edge. Ammunition (the bottom
+  // row): a full clip, nothing in reserve, and the 9mm icon.
+  const auto pistol = DrawnFrom("sprites/pistol.spr");
+  ASSERT_EQ(pistol.size(), 1u);
+  EXPECT_EQ(pistol[0].x, 640 - 80);
+  EXPECT_EQ(pistol[0].rect.top, 0) << "the plain picture, not the highlighted one";
+  EXPECT_EQ(NumbersRight(), std::vector<std::string>{"17 0"});
+  EXPECT_EQ(DrawnFrom("sprites/ammo9.spr").size(), 1u);
+
+  // Two clips: a history row of 17 with its icon each; 34 in reserve.
+  for (int clip = 0; clip < 2; ++clip) ASSERT_NE(PickUp<CBaseEntity>("ammo_9mmclip"), nullptr);
+  player->UpdateClientData();
+  Frame(3, player->pev->weapons);
+  EXPECT_EQ(NumbersRight(), (std::vector<std::string>{"17", "17", "17 34"}));
+  EXPECT_EQ(DrawnFrom("sprites/ammo9.spr").size(), 3u);
+
+  // One shot leaves 16 in the clip; the reload fills it from the reserve.
+  host.globals().time = 4;
+  glock->m_flNextPrimaryAttack = 0;
+  player->m_flNextAttack = 0;
+  player->pev->button = IN_ATTACK;
+  glock->ItemPostFrame();
+  player->UpdateClientData();
+  Frame(4, player->pev->weapons);
+  EXPECT_EQ(NumbersRight().back(), "16 34");
+
+  player->pev->button = IN_RELOAD;
+  glock->m_flNextPrimaryAttack = 0;
+  glock->ItemPostFrame();
+  player->m_flNextAttack = 0;
+  player->pev->button = 0;
+  glock->ItemPostFrame();
+  player->UpdateClientData();
+  Frame(5, player->pev->weapons);
+  EXPECT_EQ(NumbersRight().back(), "17 33");
+
+  // Past the history's five seconds only the ammunition remains.
+  Frame(9, player->pev->weapons);
+  EXPECT_EQ(NumbersRight(), std::vector<std::string>{"17 33"});
+  EXPECT_TRUE(DrawnFrom("sprites/pistol.spr").empty());
+
+  // The menu: slot 2 highlights the pistol, the attack button asks the server
+  // for it by the name the weapon list gave.
+  client.command("slot2");
+  Frame(9.1f, player->pev->weapons);
+  const auto highlighted = DrawnFrom("sprites/pistol.spr");
+  ASSERT_EQ(highlighted.size(), 1u);
+  EXPECT_EQ(highlighted[0].rect.top, 20);
+  client.command("+attack");
+  Frame(9.2f, player->pev->weapons);
+  EXPECT_EQ(client.serverCommands, std::vector<std::string>{"weapon_9mmhandgun"});
 }
 
 TEST_F(ServerHudMessagesTest, PrintedTextReachesNotifyConsoleChatAndCentre) {
