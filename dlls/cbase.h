@@ -21,6 +21,7 @@ enum {
 
 // Bits of entvars_t::flags used across the game code.
 enum {
+  FL_CONVEYOR = 4,                               // moves what stands on it
   FL_CLIENT = 8,
   FL_ONGROUND = 512,
   FL_GRAPHED = 0x10000,                          // lies on a node-graph link

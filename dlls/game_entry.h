@@ -60,6 +60,10 @@ int AddToFullPack(struct entity_state_s *state, int e, edict_t *ent, edict_t *ho
 void CreateBaseline(int player, int eindex, struct entity_state_s *baseline, edict_t *entity,
                     int player_model_index, float *player_mins, float *player_maxs);
 void RegisterEncoders();
+// The delta encoders RegisterEncoders names.
+void Entity_Encode(struct delta_s *delta, const unsigned char *from, const unsigned char *to);
+void Custom_Encode(struct delta_s *delta, const unsigned char *from, const unsigned char *to);
+void Player_Encode(struct delta_s *delta, const unsigned char *from, const unsigned char *to);
 int GetWeaponData(edict_t *player, struct weapon_data_s *info);
 void CmdStart(const edict_t *player, const struct usercmd_s *cmd, unsigned int random_seed);
 void CmdEnd(const edict_t *player);

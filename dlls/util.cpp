@@ -53,6 +53,13 @@ Vector2D FlatDirection(const Vector &from, const Vector &to) { return (to - from
 
 float UTIL_WeaponTimeBase() { return 0.0f; }
 
+int UTIL_WholeNumber(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return 2147483647;
+  if (value <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
+
 // --- angles and vectors --------------------------------------------------------
 
 float UTIL_AngleMod(float a) {

@@ -77,6 +77,7 @@ enum { SVC_TEMPENTITY = 23 };
 // First byte of a temporary-entity message.
 enum {
   TE_BEAMPOINTS = 0,
+  TE_KILLPLAYERATTACHMENTS = 125,
   TE_BEAMENTPOINT = 1,
   TE_EXPLOSION = 3,
   TE_SMOKE = 5,
@@ -226,6 +227,10 @@ enum { PITCH_NORM = 100 };
 
 // Weapon timers are measured from this base.
 float UTIL_WeaponTimeBase();
+
+// A float of game state as a whole number, truncated toward zero; NaN reads
+// as 0 and values past the int range stop at its ends.
+int UTIL_WholeNumber(float value);
 
 // Angles (degrees) and vectors.
 float UTIL_AngleMod(float a);

@@ -135,6 +135,7 @@ enum { MAX_WEAPON_DATA = 32 };
 
 #define VT_DELTA_AT(type, field, off) static_assert(offsetof(type, field) == (off), #type "." #field " at " #off)
 static_assert(sizeof(entity_state_s) == 340);
+VT_DELTA_AT(entity_state_s, entity_type, 0);
 VT_DELTA_AT(entity_state_s, number, 4);
 VT_DELTA_AT(entity_state_s, origin, 16);
 VT_DELTA_AT(entity_state_s, angles, 28);
@@ -171,6 +172,7 @@ VT_DELTA_AT(entity_state_s, weaponmodel, 180);
 VT_DELTA_AT(entity_state_s, gaitsequence, 184);
 VT_DELTA_AT(entity_state_s, basevelocity, 188);
 VT_DELTA_AT(entity_state_s, usehull, 200);
+VT_DELTA_AT(entity_state_s, oldbuttons, 204);
 VT_DELTA_AT(entity_state_s, onground, 208);
 VT_DELTA_AT(entity_state_s, startpos, 228);
 VT_DELTA_AT(entity_state_s, endpos, 240);
@@ -178,6 +180,7 @@ VT_DELTA_AT(entity_state_s, impacttime, 252);
 VT_DELTA_AT(entity_state_s, starttime, 256);
 
 static_assert(sizeof(clientdata_s) == 476);
+VT_DELTA_AT(clientdata_s, origin, 0);
 VT_DELTA_AT(clientdata_s, velocity, 12);
 VT_DELTA_AT(clientdata_s, viewmodel, 24);
 VT_DELTA_AT(clientdata_s, punchangle, 28);
@@ -211,8 +214,14 @@ VT_DELTA_AT(clientdata_s, vuser1, 428);
 VT_DELTA_AT(clientdata_s, vuser2, 440);
 VT_DELTA_AT(clientdata_s, vuser3, 452);
 VT_DELTA_AT(clientdata_s, vuser4, 464);
+// Single elements the client reads on their own.
+static_assert(offsetof(clientdata_s, vuser2) + sizeof(float) == 444, "laser spot at 444");
+static_assert(offsetof(clientdata_s, vuser2) + 2 * sizeof(float) == 448, "rockets in flight at 448");
+static_assert(offsetof(clientdata_s, vuser3) + 2 * sizeof(float) == 460, "secondary type at 460");
+static_assert(offsetof(clientdata_s, vuser4) + 2 * sizeof(float) == 472, "secondary amount at 472");
 
 static_assert(sizeof(weapon_data_s) == 88);
+VT_DELTA_AT(weapon_data_s, m_iId, 0);
 VT_DELTA_AT(weapon_data_s, m_iClip, 4);
 VT_DELTA_AT(weapon_data_s, m_flNextPrimaryAttack, 8);
 VT_DELTA_AT(weapon_data_s, m_flNextSecondaryAttack, 12);

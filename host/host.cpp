@@ -295,6 +295,7 @@ void Host::buildEngineTable() {
   engine_.crc32_final = Crc32Final;
   InstallWorldServices(engine_);
   InstallClientServices(engine_);
+  InstallSnapshotServices(engine_);
 }
 
 bool Host::mapStrings(std::string *error) {
@@ -365,6 +366,8 @@ bool Host::handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIF
     *error = "the game refused interface version " + std::to_string(INTERFACE_VERSION);
     return false;
   }
+  deltaEncoders.clear();
+  if (game_.RegisterEncoders) game_.RegisterEncoders();
   return true;
 }
 
@@ -574,6 +577,7 @@ void Host::activateLevel() {
   for (int i = 1; i < config_.max_entities; ++i)
     if (!edicts_[i].free) count = i + 1;
   if (game_.ServerActivate) game_.ServerActivate(edicts_, count, config_.max_clients);
+  createBaselines();
 }
 
 void Host::endLevel() {
@@ -705,6 +709,8 @@ void Host::runFrame(float frame_time) {
     if (!e->free && e->private_data) runMotion(e, frame_time);
   }
   freeMarkedEntities();
+  ++frameCount;
+  sendSnapshots();
 }
 
 void Host::freeMarkedEntities() {

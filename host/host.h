@@ -16,6 +16,7 @@
 #include "game_api.h"
 #include "usercmd.h"
 #include "map_file.h"
+#include "snapshots.h"
 #include "studio_builder.h"
 
 namespace vt::host {
@@ -255,6 +256,18 @@ class Host {
   // (ltime), runs every think that is due and moves every other entity by
   // its move type.
   void runFrame(float frame_time = 0.1f);
+
+  // Client snapshots, built at the end of every frame (see snapshots.h).
+  // `snapshots` holds, per client slot (indexed by slot; 0 unused), what that client
+  // was sent last; `baselines` the entity baselines of the level.
+  void sendSnapshots();
+  void createBaselines();
+  std::vector<ClientSnapshot> snapshots;
+  std::vector<entity_state_s> baselines;
+  std::map<std::string, void (*)(delta_s *, const unsigned char *, const unsigned char *)> deltaEncoders;
+  int currentPlayer = -1;
+  int frameCount = 0;
+  Vector pasOrigin{0, 0, 0};
   // Touches every trigger whose box overlaps the entity's (the entity is not
   // a trigger and not unsolid itself).
   void touchTriggers(edict_t *e);

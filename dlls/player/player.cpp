@@ -67,8 +67,6 @@ const Vector kDuckedMins(-16, -16, -18);
 const Vector kDuckedMaxs(16, 16, 18);
 const Vector kViewOffset(0, 0, 28);
 
-constexpr int kFirstDrowningDamage = 2;
-constexpr float kAirSeconds = 12;
 
 }  // namespace
 
@@ -83,8 +81,8 @@ void CBasePlayer::Spawn() {
   pev->solid = SOLID_SLIDEBOX;
   pev->max_health = 100;
   pev->flags = (pev->flags & FL_PROXY) | FL_CLIENT;
-  pev->air_finished = gpGlobals->time + kAirSeconds;
-  pev->dmg = kFirstDrowningDamage;
+  pev->air_finished = gpGlobals->time + PLAYER_AIR_TIME;
+  pev->dmg = PLAYER_FIRST_DROWN_DAMAGE;
   pev->effects = 0;
   pev->deadflag = DEAD_NO;
   pev->dmg_take = 0;
@@ -257,6 +255,27 @@ void CBasePlayer::GiveNamedItem(const char *className) {
 }
 
 void CBasePlayer::StartObserver(const Vector &position, const Vector &viewAngle) {
+  // Whoever can hear the player drops what was attached to him.
+  g_engfuncs.message_begin(MSG_PAS, SVC_TEMPENTITY, &pev->origin.x, nullptr);
+  g_engfuncs.write_byte(TE_KILLPLAYERATTACHMENTS);
+  g_engfuncs.write_byte(entindex());
+  g_engfuncs.message_end();
+
+  if (m_pActiveItem) m_pActiveItem->Holster(0);
+  if (CBaseEntity *tank = m_pTank) tank->Use(this, this, USE_OFF, 0);
+  SetSuitUpdate(nullptr, 0, 0);
+
+  g_engfuncs.message_begin(MSG_ONE, gmsgCurWeapon, nullptr, edict());
+  g_engfuncs.write_byte(0);
+  g_engfuncs.write_byte(0xFF);
+  g_engfuncs.write_byte(0xFF);
+  g_engfuncs.message_end();
+  m_iFOV = m_iFOVSent = 0;
+  pev->fov = 0;
+  g_engfuncs.message_begin(MSG_ONE, gmsgSetFOV, nullptr, edict());
+  g_engfuncs.write_byte(0);
+  g_engfuncs.message_end();
+
   m_iHideHUD = HIDEHUD_WEAPONS | HIDEHUD_FLASHLIGHT | HIDEHUD_HEALTH;
   m_afPhysicsFlags |= PFLAG_OBSERVER;
   pev->effects = EF_NODRAW;
@@ -270,9 +289,19 @@ void CBasePlayer::StartObserver(const Vector &position, const Vector &viewAngle)
   pev->flags &= ~FL_DUCKING;
   pev->deadflag = DEAD_RESPAWNABLE;
   pev->health = 1;
+
   m_fInitHUD = 1;
+  pev->team = 0;
+  g_engfuncs.message_begin(MSG_ALL, gmsgTeamInfo, nullptr, nullptr);
+  g_engfuncs.write_byte(entindex());
+  g_engfuncs.write_string("");
+  g_engfuncs.message_end();
+
+  RemoveAllItems(0);
   UTIL_SetOrigin(pev, position);
   m_flObserverInputTime = 0;
+  // Until the observer modes have their own code, the last mode is taken up
+  // as it stands.
   pev->observer_mode = m_iLastObserverMode ? m_iLastObserverMode : OBS_ROAMING;
 }
 
@@ -286,22 +315,6 @@ void CBasePlayer::StopObserver() {
   g_engfuncs.write_byte(entindex());
   g_engfuncs.write_string(g_pGameRules && g_pGameRules->IsTeamplay() ? TeamID() : "Players");
   g_engfuncs.message_end();
-}
-
-// What runs before the movement step: for now the view's vectors for the
-// weapons, the weapon in hand's look before the move, and the HUD.
-void CBasePlayer::PreThink() {
-  UTIL_MakeVectors(pev->v_angle);
-  ItemPreFrame();
-  UpdateClientData();
-}
-
-// After the movement step the weapon in hand fires, and every predicted
-// weapon's timers run down by the frame.
-void CBasePlayer::PostThink() {
-  if (!g_fGameOver && IsAlive()) ItemPostFrame();
-  m_afButtonLast = pev->button;
-  CountDownWeaponTimers();
 }
 
 void CBasePlayer::ImpulseCommands() { pev->impulse = 0; }

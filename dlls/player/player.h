@@ -16,7 +16,34 @@ enum {
 };
 
 // Bits of flags the player reads.
-enum { FL_DUCKING = 0x4000, FL_FROZEN = 0x1000, FL_PROXY = 0x100000 };
+enum { FL_DUCKING = 0x4000, FL_FROZEN = 0x1000, FL_PROXY = 0x100000, FL_WATERJUMP = 0x800 };
+enum { FL_SPECTATOR = 0x4000000 };
+
+// Buttons of a user command the player reads (the weapons read the rest).
+enum {
+  IN_JUMP = 2,
+  IN_DUCK = 4,
+  IN_FORWARD = 8,
+  IN_BACK = 16,
+  IN_USE = 32,
+  IN_MOVELEFT = 0x200,
+  IN_MOVERIGHT = 0x400,
+  IN_SCORE = 0x8000,
+};
+
+// Body animation requests.
+enum PLAYER_ANIM { PLAYER_IDLE, PLAYER_WALK, PLAYER_JUMP, PLAYER_SUPERJUMP, PLAYER_DIE, PLAYER_ATTACK1 };
+
+// Falls at this speed punch the view; above the safe speed they hurt.
+constexpr float PLAYER_FALL_PUNCH_THRESHOLD = 350;
+constexpr float PLAYER_MAX_SAFE_FALL_SPEED = 580;
+
+// Air a surfacing player takes in, and the first drowning blow less one.
+constexpr float PLAYER_AIR_TIME = 12;
+constexpr float PLAYER_FIRST_DROWN_DAMAGE = 2;
+
+// The suit's sentences may repeat at once with this no-repeat time.
+enum { SUIT_REPEAT_OK = 0 };
 enum { EF_DIMLIGHT = 8, EF_NOINTERP = 32 };
 
 enum { DEAD_RESPAWNABLE = 3 };
@@ -28,6 +55,7 @@ enum { HIDEHUD_WEAPONS = 1, HIDEHUD_FLASHLIGHT = 2, HIDEHUD_ALL = 4, HIDEHUD_HEA
 
 // m_iTrain: the speed step and whether the HUD must hear of it.
 enum { TRAIN_ACTIVE = 0x80, TRAIN_NEW = 0xC0 };
+enum { TRAIN_OFF, TRAIN_NEUTRAL, TRAIN_SLOW, TRAIN_MEDIUM, TRAIN_FAST, TRAIN_BACK };
 
 enum {
   MAX_ITEMS = 5,
@@ -150,8 +178,8 @@ class CBasePlayer : public CBaseMonster {
   Vector GetGunPosition() override { return pev->origin + pev->view_ofs; }
 
   // --- the player's own slots, after the monster's ---
-  virtual void Jump() {}
-  virtual void Duck() {}
+  virtual void Jump();
+  virtual void Duck();
   virtual void PreThink();
   virtual void PostThink();
   virtual void UpdateClientData();
@@ -160,7 +188,8 @@ class CBasePlayer : public CBaseMonster {
   // HUD updates.
   void ForceClientDllUpdate();
   void SendAmmoUpdate();
-  void UpdateStatusBar() {}
+  void InitStatusBar();
+  void UpdateStatusBar();
 
   // Small services.
   int HasWeapons();
@@ -198,15 +227,44 @@ class CBasePlayer : public CBaseMonster {
   Vector AutoaimDeflection(const Vector &source, float distance, float cone);
   void ResetAutoaim();
 
-  // Served to the weapons by later parts of the player.
-  void SetSuitUpdate(const char *name, int group, int noRepeatTime) {}
-  void SetAnimation(int animation) {}
+  // Thinking around the movement step.
+  void WaterMove();
+  void CheckTimeBasedDamage();
+  int HasSuit() const;
+  void SetSuitUpdate(const char *name, int group, int noRepeatTime);
+  void CheckSuitUpdate();
+  void UpdateGeigerCounter();
+  void UpdatePlayerSound();
+  void PlayerUse();
+  static int TrainSpeed(int speed, int max);
+
+  // Damage and death.
+  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void Killed(entvars_t *attacker, int gib) override;
+  void DeathSound() override;
+  void AddPoints(int score, int allow_negative) override;
+  void AddPointsToTeam(int score, int allow_negative) override;
+  int FBecomeProne() override;
+  void BarnacleVictimBitten(entvars_t *barnacle) override;
+  void BarnacleVictimReleased() override;
+  VT_EXPORT void PlayerDeathThink();
+  void StartDeathCam();
+  void SetAnimation(PLAYER_ANIM animation);
 
   // Observers.
   void StartObserver(const Vector &position, const Vector &viewAngle);
   void StopObserver();
   void Observer_SetMode(int mode) {}
   void Observer_FindNextPlayer(bool reverse) {}
+  void Observer_HandleButtons() {}
+  void Observer_CheckTarget() {}
+  void Observer_CheckProperties() {}
+
+ private:
+  int DriveTrain();
+  void LeaveTrain();
+  void SuitWarnings(int type, float healthBefore, bool taken);
 };
 
 // The spot a player enters the level at: a spawn point, or the world when the

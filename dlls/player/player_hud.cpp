@@ -15,14 +15,6 @@ constexpr float kFlashChargeInterval = 0.2f;
 constexpr float kStatusBarInterval = 0.2f;
 constexpr int kFullBattery = 100;
 
-// A float from game state as an int, without an out-of-range conversion.
-int Truncate(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return 2147483647;
-  if (v <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<int>(v);
-}
-
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 // A health above 0 but below 1 still shows as alive.
@@ -89,11 +81,11 @@ void CBasePlayer::UpdateClientData() {
 
   if (pev->health != static_cast<float>(m_iHealthSent)) {
     hud.Byte(gmsgHealth, HealthShown(pev->health));
-    m_iHealthSent = Truncate(pev->health);
+    m_iHealthSent = UTIL_WholeNumber(pev->health);
   }
 
-  if (Truncate(pev->armorvalue) != m_iArmorSent) {
-    m_iArmorSent = Truncate(pev->armorvalue);
+  if (UTIL_WholeNumber(pev->armorvalue) != m_iArmorSent) {
+    m_iArmorSent = UTIL_WholeNumber(pev->armorvalue);
     hud.Begin(gmsgBattery);
     g_engfuncs.write_short(m_iArmorSent);
     g_engfuncs.message_end();
@@ -104,8 +96,8 @@ void CBasePlayer::UpdateClientData() {
     if (CBaseEntity *inflictor = pev->dmg_inflictor ? CBaseEntity::Instance(pev->dmg_inflictor) : nullptr)
       origin = inflictor->Center();
     hud.Begin(gmsgDamage);
-    g_engfuncs.write_byte(Truncate(pev->dmg_save));
-    g_engfuncs.write_byte(Truncate(pev->dmg_take));
+    g_engfuncs.write_byte(UTIL_WholeNumber(pev->dmg_save));
+    g_engfuncs.write_byte(UTIL_WholeNumber(pev->dmg_take));
     g_engfuncs.write_long(m_bitsDamageType & DMG_SHOWNHUD);
     g_engfuncs.write_coord(origin.x);
     g_engfuncs.write_coord(origin.y);

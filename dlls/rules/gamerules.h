@@ -106,6 +106,9 @@ CGameRules *InstallGameRules();
 int HLGetNextBestWeapon(CBasePlayer *player, CBasePlayerItem *current);
 
 extern CGameRules *g_pGameRules;
+
+// Whether rules are installed and they are those of a multiplayer game.
+inline bool IsMultiplayerGame() { return g_pGameRules && g_pGameRules->IsMultiplayer(); }
 // 1 while the team-play rules are installed.
 extern int g_teamplay;
 

@@ -10,7 +10,7 @@ enum { SND_CHANGE_VOL = 0x40, SND_CHANGE_PITCH = 0x80 };
 // ObjectCaps: used once per press of the use key.
 enum { FCAP_IMPULSE_USE = 0x00000008 };
 // Entity flags of brushes and of what they carry.
-enum { FL_CONVEYOR = 4, FL_BASEVELOCITY = 0x400000, FL_WORLDBRUSH = 0x2000000 };
+enum { FL_BASEVELOCITY = 0x400000, FL_WORLDBRUSH = 0x2000000 };
 // The normal fall-off of a mover's sounds.
 constexpr float kMoverAttenuation = 0.8f;
 

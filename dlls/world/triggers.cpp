@@ -17,8 +17,6 @@ constexpr float kAttenuationNormal = 0.8f;
 constexpr int kClientsInImpulse = 32;
 constexpr int kDamageRadiation = 0x40000;
 
-bool IsMultiplayerGame() { return g_pGameRules && g_pGameRules->IsMultiplayer(); }
-
 }  // namespace
 
 LINK_ENTITY_TO_CLASS(trigger, CBaseTrigger)

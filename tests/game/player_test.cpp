@@ -169,8 +169,8 @@ TEST_F(PlayerTest, DeathmatchSingleSpotTelefragsWhoeverStandsThere) {
   EXPECT_EQ(first->pev->origin, Vector(0, 0, 101)) << "found by the circular visit";
   CBasePlayer *second = Connect(2, "bo");
   EXPECT_EQ(second->pev->origin, Vector(0, 0, 101));
-  EXPECT_TRUE(first->HasMemory(MEM_KILLED)) << "telefragged";
-  EXPECT_FALSE(second->HasMemory(MEM_KILLED));
+  EXPECT_NE(first->pev->deadflag, DEAD_NO) << "telefragged";
+  EXPECT_EQ(second->pev->deadflag, DEAD_NO);
   EXPECT_EQ(second->pev->health, 100);
 }
 
