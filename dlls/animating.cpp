@@ -19,15 +19,7 @@ static_assert(offsetof(CBaseAnimating, m_fSequenceLoops) == 172);
 static_assert(sizeof(CBaseAnimating) == 176);
 #endif
 
-int CBaseAnimating::Save(CSave &save) {
-  if (!CBaseDelay::Save(save)) return 0;
-  return save.WriteFields("CBaseAnimating", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBaseAnimating::Restore(CRestore &restore) {
-  if (!CBaseDelay::Restore(restore)) return 0;
-  return restore.ReadFields("CBaseAnimating", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBaseAnimating, CBaseDelay)
 
 float CBaseAnimating::StudioFrameAdvance(float interval) {
   if (interval == 0.0f) {

@@ -83,15 +83,7 @@ void CBaseDelay::KeyValue(KeyValueData *kvd) {
   }
 }
 
-int CBaseDelay::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  return save.WriteFields("CBaseDelay", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBaseDelay::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CBaseDelay", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBaseDelay, CBaseEntity)
 
 namespace {
 

@@ -85,15 +85,7 @@ void CBaseToggle::KeyValue(KeyValueData *kvd) {
   }
 }
 
-int CBaseToggle::Save(CSave &save) {
-  if (!CBaseAnimating::Save(save)) return 0;
-  return save.WriteFields("CBaseToggle", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBaseToggle::Restore(CRestore &restore) {
-  if (!CBaseAnimating::Restore(restore)) return 0;
-  return restore.ReadFields("CBaseToggle", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
 
 // A speed of 0 (a map may say so) would take for ever: the mover keeps its
 // place and no arrival comes due, without dividing by zero. A negative speed

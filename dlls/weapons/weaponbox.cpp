@@ -72,15 +72,7 @@ void CWeaponBox::Spawn() {
   g_engfuncs.set_model(edict(), "models/w_weaponbox.mdl");
 }
 
-int CWeaponBox::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  return save.WriteFields("CWeaponBox", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CWeaponBox::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CWeaponBox", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CWeaponBox, CBaseEntity)
 
 void CWeaponBox::SetObjectCollisionBox() {
   pev->absmin = pev->origin + Vector(-16, -16, 0);

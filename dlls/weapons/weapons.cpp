@@ -161,15 +161,7 @@ bool CanAttack(float attackTime, float curTime, int isPredicted) {
 
 // --- the item base ----------------------------------------------------------------
 
-int CBasePlayerItem::Save(CSave &save) {
-  if (!CBaseAnimating::Save(save)) return 0;
-  return save.WriteFields("CBasePlayerItem", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBasePlayerItem::Restore(CRestore &restore) {
-  if (!CBaseAnimating::Restore(restore)) return 0;
-  return restore.ReadFields("CBasePlayerItem", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBasePlayerItem, CBaseAnimating)
 
 int CBasePlayerItem::AddToPlayer(CBasePlayer *player) {
   m_pPlayer = player;
@@ -183,15 +175,7 @@ void CBasePlayerItem::Holster(int skiplocal) {
 
 // --- the weapon base --------------------------------------------------------------
 
-int CBasePlayerWeapon::Save(CSave &save) {
-  if (!CBasePlayerItem::Save(save)) return 0;
-  return save.WriteFields("CBasePlayerWeapon", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBasePlayerWeapon::Restore(CRestore &restore) {
-  if (!CBasePlayerItem::Restore(restore)) return 0;
-  return restore.ReadFields("CBasePlayerWeapon", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBasePlayerWeapon, CBasePlayerItem)
 
 int CBasePlayerWeapon::PlayerAmmo(int index) const {
   return index >= 0 && index < MAX_PLAYER_AMMO_SLOTS ? m_pPlayer->m_rgAmmo[index] : 0;

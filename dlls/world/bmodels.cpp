@@ -250,15 +250,7 @@ TYPEDESCRIPTION CFuncRotating::m_SaveData[] = {
     DEFINE_FIELD(CFuncRotating, m_sounds, ftInteger),
 };
 
-int CFuncRotating::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  return save.WriteFields("CFuncRotating", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CFuncRotating::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CFuncRotating", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CFuncRotating, CBaseEntity)
 
 void CFuncRotating::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
@@ -437,15 +429,7 @@ TYPEDESCRIPTION CPendulum::m_SaveData[] = {
     DEFINE_FIELD(CPendulum, m_center, ftVector),     DEFINE_FIELD(CPendulum, m_start, ftVector),
 };
 
-int CPendulum::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  return save.WriteFields("CPendulum", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CPendulum::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CPendulum", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CPendulum, CBaseEntity)
 
 void CPendulum::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "distance")) {

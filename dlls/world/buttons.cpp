@@ -94,15 +94,7 @@ TYPEDESCRIPTION CBaseButton::m_SaveData[] = {
     DEFINE_FIELD(CBaseButton, m_strChangeTarget, ftString),
 };
 
-int CBaseButton::Save(CSave &save) {
-  if (!CBaseToggle::Save(save)) return 0;
-  return save.WriteFields("CBaseButton", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBaseButton::Restore(CRestore &restore) {
-  if (!CBaseToggle::Restore(restore)) return 0;
-  return restore.ReadFields("CBaseButton", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBaseButton, CBaseToggle)
 
 void CBaseButton::KeyValue(KeyValueData *kvd) {
   if (KeyValueLockNumbers(kvd, &m_bLockedSound, &m_bLockedSentence, &m_bUnlockedSound, &m_bUnlockedSentence)) return;
@@ -330,15 +322,7 @@ TYPEDESCRIPTION CEnvSpark::m_SaveData[] = {
     DEFINE_FIELD(CEnvSpark, m_flDelay, ftFloat),
 };
 
-int CEnvSpark::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  return save.WriteFields("CEnvSpark", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CEnvSpark::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CEnvSpark", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CEnvSpark, CBaseEntity)
 
 void CEnvSpark::KeyValue(KeyValueData *kvd) {
   static const char *const kIgnored[] = {"style", "height", "killtarget", "value1", "value2", "value3"};

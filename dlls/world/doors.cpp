@@ -103,15 +103,7 @@ TYPEDESCRIPTION CBaseDoor::m_SaveData[] = {
     DEFINE_FIELD(CBaseDoor, m_bUnlockedSentence, ftCharacter),
 };
 
-int CBaseDoor::Save(CSave &save) {
-  if (!CBaseToggle::Save(save)) return 0;
-  return save.WriteFields("CBaseDoor", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBaseDoor::Restore(CRestore &restore) {
-  if (!CBaseToggle::Restore(restore)) return 0;
-  return restore.ReadFields("CBaseDoor", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBaseDoor, CBaseToggle)
 
 void CBaseDoor::KeyValue(KeyValueData *kvd) {
   if (KeyValueLockNumbers(kvd, &m_bLockedSound, &m_bLockedSentence, &m_bUnlockedSound, &m_bUnlockedSentence)) return;
@@ -360,15 +352,7 @@ TYPEDESCRIPTION CMomentaryDoor::m_SaveData[] = {
     DEFINE_FIELD(CMomentaryDoor, m_bMoveSnd, ftCharacter),
 };
 
-int CMomentaryDoor::Save(CSave &save) {
-  if (!CBaseToggle::Save(save)) return 0;
-  return save.WriteFields("CMomentaryDoor", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CMomentaryDoor::Restore(CRestore &restore) {
-  if (!CBaseToggle::Restore(restore)) return 0;
-  return restore.ReadFields("CMomentaryDoor", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CMomentaryDoor, CBaseToggle)
 
 void CMomentaryDoor::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "movesnd")) {

@@ -56,15 +56,7 @@ TYPEDESCRIPTION CMultiSource::m_SaveData[] = {
     DEFINE_FIELD(CMultiSource, m_globalstate, ftString),
 };
 
-int CMultiSource::Save(CSave &save) {
-  if (!CPointEntity::Save(save)) return 0;
-  return save.WriteFields("CMultiSource", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CMultiSource::Restore(CRestore &restore) {
-  if (!CPointEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CMultiSource", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CMultiSource, CPointEntity)
 
 void CMultiSource::KeyValue(KeyValueData *kvd) {
   if (IsIgnoredMasterKey(kvd->szKeyName)) {
@@ -162,15 +154,7 @@ TYPEDESCRIPTION CEnvGlobal::m_SaveData[] = {
     DEFINE_FIELD(CEnvGlobal, m_initialstate, ftInteger),
 };
 
-int CEnvGlobal::Save(CSave &save) {
-  if (!CPointEntity::Save(save)) return 0;
-  return save.WriteFields("CEnvGlobal", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CEnvGlobal::Restore(CRestore &restore) {
-  if (!CPointEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CEnvGlobal", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CEnvGlobal, CPointEntity)
 
 void CEnvGlobal::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;

@@ -22,15 +22,7 @@ TYPEDESCRIPTION CPathCorner::m_SaveData[] = {
     DEFINE_FIELD(CPathCorner, m_flWait, ftFloat),
 };
 
-int CPathCorner::Save(CSave &save) {
-  if (!CPointEntity::Save(save)) return 0;
-  return save.WriteFields("CPathCorner", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CPathCorner::Restore(CRestore &restore) {
-  if (!CPointEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CPathCorner", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CPathCorner, CPointEntity)
 
 void CPathCorner::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "wait")) {
@@ -49,15 +41,7 @@ TYPEDESCRIPTION CPathTrack::m_SaveData[] = {
     DEFINE_FIELD(CPathTrack, m_altName, ftString),
 };
 
-int CPathTrack::Save(CSave &save) {
-  if (!CPointEntity::Save(save)) return 0;
-  return save.WriteFields("CPathTrack", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CPathTrack::Restore(CRestore &restore) {
-  if (!CPointEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CPathTrack", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CPathTrack, CPointEntity)
 
 void CPathTrack::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "altpath")) {

@@ -36,15 +36,7 @@ TYPEDESCRIPTION CBasePlatTrain::m_SaveData[] = {
     DEFINE_FIELD(CBasePlatTrain, m_volume, ftFloat),
 };
 
-int CBasePlatTrain::Save(CSave &save) {
-  if (!CBaseToggle::Save(save)) return 0;
-  return save.WriteFields("CBasePlatTrain", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CBasePlatTrain::Restore(CRestore &restore) {
-  if (!CBaseToggle::Restore(restore)) return 0;
-  return restore.ReadFields("CBasePlatTrain", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CBasePlatTrain, CBaseToggle)
 
 void CBasePlatTrain::KeyValue(KeyValueData *kvd) {
   struct FloatField {
@@ -247,15 +239,7 @@ TYPEDESCRIPTION CFuncPlatRot::m_SaveData[] = {
     DEFINE_FIELD(CFuncPlatRot, m_start, ftVector),
 };
 
-int CFuncPlatRot::Save(CSave &save) {
-  if (!CFuncPlat::Save(save)) return 0;
-  return save.WriteFields("CFuncPlatRot", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CFuncPlatRot::Restore(CRestore &restore) {
-  if (!CFuncPlat::Restore(restore)) return 0;
-  return restore.ReadFields("CFuncPlatRot", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CFuncPlatRot, CFuncPlat)
 
 void CFuncPlatRot::SetupRotation() {
   if (m_vecFinalAngle.x != 0) {

@@ -192,15 +192,7 @@ TYPEDESCRIPTION CFrictionModifier::m_SaveData[] = {
     DEFINE_FIELD(CFrictionModifier, m_frictionFraction, ftFloat),
 };
 
-int CFrictionModifier::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  return save.WriteFields("CFrictionModifier", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
-
-int CFrictionModifier::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  return restore.ReadFields("CFrictionModifier", this, m_SaveData, ARRAYSIZE(m_SaveData));
-}
+IMPLEMENT_SAVERESTORE(CFrictionModifier, CBaseEntity)
 
 void CFrictionModifier::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "modifier")) {
