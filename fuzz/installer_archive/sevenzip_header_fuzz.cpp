@@ -37,13 +37,13 @@ void qv_check_names(const QV7zArchive &archive) {
 QV7zStatus qv_stream_folder(const QV7zArchive &archive, uint32_t folder, QVBigAllocator *alloc, uint8_t *in,
                             std::vector<uint8_t> *out) {
   QV7zFolderStream stream(archive.fd(), archive.streams(), folder, alloc, in);
-  uint8_t piece[1000];
   for (size_t round = 0;; ++round) {
+    const uint8_t *data = nullptr;
     size_t got = 0;
-    const QV7zStatus status = stream.read(piece, 1 + (round * 389) % sizeof piece, &got);
+    const QV7zStatus status = stream.next(1 + (round * 389) % 1000, &data, &got);
     if (status != QV7zStatus::Ok) return status;
     if (got == 0) return QV7zStatus::Ok;
-    out->insert(out->end(), piece, piece + got);
+    out->insert(out->end(), data, data + got);
   }
 }
 

@@ -130,8 +130,9 @@ QV7zStatus qv7z_decode_folder(int fd, const QV7zStreams &streams, uint32_t folde
                               QVBigAllocator *alloc, uint8_t *inBuffer);
 
 // Reads the unpacked bytes of one folder from its start, piece by piece,
-// without holding the whole block: stored folders and LZMA/LZMA2 chains
-// stream from the packed data, a BCJ2 graph is unpacked whole first. The
+// without holding the whole block and without copying them out: stored
+// folders and LZMA/LZMA2 chains stream from the packed data, a BCJ2 graph is
+// unpacked whole first. The
 // folder's CRC, when it has one, is checked as its last byte is read. The
 // first failure is kept and answered again by every later read.
 class QV7zFolderStream {
@@ -142,8 +143,10 @@ class QV7zFolderStream {
   QV7zFolderStream(const QV7zFolderStream &) = delete;
   QV7zFolderStream &operator=(const QV7zFolderStream &) = delete;
 
-  // The next min(size, bytes left) bytes into `out`.
-  QV7zStatus read(uint8_t *out, size_t size, size_t *got);
+  // The next bytes, at most `max` and at least one while any are left:
+  // `*data` points into the stream's own memory and stays valid until the
+  // next call; *got is 0 only at the end.
+  QV7zStatus next(size_t max, const uint8_t **data, size_t *got);
   uint32_t folder() const { return m_folder; }
   uint64_t position() const { return m_position; }
   uint64_t size() const { return m_size; }

@@ -3,8 +3,6 @@
 #include <lzma.h>
 #include <zlib.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "qv_7z_db.h"
 #include "qv_alloc_big.h"
 #include "qv_file_io.h"
+#include "qv_lzma_dec.h"
 
 namespace {
 
@@ -64,7 +63,53 @@ struct QV7zChainOptions {
   lzma_options_bcj bcj[LZMA_FILTERS_MAX];
   lzma_options_delta delta[LZMA_FILTERS_MAX];
   size_t count = 0;
+  const QV7zCoder *compressor = nullptr;  // the LZMA or LZMA2 coder at the bottom
+  bool lzma2 = false;
+  // A lone LZMA or LZMA2 coder is decoded by QVLzmaDecoder; chains with
+  // filters above it by liblzma.
+  bool plain() const { return count == 1; }
 };
+
+bool qv_read_pack(void *user, uint64_t offset, uint8_t *out, size_t size);
+
+// Where a plain chain's packed stream lies in the archive.
+struct QV7zPackSource {
+  int fd;
+  uint64_t offset;
+};
+
+bool qv_read_pack(void *user, uint64_t offset, uint8_t *out, size_t size) {
+  const auto *source = static_cast<const QV7zPackSource *>(user);
+  return qv_read_at(source->fd, source->offset + offset, out, size);
+}
+
+QV7zStatus qv_status_of(QVLzmaStatus status) {
+  switch (status) {
+    case QVLzmaStatus::Ok:
+      return QV7zStatus::Ok;
+    case QVLzmaStatus::NoMemory:
+      return QV7zStatus::NoMemory;
+    case QVLzmaStatus::Unsupported:
+      return QV7zStatus::Unsupported;
+    case QVLzmaStatus::DataError:
+    case QVLzmaStatus::ReadError:
+      break;
+  }
+  return QV7zStatus::DataError;
+}
+
+QV7zStatus qv_start_own(const QV7zChainOptions &chain, const QV7zPackSource *source, uint64_t packSize,
+                        uint64_t size, QVLzmaDecoder *decoder) {
+  QVLzmaSetup setup;
+  setup.format = chain.lzma2 ? QVLzmaFormat::Lzma2 : QVLzmaFormat::Lzma;
+  setup.props = chain.compressor->props.data();
+  setup.propsSize = chain.compressor->props.size();
+  setup.packSize = packSize;
+  setup.unpackSize = size;
+  setup.reader = qv_read_pack;
+  setup.user = const_cast<QV7zPackSource *>(source);
+  return qv_status_of(decoder->start(setup));
+}
 
 bool qv_set_lzma_options(const QV7zCoder &coder, QV7zCoderKind kind, uint64_t outSize, lzma_options_lzma *o) {
   std::memset(o, 0, sizeof *o);
@@ -141,6 +186,7 @@ class QV7zFolderDecoder {
   QV7zStatus readPacked(uint32_t pack, uint8_t *dest, uint64_t size);
   QV7zStatus decodeChain(uint32_t coder, uint8_t *dest, uint64_t size);
   QV7zStatus runLzma(const QV7zChainOptions &chain, uint32_t pack, uint8_t *dest, uint64_t size);
+  QV7zStatus runOwn(const QV7zChainOptions &chain, uint32_t pack, uint8_t *dest, uint64_t size);
   QV7zStatus decodeBcj2(uint32_t coder, uint8_t *dest, uint64_t size, int depth);
   QV7zStatus fetchInput(uint32_t in, uint8_t **buffer, uint64_t *size, int depth);
 
@@ -211,6 +257,8 @@ QV7zStatus QV7zFolderDecoder::buildChain(uint32_t coder, uint64_t size, QV7zChai
     uint32_t link = 0;
     if (compressor) {
       if (!packOf(in, pack)) return QV7zStatus::Unsupported;
+      chain->compressor = &c;
+      chain->lzma2 = kind == QV7zCoderKind::Lzma2;
       chain->filters[chain->count].id = LZMA_VLI_UNKNOWN;
       return QV7zStatus::Ok;
     }
@@ -224,7 +272,8 @@ QV7zStatus QV7zFolderDecoder::decodeChain(uint32_t coder, uint8_t *dest, uint64_
   QV7zChainOptions chain;
   uint32_t pack = 0;
   const QV7zStatus status = buildChain(coder, size, &chain, &pack);
-  return status == QV7zStatus::Ok ? runLzma(chain, pack, dest, size) : status;
+  if (status != QV7zStatus::Ok) return status;
+  return chain.plain() ? runOwn(chain, pack, dest, size) : runLzma(chain, pack, dest, size);
 }
 
 QV7zStatus QV7zFolderDecoder::storedPack(uint32_t out, uint32_t *pack) const {
@@ -273,6 +322,21 @@ QV7zStatus QV7zFolderDecoder::runLzma(const QV7zChainOptions &chain, uint32_t pa
   return status;
 }
 
+QV7zStatus QV7zFolderDecoder::runOwn(const QV7zChainOptions &chain, uint32_t pack, uint8_t *dest, uint64_t size) {
+  const QV7zPackSource source{m_fd, m_streams.packOffsets[pack]};
+  QVLzmaDecoder decoder;
+  QV7zStatus status = qv_start_own(chain, &source, m_streams.packSizes[pack], size, &decoder);
+  for (uint64_t at = 0; status == QV7zStatus::Ok;) {
+    const uint8_t *data = nullptr;
+    size_t got = 0;
+    status = qv_status_of(decoder.next(SIZE_MAX, &data, &got));
+    if (status != QV7zStatus::Ok || got == 0) break;
+    std::memcpy(dest + at, data, got);
+    at += got;
+  }
+  return status;
+}
+
 // A folder input: a packed stream read whole, or another coder's output.
 QV7zStatus QV7zFolderDecoder::fetchInput(uint32_t in, uint8_t **buffer, uint64_t *size, int depth) {
   uint32_t link = 0;
@@ -318,35 +382,27 @@ QV7zStatus QV7zFolderDecoder::decodeOut(uint32_t out, uint8_t *dest, uint64_t si
 
 namespace {
 
-// The decoder's dictionary (often 16 MiB or more) is read at random: on huge
-// pages its look-ups miss the address cache far less often.
-constexpr size_t kQVHugePage = 2u << 20;
-
 void *qv_lzma_alloc(void *, size_t count, size_t size) {
   if (size != 0 && count > SIZE_MAX / size) return nullptr;
-  const size_t bytes = count * size;
-  if (bytes < kQVHugePage) return std::malloc(bytes);
-  void *memory = nullptr;
-  if (posix_memalign(&memory, kQVHugePage, bytes) != 0) return nullptr;
-#if defined(MADV_HUGEPAGE)
-  madvise(memory, bytes & ~(kQVHugePage - 1), MADV_HUGEPAGE);  // a hint; failure costs only speed
-#endif
-  return memory;
+  return qv_alloc_window(count * size);
 }
 
-void qv_lzma_free(void *, void *memory) { std::free(memory); }
+void qv_lzma_free(void *, void *memory) { qv_free_window(memory); }
 
 const lzma_allocator kQVLzmaAllocator = {qv_lzma_alloc, qv_lzma_free, nullptr};
 
 }  // namespace
 
 struct QV7zFolderStream::State {
-  enum class Mode { Failed, Stored, Lzma, Whole };
+  enum class Mode { Failed, Stored, Own, Lzma, Whole };
   Mode mode = Mode::Failed;
   QV7zStatus status = QV7zStatus::Ok;  // the first failure, kept for every later read
   QV7zChainOptions chain;
+  QV7zPackSource source{-1, 0};
+  QVLzmaDecoder own;
   lzma_stream lzma = LZMA_STREAM_INIT;
   bool lzmaOpen = false;
+  std::unique_ptr<uint8_t[]> out;  // liblzma's output pieces
   uint64_t packOffset = 0;
   uint64_t packLeft = 0;
   uint8_t *whole = nullptr;  // a block unpacked at once
@@ -393,6 +449,13 @@ QV7zStatus QV7zFolderStream::start(const QV7zFolder &f) {
   } else {
     const QV7zStatus status = decoder.buildChain(coder, m_size, &st.chain, &pack);
     if (status != QV7zStatus::Ok) return status;
+    if (st.chain.plain()) {
+      st.source = QV7zPackSource{m_fd, m_streams.packOffsets[pack]};
+      st.mode = State::Mode::Own;
+      return qv_start_own(st.chain, &st.source, m_streams.packSizes[pack], m_size, &st.own);
+    }
+    st.out.reset(new (std::nothrow) uint8_t[kQV7zReadBuffer]);
+    if (!st.out) return QV7zStatus::NoMemory;
     st.lzma.allocator = &kQVLzmaAllocator;
     const lzma_ret init = lzma_raw_decoder(&st.lzma, st.chain.filters);
     if (init != LZMA_OK) return init == LZMA_MEM_ERROR ? QV7zStatus::NoMemory : QV7zStatus::Unsupported;
@@ -433,22 +496,35 @@ QV7zStatus QV7zFolderStream::readLzma(uint8_t *out, size_t want) {
   }
 }
 
-QV7zStatus QV7zFolderStream::read(uint8_t *out, size_t size, size_t *got) {
+QV7zStatus QV7zFolderStream::next(size_t max, const uint8_t **data, size_t *got) {
+  *data = nullptr;
   *got = 0;
   State &st = *m_state;
   if (st.status != QV7zStatus::Ok) return st.status;
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(size, m_size - m_position));
+  size_t want = static_cast<size_t>(std::min<uint64_t>(max, m_size - m_position));
   if (st.ended || (want == 0 && m_position < m_size)) return QV7zStatus::Ok;
   QV7zStatus status = QV7zStatus::Ok;
   switch (st.mode) {
     case State::Mode::Stored:
-      status = qv_read_at(m_fd, st.packOffset + m_position, out, want) ? QV7zStatus::Ok : QV7zStatus::DataError;
+      // The packed-data buffer is free: stored blocks need no decoder.
+      want = std::min(want, kQV7zReadBuffer);
+      status = qv_read_at(m_fd, st.packOffset + m_position, m_in, want) ? QV7zStatus::Ok : QV7zStatus::DataError;
+      *data = m_in;
       break;
     case State::Mode::Whole:
-      if (want > 0) std::memcpy(out, st.whole + m_position, want);
+      *data = st.whole + m_position;
       break;
+    case State::Mode::Own: {
+      size_t given = 0;
+      status = qv_status_of(st.own.next(want, data, &given));
+      if (status == QV7zStatus::Ok && given == 0 && want > 0) status = QV7zStatus::DataError;
+      want = given;
+      break;
+    }
     case State::Mode::Lzma:
-      status = readLzma(out, want);
+      want = std::min(want, kQV7zReadBuffer);
+      status = readLzma(st.out.get(), want);
+      *data = st.out.get();
       break;
     case State::Mode::Failed:
       status = QV7zStatus::DataError;
@@ -456,13 +532,14 @@ QV7zStatus QV7zFolderStream::read(uint8_t *out, size_t size, size_t *got) {
   }
   if (status == QV7zStatus::Ok) {
     const QV7zFolder &f = m_streams.folders[m_folder];
-    if (f.crcDefined) st.crc = static_cast<uint32_t>(crc32_z(st.crc, out, want));
+    if (f.crcDefined) st.crc = static_cast<uint32_t>(crc32_z(st.crc, *data, want));
     m_position += want;
     st.ended = m_position == m_size;
     if (st.ended && f.crcDefined && st.crc != f.crc) status = QV7zStatus::CrcError;
   }
   if (status != QV7zStatus::Ok) {
     st.status = status;
+    *data = nullptr;
     return status;
   }
   *got = want;

@@ -44,9 +44,9 @@ size_t qv_put_utf8(uint32_t code, char *out) {
   return 4;
 }
 
-// Decoded data goes from the folder stream to the files in pieces of this
-// size: small enough to stay in the processor's cache, large enough that the
-// system calls do not count.
+// Decoded data goes from the folder stream to the files in pieces of at most
+// this size: small enough to stay in the processor's cache, large enough that
+// the system calls do not count.
 constexpr size_t kQV7zWritePiece = 256 * 1024;
 
 class QV7zExtraction {
@@ -71,7 +71,6 @@ class QV7zExtraction {
   QVBigAllocator *m_alloc;
   std::unique_ptr<QV7zFolderStream> m_stream;  // the folder being read, where the last file ended
   std::unique_ptr<uint8_t[]> m_inBuffer;
-  std::unique_ptr<uint8_t[]> m_piece;
   std::unique_ptr<char[]> m_name;
   int m_written = 0;
 };
@@ -121,9 +120,10 @@ QV7zStatus QV7zExtraction::seekTo(const QV7zEntry &entry) {
   }
   while (m_stream->position() < entry.offset) {
     const uint64_t gap = entry.offset - m_stream->position();
+    const uint8_t *data = nullptr;
     size_t got = 0;
     const QV7zStatus status =
-        m_stream->read(m_piece.get(), static_cast<size_t>(std::min<uint64_t>(gap, kQV7zWritePiece)), &got);
+        m_stream->next(static_cast<size_t>(std::min<uint64_t>(gap, kQV7zWritePiece)), &data, &got);
     if (status != QV7zStatus::Ok) return status;
     if (got == 0) return QV7zStatus::DataError;
   }
@@ -134,13 +134,14 @@ QV7zStatus QV7zExtraction::copyData(const QV7zEntry &entry, int fd, bool *writeF
   uint64_t left = entry.size;
   uint32_t crc = 0;
   while (left > 0) {
+    const uint8_t *data = nullptr;
     size_t got = 0;
     const QV7zStatus status =
-        m_stream->read(m_piece.get(), static_cast<size_t>(std::min<uint64_t>(left, kQV7zWritePiece)), &got);
+        m_stream->next(static_cast<size_t>(std::min<uint64_t>(left, kQV7zWritePiece)), &data, &got);
     if (status != QV7zStatus::Ok) return status;
     if (got == 0) return QV7zStatus::DataError;
-    if (entry.crcDefined) crc = static_cast<uint32_t>(crc32_z(crc, m_piece.get(), got));
-    if (!qv_write_all(fd, m_piece.get(), got)) {
+    if (entry.crcDefined) crc = static_cast<uint32_t>(crc32_z(crc, data, got));
+    if (!qv_write_all(fd, data, got)) {
       *writeFailed = true;
       return QV7zStatus::Ok;
     }
@@ -224,8 +225,7 @@ int QV7zExtraction::run(const char *archive, std::string *error) {
     return -1;
   }
   m_name.reset(new (std::nothrow) char[kQV7zNameBytes]);
-  m_piece.reset(new (std::nothrow) uint8_t[kQV7zWritePiece]);
-  if (!m_name || !m_piece) {
+  if (!m_name) {
     *error = "out of memory";
     return -1;
   }

@@ -75,3 +75,19 @@ void qv_free_big(QVBigAllocator *state, void *address) {
   }
   std::free(address);
 }
+
+namespace {
+constexpr size_t kQVHugePage = 2u << 20;
+}
+
+void *qv_alloc_window(size_t size) {
+  if (size < kQVHugePage) return std::malloc(size);
+  void *memory = nullptr;
+  if (posix_memalign(&memory, kQVHugePage, size) != 0) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  madvise(memory, size & ~(kQVHugePage - 1), MADV_HUGEPAGE);  // a hint; failure costs only speed
+#endif
+  return memory;
+}
+
+void qv_free_window(void *address) { std::free(address); }

@@ -27,3 +27,9 @@ void qv_big_init(QVBigAllocator *state, const char *tempDir);
 void *qv_alloc_big(QVBigAllocator *state, size_t size);
 // Releases what qv_alloc_big gave; null is ignored.
 void qv_free_big(QVBigAllocator *state, void *address);
+
+// A decoder's dictionary window: read at random, so windows of 2 MiB and more
+// sit on huge pages where the system offers them (address-cache misses drop).
+// Null when the heap fails. Free with qv_free_window.
+void *qv_alloc_window(size_t size);
+void qv_free_window(void *address);
