@@ -122,11 +122,12 @@ struct QVRange {
     return symbol - (1u << Bits);
   }
 
-  inline unsigned reverseTree(uint16_t *probs, unsigned bits) {
+  // `first` may be one less than zero: the tree's root is entry 1.
+  inline unsigned reverseTree(uint16_t *probs, size_t first, unsigned bits) {
     unsigned symbol = 1;
     unsigned result = 0;
     for (unsigned i = 0; i < bits; ++i) {
-      const unsigned b = treeBit(probs + symbol);
+      const unsigned b = treeBit(probs + (first + symbol));
       symbol = (symbol << 1) | b;
       result |= b << i;
     }
@@ -157,9 +158,9 @@ struct QVRange {
     if (slot < 4) return slot;
     const unsigned directBits = (slot >> 1) - 1;
     uint32_t dist = (2u | (slot & 1u)) << directBits;
-    if (slot < kEndPosModelIndex) return dist + reverseTree(probs.specPos + dist - slot - 1, directBits);
+    if (slot < kEndPosModelIndex) return dist + reverseTree(probs.specPos, size_t{dist} - slot - 1, directBits);
     dist += direct(directBits - kAlignBits) << kAlignBits;
-    return dist + reverseTree(probs.align, kAlignBits);
+    return dist + reverseTree(probs.align, 0, kAlignBits);
   }
 };
 
