@@ -286,7 +286,9 @@ TEST_F(WeaponsTest, FrameDecisionTable) {
     CTestWeapon::sCalls.clear();
     weapon->ItemPostFrame();
     EXPECT_EQ(CTestWeapon::sCalls, c.calls);
-    if (c.calls == std::vector<std::string>{"secondary"}) EXPECT_EQ(player->pev->button & IN_ATTACK2, 0);
+    if (c.calls == std::vector<std::string>{"secondary"}) {
+      EXPECT_EQ(player->pev->button & IN_ATTACK2, 0);
+    }
   }
 }
 

@@ -209,7 +209,9 @@ TEST_F(MoverTest, LockedSoundsAndSentencesKeepTheirWaits) {
       const auto items = SoundsOn(CHAN_ITEM);
       const auto voice = SoundsOn(CHAN_VOICE);
       EXPECT_EQ(items.size(), c.volume > 0 ? 1u : 0u) << what << " at " << c.at;
-      if (!items.empty()) EXPECT_FLOAT_EQ(items[0].volume, c.volume) << what << " at " << c.at;
+      if (!items.empty()) {
+        EXPECT_FLOAT_EQ(items[0].volume, c.volume) << what << " at " << c.at;
+      }
       // A button's press sound plays on the voice channel only when it moves.
       EXPECT_EQ(voice.size(), c.sentence ? 1u : 0u) << what << " at " << c.at;
     }
@@ -281,7 +283,9 @@ TEST_F(MoverTest, BlockedDoorSetsOffASatchelOnlyWhileTheFixIsOn) {
     CUseRecorder *satchel = Make<CUseRecorder>("monster_satchel");
     host.game().DispatchBlocked(door, satchel->edict());
     EXPECT_EQ(gUses.size(), fix[0] == '1' ? 1u : 0u) << fix;
-    if (!gUses.empty()) EXPECT_EQ(gUses[0].type, USE_ON);
+    if (!gUses.empty()) {
+      EXPECT_EQ(gUses[0].type, USE_ON);
+    }
   }
 }
 

@@ -169,7 +169,9 @@ TEST_F(WorldTest, NodeGraphIsLoadedOrLeftForABuild) {
     Start("g1", {Entity({{"classname", "worldspawn"}})});
     EXPECT_EQ(WorldGraph.m_cNodes, c.nodes) << c.what;
     EXPECT_NE(WorldGraph.m_pNodeArray, nullptr) << c.what;
-    if (c.alert) EXPECT_TRUE(host.hasAlert(c.alert)) << c.what;
+    if (c.alert) {
+      EXPECT_TRUE(host.hasAlert(c.alert)) << c.what;
+    }
     EXPECT_FALSE(!c.alert && host.hasAlert("\n*Graph Loaded!\n")) << c.what;
     host.files = vt::host::FileSystem();
     Reset();
