@@ -4,21 +4,30 @@
 // warm page cache into folders under /tmp, wall-clock time. After the timed
 // runs a summary gives each ratio and the peak resident memory of each
 // extractor (measured in a child process of its own).
+//
+// Beside them the raw LZMA2 decoders alone, over a 32 MiB sample of the same
+// data packed once: liblzma into a buffer and QVLzmaDecoder handing out its
+// window, in MB/s of unpacked output.
 #include <benchmark/benchmark.h>
+#include <lzma.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "qv_archive.h"
+#include "qv_lzma_dec.h"
 
 namespace {
 
@@ -29,8 +38,12 @@ const std::string kWork = "/tmp/qv-archive-bench-v1";
 const std::string kSource = kWork + "/src";
 const std::string kZip = kWork + "/mod.zip";
 const std::string k7z = kWork + "/mod.7z";
+const std::string kSample = kWork + "/sample.lzma2";
+constexpr size_t kSampleSize = 32 << 20;
+constexpr uint32_t kSampleDictionary = 32 << 20;
 
 uint64_t g_unpackedBytes = 0;
+std::vector<uint8_t> g_samplePacked;
 std::map<std::string, double> g_seconds;
 
 class QVFiller {
@@ -131,6 +144,51 @@ bool qv_prepare() {
   return true;
 }
 
+// Every n-th file of the tree (by path), so the sample has the mod's mix of
+// text, models, sounds and maps, cut to kSampleSize.
+bool qv_make_sample(std::vector<uint8_t> *sample) {
+  std::vector<fs::path> files;
+  for (const auto &entry : fs::recursive_directory_iterator(kSource))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  const size_t step = std::max<size_t>(1, static_cast<size_t>(g_unpackedBytes / kSampleSize));
+  sample->clear();
+  for (size_t i = 0; i < files.size() && sample->size() < kSampleSize; i += step) {
+    std::ifstream in(files[i], std::ios::binary);
+    sample->insert(sample->end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (sample->size() < kSampleSize) return false;
+  sample->resize(kSampleSize);
+  return true;
+}
+
+// The sample packed as raw LZMA2 (preset 6, 32 MiB dictionary), cached.
+bool qv_prepare_sample() {
+  if (!fs::exists(kSample)) {
+    std::vector<uint8_t> sample;
+    if (!qv_make_sample(&sample)) return false;
+    std::printf("packing the LZMA2 sample (once; kept in %s)...\n", kSample.c_str());
+    std::fflush(stdout);
+    lzma_options_lzma options;
+    if (lzma_lzma_preset(&options, 6)) return false;
+    options.dict_size = kSampleDictionary;
+    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::vector<uint8_t> packed(kSampleSize + kSampleSize / 8);
+    size_t used = 0;
+    if (lzma_raw_buffer_encode(filters, nullptr, sample.data(), sample.size(), packed.data(), &used,
+                               packed.size()) != LZMA_OK)
+      return false;
+    packed.resize(used);
+    // Named only once whole, so an interrupted run leaves no half sample.
+    const std::string part = kSample + ".part";
+    if (!qv_write(part, std::vector<char>(packed.begin(), packed.end()))) return false;
+    fs::rename(part, kSample);
+  }
+  std::ifstream in(kSample, std::ios::binary);
+  g_samplePacked.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !g_samplePacked.empty();
+}
+
 // Runs one extraction per iteration into a fresh folder; the removal of the
 // previous output is not timed.
 void qv_bench_extraction(benchmark::State &state, const std::string &name,
@@ -168,6 +226,72 @@ void BM_7z7zz(benchmark::State &state) {
     return qv_spawn({"7zz", "x", "-mmt1", "-y", "-o" + out, k7z}, kWork) == 0;
   });
 }
+
+// The LZMA2 sample unpacked by liblzma into a buffer: Ok with the output's
+// CRC-32 in *crc.
+bool qv_sample_liblzma(std::vector<uint8_t> *out, uint32_t *crc) {
+  lzma_options_lzma options;
+  std::memset(&options, 0, sizeof options);
+  options.dict_size = kSampleDictionary;
+  const lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_raw_decoder(&stream, filters) != LZMA_OK) return false;
+  stream.next_in = g_samplePacked.data();
+  stream.avail_in = g_samplePacked.size();
+  stream.next_out = out->data();
+  stream.avail_out = out->size();
+  const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+  const bool ok = ret == LZMA_STREAM_END && stream.total_out == kSampleSize;
+  lzma_end(&stream);
+  if (crc != nullptr) *crc = lzma_crc32(out->data(), out->size(), 0);
+  return ok;
+}
+
+bool qv_read_sample(void *, uint64_t offset, uint8_t *out, size_t size) {
+  if (offset > g_samplePacked.size() || size > g_samplePacked.size() - offset) return false;
+  std::memcpy(out, g_samplePacked.data() + offset, size);
+  return true;
+}
+
+// The same through QVLzmaDecoder, its pieces used where they lie.
+bool qv_sample_ours(uint32_t *crc) {
+  uint8_t props = 0;
+  while (props < 40 && kSampleDictionary > ((2u | (props & 1u)) << (props / 2 + 11))) ++props;
+  QVLzmaSetup setup;
+  setup.format = QVLzmaFormat::Lzma2;
+  setup.props = &props;
+  setup.propsSize = 1;
+  setup.packSize = g_samplePacked.size();
+  setup.unpackSize = kSampleSize;
+  setup.reader = qv_read_sample;
+  QVLzmaDecoder decoder;
+  if (decoder.start(setup) != QVLzmaStatus::Ok) return false;
+  uint32_t sum = 0;
+  for (;;) {
+    const uint8_t *data = nullptr;
+    size_t got = 0;
+    if (decoder.next(SIZE_MAX, &data, &got) != QVLzmaStatus::Ok) return false;
+    if (got == 0) break;
+    if (crc != nullptr) sum = lzma_crc32(data, got, sum);
+  }
+  if (crc != nullptr) *crc = sum;
+  return decoder.position() == kSampleSize;
+}
+
+void BM_Lzma2RawLiblzma(benchmark::State &state) {
+  std::vector<uint8_t> out(kSampleSize);
+  for (auto _ : state)
+    if (!qv_sample_liblzma(&out, nullptr)) state.SkipWithError("liblzma failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSampleSize));
+}
+void BM_Lzma2RawQV(benchmark::State &state) {
+  for (auto _ : state)
+    if (!qv_sample_ours(nullptr)) state.SkipWithError("QVLzmaDecoder failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSampleSize));
+}
+
+BENCHMARK(BM_Lzma2RawLiblzma)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lzma2RawQV)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZipQVExtractArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_7zQVExtractArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -208,12 +332,15 @@ long qv_peak_tool(const std::vector<std::string> &argv) {
   return qv_spawn(argv, kWork, &usage) == 0 ? usage.ru_maxrss : -1;
 }
 
-void qv_print_ratio(const char *label, const std::string &ours, const std::string &theirs) {
+// With `bytes`, each side's rate of unpacked output as well.
+void qv_print_ratio(const char *label, const std::string &ours, const std::string &theirs, uint64_t bytes = 0) {
   const auto a = g_seconds.find(ours);
   const auto b = g_seconds.find(theirs);
-  if (a == g_seconds.end() || b == g_seconds.end() || a->second <= 0) return;
-  std::printf("%-4s ours %.3f s, peer %.3f s: speed ratio ours/peer %.2f\n", label, a->second, b->second,
+  if (a == g_seconds.end() || b == g_seconds.end() || a->second <= 0 || b->second <= 0) return;
+  std::printf("%-4s ours %.3f s, peer %.3f s: speed ratio ours/peer %.2f", label, a->second, b->second,
               b->second / a->second);
+  if (bytes != 0) std::printf(" (ours %.1f MB/s, peer %.1f MB/s)", bytes / a->second / 1e6, bytes / b->second / 1e6);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -225,12 +352,25 @@ int main(int argc, char **argv) {
   }
   std::printf("test mod: %.1f MB unpacked, zip %.1f MB, 7z %.1f MB\n", g_unpackedBytes / 1e6,
               fs::file_size(kZip) / 1e6, fs::file_size(k7z) / 1e6);
+  if (!qv_prepare_sample()) {
+    std::fprintf(stderr, "cannot prepare the LZMA2 sample in %s\n", kSample.c_str());
+    return 1;
+  }
+  // Both decoders must give the same bytes before their speed means anything.
+  std::vector<uint8_t> reference(kSampleSize);
+  uint32_t theirs = 0;
+  uint32_t ours = 0;
+  const bool agree = qv_sample_liblzma(&reference, &theirs) && qv_sample_ours(&ours) && theirs == ours;
+  std::printf("LZMA2 sample: %.1f MB unpacked, %.1f MB packed; decoders %s\n", kSampleSize / 1e6,
+              g_samplePacked.size() / 1e6, agree ? "agree" : "DISAGREE");
+  if (!agree) return 1;
   benchmark::Initialize(&argc, argv);
   QVSummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   qv_print_ratio("zip", "BM_ZipQVExtractArchive", "BM_ZipUnzip");
   qv_print_ratio("7z", "BM_7zQVExtractArchive", "BM_7z7zz");
+  qv_print_ratio("lzma2 raw", "BM_Lzma2RawQV", "BM_Lzma2RawLiblzma", kSampleSize);
   std::printf("peak resident memory: zip ours %ld KiB, unzip %ld KiB; 7z ours %ld KiB, 7zz -mmt1 %ld KiB\n",
               qv_peak_ours(kZip, "zip"), qv_peak_tool({"unzip", "-q", "-o", kZip, "-d", kWork + "/out-peak"}),
               qv_peak_ours(k7z, "7z"), qv_peak_tool({"7zz", "x", "-mmt1", "-y", "-o" + kWork + "/out-peak", k7z}));

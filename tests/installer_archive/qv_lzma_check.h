@@ -76,7 +76,7 @@ inline QVLzmaRun qv_lzma_run_ours(QVLzmaFormat format, const std::vector<uint8_t
   setup.reader = qv_lzma_source_read;
   setup.user = &source;
   QVLzmaDecoder decoder;
-  run.out.reserve(static_cast<size_t>(std::min<uint64_t>(unpackSize, 64 << 20)));
+  run.out.reserve(static_cast<size_t>(std::min<uint64_t>(unpackSize, 1 << 16)));
   run.status = decoder.start(setup);
   for (size_t call = 0; run.status == QVLzmaStatus::Ok; ++call) {
     const size_t limit = qv_lzma_call_limit(max, call);
@@ -148,14 +148,21 @@ inline bool qv_lzma_run_reference(QVLzmaFormat format, const std::vector<uint8_t
   filters[0].options = &options;
   lzma_stream stream = LZMA_STREAM_INIT;
   if (lzma_raw_decoder(&stream, filters) != LZMA_OK) return false;
-  // One spare byte shows a stream that would give more than it should.
-  out->resize(static_cast<size_t>(unpackSize) + 1);
+  // The output grows as it comes (most damaged streams end early); one
+  // spare byte shows a stream that would give more than it should.
+  const size_t room = static_cast<size_t>(unpackSize) + 1;
   stream.next_in = packed.data();
   stream.avail_in = packed.size();
-  stream.next_out = out->data();
-  stream.avail_out = out->size();
   lzma_ret ret = LZMA_OK;
-  while (ret == LZMA_OK && stream.avail_out != 0) ret = lzma_code(&stream, LZMA_FINISH);
+  while (ret == LZMA_OK) {
+    if (stream.avail_out == 0) {
+      if (out->size() == room) break;
+      out->resize(std::min(room, std::max<size_t>(out->size() * 2, 65536)));
+      stream.next_out = out->data() + stream.total_out;
+      stream.avail_out = out->size() - static_cast<size_t>(stream.total_out);
+    }
+    ret = lzma_code(&stream, LZMA_FINISH);
+  }
   const bool accepted = ret == LZMA_STREAM_END && stream.avail_in == 0 && stream.total_out == unpackSize;
   out->resize(static_cast<size_t>(stream.total_out));
   lzma_end(&stream);
