@@ -28,7 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t max = kLimits[(data[0] >> 1) % (sizeof kLimits / sizeof kLimits[0])];
   const size_t propsSize = format == QVLzmaFormat::Lzma ? 5 : 1;
   if (size < 1 + propsSize + 3) return 0;
-  const std::vector<uint8_t> props(data + 1, data + 1 + propsSize);
+  std::vector<uint8_t> props(data + 1, data + 1 + propsSize);
+  if (format == QVLzmaFormat::Lzma) {
+    // liblzma rounds a dictionary up to a multiple of 16 bytes and takes
+    // distances up to that; ours keeps to the declared size. No encoder
+    // writes a distance in between, so the dictionaries tried here are
+    // multiples of 16, where both draw the same line.
+    uint32_t dictionary = 0;
+    for (int i = 3; i >= 0; --i) dictionary = dictionary << 8 | props[1 + i];
+    if (dictionary <= 0xFFFFFFF0u) dictionary = (dictionary + 15) & ~15u;
+    for (int i = 0; i < 4; ++i) props[1 + i] = static_cast<uint8_t>(dictionary >> (8 * i));
+  }
   const uint8_t *sizeBytes = data + 1 + propsSize;
   const uint64_t unpackSize = (sizeBytes[0] | sizeBytes[1] << 8 | static_cast<uint64_t>(sizeBytes[2]) << 16) %
                               (kLargestOutput + 1);

@@ -269,11 +269,22 @@ TEST(QVLzmaDecoderTest, DecodesCraftedChunksAndRefusesDamagedStreams) {
     return bytes;
   };
 
+  // Matches 6000 bytes back, for dictionaries declared smaller and larger.
+  const QVBytes half = qv_noise(6000, 25);
+  const QVBytes far = qv_join({half, half});
+  auto withDictionary = [](QVBytes lzmaProps, uint32_t dictionary) {
+    for (int i = 0; i < 4; ++i) lzmaProps[1 + i] = static_cast<uint8_t>(dictionary >> (8 * i));
+    return lzmaProps;
+  };
+  const QVBytes packedFar =
+      qv_encode({"lzma2-far", QVLzmaFormat::Lzma2, 6, -1, -1, -1, 16384}, far, &unused);
+
   struct Case {
     std::string label;
     QVBytes packed;
     uint64_t unpackSize;
     QVLzmaStatus expected;
+    QVBytes props = {};  // empty: the table's
   };
   const uint64_t both = text.size() + tail.size();
   const std::vector<Case> cases = {
@@ -316,12 +327,17 @@ TEST(QVLzmaDecoderTest, DecodesCraftedChunksAndRefusesDamagedStreams) {
       {"unpacked size one short", packedText, text.size() - 1, QVLzmaStatus::DataError},
       {"unpacked size one over", packedText, text.size() + 1, QVLzmaStatus::DataError},
       {"unpacked size zero", packedText, 0, QVLzmaStatus::DataError},
+      // A match farther back than the declared dictionary.
+      {"match beyond the dictionary", packedFar, far.size(), QVLzmaStatus::DataError,
+       {qv_lzma2_dictionary_byte(4096)}},
+      {"match within the dictionary", packedFar, far.size(), QVLzmaStatus::Ok, {qv_lzma2_dictionary_byte(8192)}},
   };
   for (const Case &c : cases) {
+    const QVBytes &caseProps = c.props.empty() ? props : c.props;
     QVBytes reference;
-    const bool accepted = qv_lzma_run_reference(QVLzmaFormat::Lzma2, props, c.packed, c.unpackSize, &reference);
+    const bool accepted = qv_lzma_run_reference(QVLzmaFormat::Lzma2, caseProps, c.packed, c.unpackSize, &reference);
     ASSERT_EQ(c.expected == QVLzmaStatus::Ok, accepted) << c.label << ": liblzma sees it otherwise";
-    const QVLzmaRun run = qv_lzma_run_ours(QVLzmaFormat::Lzma2, props, c.packed, c.unpackSize, 0);
+    const QVLzmaRun run = qv_lzma_run_ours(QVLzmaFormat::Lzma2, caseProps, c.packed, c.unpackSize, 0);
     EXPECT_EQ(nullptr, run.broken) << c.label << ": " << run.broken;
     EXPECT_EQ(c.expected, run.status) << c.label << ": " << qv_lzma_status_name(run.status);
     if (accepted) {
@@ -335,6 +351,9 @@ TEST(QVLzmaDecoderTest, DecodesCraftedChunksAndRefusesDamagedStreams) {
     encoding.endMark = endMark;
     QVBytes lzmaProps;
     const QVBytes packed = qv_encode(encoding, text, &lzmaProps);
+    encoding.dictionary = 16384;
+    QVBytes farProps;
+    const QVBytes packedLzmaFar = qv_encode(encoding, far, &farProps);
     const std::vector<Case> lzmaCases = {
         {"whole", packed, text.size(), QVLzmaStatus::Ok},
         {"unpacked size one short", packed, text.size() - 1, QVLzmaStatus::DataError},
@@ -342,14 +361,18 @@ TEST(QVLzmaDecoderTest, DecodesCraftedChunksAndRefusesDamagedStreams) {
         {"last byte missing", cut(packed, packed.size() - 1), text.size(), QVLzmaStatus::DataError},
         {"cut in half", cut(packed, packed.size() / 2), text.size(), QVLzmaStatus::DataError},
         {"a byte left over", qv_join({packed, end}), text.size(), QVLzmaStatus::DataError},
+        {"match beyond the dictionary", packedLzmaFar, far.size(), QVLzmaStatus::DataError,
+         withDictionary(farProps, 4096)},
+        {"match within the dictionary", packedLzmaFar, far.size(), QVLzmaStatus::Ok, withDictionary(farProps, 8192)},
     };
     for (const Case &c : lzmaCases) {
       const std::string label = c.label + (endMark ? " (end mark)" : " (no end mark)");
+      const QVBytes &caseProps = c.props.empty() ? lzmaProps : c.props;
       QVBytes reference;
       ASSERT_EQ(c.expected == QVLzmaStatus::Ok,
-                qv_lzma_run_reference(QVLzmaFormat::Lzma, lzmaProps, c.packed, c.unpackSize, &reference))
+                qv_lzma_run_reference(QVLzmaFormat::Lzma, caseProps, c.packed, c.unpackSize, &reference))
           << label << ": liblzma sees it otherwise";
-      const QVLzmaRun run = qv_lzma_run_ours(QVLzmaFormat::Lzma, lzmaProps, c.packed, c.unpackSize, 0);
+      const QVLzmaRun run = qv_lzma_run_ours(QVLzmaFormat::Lzma, caseProps, c.packed, c.unpackSize, 0);
       EXPECT_EQ(nullptr, run.broken) << label << ": " << run.broken;
       EXPECT_EQ(c.expected, run.status) << label << ": " << qv_lzma_status_name(run.status);
     }
