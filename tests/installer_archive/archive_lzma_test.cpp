@@ -156,6 +156,7 @@ QVBytes qv_without_end(QVBytes packed) {
 
 const QVEncoding kLzma2Normal = {"lzma2-6", QVLzmaFormat::Lzma2, 6};
 const QVEncoding kNormal[] = {kLzma2Normal, {"lzma-6", QVLzmaFormat::Lzma, 6}};
+const QVEncoding kFast = {"lzma-0", QVLzmaFormat::Lzma, 0};
 
 }  // namespace
 
@@ -174,12 +175,14 @@ TEST(QVLzmaDecoderTest, DecodesWhatLiblzmaEncodesInPiecesOfEverySize) {
       {"runs", qv_runs(30000, 3)},
       {"periods", qv_periods(20000, 4)},
   };
-  const QVBytes mix = qv_mix(64000, 5);
+  const Data mix = {"mix", qv_mix(64000, 5)};
   // Over the 2 MiB one LZMA2 chunk may give, yet quick to encode.
-  const QVBytes large = qv_join({qv_runs(1400000, 6), qv_periods(800000, 7)});
+  const Data large = {"large", qv_join({qv_runs(1400000, 6), qv_periods(800000, 7)})};
+  // Packs to more than the decoder reads at once, and to stored LZMA2 chunks.
+  const Data noise = {"noise", qv_noise(300000, 8)};
   struct Case {
     QVEncoding encoding;
-    const QVBytes *data;  // nullptr: every small set
+    const Data *data;  // nullptr: every small set
   };
   const Case cases[] = {
       {kLzma2Normal, nullptr},
@@ -189,19 +192,15 @@ TEST(QVLzmaDecoderTest, DecodesWhatLiblzmaEncodesInPiecesOfEverySize) {
       {{"lzma2-lc4-lp0-pb4", QVLzmaFormat::Lzma2, 6, 4, 0, 4}, &mix},
       {{"lzma2-lc1-lp3-pb2", QVLzmaFormat::Lzma2, 0, 1, 3, 2}, &mix},
       {{"lzma2-dict4k", QVLzmaFormat::Lzma2, 6, -1, -1, -1, 4096}, &large},
+      {{"lzma2-0-dict4k", QVLzmaFormat::Lzma2, 0, -1, -1, -1, 4096}, &noise},
       {kNormal[1], nullptr},
       {{"lzma-6-no-end-mark", QVLzmaFormat::Lzma, 6, -1, -1, -1, 0, false}, nullptr},
       {{"lzma-0-lc4-lp0-pb4", QVLzmaFormat::Lzma, 0, 4, 0, 4}, &mix},
       {{"lzma-lc0-lp2-pb0-dict4k", QVLzmaFormat::Lzma, 6, 0, 2, 0, 4096}, &mix},
+      {kFast, &noise},
   };
   for (const Case &c : cases) {
-    std::vector<Data> sets;
-    if (c.data == nullptr) {
-      sets = small;
-    } else {
-      sets.push_back({"mix", *c.data});
-    }
-    for (const Data &set : sets) {
+    for (const Data &set : c.data == nullptr ? small : std::vector<Data>{*c.data}) {
       const std::string label = std::string(c.encoding.label) + "/" + set.label;
       QVBytes props;
       const QVBytes packed = qv_encode(c.encoding, set.bytes, &props);
@@ -327,6 +326,7 @@ TEST(QVLzmaDecoderTest, DecodesCraftedChunksAndRefusesDamagedStreams) {
       {"unpacked size one short", packedText, text.size() - 1, QVLzmaStatus::DataError},
       {"unpacked size one over", packedText, text.size() + 1, QVLzmaStatus::DataError},
       {"unpacked size zero", packedText, 0, QVLzmaStatus::DataError},
+      {"unpacked size short of a stored chunk", qv_join({stored, end}), 8, QVLzmaStatus::DataError},
       // A match farther back than the declared dictionary.
       {"match beyond the dictionary", packedFar, far.size(), QVLzmaStatus::DataError,
        {qv_lzma2_dictionary_byte(4096)}},
@@ -406,8 +406,9 @@ TEST(QVLzmaDecoderTest, SurvivesDamageAtEveryPlace) {
 // The reader's failure is the stream's: ReadError from the first read that
 // fails, for good. Properties no decoder takes are refused before any read.
 TEST(QVLzmaDecoderTest, ReportsReaderFailuresAndRefusesUnknownProperties) {
-  const QVBytes data = qv_mix(100000, 41);
-  for (const QVEncoding &encoding : kNormal) {
+  // Noise packs to more than one read's worth, so reads fail mid-stream too.
+  const QVBytes data = qv_noise(300000, 41);
+  for (const QVEncoding &encoding : {QVEncoding{"lzma2-0", QVLzmaFormat::Lzma2, 0}, kFast}) {
     QVBytes props;
     const QVBytes packed = qv_encode(encoding, data, &props);
     for (uint64_t failAt : {uint64_t{0}, uint64_t{1}, uint64_t{packed.size() / 2}, uint64_t{packed.size() - 1}}) {
