@@ -278,6 +278,13 @@ bool qv_sample_ours(uint32_t *crc) {
   return decoder.position() == kSampleSize;
 }
 
+bool qv_sample_decoders_agree() {
+  std::vector<uint8_t> reference(kSampleSize);
+  uint32_t theirs = 0;
+  uint32_t ours = 0;
+  return qv_sample_liblzma(&reference, &theirs) && qv_sample_ours(&ours) && theirs == ours;
+}
+
 void BM_Lzma2RawLiblzma(benchmark::State &state) {
   std::vector<uint8_t> out(kSampleSize);
   for (auto _ : state)
@@ -357,10 +364,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   // Both decoders must give the same bytes before their speed means anything.
-  std::vector<uint8_t> reference(kSampleSize);
-  uint32_t theirs = 0;
-  uint32_t ours = 0;
-  const bool agree = qv_sample_liblzma(&reference, &theirs) && qv_sample_ours(&ours) && theirs == ours;
+  const bool agree = qv_sample_decoders_agree();
   std::printf("LZMA2 sample: %.1f MB unpacked, %.1f MB packed; decoders %s\n", kSampleSize / 1e6,
               g_samplePacked.size() / 1e6, agree ? "agree" : "DISAGREE");
   if (!agree) return 1;
@@ -371,6 +375,9 @@ int main(int argc, char **argv) {
   qv_print_ratio("zip", "BM_ZipQVExtractArchive", "BM_ZipUnzip");
   qv_print_ratio("7z", "BM_7zQVExtractArchive", "BM_7z7zz");
   qv_print_ratio("lzma2 raw", "BM_Lzma2RawQV", "BM_Lzma2RawLiblzma", kSampleSize);
+  // The peaks below are measured in forked children, which start with this
+  // process's resident pages.
+  std::vector<uint8_t>().swap(g_samplePacked);
   std::printf("peak resident memory: zip ours %ld KiB, unzip %ld KiB; 7z ours %ld KiB, 7zz -mmt1 %ld KiB\n",
               qv_peak_ours(kZip, "zip"), qv_peak_tool({"unzip", "-q", "-o", kZip, "-d", kWork + "/out-peak"}),
               qv_peak_ours(k7z, "7z"), qv_peak_tool({"7zz", "x", "-mmt1", "-y", "-o" + kWork + "/out-peak", k7z}));
