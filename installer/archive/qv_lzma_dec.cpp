@@ -33,7 +33,7 @@ constexpr unsigned kFullDistances = 128;
 constexpr unsigned kAlignBits = 4;
 constexpr unsigned kMatchMinLen = 2;
 constexpr unsigned kLiteralCoderSize = 0x300;
-constexpr unsigned kLcLpMax = 4;
+constexpr unsigned kLzma2LcLpMax = 4;  // LZMA alone allows up to 12
 constexpr uint32_t kEndMarker = 0xFFFFFFFFu;
 
 // Every symbol reads at most this many packed bytes (one per bit at worst:
@@ -65,7 +65,6 @@ struct QVLzmaProbs {
   uint16_t align[1u << kAlignBits];
   QVLenProbs len;
   QVLenProbs repLen;
-  uint16_t literal[kLiteralCoderSize << kLcLpMax];
 };
 
 // The range decoder's registers, kept in locals by the decoding loop.
@@ -166,12 +165,13 @@ struct QVRange {
 
 inline unsigned qv_next_state_literal(unsigned state) { return state < 4 ? 0 : state < 10 ? state - 3 : state - 6; }
 
-bool qv_read_props_lzma2(uint8_t byte, unsigned *lc, unsigned *lp, unsigned *pb) {
+// lc, lp and pb packed in one byte.
+bool qv_read_lclppb(uint8_t byte, unsigned *lc, unsigned *lp, unsigned *pb) {
   if (byte >= 9 * 5 * 5) return false;
   *lc = byte % 9;
   *lp = (byte / 9) % 5;
   *pb = byte / 45;
-  return *lc + *lp <= kLcLpMax;
+  return true;
 }
 
 }  // namespace
@@ -193,11 +193,13 @@ struct QVLzmaDecoder::Impl {
   // Packed input: [inPos, inEnd) are valid bytes of the stream; at least
   // kMaxSymbolInput readable bytes follow the buffer's capacity.
   uint8_t *input = nullptr;
+  size_t capacity = 0;
   const uint8_t *inPos = nullptr;
   const uint8_t *inEnd = nullptr;
   uint64_t readOffset = 0;  // the next packed byte to read from the reader
 
   QVLzmaProbs *probs = nullptr;
+  uint16_t *literal = nullptr;  // kLiteralCoderSize << (lc + lp) probabilities
   unsigned lc = 0, lp = 0, pb = 0;
   uint32_t range = 0, code = 0;
   unsigned state = 0;
@@ -221,6 +223,7 @@ struct QVLzmaDecoder::Impl {
     qv_free_window(window);
     std::free(input);
     delete probs;
+    delete[] literal;
   }
 
   QVLzmaStatus start(const QVLzmaSetup &s);
@@ -256,7 +259,7 @@ QVLzmaStatus QVLzmaDecoder::Impl::start(const QVLzmaSetup &s) {
   uint64_t dict = 0;
   if (s.format == QVLzmaFormat::Lzma) {
     if (s.props == nullptr || s.propsSize < 5) return QVLzmaStatus::Unsupported;
-    if (!qv_read_props_lzma2(s.props[0], &lc, &lp, &pb)) return QVLzmaStatus::Unsupported;
+    if (!qv_read_lclppb(s.props[0], &lc, &lp, &pb)) return QVLzmaStatus::Unsupported;
     dict = static_cast<uint64_t>(s.props[1]) | (static_cast<uint64_t>(s.props[2]) << 8) |
            (static_cast<uint64_t>(s.props[3]) << 16) | (static_cast<uint64_t>(s.props[4]) << 24);
   } else {
@@ -276,10 +279,14 @@ QVLzmaStatus QVLzmaDecoder::Impl::start(const QVLzmaSetup &s) {
   ring = dictionary + kRingSlack;
   step = std::min(kStepMax, dictionary / 2);
   window = static_cast<uint8_t *>(qv_alloc_window(ring + kRingSlack));
-  input = static_cast<uint8_t *>(std::malloc(kInputCapacity + kMaxSymbolInput));
+  // The input buffer never needs to be larger than the packed stream.
+  capacity = static_cast<size_t>(std::min<uint64_t>(s.packSize, kInputCapacity));
+  input = static_cast<uint8_t *>(std::calloc(capacity + kMaxSymbolInput, 1));
   probs = new (std::nothrow) QVLzmaProbs;
-  if (window == nullptr || input == nullptr || probs == nullptr) return QVLzmaStatus::NoMemory;
-  std::memset(input, 0, kInputCapacity + kMaxSymbolInput);
+  // LZMA2 may change lc and lp from chunk to chunk, within its own limit.
+  const unsigned literalBits = s.format == QVLzmaFormat::Lzma ? lc + lp : kLzma2LcLpMax;
+  literal = new (std::nothrow) uint16_t[kLiteralCoderSize << literalBits];
+  if (window == nullptr || input == nullptr || probs == nullptr || literal == nullptr) return QVLzmaStatus::NoMemory;
   inPos = inEnd = input;
   resetDictionary();
   if (s.format == QVLzmaFormat::Lzma) {
@@ -294,8 +301,8 @@ QVLzmaStatus QVLzmaDecoder::Impl::start(const QVLzmaSetup &s) {
 
 void QVLzmaDecoder::Impl::resetState() {
   uint16_t *all = reinterpret_cast<uint16_t *>(probs);
-  const size_t count = offsetof(QVLzmaProbs, literal) / sizeof(uint16_t) + (kLiteralCoderSize << (lc + lp));
-  std::fill(all, all + count, static_cast<uint16_t>(kProbInit));
+  std::fill(all, all + sizeof(QVLzmaProbs) / sizeof(uint16_t), static_cast<uint16_t>(kProbInit));
+  std::fill(literal, literal + (kLiteralCoderSize << (lc + lp)), static_cast<uint16_t>(kProbInit));
   state = 0;
   rep0 = rep1 = rep2 = rep3 = 0;
 }
@@ -319,7 +326,7 @@ bool QVLzmaDecoder::Impl::initRange(const uint8_t *in) {
 QVLzmaStatus QVLzmaDecoder::Impl::refill() {
   const size_t have = static_cast<size_t>(inEnd - inPos);
   std::memmove(input, inPos, have);
-  const size_t piece = static_cast<size_t>(std::min<uint64_t>(setup.packSize - readOffset, kInputCapacity - have));
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(setup.packSize - readOffset, capacity - have));
   if (piece > 0 && !setup.reader(setup.user, readOffset, input + have, piece)) return QVLzmaStatus::ReadError;
   readOffset += piece;
   inPos = input;
@@ -364,6 +371,7 @@ bool QVLzmaDecoder::Impl::decode(size_t limit, const uint8_t *inCheck) {
   const unsigned lpMask = (1u << lp) - 1;
   const unsigned lcBits = lc;
   QVLzmaProbs &p = *probs;
+  uint16_t *const literalProbs = literal;
   bool ok = true;
 
   // A match cut short by the last limit goes on first.
@@ -377,7 +385,7 @@ bool QVLzmaDecoder::Impl::decode(size_t limit, const uint8_t *inCheck) {
       if (rc.bit(&p.isMatch[st][posState]) == 0) {
         const unsigned prev = win[out == 0 ? ringSize - 1 : out - 1];
         uint16_t *lit =
-            p.literal + kLiteralCoderSize * (((static_cast<unsigned>(done) & lpMask) << lcBits) + (prev >> (8 - lcBits)));
+            literalProbs + kLiteralCoderSize * (((static_cast<unsigned>(done) & lpMask) << lcBits) + (prev >> (8 - lcBits)));
         unsigned symbol = 1;
         if (st < kLiteralStates) {
 #pragma GCC unroll 8
@@ -554,7 +562,7 @@ QVLzmaStatus QVLzmaDecoder::Impl::lzma2Header() {
     return QVLzmaStatus::DataError;
   }
   if (mode >= 2) {
-    if (!qv_read_props_lzma2(inPos[5], &lc, &lp, &pb)) return QVLzmaStatus::DataError;
+    if (!qv_read_lclppb(inPos[5], &lc, &lp, &pb) || lc + lp > kLzma2LcLpMax) return QVLzmaStatus::DataError;
     needProps = false;
   } else if (needProps) {
     return QVLzmaStatus::DataError;
@@ -616,7 +624,7 @@ QVLzmaStatus QVLzmaDecoder::Impl::checkEnd() {
       // Streams may carry an end mark even when their size is known; the
       // mark is all that may be left.
       const uint64_t left = static_cast<uint64_t>(inEnd - inPos) + (setup.packSize - readOffset);
-      if (left > kInputCapacity) return QVLzmaStatus::DataError;
+      if (left > capacity) return QVLzmaStatus::DataError;
       const QVLzmaStatus status = ensure(static_cast<size_t>(left));
       if (status != QVLzmaStatus::Ok) return status;
       rc = QVRange{range, code, inPos};

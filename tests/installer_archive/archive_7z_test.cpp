@@ -84,6 +84,7 @@ TEST_F(QV7zTest, ExtractsEveryCoderChainThe7zToolWrites) {
       {"lzma2-solid", {"-m0=LZMA2", "-ms=on"}},
       {"lzma-nonsolid", {"-m0=LZMA", "-ms=off"}},
       {"lzma-plain-header", {"-m0=LZMA", "-mhc=off"}},
+      {"lzma-lc8-lp4", {"-m0=LZMA:lc=8:lp=4", "-mhc=off"}},
       {"lzma2-fast", {"-mx1", "-mhc=off", "-ms=off"}},
       {"copy", {"-m0=Copy"}},
       {"bcj", {"-mf=BCJ", "-m0=LZMA2"}},
