@@ -70,8 +70,6 @@ struct QV7zChainOptions {
   bool plain() const { return count == 1; }
 };
 
-bool qv_read_pack(void *user, uint64_t offset, uint8_t *out, size_t size);
-
 // Where a plain chain's packed stream lies in the archive.
 struct QV7zPackSource {
   int fd;
@@ -98,7 +96,7 @@ QV7zStatus qv_status_of(QVLzmaStatus status) {
   return QV7zStatus::DataError;
 }
 
-QV7zStatus qv_start_own(const QV7zChainOptions &chain, const QV7zPackSource *source, uint64_t packSize,
+QV7zStatus qv_start_own(const QV7zChainOptions &chain, QV7zPackSource *source, uint64_t packSize,
                         uint64_t size, QVLzmaDecoder *decoder) {
   QVLzmaSetup setup;
   setup.format = chain.lzma2 ? QVLzmaFormat::Lzma2 : QVLzmaFormat::Lzma;
@@ -107,7 +105,7 @@ QV7zStatus qv_start_own(const QV7zChainOptions &chain, const QV7zPackSource *sou
   setup.packSize = packSize;
   setup.unpackSize = size;
   setup.reader = qv_read_pack;
-  setup.user = const_cast<QV7zPackSource *>(source);
+  setup.user = source;
   return qv_status_of(decoder->start(setup));
 }
 
@@ -323,7 +321,7 @@ QV7zStatus QV7zFolderDecoder::runLzma(const QV7zChainOptions &chain, uint32_t pa
 }
 
 QV7zStatus QV7zFolderDecoder::runOwn(const QV7zChainOptions &chain, uint32_t pack, uint8_t *dest, uint64_t size) {
-  const QV7zPackSource source{m_fd, m_streams.packOffsets[pack]};
+  QV7zPackSource source{m_fd, m_streams.packOffsets[pack]};
   QVLzmaDecoder decoder;
   QV7zStatus status = qv_start_own(chain, &source, m_streams.packSizes[pack], size, &decoder);
   for (uint64_t at = 0; status == QV7zStatus::Ok;) {
