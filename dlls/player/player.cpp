@@ -7,6 +7,7 @@
 #include "client.h"
 #include "game_entry.h"
 #include "gamerules.h"
+#include "nodes.h"
 #include "user_messages.h"
 #include "util.h"
 #include "weapons.h"
@@ -146,7 +147,20 @@ void CBasePlayer::Spawn() {
   if (g_pGameRules) g_pGameRules->PlayerSpawn(this);
 }
 
+// A graph loaded from its file names its doors by model only: the map's
+// entities exist once a player is precached, so the links are bound here.
+namespace {
+void BindLoadedGraph() {
+  if (!WorldGraph.m_fGraphBuilt || WorldGraph.m_fLinkEntitiesBound) return;
+  if (WorldGraph.FSetGraphPointers())
+    ALERT(at_console, "**Graph Pointers Set!\n");
+  else
+    ALERT(at_console, "**Graph pointers were not set!\n");
+}
+}  // namespace
+
 void CBasePlayer::Precache() {
+  BindLoadedGraph();
   m_flGeigerRange = 1000;
   m_iGeigerRangeSent = 1000;
   m_bitsHUDDamage = -1;

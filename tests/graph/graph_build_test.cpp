@@ -82,7 +82,7 @@ TEST_F(GraphBuildTest, ThreeNodesInARowKeepOnlyTheShortLinksAndReloadAlike) {
   const Bytes built = FileOf(WorldGraph);
   WorldGraph.InitGraph();
   ASSERT_TRUE(WorldGraph.FLoadGraph("tiny"));
-  WorldGraph.FSetGraphPointers();  // what the world does once the map's entities exist
+  WorldGraph.FSetGraphPointers();  // what the first player's precache does
   EXPECT_EQ(FileOf(WorldGraph), built);
 }
 

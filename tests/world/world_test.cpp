@@ -25,6 +25,8 @@ extern "C" void infodecal(entvars_t *pev);
 extern "C" void bodyque(entvars_t *pev);
 extern "C" void env_message(entvars_t *pev);
 extern "C" void info_landmark(entvars_t *pev);
+extern "C" void info_player_start(entvars_t *pev);
+extern "C" void func_door(entvars_t *pev);
 
 namespace {
 
@@ -38,6 +40,7 @@ class WorldTest : public RecordingFixture {
       static const std::pair<const char *, void (*)(entvars_t *)> kFactories[] = {
           {"worldspawn", worldspawn},   {"infodecal", infodecal},         {"bodyque", bodyque},
           {"env_message", env_message}, {"info_landmark", info_landmark},
+          {"info_player_start", info_player_start}, {"func_door", func_door},
       };
       for (const auto &[classname, factory] : kFactories)
         if (name == classname) return reinterpret_cast<void *>(factory);
@@ -176,6 +179,67 @@ TEST_F(WorldTest, NodeGraphIsLoadedOrLeftForABuild) {
     host.files = vt::host::FileSystem();
     Reset();
   }
+}
+
+// A monster of no particular kind: it walks on the floor with a human's hull.
+class CWalker : public CBaseMonster {
+ public:
+  int Classify() override { return CLASS_ALIEN_MONSTER; }
+};
+
+TEST_F(WorldTest, ALoadedGraphIsBoundByThePlayersPrecacheAndLeadsAMonsterRoundAWall) {
+  // Round a wall too long to walk round without the graph, from node 0 to
+  // node 3; the last link passes a door, which the file names by its model only.
+  const std::vector<Vector> nodes = {Vector(0, 0, 0), Vector(0, 900, 0), Vector(400, 900, 0), Vector(400, 0, 0)};
+  MakeTestGraph(WorldGraph, nodes, BothWays({{0, 1}, {1, 2}, {2, 3, 15, &host.edict(0)->v, "*1"}}));
+  int64_t length = 0;
+  uint8_t *bytes = WorldGraph.BuildGraphFile(&length);
+  host.files.addFile("maps/graphs/g1.nod", std::string(reinterpret_cast<char *>(bytes), static_cast<size_t>(length)),
+                     2000);
+  std::free(bytes);
+  WorldGraph.InitGraph();
+  host.files.addFile("maps/g1.bsp", "", 1000);
+  host.worldBoxes.push_back({Vector(-1024, -1024, -64), Vector(1024, 1024, 0)});
+  host.worldBoxes.push_back({Vector(150, -1024, 0), Vector(250, 800, 200)});
+  host.brushModels["*1"] = {Vector(390, 140, 0), Vector(410, 160, 100)};
+
+  Start("g1", {Entity({{"classname", "worldspawn"}}),
+               Entity({{"classname", "info_player_start"}, {"origin", "-300 -300 36"}}),
+               Entity({{"classname", "func_door"}, {"model", "*1"}, {"targetname", "gate"}})});
+  ASSERT_TRUE(host.hasAlert("\n*Graph Loaded!\n"));
+  edict_t *door = Named("targetname", "gate");
+  ASSERT_NE(door, nullptr);
+
+  CWalker *walker = GetClassPtr(static_cast<CWalker *>(nullptr));
+  walker->pev->classname = host.allocString("monster_walker");
+  walker->pev->movetype = MOVETYPE_STEP;
+  walker->pev->solid = SOLID_SLIDEBOX;
+  walker->pev->flags |= FL_ONGROUND | FL_MONSTER;
+  UTIL_SetSize(walker->pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+  UTIL_SetOrigin(walker->pev, Vector(0, 0, 0));
+  const Vector goal(400, 0, 0);
+  host.clearAlerts();
+  EXPECT_FALSE(walker->BuildRoute(goal, 0, nullptr)) << "a loaded graph waits for its doors";
+  EXPECT_TRUE(host.hasAlert("Graph not ready!\n"));
+
+  ASSERT_TRUE(host.connectClient(1, "ann"));
+  EXPECT_TRUE(host.hasAlert("**Graph Pointers Set!\n"));
+  int link = -1;
+  WorldGraph.HashSearch(2, 3, link);
+  ASSERT_GE(link, 0);
+  EXPECT_EQ(WorldGraph.Link(link).m_pLinkEnt, &door->v);
+  EXPECT_TRUE(door->v.flags & FL_GRAPHED);
+
+  host.clearAlerts();
+  ASSERT_TRUE(walker->BuildRoute(goal, 0, nullptr));
+  std::vector<Vector> route;
+  for (const WayPoint &point : walker->m_Route) {
+    if (!point.iType) break;
+    route.push_back(point.vecLocation);
+    if (point.iType & WAYPOINT_GOAL) break;
+  }
+  EXPECT_EQ(route, (std::vector<Vector>{nodes[1], nodes[2], nodes[3], goal})) << "simplified from node 0 on";
+  EXPECT_FALSE(host.hasAlert("Graph not ready!\n"));
 }
 
 TEST_F(WorldTest, MapDecalsArePlacedOrWaitForTheirTrigger) {
