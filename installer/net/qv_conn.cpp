@@ -22,11 +22,13 @@
 #include <new>
 
 #include <mbedtls/version.h>  // first: it brings in the library's build configuration
+#if MBEDTLS_VERSION_NUMBER < 0x03060000
+#error "Veltane Mods is built on Mbed TLS 3.6 (scripts/fetch-mbedtls)"
+#endif
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
 #include <mbedtls/error.h>
 #include <mbedtls/net_sockets.h>
-#include <mbedtls/platform_util.h>
 #include <mbedtls/ssl.h>
 #include <mbedtls/x509_crt.h>
 #if defined(MBEDTLS_PSA_CRYPTO_C)
@@ -36,58 +38,67 @@
 #include <mbedtls/platform_time.h>
 #endif
 
-#include "qv_gcm.h"
-
-// The record reader below needs the negotiated keys, which this library
-// version hands out through its key export.
-#if MBEDTLS_VERSION_NUMBER < 0x03000000 && defined(MBEDTLS_SSL_EXPORT_KEYS)
-#define QV_TLS_RECORD_READER 1
-#endif
-
 // Encrypted bytes are taken from the socket in large reads and handed to the
 // TLS library from here: it asks for each record's 5-byte header and then its
 // body, and a system call (with a wait) for each of those halves the speed.
 constexpr size_t kQVTlsInBytes = 128 * 1024;
 
-// TLS 1.2 application data sealed with AES-256-GCM, read and opened here
-// when the processor has the instructions for it: straight from the socket
-// buffer into the caller's, four cipher blocks at a time. The TLS library
-// keeps the handshake, the writes and the close notification.
-struct QVRecordReader {
-  enum { kMaxPlain = 16384, kHeader = 5, kExplicitNonce = 8, kOverhead = kExplicitNonce + QVGcmOpener::kTagBytes };
-  QVGcmOpener opener;
-  uint8_t salt[4] = {};
-  uint64_t sequence = 0;
-  std::unique_ptr<uint8_t[]> plain;  // a record's plaintext the caller's buffer could not hold
-  size_t plainStart = 0;
-  size_t plainEnd = 0;
-  bool ended = false;  // the peer's close notification arrived
-  int emptyRecords = 0;  // records in a row that gave the caller nothing
+// Where the bytes handed to the TLS library stand in the record framing, so
+// that a TCP close can be told apart: between two records, or inside one
+// (which loses part of a record and is never a clean end).
+class QVRecordFraming {
+ public:
+  void pass(const uint8_t *bytes, size_t count) {
+    while (count > 0) {
+      if (m_bodyLeft > 0) {
+        const size_t take = std::min(count, m_bodyLeft);
+        m_bodyLeft -= take;
+        bytes += take;
+        count -= take;
+        continue;
+      }
+      m_header[m_headerSeen++] = *bytes++;
+      --count;
+      if (m_headerSeen == kHeaderBytes) {
+        m_bodyLeft = static_cast<size_t>(m_header[3]) << 8 | m_header[4];
+        m_headerSeen = 0;
+      }
+    }
+  }
+  bool atBoundary() const { return m_headerSeen == 0 && m_bodyLeft == 0; }
+
+ private:
+  enum { kHeaderBytes = 5 };
+  uint8_t m_header[kHeaderBytes] = {};
+  size_t m_headerSeen = 0;
+  size_t m_bodyLeft = 0;
 };
 
-// More records in a row without a byte of data are a peer stalling the
-// reader (which does not return to its caller meanwhile): the TLS library
-// draws the line at the same place.
-constexpr int kQVMaxEmptyRecords = 3;
+// How the peer's stream ended. Set once by the read that meets the end and
+// kept, so that data arriving in the same read is handed out first and the
+// end is reported by the next read, never lost.
+enum class QVStreamEnd : uint8_t {
+  kOpen,
+  kCloseNotify,       // the peer said it sends nothing more
+  kUnannouncedClose,  // TCP closed between records without the close notification
+  kFailed,            // a damaged, replayed or out-of-place record, a cut record, a time-out
+};
 
 struct QVConn {
   int socket = -1;
   uint8_t tls = 0;
   int ioTimeoutMs = 0;
   bool noWait = false;  // a read already has data for the caller: take only what has arrived
+  QVStreamEnd end = QVStreamEnd::kOpen;
   size_t inStart = 0;
   size_t inEnd = 0;
   std::unique_ptr<uint8_t[]> in;
+  QVRecordFraming framing;
   mbedtls_ssl_context context;
   mbedtls_ssl_config config;
   mbedtls_ctr_drbg_context random;
   mbedtls_entropy_context entropy;
   mbedtls_x509_crt roots;
-  // The server's write key and salt as the handshake exported them, until the record reader takes them.
-  bool keysExported = false;
-  uint8_t serverKey[QVGcmOpener::kKeyBytes] = {};
-  uint8_t serverSalt[4] = {};
-  std::unique_ptr<QVRecordReader> records;
 };
 
 #if defined(MBEDTLS_PLATFORM_MS_TIME_ALT)
@@ -178,10 +189,8 @@ int connectedSocket(const std::string &host, int port, int timeoutMs) {
 
 bool isTryAgain(int result) {
   if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE) return true;
-#if defined(MBEDTLS_ERR_SSL_RECEIVED_NEW_SESSION_TICKET)
-  // 3.6.0 reports a TLS 1.3 session ticket as an event; nothing to do but read on.
+  // Some 3.6 releases report a TLS 1.3 session ticket as an event; nothing to do but read on.
   if (result == MBEDTLS_ERR_SSL_RECEIVED_NEW_SESSION_TICKET) return true;
-#endif
   return false;
 }
 
@@ -233,15 +242,6 @@ std::string handshakeFailure(QVConn *conn, const std::string &host, int result) 
   return "TLS handshake with " + host + " failed: " + libraryText(result);
 }
 
-void setMinimumTls12(mbedtls_ssl_config *config) {
-#if MBEDTLS_VERSION_NUMBER >= 0x03020000
-  mbedtls_ssl_conf_min_tls_version(config, MBEDTLS_SSL_VERSION_TLS1_2);
-#else
-  // 2.28 would otherwise accept TLS 1.0.
-  mbedtls_ssl_conf_min_version(config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
-#endif
-}
-
 void initialiseTls(QVConn *conn) {
   conn->tls = 1;
   mbedtls_ssl_init(&conn->context);
@@ -289,55 +289,14 @@ int qv_bio_recv(void *context, unsigned char *buffer, size_t size) {
   }
   const size_t take = std::min(size, conn->inEnd - conn->inStart);
   std::memcpy(buffer, conn->in.get() + conn->inStart, take);
+  conn->framing.pass(conn->in.get() + conn->inStart, take);
   conn->inStart += take;
   return static_cast<int>(take);
 }
 
-#if defined(QV_TLS_RECORD_READER)
-int qv_export_keys(void *context, const unsigned char *, const unsigned char *keyBlock, size_t macLength,
-                   size_t keyLength, size_t ivLength) {
-  QVConn *conn = static_cast<QVConn *>(context);
-  conn->keysExported = false;
-  if (macLength == 0 && keyLength == sizeof conn->serverKey && ivLength == sizeof conn->serverSalt) {
-    // A client's key block: client key, server key, client salt, server salt.
-    std::memcpy(conn->serverKey, keyBlock + keyLength, keyLength);
-    std::memcpy(conn->serverSalt, keyBlock + 2 * keyLength + ivLength, ivLength);
-    conn->keysExported = true;
-  }
-  return 0;
-}
-#endif
-
 }  // extern "C"
 
 namespace {
-
-// Takes the reading side over from the TLS library once the handshake is done,
-// when the connection and the processor allow it.
-void startRecordReader(QVConn *conn) {
-#if defined(QV_TLS_RECORD_READER)
-  const char *suite = mbedtls_ssl_get_ciphersuite(&conn->context);
-  const char *version = mbedtls_ssl_get_version(&conn->context);
-  const bool suitable = conn->keysExported && QVGcmOpener::Supported() && suite != nullptr &&
-                        std::strstr(suite, "-WITH-AES-256-GCM-") != nullptr && version != nullptr &&
-                        std::strcmp(version, "TLSv1.2") == 0 && conn->context.in_ctr != nullptr;
-  if (suitable) {
-    std::unique_ptr<QVRecordReader> reader(new (std::nothrow) QVRecordReader);
-    if (reader) reader->plain.reset(new (std::nothrow) uint8_t[QVRecordReader::kMaxPlain]);
-    if (reader && reader->plain) {
-      reader->opener.setKey(conn->serverKey);
-      std::memcpy(reader->salt, conn->serverSalt, sizeof reader->salt);
-      for (int i = 0; i < 8; ++i) reader->sequence = reader->sequence << 8 | conn->context.in_ctr[i];
-      conn->records = std::move(reader);
-    }
-  }
-  mbedtls_platform_zeroize(conn->serverKey, sizeof conn->serverKey);
-  mbedtls_platform_zeroize(conn->serverSalt, sizeof conn->serverSalt);
-  conn->keysExported = false;
-#else
-  (void)conn;
-#endif
-}
 
 std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath) {
   initialisePsaOnce();
@@ -358,17 +317,14 @@ std::string startTls(QVConn *conn, const std::string &host, const std::string &c
   mbedtls_ssl_conf_authmode(&conn->config, MBEDTLS_SSL_VERIFY_REQUIRED);
   mbedtls_ssl_conf_ca_chain(&conn->config, &conn->roots, nullptr);
   mbedtls_ssl_conf_rng(&conn->config, mbedtls_ctr_drbg_random, &conn->random);
-  setMinimumTls12(&conn->config);
+  // The highest version stays the library's own: TLS 1.3 where the peer offers it.
+  mbedtls_ssl_conf_min_tls_version(&conn->config, MBEDTLS_SSL_VERSION_TLS1_2);
   if ((result = mbedtls_ssl_setup(&conn->context, &conn->config)) != 0) return libraryText(result);
   if ((result = mbedtls_ssl_set_hostname(&conn->context, host.c_str())) != 0) return libraryText(result);
   mbedtls_ssl_set_bio(&conn->context, conn, qv_bio_send, qv_bio_recv, nullptr);
-#if defined(QV_TLS_RECORD_READER)
-  mbedtls_ssl_conf_export_keys_cb(&conn->config, qv_export_keys, conn);
-#endif
 
   while ((result = mbedtls_ssl_handshake(&conn->context)) != 0)
     if (!isTryAgain(result)) return handshakeFailure(conn, host, result);
-  startRecordReader(conn);
   return std::string();
 }
 
@@ -410,7 +366,6 @@ void QVConnClose(QVConn *conn) {
     mbedtls_ctr_drbg_free(&conn->random);
     mbedtls_entropy_free(&conn->entropy);
     mbedtls_x509_crt_free(&conn->roots);
-    mbedtls_platform_zeroize(conn->serverKey, sizeof conn->serverKey);
   }
   if (conn->socket >= 0) close(conn->socket);
   delete conn;
@@ -418,144 +373,36 @@ void QVConnClose(QVConn *conn) {
 
 namespace {
 
+QVStreamEnd streamEndFor(const QVConn *conn, int result) {
+  if (result == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY) return QVStreamEnd::kCloseNotify;
+  if (result == 0 || result == MBEDTLS_ERR_SSL_CONN_EOF)
+    return conn->framing.atBoundary() ? QVStreamEnd::kUnannouncedClose : QVStreamEnd::kFailed;
+  return QVStreamEnd::kFailed;
+}
+
 // Fills as much of the buffer as the records already received allow, and
 // waits only while it has nothing: fewer and larger pieces for the caller.
+// Records without application data (session tickets, warnings the library
+// reads past) are taken in stride; the end of the stream, clean or not, is
+// reported once everything before it was handed out.
 long readTls(QVConn *conn, void *buffer, size_t size) {
   unsigned char *bytes = static_cast<unsigned char *>(buffer);
   size_t filled = 0;
-  while (filled < size) {
+  while (filled < size && conn->end == QVStreamEnd::kOpen) {
     const size_t left = size - filled;
-    const size_t want = left > INT_MAX ? INT_MAX : left;
     conn->noWait = filled > 0;
-    const int got = mbedtls_ssl_read(&conn->context, bytes + filled, want);
+    const int got = mbedtls_ssl_read(&conn->context, bytes + filled, left > INT_MAX ? INT_MAX : left);
     conn->noWait = false;
     if (got > 0) {
       filled += static_cast<size_t>(got);
-      continue;
+    } else if (isTryAgain(got)) {
+      if (filled > 0) break;  // nothing more has arrived yet
+    } else {
+      conn->end = streamEndFor(conn, got);
     }
-    if (filled > 0) break;  // the rest, or the end or error after it, comes with the next read
-    if (got == 0) return 0;
-    if (isTryAgain(got)) continue;
-    // Many servers close without a close notification; that is still the end
-    // of the stream, and a short body is caught by its length and digest.
-    if (got == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY || got == MBEDTLS_ERR_SSL_CONN_EOF) return 0;
-    return -1;
   }
-  return static_cast<long>(filled);
-}
-
-enum class QVRecordStep { kData, kNothingYet, kEnd, kError };
-
-// Makes `count` bytes stand in the socket buffer from its read position,
-// moving what is left to the front when the rest would not fit. Waits for the
-// peer (within the time-out) unless `wait` is false.
-QVRecordStep fillSocketBuffer(QVConn *conn, size_t count, bool wait) {
-  while (conn->inEnd - conn->inStart < count) {
-    if (conn->inStart + count > kQVTlsInBytes) {
-      std::memmove(conn->in.get(), conn->in.get() + conn->inStart, conn->inEnd - conn->inStart);
-      conn->inEnd -= conn->inStart;
-      conn->inStart = 0;
-    }
-    if (wait && waitForSocket(conn->socket, POLLIN, conn->ioTimeoutMs) != 1) return QVRecordStep::kError;
-    const ssize_t got =
-        recv(conn->socket, conn->in.get() + conn->inEnd, kQVTlsInBytes - conn->inEnd, wait ? 0 : MSG_DONTWAIT);
-    if (got == 0) return QVRecordStep::kEnd;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (!wait) return QVRecordStep::kNothingYet;
-        continue;
-      }
-      return QVRecordStep::kError;
-    }
-    conn->inEnd += static_cast<size_t>(got);
-  }
-  return QVRecordStep::kData;
-}
-
-// Opens the next record: application data goes into `out` (up to `room`
-// bytes, the rest kept for the next read), the close notification ends the
-// stream, anything damaged or unexpected is an error and stays unread.
-QVRecordStep readRecord(QVConn *conn, uint8_t *out, size_t room, size_t *got, bool wait) {
-  QVRecordReader &reader = *conn->records;
-  *got = 0;
-  QVRecordStep step = fillSocketBuffer(conn, QVRecordReader::kHeader, wait);
-  if (step != QVRecordStep::kData) return step;
-  const uint8_t *header = conn->in.get() + conn->inStart;
-  const uint8_t type = header[0];
-  const size_t length = static_cast<size_t>(header[3]) << 8 | header[4];
-  if (header[1] != 3 || header[2] != 3 || length < QVRecordReader::kOverhead ||
-      length > QVRecordReader::kMaxPlain + QVRecordReader::kOverhead)
-    return QVRecordStep::kError;
-  step = fillSocketBuffer(conn, QVRecordReader::kHeader + length, wait);
-  if (step != QVRecordStep::kData) return step;
-
-  const uint8_t *record = conn->in.get() + conn->inStart + QVRecordReader::kHeader;
-  const size_t plainLength = length - QVRecordReader::kOverhead;
-  uint8_t nonce[QVGcmOpener::kNonceBytes];
-  std::memcpy(nonce, reader.salt, sizeof reader.salt);
-  std::memcpy(nonce + sizeof reader.salt, record, QVRecordReader::kExplicitNonce);
-  // Sequence number, type, version and plaintext length, as the sender sealed them.
-  uint8_t aad[13];
-  for (int i = 0; i < 8; ++i) aad[i] = static_cast<uint8_t>(reader.sequence >> (56 - 8 * i));
-  aad[8] = type;
-  aad[9] = 3;
-  aad[10] = 3;
-  aad[11] = static_cast<uint8_t>(plainLength >> 8);
-  aad[12] = static_cast<uint8_t>(plainLength);
-  const bool direct = type == MBEDTLS_SSL_MSG_APPLICATION_DATA && plainLength <= room;
-  uint8_t *plain = direct ? out : reader.plain.get();
-  const uint8_t *sealed = record + QVRecordReader::kExplicitNonce;
-  if (!reader.opener.open(nonce, aad, sizeof aad, sealed, plainLength, sealed + plainLength, plain))
-    return QVRecordStep::kError;
-  ++reader.sequence;
-  conn->inStart += QVRecordReader::kHeader + length;
-
-  switch (type) {
-    case MBEDTLS_SSL_MSG_APPLICATION_DATA:
-      if (direct) {
-        *got = plainLength;
-      } else {
-        *got = std::min(room, plainLength);
-        std::memcpy(out, plain, *got);
-        reader.plainStart = *got;
-        reader.plainEnd = plainLength;
-      }
-      return QVRecordStep::kData;
-    case MBEDTLS_SSL_MSG_ALERT:
-      if (plainLength != 2 || plain[0] == MBEDTLS_SSL_ALERT_LEVEL_FATAL) return QVRecordStep::kError;
-      if (plain[1] != MBEDTLS_SSL_ALERT_MSG_CLOSE_NOTIFY) return QVRecordStep::kData;  // a warning: read on
-      reader.ended = true;
-      return QVRecordStep::kEnd;
-    case MBEDTLS_SSL_MSG_HANDSHAKE:
-      // A request to renegotiate, which this client does not offer: a client may ignore it.
-      return QVRecordStep::kData;
-    default:
-      return QVRecordStep::kError;
-  }
-}
-
-// Like readTls, on the record reader: fills what the records already received
-// allow and waits only while it has nothing.
-long readRecords(QVConn *conn, void *buffer, size_t size) {
-  QVRecordReader &reader = *conn->records;
-  uint8_t *bytes = static_cast<uint8_t *>(buffer);
-  size_t filled = std::min(size, reader.plainEnd - reader.plainStart);
-  std::memcpy(bytes, reader.plain.get() + reader.plainStart, filled);
-  reader.plainStart += filled;
-  while (filled < size && !reader.ended) {
-    size_t got = 0;
-    QVRecordStep step = readRecord(conn, bytes + filled, size - filled, &got, filled == 0);
-    if (step == QVRecordStep::kData) {
-      reader.emptyRecords = got > 0 ? 0 : reader.emptyRecords + 1;
-      filled += got;
-      if (reader.emptyRecords <= kQVMaxEmptyRecords) continue;
-      step = QVRecordStep::kError;
-    }
-    if (filled > 0 || step == QVRecordStep::kNothingYet) break;  // an end or error comes with the next read
-    return step == QVRecordStep::kEnd ? 0 : -1;
-  }
-  return static_cast<long>(filled);
+  if (filled > 0) return static_cast<long>(filled);
+  return conn->end == QVStreamEnd::kFailed ? -1 : 0;
 }
 
 long readPlain(QVConn *conn, void *buffer, size_t size) {
@@ -598,13 +445,17 @@ bool writePlain(QVConn *conn, const unsigned char *bytes, size_t length) {
 long QVConnRead(QVConn *conn, void *buffer, size_t size) {
   if (conn == nullptr) return -1;
   if (!conn->tls) return readPlain(conn, buffer, size);
-  return conn->records ? readRecords(conn, buffer, size) : readTls(conn, buffer, size);
+  return readTls(conn, buffer, size);
 }
 
 bool QVConnWriteAll(QVConn *conn, const void *bytes, size_t length) {
   if (conn == nullptr) return false;
   const unsigned char *data = static_cast<const unsigned char *>(bytes);
   return conn->tls ? writeTls(conn, data, length) : writePlain(conn, data, length);
+}
+
+bool QVConnEndAnnounced(const QVConn *conn) {
+  return conn != nullptr && (!conn->tls || conn->end == QVStreamEnd::kCloseNotify);
 }
 
 std::string QVConnCipherName(QVConn *conn) {

@@ -284,7 +284,9 @@ bool QVDownload::receiveBody(const std::string &path, Transfer *transfer, std::s
         [[fallthrough]];
       case QVBodyResult::kClosedEarly:
         *error = total >= 0 ? QVFormat("connection closed early (%lld of %lld bytes)", bytes, total)
-                            : QVFormat("connection closed early (%lld bytes, chunked body unfinished)", bytes);
+                 : transfer->head.chunked
+                     ? QVFormat("connection closed early (%lld bytes, chunked body unfinished)", bytes)
+                     : QVFormat("connection closed early (%lld bytes, without the TLS close notification)", bytes);
         return false;
       case QVBodyResult::kBadFraming:
         *error = "malformed chunked body from " + transfer->host;

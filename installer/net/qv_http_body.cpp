@@ -73,7 +73,9 @@ QVBodyResult QVBodyReader::readPlain(uint8_t *buffer, size_t size, size_t *got) 
   const size_t want = counted ? static_cast<size_t>(std::min<long long>(m_remaining, static_cast<long long>(size))) : size;
   const long n = m_stream->read(buffer, want);
   if (n < 0) return QVBodyResult::kReadError;
-  if (n == 0) return counted ? QVBodyResult::kClosedEarly : QVBodyResult::kDone;
+  // Without a length only an announced end says the body is whole: a cut
+  // connection would otherwise pass for a complete file.
+  if (n == 0) return counted || !m_stream->endAnnounced() ? QVBodyResult::kClosedEarly : QVBodyResult::kDone;
   if (counted) m_remaining -= n;
   *got = static_cast<size_t>(n);
   return QVBodyResult::kData;

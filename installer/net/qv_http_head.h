@@ -14,6 +14,9 @@ class QVByteStream {
   // Up to `size` bytes into `buffer`: the count, 0 at the end of the stream,
   // -1 on an error.
   virtual long read(uint8_t *buffer, size_t size) = 0;
+  // Whether the end just read was announced by the peer, so that a body that
+  // runs until the end is known to be whole (a TLS close notification).
+  virtual bool endAnnounced() const { return true; }
 };
 
 // Longest response line kept; the rest of a longer line is read as the next line.

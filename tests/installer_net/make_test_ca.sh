@@ -6,7 +6,8 @@
 #   roots.pem          the trusted root list (the test root)
 #   roots-damaged.pem  a spare root, a damaged block, then the test root
 #   roots-garbage.pem  one damaged block and nothing else
-#   localhost.*        leaf for "localhost" signed by the test root
+#   localhost.*        leaf for "localhost" signed by the test root (P-256 key)
+#   localhost-rsa.*    the same with an RSA key, for the suites that need one
 #   expired.*          the same name, validity 2000-2001
 #   notyet.*           the same name, validity from 2090
 #   wrongname.*        leaf for "wrong-name.invalid" signed by the test root
@@ -18,7 +19,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 cd "$work"
 
-newkey() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
+newkey() {
+  case "$1" in
+    *-rsa.key) openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null ;;
+    *) openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null ;;
+  esac
+}
 
 # ca_config <name> <extensions section> <dns name>: the database and settings of one signing
 ca_config() {
@@ -46,7 +52,7 @@ keyUsage = critical,keyCertSign,cRLSign
 subjectKeyIdentifier = hash
 [leaf]
 basicConstraints = critical,CA:FALSE
-keyUsage = critical,digitalSignature
+keyUsage = critical,digitalSignature,keyEncipherment,keyAgreement
 extendedKeyUsage = serverAuth
 subjectAltName = DNS:$3
 CNF
@@ -77,6 +83,7 @@ root stray "Veltane Stray Root"
 always_from=20000101000000Z
 always_to=21000101000000Z
 leaf localhost localhost root $always_from $always_to
+leaf localhost-rsa localhost root $always_from $always_to
 leaf expired localhost root 20000101000000Z 20010101000000Z
 leaf notyet localhost root 20900101000000Z $always_to
 leaf wrongname wrong-name.invalid root $always_from $always_to
@@ -102,7 +109,7 @@ cp root.pem "$out/roots.pem"
   damaged
   echo '-----END CERTIFICATE-----'
 } > "$out/roots-garbage.pem"
-for name in localhost expired notyet wrongname unknownroot; do
+for name in localhost localhost-rsa expired notyet wrongname unknownroot; do
   cp "$name.pem" "$out/$name.pem"
   cp "$name.key" "$out/$name.key"
 done

@@ -2,8 +2,8 @@
 """Loopback origin server for the download tests and benchmark.
 
 Listens on 127.0.0.1 only, on ports the system picks, with one plain HTTP
-listener and several TLS listeners (good certificate, TLS 1.2 only, TLS 1.1
-only, and one per faulty certificate). It prints one line
+listener and several TLS listeners (good certificate, TLS 1.2 only, TLS 1.3
+only, TLS 1.1 only, and one per faulty certificate). It prints one line
 "READY name=port name=port ..." on standard output, then serves until standard
 input closes or --max-seconds pass. Every raw request head is appended to the
 log file as "REQUEST <length> <listener>\\n" followed by the bytes and "\\n".
@@ -21,7 +21,8 @@ What to answer is chosen by the path:
   /redirect/CODE/REST      Location: the absolute address of /REST on this listener
   /relredirect/CODE/REST   Location: /REST
   /loop/CODE               Location: this same address
-  /nolength/N              N bytes without a length, then close
+  /nolength/N              N bytes without a length, then close (TLS: without a close notification)
+  /nolengthnotify/N        N bytes without a length, then the TLS close notification and close
   /chunked/N               N bytes chunked (Range honoured with 206)
   /badchunk                a chunk size that is not hexadecimal
   /longheader/N            a 2047-byte header line run into "Content-Length: N",
@@ -275,6 +276,11 @@ class Handler(socketserver.BaseRequestHandler):
             turn += 1
         self.send(b"0\r\nX-Trailer: done\r\n\r\n")
 
+    def do_nolengthnotify(self, head, path, args):
+        size = int(args[0])
+        self.send_head(200, [])
+        self.send_body(0, size)
+
     def do_badchunk(self, head, path, args):
         self.send_head(200, [("Transfer-Encoding", "chunked")])
         self.send(b"5\r\nhello\r\nzz\r\nmore\r\n0\r\n\r\n")
@@ -335,6 +341,7 @@ def listener_plan(ca_dir):
     yield "http", None
     yield "https", tls_context(ca_dir, "localhost")
     yield "tls12", tls_context(ca_dir, "localhost", (ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_2))
+    yield "tls13", tls_context(ca_dir, "localhost", (ssl.TLSVersion.TLSv1_3, ssl.TLSVersion.TLSv1_3))
     try:
         yield "tls11", tls_context(ca_dir, "localhost", (ssl.TLSVersion.TLSv1, ssl.TLSVersion.TLSv1_1))
     except (ssl.SSLError, ValueError):

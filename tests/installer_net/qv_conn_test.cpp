@@ -128,35 +128,61 @@ TEST(QVConn, NoConnection) {
 using QVTlsTest = QVOriginTest;
 
 TEST_F(QVTlsTest, DownloadsOverVerifiedTls) {
-  for (const char *listener : {"https", "tls12"}) {
-    SCOPED_TRACE(listener);
+  struct Case {
+    const char *listener;
+    const char *suitePrefix;
+  };
+  // The default listener speaks TLS 1.3 and, like most servers, sends session
+  // tickets after the handshake: records without data that are read past.
+  const Case cases[] = {{"https", "TLS1-3-"}, {"tls12", "TLS-"}, {"tls13", "TLS1-3-"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.listener);
     QVRecordingSink sink;
-    const std::string path = m_dir.file(listener);
+    const std::string path = m_dir.file(c.listener);
     std::string error;
-    ASSERT_TRUE(downloader(&sink)->fetchOneURL(url(listener, "/file/70000"), path, &error)) << error;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(downloader(&sink)->fetchOneURL(url(c.listener, "/file/70000"), path, &error)) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(70000));
     const std::vector<std::string> logs = sink.logs();
     ASSERT_GE(logs.size(), 2u);
-    EXPECT_EQ(logs[0], "connecting to localhost:" + std::to_string(server().port(listener)) + " over https");
-    EXPECT_EQ(logs[1].rfind("  TLS established, TLS-", 0), 0u) << logs[1];
+    EXPECT_EQ(logs[0], "connecting to localhost:" + std::to_string(server().port(c.listener)) + " over https");
+    EXPECT_EQ(logs[1].rfind(std::string("  TLS established, ") + c.suitePrefix, 0), 0u) << logs[1];
   }
   const std::vector<std::string> requests = server().requestsFor("/file/70000");
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 3u);
   EXPECT_NE(requests[0].find("\r\nHost: localhost\r\n"), std::string::npos);
 }
 
-TEST_F(QVTlsTest, AnEndWithoutCloseNotificationStillCompletes) {
-  const std::string path = m_dir.file("abrupt");
-  std::string error;
-  ASSERT_TRUE(downloader(&m_sink)->fetchOneURL(url("https", "/noclosenotify/50000"), path, &error)) << error;
-  EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(50000));
-  // Without a length the end of the stream is the end of the file.
-  const std::string open = m_dir.file("open");
-  ASSERT_TRUE(downloader(&m_sink)->fetchOneURL(url("https", "/nolength/30000"), open, &error)) << error;
-  EXPECT_EQ(QVReadFileBytes(open), QVPatternBytes(30000));
-  // A cut-off body is still caught by its length.
-  EXPECT_FALSE(downloader(&m_sink)->fetchOneURL(url("https", "/cut/1000/300"), m_dir.file("cut"), &error));
-  EXPECT_EQ(error, "connection closed early (300 of 1000 bytes)");
+// How a TLS body ends: a length says where; without one only the close
+// notification does, and a bare TCP close could be a cut.
+TEST_F(QVTlsTest, TheEndOfABodyWithAndWithoutCloseNotification) {
+  struct Case {
+    const char *listener;
+    const char *path;
+    long long size;
+    const char *error;  // "" for a whole file
+  };
+  const Case cases[] = {
+      {"tls12", "/noclosenotify/50000", 50000, ""},
+      {"tls13", "/noclosenotify/50000", 50000, ""},
+      {"tls12", "/nolengthnotify/30000", 30000, ""},
+      {"tls13", "/nolengthnotify/30000", 30000, ""},
+      {"tls12", "/nolength/30000", 30000, "connection closed early (30000 bytes, without the TLS close notification)"},
+      {"tls13", "/nolength/30000", 30000, "connection closed early (30000 bytes, without the TLS close notification)"},
+      {"https", "/cut/1000/300", 300, "connection closed early (300 of 1000 bytes)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.listener) + c.path);
+    const std::string path = m_dir.file("body");
+    unlink(path.c_str());
+    std::string error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(downloader(&m_sink)->fetchOneURL(url(c.listener, c.path), path, &error), *c.error == '\0');
+    EXPECT_EQ(error, c.error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(c.size));
+  }
 }
 
 TEST_F(QVTlsTest, CertificateFailuresExplainThemselves) {
@@ -243,22 +269,33 @@ int qv_connect_loopback(int port) {
   return fd;
 }
 
-// Passes one connection through to the origin server, flipping one byte of
-// what the server sends (counted from its first byte): a network that damages
-// a record after the handshake.
-class QVDamagingRelay {
+// What the relay does to one of the server's records.
+enum class QVRelayAct {
+  kFlipByte,      // damages a byte in the middle
+  kReplay,        // sends the record a second time
+  kInjectAlert,   // puts a plaintext close notification alert before it
+  kCutInside,     // sends half of it, then closes both connections
+  kCloseBetween,  // closes both connections instead of sending it
+};
+
+// Passes one connection through to the origin server and acts on the
+// server's n-th record of type application data (counted from 0; in TLS 1.3
+// the encrypted handshake counts too): a network or an attacker in between.
+class QVRecordRelay {
  public:
-  QVDamagingRelay(int serverPort, size_t flipAt) : m_listener(1), m_serverPort(serverPort), m_flipAt(flipAt) {
+  QVRecordRelay(int serverPort, QVRelayAct act, int record)
+      : m_listener(1), m_serverPort(serverPort), m_act(act), m_record(record) {
     m_thread = std::thread([this] { relay(); });
   }
-  ~QVDamagingRelay() { m_thread.join(); }
+  ~QVRecordRelay() { m_thread.join(); }
   int port() const { return m_listener.port(); }
 
  private:
+  enum { kHeader = 5, kApplicationData = 23 };
+
   void relay() {
     const int client = m_listener.accept();
     const int server = qv_connect_loopback(m_serverPort);
-    size_t fromServer = 0;
     char buffer[16384];
     for (bool open = client >= 0 && server >= 0; open;) {
       pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -268,23 +305,62 @@ class QVDamagingRelay {
         const ssize_t got = recv(ends[side].fd, buffer, sizeof buffer, 0);
         if (got <= 0) {
           open = false;
-          break;
+        } else if (side == 0) {
+          open = sendAll(server, buffer, static_cast<size_t>(got));
+        } else {
+          m_fromServer.append(buffer, static_cast<size_t>(got));
+          open = forwardRecords(client);
         }
-        if (side == 1) {
-          if (m_flipAt >= fromServer && m_flipAt < fromServer + static_cast<size_t>(got))
-            buffer[m_flipAt - fromServer] ^= 0x20;
-          fromServer += static_cast<size_t>(got);
-        }
-        open = send(ends[1 - side].fd, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) == got;
       }
     }
     if (client >= 0) close(client);
     if (server >= 0) close(server);
   }
 
+  static bool sendAll(int fd, const char *bytes, size_t length) {
+    return send(fd, bytes, length, MSG_NOSIGNAL) == static_cast<ssize_t>(length);
+  }
+
+  // Sends every whole record received so far; false once the relay closes.
+  bool forwardRecords(int client) {
+    while (m_fromServer.size() >= kHeader) {
+      const size_t length = static_cast<size_t>(static_cast<uint8_t>(m_fromServer[3])) << 8 |
+                            static_cast<uint8_t>(m_fromServer[4]);
+      if (m_fromServer.size() < kHeader + length) break;
+      std::string record = m_fromServer.substr(0, kHeader + length);
+      m_fromServer.erase(0, kHeader + length);
+      const bool target = record[0] == kApplicationData && m_seen++ == m_record;
+      if (!target) {
+        if (!sendAll(client, record.data(), record.size())) return false;
+        continue;
+      }
+      switch (m_act) {
+        case QVRelayAct::kFlipByte:
+          record[kHeader + length / 2] ^= 0x20;
+          break;
+        case QVRelayAct::kReplay:
+          record += record;
+          break;
+        case QVRelayAct::kInjectAlert:
+          record.insert(0, std::string("\x15\x03\x03\x00\x02\x01\x00", 7));
+          break;
+        case QVRelayAct::kCutInside:
+          sendAll(client, record.data(), kHeader + length / 2);
+          return false;
+        case QVRelayAct::kCloseBetween:
+          return false;
+      }
+      if (!sendAll(client, record.data(), record.size())) return false;
+    }
+    return true;
+  }
+
   QVLocalListener m_listener;
   int m_serverPort;
-  size_t m_flipAt;
+  QVRelayAct m_act;
+  int m_record;
+  int m_seen = 0;
+  std::string m_fromServer;
   std::thread m_thread;
 };
 
@@ -323,19 +399,38 @@ TEST_F(QVTlsTest, ReadsOfAnySizeGiveTheStreamAsSent) {
   }
 }
 
-TEST_F(QVTlsTest, ADamagedRecordFailsTheReadAndNothingDamagedIsDelivered) {
+// Whatever the network does to a record, the reader hands out exactly the
+// bytes before it and then reports the failure (or, for a close between
+// records, an end the peer did not announce) without waiting for more.
+TEST_F(QVTlsTest, TamperedRecordsEndTheStreamAfterTheGoodBytes) {
+  struct Case {
+    QVRelayAct act;
+    long last;
+  };
+  const Case cases[] = {{QVRelayAct::kFlipByte, -1},   {QVRelayAct::kReplay, -1},
+                        {QVRelayAct::kInjectAlert, -1}, {QVRelayAct::kCutInside, -1},
+                        {QVRelayAct::kCloseBetween, 0}};
   const std::vector<uint8_t> expected = QVPatternBytes(300000);
-  for (size_t flipAt : {size_t{40000}, size_t{150000}, size_t{299000}}) {
-    QVDamagingRelay relay(server().port("https"), flipAt);
-    std::string error;
-    QVConn *conn = QVConnOpen("localhost", relay.port(), true, QVOriginServer::caFile("roots.pem"), &error);
-    ASSERT_NE(conn, nullptr) << error;
-    long last = 0;
-    const std::string body = qv_body_of(qv_read_answer(conn, 300000, {20000, 3000}, &last));
-    EXPECT_EQ(last, -1) << flipAt;
-    EXPECT_LT(body.size(), expected.size()) << flipAt;
-    EXPECT_TRUE(body == std::string(expected.begin(), expected.begin() + static_cast<long>(body.size()))) << flipAt;
-    QVConnClose(conn);
+  for (const char *listener : {"tls12", "tls13"}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(listener) + " act " + std::to_string(static_cast<int>(c.act)));
+      QVRecordRelay relay(server().port(listener), c.act, 12);
+      std::string error;
+      QVConn *conn = QVConnOpen("localhost", relay.port(), true, QVOriginServer::caFile("roots.pem"), &error);
+      ASSERT_NE(conn, nullptr) << error;
+      const auto started = std::chrono::steady_clock::now();
+      long last = 0;
+      const std::string body = qv_body_of(qv_read_answer(conn, 300000, {20000, 3000}, &last));
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+      EXPECT_EQ(last, c.last);
+      EXPECT_FALSE(QVConnEndAnnounced(conn));
+      EXPECT_GT(body.size(), 50000u);
+      EXPECT_LT(body.size(), expected.size());
+      EXPECT_TRUE(body == std::string(expected.begin(), expected.begin() + static_cast<long>(body.size())));
+      char byte = 0;
+      EXPECT_EQ(QVConnRead(conn, &byte, 1), last) << "the end stays reported";
+      QVConnClose(conn);
+    }
   }
 }
 
