@@ -220,9 +220,9 @@ void WriteCoords(const Vector &v);
 void UTIL_EmitAmbientSound(edict_t *entity, const Vector &origin, const char *sample, float volume,
                            float attenuation, int flags, int pitch);
 
-// Sound channels, the stop flag and the normal pitch of emit_sound.
+// Sound channels, the flags and the normal pitch of emit_sound.
 enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY = 4, CHAN_STATIC = 6 };
-enum { SND_STOP = 32 };
+enum { SND_STOP = 32, SND_CHANGE_VOL = 64, SND_CHANGE_PITCH = 128, SND_SPAWNING = 256 };
 enum { PITCH_NORM = 100 };
 
 // Weapon timers are measured from this base.

@@ -137,6 +137,10 @@ class Host {
   int32_t randomLong(int32_t low, int32_t high);
   float randomFloat(float low, float high);
 
+  // Answers of drop_to_floor given by a test (-1 stuck, 0 nothing below, 1
+  // dropped), used first and leaving the entity where it is; then the sweep.
+  std::deque<int> scriptedDropToFloor;
+
   // The world that traces and point contents see, besides the brush entities.
   std::vector<WorldBox> worldBoxes;
   // Whether `target` may be seen from `from` (the potentially visible set);

@@ -1,10 +1,14 @@
 #include "messages.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
+
+#include "file_system.h"
 
 namespace vt::host {
 
@@ -279,6 +283,7 @@ void EmitSound(edict_t *e, int channel, const char *sample, float volume, float 
   sound.attenuation = attenuation;
   sound.flags = flags;
   sound.pitch = pitch;
+  gMessages->nameSentence(sound);
   gMessages->sounds.push_back(sound);
 }
 
@@ -293,6 +298,7 @@ void EmitAmbientSound(edict_t *e, const float *pos, const char *sample, float vo
   sound.attenuation = attenuation;
   sound.flags = flags;
   sound.pitch = pitch;
+  gMessages->nameSentence(sound);
   gMessages->sounds.push_back(sound);
 }
 
@@ -469,7 +475,47 @@ void Messages::clear() {
   prints.clear();
   clientCommands.clear();
   protocolErrors.clear();
+  roomTypes.clear();
   open_ = false;
+}
+
+namespace {
+
+constexpr int kRoomTypeMessageType = 37;
+
+// The sentence names of a sentence file in the engine's numbering: a line
+// counts when, after leading blanks, it starts with a letter and holds a
+// blank after the name.
+std::vector<std::string> SentenceNames(const std::string &file) {
+  std::vector<std::string> names;
+  std::istringstream lines(file);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[start]))) continue;
+    const size_t end = line.find_first_of(" \t\r", start);
+    if (end == std::string::npos || line[end] != ' ') continue;
+    names.push_back(line.substr(start, end - start));
+  }
+  return names;
+}
+
+}  // namespace
+
+void Messages::nameSentence(CapturedSound &sound) const {
+  const std::string &sample = sound.sample;
+  if (!sentenceFiles_ || sample.size() < 2 || sample[0] != '!') return;
+  if (sample.find_first_not_of("0123456789", 1) != std::string::npos || sample.size() > 6) return;
+  const std::optional<std::string> file = sentenceFiles_->read("sound/sentences.txt");
+  if (!file) return;
+  const std::vector<std::string> names = SentenceNames(*file);
+  const size_t number = std::stoul(sample.substr(1));
+  if (number >= names.size()) return;
+  sound.sentence = names[number];
+  const size_t digits = sound.sentence.find_last_not_of("0123456789") + 1;
+  if (digits == sound.sentence.size()) return;
+  sound.group = sound.sentence.substr(0, digits);
+  sound.groupIndex = std::stoi(sound.sentence.substr(digits));
 }
 
 int Messages::indexOf(const edict_t *e) const {
@@ -499,6 +545,8 @@ void Messages::end() {
     return;
   }
   open_ = false;
+  if (current_.type == kRoomTypeMessageType && current_.payload.size() == 2 && current_.client >= 0)
+    roomTypes[current_.client] = static_cast<int16_t>(current_.payload[0] | (current_.payload[1] << 8));
   if (current_.registeredSize >= 0 && current_.payload.size() != static_cast<size_t>(current_.registeredSize))
     protocolErrors.push_back(current_.name + ": " + std::to_string(current_.payload.size()) +
                              " bytes, registered as " + std::to_string(current_.registeredSize));

@@ -19,6 +19,8 @@
 
 namespace vt::host {
 
+class FileSystem;
+
 // The engine's own message types below this number; user messages get
 // numbers from it upward in the order they are registered.
 constexpr int kFirstUserMessageType = 64;
@@ -77,6 +79,12 @@ struct CapturedSound {
   std::string sample;
   float volume = 0, attenuation = 0;
   int flags = 0, pitch = 0;
+  // A sentence ("!" and its number) as the sentence file names it: the name,
+  // its group (the name without its closing digits) and the index those
+  // digits give; empty and -1 for a plain sample or an unknown number.
+  std::string sentence;
+  std::string group;
+  int groupIndex = -1;
 };
 
 struct CapturedEvent {
@@ -126,6 +134,8 @@ class Messages {
   std::vector<CapturedPrint> prints;
   std::vector<std::pair<int, std::string>> clientCommands;  // client index, text
   std::map<int, std::string> lightStyles;
+  // The room type last sent to each client (engine message 37), by entity index.
+  std::map<int, int> roomTypes;
   // Misuse of the message protocol by the game (a write outside a message, a
   // message begun inside another, an end without a begin, a fixed-size user
   // message of the wrong length, a user message longer than the limit).
@@ -138,6 +148,12 @@ class Messages {
   bool unknownDecalsMissing = false;
 
   void clear();
+
+  // Names the sentences played from "sound/sentences.txt" of this game folder,
+  // read as the engine reads it; without one sentences keep only their number.
+  void useSentenceFile(const FileSystem *files) { sentenceFiles_ = files; }
+  // Fills the sentence fields of a sound whose sample is "!" and a number.
+  void nameSentence(CapturedSound &sound) const;
 
   // Decodes a captured message by its type: temporary effects, registered
   // user messages, then the engine's own messages.
@@ -160,6 +176,7 @@ class Messages {
 
  private:
   const enginefuncs_t *engine_ = nullptr;
+  const FileSystem *sentenceFiles_ = nullptr;
   bool open_ = false;
   CapturedMessage current_;
   std::map<int, std::pair<std::string, int>> user_;  // type -> name, size

@@ -304,6 +304,11 @@ void SetOnGround(edict_t *e, const TraceResult &tr) {
 
 // -1 stuck in solid, 0 nothing below within reach, 1 dropped onto a floor.
 int DropToFloor(edict_t *e) {
+  if (!H().scriptedDropToFloor.empty()) {
+    const int answer = H().scriptedDropToFloor.front();
+    H().scriptedDropToFloor.pop_front();
+    return answer;
+  }
   TraceResult tr;
   SweepOwnBox(e, e->v.origin, e->v.origin - Vector(0, 0, kFloorSearch), 0, &tr);
   if (tr.all_solid || tr.start_solid) return -1;

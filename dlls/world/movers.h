@@ -5,8 +5,6 @@
 
 #include "cbase.h"
 
-// Emit flags that change a playing sound instead of starting it.
-enum { SND_CHANGE_VOL = 0x40, SND_CHANGE_PITCH = 0x80 };
 // ObjectCaps: used once per press of the use key.
 enum { FCAP_IMPULSE_USE = 0x00000008 };
 // Entity flags of brushes and of what they carry.

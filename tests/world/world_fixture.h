@@ -68,6 +68,7 @@ class RecordingFixture : public ToggleFixture {
  protected:
   void SetUp() override {
     messages.install(host.engine());  // before the game takes the table
+    messages.useSentenceFile(&host.files);
     ToggleFixture::SetUp();
   }
 
