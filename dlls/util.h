@@ -58,6 +58,7 @@ void UTIL_StringToVector(float *out, const char *text);
 void UTIL_StringToIntArray(int *out, int count, const char *text);
 // A decimal integer held to the int range (a map may hold any digits).
 int UTIL_TextToInt(const char *text);
+short UTIL_TextToShort(const char *text);
 // `key` up to its first '#', cut to fit `destSize` and terminated.
 void UTIL_StripToken(const char *key, char *dest, int destSize);
 

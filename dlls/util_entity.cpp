@@ -66,6 +66,13 @@ int UTIL_TextToInt(const char *text) {
   return static_cast<int>(v);
 }
 
+short UTIL_TextToShort(const char *text) {
+  const int v = UTIL_TextToInt(text);
+  if (v > SHRT_MAX) return SHRT_MAX;
+  if (v < SHRT_MIN) return SHRT_MIN;
+  return static_cast<short>(v);
+}
+
 void UTIL_LogPrintf(const char *format, ...) {
   static char buffer[1024];
   va_list args;

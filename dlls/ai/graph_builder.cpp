@@ -52,10 +52,10 @@ void RemoveLink(CLink *pool, CNode &node, int index) {
 
 void CNodeEnt::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "hinttype")) {
-    m_sHintType = static_cast<short>(std::atoi(kvd->szValue));
+    m_sHintType = UTIL_TextToShort(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "activity")) {
-    m_sHintActivity = static_cast<short>(std::atoi(kvd->szValue));
+    m_sHintActivity = UTIL_TextToShort(kvd->szValue);
     kvd->fHandled = 1;
   } else {
     CBaseEntity::KeyValue(kvd);

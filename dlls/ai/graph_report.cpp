@@ -8,15 +8,6 @@
 
 namespace {
 
-// A coordinate as the report prints it: truncated, held inside an int so that
-// a node placed absurdly far away cannot make the conversion undefined.
-int ReportCoordinate(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return 2147483647;
-  if (value <= -2147483648.0f) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 const char *const kHullSteps[] = {"NODE_SMALL_HULL step %d\n", "NODE_HUMAN_HULL step %d\n",
                                   "NODE_LARGE_HULL step %d\n"};
 
@@ -34,8 +25,8 @@ void CGraphReport::Head(const char *map, const CNode *nodes, int count) {
   for (int i = 0; i < count; ++i) {
     const CNode &node = nodes[i];
     std::fprintf(m_pFile, "Node#         %4d\n", i);
-    std::fprintf(m_pFile, "Location      %4d,%4d,%4d\n", ReportCoordinate(node.m_vecOrigin.x),
-                 ReportCoordinate(node.m_vecOrigin.y), ReportCoordinate(node.m_vecOrigin.z));
+    std::fprintf(m_pFile, "Location      %4d,%4d,%4d\n", UTIL_WholeNumber(node.m_vecOrigin.x),
+                 UTIL_WholeNumber(node.m_vecOrigin.y), UTIL_WholeNumber(node.m_vecOrigin.z));
     std::fprintf(m_pFile, "HintType:     %4d\n", node.m_sHintType);
     std::fprintf(m_pFile, "HintActivity: %4d\n", node.m_sHintActivity);
     std::fprintf(m_pFile, "HintYaw:      %4f\n", static_cast<double>(node.m_flHintYaw));

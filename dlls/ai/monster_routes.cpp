@@ -305,7 +305,7 @@ void CBaseMonster::Move(float interval) {
   const Vector waypoint = m_Route[m_iRouteIndex].vecLocation;
   const Vector direction = DirectionOr(waypoint - pev->origin, Vector(0, 0, 1));
   MakeIdealYaw(waypoint);
-  ChangeYaw(static_cast<int>(pev->yaw_speed));
+  ChangeYaw(UTIL_WholeNumber(pev->yaw_speed));
 
   const float waypointDistance = (waypoint - pev->origin).Length2D();
   const float checkDistance = waypointDistance < kMoveCheckReach ? waypointDistance : kMoveCheckReach;

@@ -71,7 +71,7 @@ void CBaseMonster::KeyValue(KeyValueData *kvd) {
     m_iszTriggerTarget = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "TriggerCondition")) {
-    m_iTriggerCondition = std::atoi(kvd->szValue);
+    m_iTriggerCondition = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
   } else {
     CBaseToggle::KeyValue(kvd);
@@ -219,7 +219,7 @@ void CBaseMonster::RunAI() {
   }
   if (m_MonsterState != MS_NONE && m_MonsterState != MS_PRONE && m_MonsterState != MS_DEAD) {
     if (FClientInPVS(edict()) || m_MonsterState == MS_COMBAT) {
-      Look(static_cast<int>(m_flDistLook));
+      Look(UTIL_WholeNumber(m_flDistLook));  // restored from a save: any float
       Listen();
       ClearConditions(IgnoreConditions());
       GetEnemy();

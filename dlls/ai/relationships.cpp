@@ -87,7 +87,7 @@ CBaseEntity *CBaseMonster::BestVisibleEnemy() {
   for (CBaseEntity *seen = m_pLink; seen; seen = seen->m_pLink) {
     if (!seen->IsAlive()) continue;
     const int relationship = IRelationship(seen);
-    const int distance = static_cast<int>((seen->pev->origin - pev->origin).Length());
+    const int distance = UTIL_WholeNumber((seen->pev->origin - pev->origin).Length());
     if (relationship > bestRelationship || (relationship == bestRelationship && distance <= nearest)) {
       bestRelationship = relationship;
       nearest = distance;

@@ -564,12 +564,12 @@ void CBaseMonster::RunTask(const Task_t *task) {
     case TASK_FACE_HINT_NODE:
     case TASK_FACE_TARGET:
     case TASK_FACE_LAST_POSITION:
-      ChangeYaw(static_cast<int>(pev->yaw_speed));
+      ChangeYaw(UTIL_WholeNumber(pev->yaw_speed));
       if (FacingIdeal()) TaskComplete();
       break;
     case TASK_FACE_ENEMY:
       MakeIdealYaw(m_vecEnemyLKP);
-      ChangeYaw(static_cast<int>(pev->yaw_speed));
+      ChangeYaw(UTIL_WholeNumber(pev->yaw_speed));
       if (FacingIdeal()) TaskComplete();
       break;
     case TASK_PLAY_SEQUENCE_FACE_ENEMY:
@@ -578,7 +578,7 @@ void CBaseMonster::RunTask(const Task_t *task) {
                                                                          : static_cast<CBaseEntity *>(m_hTargetEnt);
       if (facing) {
         pev->ideal_yaw = UTIL_VecToYaw(facing->pev->origin - pev->origin);
-        ChangeYaw(static_cast<int>(pev->yaw_speed));
+        ChangeYaw(UTIL_WholeNumber(pev->yaw_speed));
       }
       if (m_fSequenceFinished) TaskComplete();
       break;
@@ -588,7 +588,7 @@ void CBaseMonster::RunTask(const Task_t *task) {
       break;
     case TASK_WAIT_FACING_ENEMY:
       MakeIdealYaw(m_vecEnemyLKP);
-      ChangeYaw(static_cast<int>(pev->yaw_speed));
+      ChangeYaw(UTIL_WholeNumber(pev->yaw_speed));
       [[fallthrough]];
     case TASK_WAIT_SECONDS:
     case TASK_WAIT_RANDOM:
@@ -647,7 +647,7 @@ void CBaseMonster::RunTask(const Task_t *task) {
     case TASK_SPECIAL_ATTACK1:
     case TASK_SPECIAL_ATTACK2:
       MakeIdealYaw(m_vecEnemyLKP);
-      ChangeYaw(static_cast<int>(pev->yaw_speed));
+      ChangeYaw(UTIL_WholeNumber(pev->yaw_speed));
       [[fallthrough]];
     case TASK_RANGE_ATTACK1_NO_TURN:
     case TASK_RANGE_ATTACK2_NO_TURN:

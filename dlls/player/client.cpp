@@ -273,7 +273,7 @@ void ClientCommand(edict_t *e) {
     player->DropPlayerItem(argument);
   } else if (FStrEq(command, "fov")) {
     if (CheatsOn() && argc >= 2)
-      player->m_iFOV = std::atoi(argument);
+      player->m_iFOV = UTIL_TextToInt(argument);
     else
       g_engfuncs.client_print(e, 0, UTIL_VarArgs("\"fov\" is \"%d\"\n", player->m_iFOV));
   } else if (FStrEq(command, "use")) {
@@ -285,10 +285,10 @@ void ClientCommand(edict_t *e) {
   } else if (FStrEq(command, "spectate")) {
     Spectate(player);
   } else if (FStrEq(command, "specmode")) {
-    if (pev->observer_mode) player->Observer_SetMode(std::atoi(argument));
+    if (pev->observer_mode) player->Observer_SetMode(UTIL_TextToInt(argument));
   } else if (FStrEq(command, "closemenus")) {
   } else if (FStrEq(command, "follownext")) {
-    if (pev->observer_mode) player->Observer_FindNextPlayer(std::atoi(argument) != 0);
+    if (pev->observer_mode) player->Observer_FindNextPlayer(UTIL_TextToInt(argument) != 0);
   } else if (g_pGameRules && g_pGameRules->ClientCommand(player, command)) {
   } else if (FStrEq(command, "VModEnable")) {
   } else {

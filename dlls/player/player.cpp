@@ -246,7 +246,7 @@ void CBasePlayer::SetCustomDecalFrames(int frames) { m_iSprayFrames = frames >= 
 
 void CBasePlayer::SetPrefsFromUserinfo(char *infobuffer) {
   const char *value = g_engfuncs.info_key_value(infobuffer, "cl_autowepswitch");
-  m_iAutoWeaponSwitch = value && *value ? std::atoi(value) : 1;
+  m_iAutoWeaponSwitch = value && *value ? UTIL_TextToInt(value) : 1;
 }
 
 // Only what a player can carry may be handed out: any other class (another

@@ -32,7 +32,7 @@ constexpr float kPlayerHornetDamage = 7.0f;
 }  // namespace
 
 void CGameRules::RefreshSkillData() {
-  g_iSkillLevel = static_cast<int>(g_engfuncs.cvar_float("skill"));
+  g_iSkillLevel = UTIL_WholeNumber(g_engfuncs.cvar_float("skill"));
   int level = g_iSkillLevel;
   if (level < 1) level = 1;
   if (level > 3) level = 3;
