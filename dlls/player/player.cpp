@@ -1,6 +1,7 @@
 // The player object: creation, spawn, precache, save and restore and the
 // small services other code asks of it.
 #include <cstdlib>
+#include <cstring>
 
 #include "player.h"
 
@@ -249,13 +250,16 @@ void CBasePlayer::SetPrefsFromUserinfo(char *infobuffer) {
   m_iAutoWeaponSwitch = value && *value ? UTIL_TextToInt(value) : 1;
 }
 
-// Only what a player can carry may be handed out: any other class (another
-// player, the world, nothing at all) would be spawned on top of the giver.
+// Another player or a second world spawned on top of the giver would break
+// the level, and an empty name names nothing; any other class is handed out.
 void CBasePlayer::GiveNamedItem(const char *className) {
-  static const char *const kCarried[] = {"weapon_", "ammo_", "item_"};
-  bool carried = false;
-  for (const char *prefix : kCarried) carried = carried || std::strncmp(className, prefix, std::strlen(prefix)) == 0;
-  if (!carried) return;
+  static const char *const kRefused[] = {"player", "worldspawn", ""};
+  for (const char *refused : kRefused) {
+    if (std::strcmp(className, refused) == 0) {
+      ClientPrint(pev, HUD_PRINTCONSOLE, UTIL_VarArgs("Can't give \"%s\"\n", refused));
+      return;
+    }
+  }
 
   edict_t *e = g_engfuncs.create_named_entity(ALLOC_STRING(className));
   if (FNullEnt(e)) {

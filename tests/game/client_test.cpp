@@ -72,13 +72,34 @@ TEST_F(ClientTest, CommandTableWithCheatsOffAndOn) {
   EXPECT_EQ(Prints(1), std::vector<std::string>{"Fired func_counter \"door\"\n"});
 }
 
-TEST_F(ClientTest, GiveRefusesWhatIsNotCarried) {
+TEST_F(ClientTest, GiveRefusesOnlyAnotherPlayerTheWorldAndNoName) {
+  host.linkedSymbols = [](const std::string &name) {
+    return name == "info_player_start" ? reinterpret_cast<void *>(info_player_start) : nullptr;
+  };
   Connect(1, "ann");
   console.set("sv_cheats", "1");
-  const int before = host.entitiesInUse();
-  for (const char *line : {"give player", "give worldspawn", "give", "give \"\"", "give info_player_start"})
-    Command(1, line);
-  EXPECT_EQ(host.entitiesInUse(), before);
+  const struct {
+    const char *line;
+    int created;
+    const char *print;
+  } cases[] = {
+      {"give player", 0, "Can't give \"player\"\n"},
+      {"give worldspawn", 0, "Can't give \"worldspawn\"\n"},
+      {"give", 0, "Can't give \"\"\n"},
+      {"give \"\"", 0, "Can't give \"\"\n"},
+      {"give info_player_start", 1, nullptr},  // a cheat may place any other class
+  };
+  for (const auto &c : cases) {
+    messages.clear();
+    const int before = host.entitiesInUse();
+    Command(1, c.line);
+    EXPECT_EQ(host.entitiesInUse() - before, c.created) << c.line;
+    if (c.print) {
+      EXPECT_EQ(Prints(1), std::vector<std::string>{c.print}) << c.line;
+    } else {
+      EXPECT_TRUE(Prints(1).empty()) << c.line;
+    }
+  }
   EXPECT_EQ(Player(1)->pev->origin, Vector(0, 0, 1));
 }
 
