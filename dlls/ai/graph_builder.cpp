@@ -139,6 +139,24 @@ void CTestHull::ShowBadNode() {
   pev->nextthink = gpGlobals->time + 0.1f;
 }
 
+void CTestHull::PathFind() {
+  constexpr int kLastNode = 19;
+  if (!WorldGraph.IsReady()) return;
+  // A graph of fewer nodes has no node 19 to find a way to.
+  int *path = kLastNode < WorldGraph.m_cNodes
+                  ? static_cast<int *>(std::calloc(static_cast<size_t>(WorldGraph.PathCapacity()), sizeof(int)))
+                  : nullptr;
+  const int count =
+      path ? WorldGraph.FindShortestPath(path, 0, kLastNode, NODE_SMALL_HULL, 0, WorldGraph.PathCapacity()) : 0;
+  if (!count) {
+    ALERT(at_aiconsole, "No Path!\n");
+  } else {
+    ALERT(at_aiconsole, "%d\n", count);
+    for (int i = 1; i < count; ++i) WorldGraph.ShowLine(path[i - 1], path[i]);
+  }
+  std::free(path);
+}
+
 bool CTestHull::WalkLink(const CNode &from, const CNode &to, int *covered) {
   const int savedFlags = pev->flags;
   const bool water = (from.m_afNodeType & NODE_TYPE_WATER) != 0;

@@ -27,6 +27,9 @@ class CTestHull : public CBaseMonster {
   VT_EXPORT void CallBuildNodeGraph();
   VT_EXPORT void ShowBadNode();
   void BuildNodeGraph();
+  // Shows the way from node 0 to node 19 for the smallest hull: a check of
+  // the routes a builder can run by hand.
+  void PathFind();
 
  private:
   // Walks the hull as it is sized from node `from` to node `to`; false

@@ -414,14 +414,15 @@ void CGraph::ShowNodeConnections(int node) {
   const CNode &from = m_pNodeArray[node];
   UTIL_ParticleEffect(from.m_vecOrigin, Vector(0, 0, 0), 255, 20);
   if (from.m_cNodeLinks == 0) ALERT(at_aiconsole, "**No Connections!\n");
-  for (int i = 0; i < from.m_cNodeLinks; ++i) {
-    const CLink &link = m_pLinkPool[from.m_iFirstLink + i];
-    g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
-    g_engfuncs.write_byte(TE_SHOWLINE);
-    WriteCoords(from.m_vecOrigin + kLineLift);
-    WriteCoords(m_pNodeArray[link.m_iDestNode].m_vecOrigin + kLineLift);
-    g_engfuncs.message_end();
-  }
+  for (int i = 0; i < from.m_cNodeLinks; ++i) ShowLine(node, m_pLinkPool[from.m_iFirstLink + i].m_iDestNode);
+}
+
+void CGraph::ShowLine(int from, int to) const {
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  g_engfuncs.write_byte(TE_SHOWLINE);
+  WriteCoords(m_pNodeArray[from].m_vecOrigin + kLineLift);
+  WriteCoords(m_pNodeArray[to].m_vecOrigin + kLineLift);
+  g_engfuncs.message_end();
 }
 
 void CGraph::TestRoutingTables() {

@@ -218,9 +218,10 @@ void CBaseMonster::RouteSimplify(CBaseEntity *target) {
 }
 
 void CBaseMonster::InsertWaypoint(const Vector &location, int moveFlags) {
+  // Taken before the shift, which drops the last slot: the current waypoint
+  // may stand there.
+  const int oldType = m_Route[m_iRouteIndex].iType;
   for (int i = ROUTE_SIZE - 1; i > 0; --i) m_Route[i] = m_Route[i - 1];
-  // The shift above may have moved the current waypoint out of the last slot.
-  const int oldType = m_iRouteIndex + 1 < ROUTE_SIZE ? m_Route[m_iRouteIndex + 1].iType : m_Route[m_iRouteIndex].iType;
   m_Route[m_iRouteIndex].vecLocation = location;
   m_Route[m_iRouteIndex].iType = moveFlags | WaypointKind(oldType);
 }

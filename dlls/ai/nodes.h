@@ -231,6 +231,8 @@ class CGraph {
   int HandleLinkEnt(int node, entvars_t *linkEnt, int capabilities, NODEQUERY query);
   entvars_t *LinkEntForLink(CLink *link, CNode *node);
   void ShowNodeConnections(int node);
+  // A line of particles from one node to another, for everyone to see.
+  void ShowLine(int from, int to) const;
   void TestRoutingTables();
   // Links through an entity that is going away forget it.
   void ClearLinkEntity(const entvars_t *pev);

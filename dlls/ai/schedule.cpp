@@ -550,10 +550,9 @@ void CBaseMonster::StartTask(const Task_t *task) {
 
 // A script that is gone cannot be waited for or played: the task fails and
 // the schedule is dropped so the loop chooses again.
-void CBaseMonster::ScriptGone() {
-  TaskFail();
-  ClearSchedule();
-}
+// The failed schedule stays in place until the loop replaces it, so that
+// the failure is logged with the task it happened in.
+void CBaseMonster::ScriptGone() { TaskFail(); }
 
 void CBaseMonster::RunTask(const Task_t *task) {
   switch (task->iTask) {

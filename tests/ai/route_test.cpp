@@ -165,6 +165,14 @@ TEST_F(RouteTest, InsertWaypointShiftsTheRouteAndKeepsTheKind) {
   EXPECT_EQ(m->m_Route[2].iType, WAYPOINT_DETOUR | WAYPOINT_TO_ENEMY);
   EXPECT_EQ(m->m_Route[3].vecLocation, Vector(20, 0, 0));
   EXPECT_EQ(m->m_Route[1].vecLocation, Vector(0, 0, 0)) << "waypoints before the current one move too";
+
+  // In the last slot the current waypoint is shifted out; its kind still counts.
+  m->m_Route[6].iType = WAYPOINT_LOCATION;
+  m->m_Route[7].iType = WAYPOINT_NODE | WAYPOINT_GOAL;
+  m->m_iRouteIndex = ROUTE_SIZE - 1;
+  m->InsertWaypoint(Vector(6, 6, 0), WAYPOINT_DETOUR);
+  EXPECT_EQ(m->m_Route[7].vecLocation, Vector(6, 6, 0));
+  EXPECT_EQ(m->m_Route[7].iType, WAYPOINT_DETOUR | WAYPOINT_NODE);
 }
 
 TEST_F(RouteTest, AnEndWithinAUnitIsReachedWithoutStepping) {

@@ -84,6 +84,14 @@ TEST_F(ScheduleTest, AFailedTaskLogsItsIndexAndTakesTheFailSchedule) {
   ASSERT_NE(monster->m_pSchedule, nullptr);
   EXPECT_STREQ(monster->m_pSchedule->pName, "Fail");
 
+  // So is a wait for a script that has gone.
+  static const Task_t kScripted[] = {{TASK_REMEMBER, 1}, {TASK_REMEMBER, 2}, {TASK_WAIT_FOR_SCRIPT, 0}};
+  static const Schedule_t kScriptWait = {kScripted, 3, 0, 0, "ScriptWait"};
+  monster->ChangeSchedule(&kScriptWait);
+  monster->MaintainSchedule();
+  monster->MaintainSchedule();
+  EXPECT_EQ(AlertCount("Schedule Failed at 2!\n"), 1);
+
   // A fail schedule set by a task is taken instead.
   static const Task_t kChase[] = {{TASK_SET_FAIL_SCHEDULE, SCHEDULE_ALERT_FACE}, {TASK_FIND_HINT_NODE, 0}};
   static const Schedule_t kChaseLike = {kChase, 2, 0, 0, "ChaseLike"};
@@ -306,8 +314,8 @@ TEST_F(ScheduleTest, AScriptModeWithoutScheduleIsRefused) {
   EXPECT_EQ(AlertCount("monster_test: no schedule to change to\n"), 1);
 }
 
-// Tasks that act on a script or a target fail when there is none, and a gone
-// script also drops the schedule so the loop chooses again.
+// Tasks that act on a script or a target fail when there is none; the failed
+// schedule stays for the loop to replace.
 TEST_F(ScheduleTest, TasksWithNothingToActOnFail) {
   CTestMonster *monster = Monster(Vector(0, 0, 0), {Sequence(ACT_IDLE, true), Sequence(ACT_RUN, true)});
   const Schedule_t *wait = monster->GetScheduleOfType(SCHEDULE_AMBUSH);
@@ -316,7 +324,7 @@ TEST_F(ScheduleTest, TasksWithNothingToActOnFail) {
     const Task_t t = {task, 0};
     monster->StartTask(&t);
     EXPECT_TRUE(monster->HasConditions(COND_TASK_FAILED)) << task;
-    EXPECT_EQ(monster->m_pSchedule, nullptr) << task;
+    EXPECT_EQ(monster->m_pSchedule, wait) << task;
   }
   for (int task : {TASK_WALK_TO_TARGET, TASK_RUN_TO_TARGET, TASK_MOVE_TO_TARGET_RANGE}) {
     monster->ChangeSchedule(wait);

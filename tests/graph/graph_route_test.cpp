@@ -4,6 +4,7 @@
 #include <random>
 
 #include "basemonster.h"
+#include "graph_builder.h"
 #include "graph_fixture.h"
 
 namespace {
@@ -448,6 +449,29 @@ TEST_F(GraphTest, ConnectionsAndRoutesAreDrawnForLevelDesigners) {
   EXPECT_TRUE(host.hasAlert("Graph not ready!\n"));
   EXPECT_EQ(host.alerts()[0].level, at_console);
   EXPECT_TRUE(early->pev->flags & FL_KILLME);
+}
+
+TEST_F(GraphTest, TheBuildersPathCheckDrawsTheWayFromNodeZeroToNineteen) {
+  CTestHull *hull = Spawn<CTestHull>("testhull");
+  struct Case {
+    int side;  // of a square graph; 0 for none
+    const char *alert;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {0, "Graph not ready!\n", 0},
+      {4, "No Path!\n", 0},  // no node 19
+      {5, "8\n", 7},         // (0, 0) to (4, 3) one step at a time
+  };
+  for (const Case &c : cases) {
+    if (c.side) MakeGridGraph(WorldGraph, c.side, 64, 0);
+    host.clearAlerts();
+    messages.clear();
+    hull->PathFind();
+    EXPECT_TRUE(host.hasAlert(c.alert)) << c.side;
+    ASSERT_EQ(messages.messages.size(), c.lines) << c.side;
+    for (const auto &m : messages.messages) EXPECT_EQ(m.payload[0], TE_SHOWLINE);
+  }
 }
 
 TEST(GraphContainers, KeepTheirOrderAndRefuseWhenFull) {
