@@ -124,7 +124,7 @@ void CGraph::BuildRegionTables() {
     }
   }
   std::free(order);
-  std::memset(m_NearestCache, 0, sizeof(m_NearestCache));
+  ClearNearestCache();
 }
 
 // --- static routes ----------------------------------------------------------------------------

@@ -336,8 +336,7 @@ bool GraphIndexesHold(CGraph &g, int version) {
   for (NearestCacheEntry &entry : g.m_NearestCache)
     if (entry.m_iNode != -1 && !InNodes(entry.m_iNode, nodes)) {
       if (!sanitise) return false;
-      entry.m_vecQuery = Vector(NAN, NAN, NAN);  // never equal to a query
-      entry.m_iNode = -1;
+      entry = NoNearestNode();
     }
   for (int *resume : {&g.m_iNextHintSearch, &g.m_iNextCoverSearch})
     if (*resume != 0 && !InNodes(*resume, nodes)) {

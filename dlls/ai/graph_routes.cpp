@@ -110,6 +110,10 @@ int CGraph::RegionOf(int axis, float coordinate) const {
   return static_cast<int>(region);
 }
 
+void CGraph::ClearNearestCache() {
+  for (NearestCacheEntry &entry : m_NearestCache) entry = NoNearestNode();
+}
+
 int CGraph::FindNearestNode(const Vector &point, CBaseEntity *entity) {
   return FindNearestNode(point, NodeType(entity));
 }

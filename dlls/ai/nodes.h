@@ -4,6 +4,7 @@
 // the look-ups (link hash, region orders, nearest-node cache) that make route
 // queries cheap at run time. One graph, WorldGraph, serves the whole library.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -78,6 +79,10 @@ struct NearestCacheEntry {
   Vector m_vecQuery;
   short m_iNode;  // -1 for none
 };
+
+// An entry that holds no node: its query is not a number, so no query
+// equals it.
+inline NearestCacheEntry NoNearestNode() { return {Vector(NAN, NAN, NAN), -1}; }
 
 struct NodeQueueEntry {
   int id;
@@ -204,6 +209,9 @@ class CGraph {
   void HashInsert(int srcNode, int destNode, int link);
   void BuildLinkLookups();
   void BuildRegionTables();
+  // Empties the nearest-node cache: no query matches a cleared entry, not
+  // even one at the origin.
+  void ClearNearestCache();
   void ComputeStaticRoutingTables();
   // Encodes one route row (the next node towards each destination) from
   // source; answers its length in bytes (never more than 2 per destination).

@@ -93,7 +93,7 @@ TEST_F(GraphTest, ASmallGraphSavesToTheseBytes) {
   for (int n = 0; n < 3; ++n)
     for (int r = 0; r < 8; ++r) EXPECT_EQ(GetInt(file, kNodes + 88 * n + 40 + 4 * r), 0) << "rows are shared";
   // The whole image, pinned: any change to the layout shows here, on either byte order.
-  EXPECT_EQ(Crc(file), 0xA2B9B605u) << std::hex << Crc(file);
+  EXPECT_EQ(Crc(file), 0xE148DAD6u) << std::hex << Crc(file);
 }
 
 TEST_F(GraphTest, ASavedGraphLoadsBackToTheSameBytes) {

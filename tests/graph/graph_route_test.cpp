@@ -289,6 +289,13 @@ TEST_F(GraphTest, TheNearestNodeIsTheClosestVisibleOneAndIsRemembered) {
   EXPECT_EQ(WorldGraph.FindNearestNode(point, NODE_TYPE_LAND | NODE_TYPE_WATER), found);
 }
 
+TEST_F(GraphTest, AFreshCacheAnswersNoQueryNotEvenAtTheOrigin) {
+  MakeTestGraph(WorldGraph, {Vector(1000, 0, 0), Vector(10, 0, 0)}, BothWays({{0, 1}}));
+  const int serial = WorldGraph.m_iCheckSerial;
+  EXPECT_EQ(WorldGraph.FindNearestNode(Vector(0, 0, 0), NODE_TYPE_LAND), 1);
+  EXPECT_NE(WorldGraph.m_iCheckSerial, serial) << "searched";
+}
+
 TEST_F(GraphTest, AlongOneLineTheNearestNodeIsExactlyTheClosest) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> coordinate(-2000, 2000);
