@@ -1,6 +1,7 @@
 #include "pf_command_frontend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,21 +54,43 @@ std::string buttonLabel(const Button &button) {
   return "(picture)";
 }
 
-void indentLines(std::ostringstream &out, const std::string &text, const char *prefix) {
+// Breaks a line into pieces of at most `width` characters at spaces (inside
+// a word only when the word alone is longer); pieces after the first keep the
+// line's own indentation. A width of 0 keeps the line whole.
+std::vector<std::string> wrapLine(const std::string &line, size_t width) {
+  if (width == 0 || line.size() <= width) return {line};
+  const size_t indent = std::min(line.find_first_not_of(' '), width / 2);
+  std::vector<std::string> pieces;
+  std::string rest = line;
+  while (rest.size() > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut <= indent) cut = width;
+    pieces.push_back(rest.substr(0, rest.find_last_not_of(' ', cut - 1) + 1));
+    const size_t next = rest.find_first_not_of(' ', cut);
+    rest = std::string(indent, ' ') + (next == std::string::npos ? std::string() : rest.substr(next));
+  }
+  if (rest.find_first_not_of(' ') != std::string::npos) pieces.push_back(rest);
+  return pieces;
+}
+
+void indentLines(std::ostringstream &out, const std::string &text, const char *prefix, size_t wrapWidth = 0) {
+  const size_t prefixLength = std::char_traits<char>::length(prefix);
+  const size_t width = wrapWidth > prefixLength + 20 ? wrapWidth - prefixLength : 0;
   std::istringstream lines(text);
   std::string line;
-  while (std::getline(lines, line)) out << prefix << line << "\n";
+  while (std::getline(lines, line))
+    for (const std::string &piece : wrapLine(line, width)) out << prefix << piece << "\n";
 }
 
 const char kTextViewEdge[] = "  +--\n";
 const char kTextViewLine[] = "  | ";
 
 // What one view draws of itself, without its subviews.
-std::string drawView(const View &view, int *buttonNumber) {
+std::string drawView(const View &view, int *buttonNumber, size_t wrapWidth) {
   std::ostringstream out;
   switch (view.kind()) {
     case View::Kind::Label:
-      indentLines(out, static_cast<const TextField &>(view).text(), "  ");
+      indentLines(out, static_cast<const TextField &>(view).text(), "  ", wrapWidth);
       break;
     case View::Kind::Button: {
       const auto &button = static_cast<const Button &>(view);
@@ -96,7 +119,7 @@ std::string drawView(const View &view, int *buttonNumber) {
     }
     case View::Kind::TextView:
       out << kTextViewEdge;
-      indentLines(out, static_cast<const TextView &>(view).string(), kTextViewLine);
+      indentLines(out, static_cast<const TextView &>(view).string(), kTextViewLine, wrapWidth);
       out << kTextViewEdge;
       break;
     default:
@@ -105,21 +128,21 @@ std::string drawView(const View &view, int *buttonNumber) {
   return out.str();
 }
 
-void collectPieces(const View &view, int *buttonNumber, std::vector<WindowPiece> *pieces) {
+void collectPieces(const View &view, int *buttonNumber, size_t wrapWidth, std::vector<WindowPiece> *pieces) {
   if (view.isHidden()) return;
-  WindowPiece piece{&view, drawView(view, buttonNumber), ""};
+  WindowPiece piece{&view, drawView(view, buttonNumber, wrapWidth), ""};
   if (view.kind() == View::Kind::TextView) piece.body = static_cast<const TextView &>(view).string();
   if (!piece.text.empty()) pieces->push_back(std::move(piece));
-  for (const auto &child : view.subviews()) collectPieces(*child, buttonNumber, pieces);
+  for (const auto &child : view.subviews()) collectPieces(*child, buttonNumber, wrapWidth, pieces);
 }
 
 // The lines a text view gained since `before` was drawn: from the start of
 // the line that was still open, when one was.
-std::string addedLines(const std::string &before, const std::string &now) {
+std::string addedLines(const std::string &before, const std::string &now, size_t wrapWidth) {
   // With no newline at all, rfind gives npos and the open line starts at 0.
   const size_t open = before.empty() || before.back() == '\n' ? before.size() : before.rfind('\n') + 1;
   std::ostringstream out;
-  indentLines(out, now.substr(open), kTextViewLine);
+  indentLines(out, now.substr(open), kTextViewLine, wrapWidth);
   return out.str();
 }
 
@@ -141,23 +164,24 @@ void renderMenu(std::ostringstream &out, const Menu &menu, int depth) {
 const char kHelp[] =
     "commands: show, windows, menus, click <n|title>, key <keys>, menu <title>,\n"
     "          close, focus <title>, wait <seconds>, pasteboard, quit, help\n"
-    "keys: an empty line is Return, a number clicks that button, a letter is Command-letter\n";
+    "keys: an empty line is Return, a number clicks that button, a letter is Command-letter\n"
+    "      (so is \"key g\"; \"key cmd+shift+s\" names the modifiers)\n";
 
 }  // namespace
 
-std::vector<WindowPiece> windowPieces(const Window &window) {
+std::vector<WindowPiece> windowPieces(const Window &window, size_t wrapWidth) {
   std::ostringstream title;
   const Rect r = window.contentRect();
   title << "=== " << window.title() << " (" << r.width << " x " << r.height << ") ===\n";
   std::vector<WindowPiece> pieces{{nullptr, title.str(), ""}};
   int number = 0;
-  collectPieces(window.contentView(), &number, &pieces);
+  collectPieces(window.contentView(), &number, wrapWidth, &pieces);
   return pieces;
 }
 
-std::string renderWindow(const Window &window) {
+std::string renderWindow(const Window &window, size_t wrapWidth) {
   std::string out;
-  for (const WindowPiece &piece : windowPieces(window)) out += piece.text;
+  for (const WindowPiece &piece : windowPieces(window, wrapWidth)) out += piece.text;
   return out;
 }
 
@@ -189,6 +213,23 @@ std::string renderAlert(const Alert &alert) {
   for (size_t i = 0; i < buttons.size(); ++i)
     out << "    [" << i + 1 << "] " << buttons[i] << (i == 0 ? "  (default)" : "") << "\n";
   return out.str();
+}
+
+// Why a key did nothing: the control it belongs to is disabled, or nothing
+// in the window in front or the menus has it.
+std::string keyIgnoredReason(Application &app, const std::string &key, unsigned modifiers) {
+  const std::string name = describeKey(key, modifiers);
+  if (const Window *window = app.keyWindow())
+    for (const Button *button : buttonsOf(*window))
+      if (button->keyEquivalent() == key && button->keyEquivalentModifiers() == modifiers && !button->isEnabled())
+        return "    " + buttonLabel(*button) + " (" + name + ") is disabled now";
+  return "    nothing here answers " + name + " (show lists the buttons, menus the menus)";
+}
+
+size_t terminalColumns(int fd) {
+  struct winsize size = {};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 0;
 }
 
 CommandFrontEnd::CommandFrontEnd(std::istream &in, std::ostream &out, bool interactive, int inputFd)
@@ -223,29 +264,47 @@ void CommandFrontEnd::clearPrompt() {
 }
 
 void CommandFrontEnd::remember(const Window &window) {
-  m_drawnWindow = &window;
-  m_drawn = windowPieces(window);
+  m_frontWindow = &window;
+  m_drawn[&window] = windowPieces(window, m_wrapWidth);
+}
+
+// What changed in a window since it was last drawn: the pieces whose text
+// differs, or only the lines a text view gained.
+std::string CommandFrontEnd::changedPieces(const std::vector<WindowPiece> &before,
+                                           const std::vector<WindowPiece> &now) const {
+  std::string changes;
+  for (const WindowPiece &piece : now) {
+    const auto drawn =
+        std::find_if(before.begin(), before.end(), [&](const WindowPiece &old) { return old.view == piece.view; });
+    if (drawn != before.end() && drawn->text == piece.text) continue;
+    const bool grew = drawn != before.end() && piece.view && piece.view->kind() == View::Kind::TextView &&
+                      piece.body.compare(0, drawn->body.size(), drawn->body) == 0;
+    changes += grew ? addedLines(drawn->body, piece.body, m_wrapWidth) : piece.text;
+  }
+  return changes;
 }
 
 void CommandFrontEnd::showChanges(Application &app) {
   const Window *key = app.keyWindow();
   if (!key || !key->isVisible()) return;
-  std::vector<WindowPiece> now = windowPieces(*key);
+  // Windows that are gone take what was drawn of them along.
+  const std::vector<Window *> open = app.windows();
+  for (auto it = m_drawn.begin(); it != m_drawn.end();)
+    it = std::find(open.begin(), open.end(), it->first) == open.end() ? m_drawn.erase(it) : std::next(it);
+
+  std::vector<WindowPiece> now = windowPieces(*key, m_wrapWidth);
   std::string changes;
-  if (key != m_drawnWindow) {
+  const auto before = m_drawn.find(key);
+  if (before == m_drawn.end()) {
     for (const WindowPiece &piece : now) changes += piece.text;
   } else {
-    for (const WindowPiece &piece : now) {
-      const auto before = std::find_if(m_drawn.begin(), m_drawn.end(),
-                                       [&](const WindowPiece &drawn) { return drawn.view == piece.view; });
-      if (before != m_drawn.end() && before->text == piece.text) continue;
-      const bool grew = before != m_drawn.end() && piece.view && piece.view->kind() == View::Kind::TextView &&
-                        piece.body.compare(0, before->body.size(), before->body) == 0;
-      changes += grew ? addedLines(before->body, piece.body) : piece.text;
-    }
+    // A window drawn before that comes back to the front: its title line says
+    // so, and only what changed meanwhile follows.
+    if (key != m_frontWindow) changes += now.front().text;
+    changes += changedPieces(before->second, now);
   }
-  m_drawnWindow = key;
-  m_drawn = std::move(now);
+  m_frontWindow = key;
+  m_drawn[key] = std::move(now);
   if (changes.empty()) return;
   clearPrompt();
   m_out << changes << std::flush;
@@ -326,13 +385,27 @@ std::optional<std::string> CommandFrontEnd::runOpenPanel(Application &app, const
 void CommandFrontEnd::windowShown(Application &app, Window &window) {
   if (!m_interactive) return;
   clearPrompt();
-  m_out << renderWindow(window) << std::flush;
+  m_out << renderWindow(window, m_wrapWidth) << std::flush;
   remember(window);
 }
 
 void CommandFrontEnd::soundPlayed(Application &app, const std::string &name, double seconds) {
   clearPrompt();
   m_out << describeSound(name, seconds) << "\n" << std::flush;
+}
+
+void CommandFrontEnd::soundUnavailable(Application &app, const std::string &name, const std::string &reason) {
+  clearPrompt();
+  m_out << "(sound: " << name << ", not played: " << reason << ")\n" << std::flush;
+}
+
+void CommandFrontEnd::pressKey(Application &app, const std::string &key, unsigned modifiers) {
+  if (app.performKeyEquivalent(key, modifiers)) return;
+  // Buttons and menus show their keys with Command, and the help says a bare
+  // letter means Command and that letter.
+  const bool bareLetter = modifiers == 0 && key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0]));
+  if (bareLetter && app.performKeyEquivalent(key, kModCommand)) return;
+  m_out << keyIgnoredReason(app, key, bareLetter ? kModCommand : modifiers) << "\n";
 }
 
 void CommandFrontEnd::waitFor(Application &app, double seconds) {
@@ -379,7 +452,7 @@ bool CommandFrontEnd::execute(Application &app, const std::string &line) {
     if (verb.empty()) return app.performKeyEquivalent("\r", 0) || true;
     if (isNumber(verb) && rest.empty()) return execute(app, "click " + verb);
     if (verb.size() == 1 && rest.empty() && verb != "?") {
-      app.performKeyEquivalent(verb, kModCommand);
+      pressKey(app, verb, kModCommand);
       return true;
     }
   }
@@ -392,7 +465,7 @@ bool CommandFrontEnd::execute(Application &app, const std::string &line) {
       {"show",
        [&] {
          for (Window *w : app.windows())
-           if (w->isVisible() && (!key || w == key || rest == "all")) m_out << renderWindow(*w);
+           if (w->isVisible() && (!key || w == key || rest == "all")) m_out << renderWindow(*w, m_wrapWidth);
          if (key && key->isVisible()) remember(*key);
          return true;
        }},
@@ -430,7 +503,7 @@ bool CommandFrontEnd::execute(Application &app, const std::string &line) {
          std::string k;
          unsigned mods = 0;
          if (!parseKeyName(rest, &k, &mods)) return false;
-         app.performKeyEquivalent(k, mods);
+         pressKey(app, k, mods);
          return true;
        }},
       {"menu",

@@ -15,7 +15,9 @@
 // only that: a new status, the lines added to a log), with the prompt again
 // below it.
 
+#include <cstddef>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +35,8 @@ struct WindowPiece {
 };
 
 // The window as drawn, part by part; renderWindow() is their texts in order.
-std::vector<WindowPiece> windowPieces(const Window &window);
+// With a width, the lines of labels and text views are wrapped to it.
+std::vector<WindowPiece> windowPieces(const Window &window, size_t wrapWidth = 0);
 
 class CommandFrontEnd : public FrontEnd {
  public:
@@ -47,9 +50,12 @@ class CommandFrontEnd : public FrontEnd {
   bool handleNextEvent(Application &app, double timeout) override;
   void windowShown(Application &app, Window &window) override;
   void soundPlayed(Application &app, const std::string &name, double seconds) override;
+  void soundUnavailable(Application &app, const std::string &name, const std::string &reason) override;
 
   // Runs one command line; false when it was not understood.
   bool execute(Application &app, const std::string &line);
+  // Wraps what it draws to this many columns (0: never).
+  void setWrapWidth(size_t columns) { m_wrapWidth = columns; }
 
  private:
   enum class Read { Line, Timeout, End };
@@ -60,8 +66,10 @@ class CommandFrontEnd : public FrontEnd {
   void clearPrompt();
   void remember(const Window &window);
   void showChanges(Application &app);
+  std::string changedPieces(const std::vector<WindowPiece> &before, const std::vector<WindowPiece> &now) const;
   std::optional<std::string> panelAnswer(const char *verb);
   void waitFor(Application &app, double seconds);
+  void pressKey(Application &app, const std::string &key, unsigned modifiers);
 
   std::istream &m_in;
   std::ostream &m_out;
@@ -69,12 +77,17 @@ class CommandFrontEnd : public FrontEnd {
   int m_inputFd;
   std::optional<std::string> m_pushedBack;
   bool m_promptShown = false;
-  const Window *m_drawnWindow = nullptr;
-  std::vector<WindowPiece> m_drawn;
+  const Window *m_frontWindow = nullptr;
+  std::map<const Window *, std::vector<WindowPiece>> m_drawn;  // each window as last drawn
+  size_t m_wrapWidth = 0;
 };
 
 // Text pictures of the model, as the front end prints them.
-std::string renderWindow(const Window &window);
+std::string renderWindow(const Window &window, size_t wrapWidth = 0);
+// Why pressing a key did nothing, as the front end says it.
+std::string keyIgnoredReason(Application &app, const std::string &key, unsigned modifiers);
+// The width of the terminal on `fd`; 0 when it is not a terminal.
+size_t terminalColumns(int fd);
 std::string renderMenus(const Menu &menu);
 std::string renderAlert(const Alert &alert);
 // The line that says a sound plays: "(sound: NAME, 1.5 s)".

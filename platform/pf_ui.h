@@ -504,6 +504,8 @@ class FrontEnd {
   virtual void windowShown(Application &app, Window &window) {}
   // Called when a sound starts, so a front end can say so.
   virtual void soundPlayed(Application &app, const std::string &name, double seconds) {}
+  // Called when a sound a person asked for cannot play, with the reason.
+  virtual void soundUnavailable(Application &app, const std::string &name, const std::string &reason) {}
 };
 
 class Application : public Responder {

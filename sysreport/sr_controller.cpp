@@ -178,8 +178,16 @@ void SRController::saveReport() {
   panel.nameFieldValue = kSRSaveName;
   const std::optional<std::string> path = m_app.runSavePanel(panel);
   if (!path) return;
-  if (pf::writeFileAtomically(*path, m_report)) return;
   pf::Alert alert;
+  if (pf::writeFileAtomically(*path, m_report)) {
+    // Say where it went: the panel's folder and name are easy to lose track of.
+    alert.style = pf::Alert::Style::Informational;
+    alert.messageText = "Saved";
+    alert.informativeText = "The report was written to\n" + *path;
+    alert.buttons = {"OK"};
+    m_app.runAlert(alert);
+    return;
+  }
   alert.messageText = "Could not save";
   alert.informativeText = "The report could not be written to that location.";
   alert.buttons = {"OK"};
@@ -224,14 +232,28 @@ std::optional<std::string> SRController::gameRootOrNil() const {
 
 void SRController::playScientist() {
   const std::optional<std::string> root = gameRootOrNil();
-  if (!root) return;  // a sound already playing goes on
+  if (!root) {
+    // A sound already playing goes on; the terminal says why this click is silent.
+    soundUnavailable("no orbisk/pak0.pak beside the application");
+    return;
+  }
   if (m_sound) {
     if (m_sound->isPlaying()) m_sound->stop();
     m_sound.reset();
   }
-  // Every failure from here on is silent: no message, no sound.
+  // Every failure from here on gives no message and no sound; only the terminal notes it.
   const std::optional<std::vector<uint8_t>> data = QVPakEntry(pf::joinPath(*root, kSRArchive), kSRScientistLine);
-  if (!data) return;
+  if (!data) {
+    soundUnavailable("not found in orbisk/pak0.pak");
+    return;
+  }
   m_sound = m_player.makeSound(*data, kSRScientistLine);
-  if (m_sound) m_sound->play();
+  if (m_sound)
+    m_sound->play();
+  else
+    soundUnavailable("not a sound this player reads");
+}
+
+void SRController::soundUnavailable(const std::string &reason) {
+  if (pf::FrontEnd *front = m_app.frontEnd()) front->soundUnavailable(m_app, kSRScientistLine, reason);
 }

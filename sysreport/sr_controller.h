@@ -48,6 +48,8 @@ class SRController : public pf::ApplicationDelegate {
   pf::Sound *sound() const { return m_sound.get(); }
 
  private:
+  void soundUnavailable(const std::string &reason);
+
   pf::Application &m_app;
   pf::SoundPlayer &m_player;
   pf::Bundle m_bundle;

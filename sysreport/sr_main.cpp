@@ -1,6 +1,6 @@
-// Veltane System Report. "--print" anywhere among the arguments writes the
-// report to standard output and ends; otherwise the report window opens in
-// the terminal, or runs the commands of "--script <file>" without a person.
+// Veltane System Report. "--print" writes the report to standard output and
+// ends; otherwise the report window opens in the terminal, or runs the
+// commands of "--script <file>" without a person. "--help" gives the usage.
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +38,7 @@ int runApplication(const char *scriptPath) {
   pf::Application app(pasteboard);
   pf::CommandFrontEnd frontEnd(scriptPath ? static_cast<std::istream &>(script) : std::cin, std::cout,
                                scriptPath == nullptr, scriptPath ? -1 : STDIN_FILENO);
+  if (!scriptPath) frontEnd.setWrapWidth(pf::terminalColumns(STDOUT_FILENO));
   app.setFrontEnd(&frontEnd);
 
   pf::Menu *appMenu = nullptr;
@@ -56,13 +57,31 @@ int runApplication(const char *scriptPath) {
   return 0;
 }
 
+const char kUsage[] =
+    "usage: veltane-sysreport [--print | --script FILE]\n"
+    "  (no options)    the report window in the terminal; type help for its commands\n"
+    "  --print         write the report to standard output and end\n"
+    "  --script FILE   run the window's commands from FILE instead of a person\n"
+    "  --help          this text\n";
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--print") == 0) return printReport();
+  bool print = false;
   const char *scriptPath = nullptr;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--script") == 0) scriptPath = argv[i + 1];
-  return runApplication(scriptPath);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--print") == 0) {
+      print = true;
+    } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+      scriptPath = argv[++i];
+    } else {
+      std::fprintf(stderr, "veltane-sysreport: unknown or incomplete option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+  return print ? printReport() : runApplication(scriptPath);
 }

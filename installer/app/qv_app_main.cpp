@@ -23,35 +23,52 @@ struct QVOptions {
   bool reinstall = false;
 };
 
-bool ParseOptions(int argc, char **argv, QVOptions *options) {
+const char kUsage[] =
+    "usage: veltane-mods [--resources DIR] [--dest DIR] [--reinstall] [--get | --script FILE]\n"
+    "  (no options)     the window in the terminal; type help for its commands\n"
+    "  --dest DIR       install into DIR, as if chosen with Choose Folder...\n"
+    "  --reinstall      tick \"Reinstall mods that are already installed\"\n"
+    "  --get            press Get Mods at once, answer every alert with its default\n"
+    "                   button and end when the run has ended; the exit status is 1\n"
+    "                   when nothing could be installed or a mod failed\n"
+    "  --script FILE    run the window's commands from FILE instead of a person\n"
+    "  --resources DIR  read the resource files from DIR instead of the bundle's\n"
+    "  --help           this text\n";
+
+enum class QVParse { kRun, kHelp, kRefused };
+
+QVParse ParseOptions(int argc, char **argv, QVOptions *options) {
   struct ValueOption {
     const char *name;
     std::string QVOptions::*field;
   };
   static const ValueOption kValues[] = {
       {"--resources", &QVOptions::resources}, {"--dest", &QVOptions::dest}, {"--script", &QVOptions::script}};
+  struct FlagOption {
+    const char *name;
+    bool QVOptions::*field;
+  };
+  static const FlagOption kFlags[] = {{"--get", &QVOptions::get}, {"--reinstall", &QVOptions::reinstall}};
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
-    if (std::strcmp(arg, "--get") == 0) {
-      options->get = true;
-      continue;
-    }
-    if (std::strcmp(arg, "--reinstall") == 0) {
-      options->reinstall = true;
-      continue;
-    }
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) return QVParse::kHelp;
     bool known = false;
+    for (const FlagOption &flag : kFlags)
+      if (std::strcmp(arg, flag.name) == 0) {
+        options->*flag.field = true;
+        known = true;
+      }
     for (const ValueOption &value : kValues)
-      if (std::strcmp(arg, value.name) == 0 && i + 1 < argc) {
+      if (!known && std::strcmp(arg, value.name) == 0 && i + 1 < argc) {
         options->*value.field = argv[++i];
         known = true;
       }
     if (!known) {
-      std::fprintf(stderr, "veltane-mods: unknown or incomplete option %s\n", arg);
-      return false;
+      std::fprintf(stderr, "veltane-mods: unknown or incomplete option %s\n%s", arg, kUsage);
+      return QVParse::kRefused;
     }
   }
-  return true;
+  return QVParse::kRun;
 }
 
 // Answers every alert with its default button and every panel with Cancel,
@@ -142,7 +159,15 @@ bool HasEnoughMemory(pf::Application &app, const pf::SysInfo &info) {
 
 int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo *sysInfo) {
   QVOptions options;
-  if (!ParseOptions(argc, argv, &options)) return 2;
+  switch (ParseOptions(argc, argv, &options)) {
+    case QVParse::kHelp:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case QVParse::kRefused:
+      return 2;
+    case QVParse::kRun:
+      break;
+  }
   std::ifstream script;
   if (!options.script.empty()) {
     script.open(options.script);
@@ -158,6 +183,7 @@ int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo 
   const QVController *running = nullptr;
   pf::CommandFrontEnd commands(interactive ? std::cin : static_cast<std::istream &>(script), std::cout, interactive,
                                interactive ? STDIN_FILENO : -1);
+  if (interactive) commands.setWrapWidth(pf::terminalColumns(STDOUT_FILENO));
   QVDefaultAnswerFrontEnd defaults(std::cout, running);
   if (options.get)
     app.setFrontEnd(&defaults);
@@ -180,6 +206,7 @@ int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo 
                                                                                          : options.resources),
                           std::move(services));
   running = &controller;
+  if (!options.dest.empty()) controller.setStartDestination(options.dest);
   // In the terminal the front end draws what the log view gains; without a
   // person the log lines are echoed as they come.
   if (!interactive) controller.setEcho([](const std::string &line) { std::cout << line << "\n" << std::flush; });
@@ -190,12 +217,13 @@ int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo 
   // short repeating timer lets those reports show as they come.
   if (interactive) app.mainQueue().scheduleTimer(0.2, true, [](pf::MainQueue::TimerId) {});
   if (!app.isTerminated()) {
-    if (!options.dest.empty()) controller.useDestination(options.dest);
     if (options.reinstall) controller.forceButton()->setState(1);
     if (options.get) controller.getMods();
     app.run();
   }
   app.setDelegate(nullptr);
-  // A script or a caller of --get learns from the status that a mod failed.
+  // A script or a caller of --get learns from the status that a mod failed,
+  // or that --get could not even start (no destination it could write to).
+  if (options.get && !controller.hasStartedRun()) return 1;
   return !interactive && controller.lastRunFailed() ? 1 : 0;
 }

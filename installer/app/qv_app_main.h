@@ -2,7 +2,7 @@
 // The program entry of Veltane Mods, shared by the shipped program and the
 // test build that hands in stand-ins for downloading and unpacking.
 //
-// veltane-mods [--resources DIR] [--dest DIR] [--reinstall] [--get | --script FILE]
+// veltane-mods [--resources DIR] [--dest DIR] [--reinstall] [--get | --script FILE] [--help]
 //   (no options)     the window in the terminal; keys and commands as the
 //                    terminal front end lists them ("help")
 //   --dest DIR       install into DIR, as if chosen with Choose Folder...

@@ -61,6 +61,7 @@ inline constexpr const char *kIntroTop[] = {
 inline constexpr const char *kIntroMiddle[] = {
     "Each one comes from its author's own public release, checked against",
     "a known checksum. This project hosts no content.", "", "IT SETS UP THESE 7 FROM A COPY YOU PROVIDE"};
+inline constexpr char kNoTitles[] = "  (no names to show: mods.map is missing or empty in the resources folder)";
 inline constexpr const char *kIntroBottom[] = {
     "No free download exists for these: three are Orbisk games you buy, and",
     "four were only released as Windows installer programs. Put the mod's",

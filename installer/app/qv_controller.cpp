@@ -206,9 +206,9 @@ void QVController::findDefaultDestination() {
 void QVController::logIntroduction() {
   mainLog(QVFormat(T::kLogPath, m_logPath.c_str()));
   logLines(T::kIntroTop, CountOf(T::kIntroTop));
-  qvLogTitleList(introTitlesDownloadable(true));
+  logIntroTitles(introTitlesDownloadable(true));
   logLines(T::kIntroMiddle, CountOf(T::kIntroMiddle));
-  qvLogTitleList(introTitlesDownloadable(false));
+  logIntroTitles(introTitlesDownloadable(false));
   logLines(T::kIntroBottom, CountOf(T::kIntroBottom));
 }
 
@@ -218,12 +218,24 @@ void QVController::showWindow() {
   openLogFile();
   m_window->makeKeyAndOrderFront();
   if (checkReadOnlyVolume()) return;
-  findDefaultDestination();
+  // A folder given at start-up replaces the search, and with it the promise to ask.
+  if (m_startDestination)
+    useDestination(*m_startDestination);
+  else
+    findDefaultDestination();
   logIntroduction();
 }
 
 std::vector<std::string> QVController::introTitlesDownloadable(bool downloadable) const {
   return QVIntroTitles(resourcesPath(), downloadable);
+}
+
+// A heading without names under it would read as a list left blank.
+void QVController::logIntroTitles(const std::vector<std::string> &titles) {
+  if (titles.empty())
+    mainLog(T::kNoTitles);
+  else
+    qvLogTitleList(titles);
 }
 
 void QVController::qvLogTitleList(const std::vector<std::string> &titles) {

@@ -91,6 +91,8 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   std::string resourcesPath() const { return m_bundle.resourcesPath; }
   std::vector<std::string> introTitlesDownloadable(bool downloadable) const;
   void qvLogTitleList(const std::vector<std::string> &titles);
+  // A destination to take at start-up instead of searching for the game.
+  void setStartDestination(const std::string &folder) { m_startDestination = folder; }
 
   // The help text and its styled form; the styled form is built once.
   std::string helpText() const;
@@ -147,6 +149,7 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   void openLogFile();
   void logLines(const char *const *lines, size_t count);
   void logIntroduction();
+  void logIntroTitles(const std::vector<std::string> &titles);
   bool checkReadOnlyVolume();
   void findDefaultDestination();
   std::string homeFolder() const;
@@ -205,6 +208,7 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   std::optional<pf::MainQueue::TimerId> m_quitTimer;
 
   bool m_startedRun = false;
+  std::optional<std::string> m_startDestination;
   bool m_finishedRun = false;
   bool m_tearingDown = false;
   std::atomic<bool> m_workerDone{true};

@@ -210,6 +210,7 @@ void QVController::runGetMods() {
     if (m_services.fetchVolumes) fetch.setVolumeInfo(m_services.fetchVolumes);
 
     if (sources.empty()) {
+      m_runFailed = true;  // nothing could be installed
       qvLog(T::kNoSources);
       qvStatus(T::kStatusNoSources);
     } else {
@@ -237,6 +238,7 @@ void QVController::runGetMods() {
                     cancelled, destination);
     }
   } else {
+    m_runFailed = true;
     qvLog(T::kNoDestination);
   }
   post([this] { mainWorkerEnded(); });

@@ -97,6 +97,7 @@ class QVProgramTest : public ::testing::Test {
       setenv("HOME", (m_root / "home").c_str(), 1);
       unsetenv("VELTANE_RESOURCES");
       if (!freopen(outPath.c_str(), "w", stdout) || !freopen("/dev/null", "r", stdin)) _exit(127);
+      dup2(fileno(stdout), STDERR_FILENO);  // refusals are part of what a person sees
       std::vector<char *> raw;
       for (std::string &arg : argv) raw.push_back(arg.data());
       raw.push_back(nullptr);
@@ -121,11 +122,11 @@ class QVProgramTest : public ::testing::Test {
     return result;
   }
 
-  // The log from the line that names the destination on; the introduction
-  // before it is the same for every run.
+  // The log after the introduction, which is the same for every run.
   std::string runPart(const std::string &log) const {
-    const size_t at = log.find("Installing into: ");
-    return at == std::string::npos ? log : log.substr(at);
+    const std::string introEnd = "  Full instructions: Help menu, or press Cmd-?\n\n";
+    const size_t at = log.find(introEnd);
+    return at == std::string::npos ? log : log.substr(at + introEnd.size());
   }
 
   fs::path m_root, m_exe, m_res, m_dest;
@@ -154,10 +155,15 @@ TEST_F(QVProgramTest, AdoptsInstallsAndEndsWithSummaryAndAlert) {
   EXPECT_NE(result.log.find("IT SETS UP THESE 7 FROM A COPY YOU PROVIDE\n  Not Sourced, pack_hd, Tidewane\n"),
             std::string::npos);
 
+  // The folder given with --dest is taken at once, in place of the search.
+  EXPECT_EQ(result.log.rfind("Installing into: " + dest + "\n"
+                             "Note: there is no Veltane.app in that folder.\n"
+                             "Mods will install, but move them beside the game to play them.\n"
+                             "Log: ",
+                             0),
+            0u);
+  EXPECT_EQ(result.log.find("You will be asked"), std::string::npos);
   EXPECT_EQ(log.substr(0, log.find("Sweetmaw: The Long Night:\n")),
-            "Installing into: " + dest + "\n"
-            "Note: there is no Veltane.app in that folder.\n"
-            "Mods will install, but move them beside the game to play them.\n"
             "Cleared 1 leftover folder(s) from an interrupted run.\n"
             "Found 1 mod folder(s) already here. Adding our game code to them:\n"
             "  tidewane: content already present - added dlls/tidewane.dylib + cl_dlls/client.dylib\n"
@@ -283,11 +289,41 @@ TEST_F(QVProgramTest, QuitDuringARunStopsAndQuits) {
   EXPECT_FALSE(fs::exists(m_dest / "dossel"));
 }
 
-TEST_F(QVProgramTest, NoSourcesEndsWithoutAlert) {
+TEST_F(QVProgramTest, NoSourcesEndsWithoutAlertAndFails) {
   const ProgramRun result = run({"--get"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);  // nothing could be installed
   EXPECT_NE(result.log.find("mod-sources.txt is missing or empty - this app was built wrong.\n"), std::string::npos);
   EXPECT_EQ(result.out.find("***"), std::string::npos);
+}
+
+// Runs that cannot install anything fail; asking for help or giving a wrong
+// option shows how to call the program.
+TEST_F(QVProgramTest, StartUpFailuresAndUsage) {
+  writeSources(source("sweetmaw", sweetmawArchive()));
+  const std::string missing = (m_root / "no-such-folder").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inOutput;
+  };
+  const Case cases[] = {
+      {{"--dest", missing, "--get"}, 1, "Cancelled - install folder unchanged.\n"},
+      {{"--get", "--help"}, 0, "usage: veltane-mods [--resources DIR]"},
+      {{"--bogus"}, 2, "veltane-mods: unknown or incomplete option --bogus\nusage: "},
+      {{"--resources", (m_root / "empty").string(), "--get"}, 1, "mod-sources.txt is missing or empty"},
+  };
+  fs::create_directories(m_root / "empty");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ProgramRun result = run(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE((result.out + result.log).find(c.inOutput), std::string::npos) << result.out;
+  }
+  // Without mods.map the headings say why no names follow them.
+  const ProgramRun bare = run({"--resources", (m_root / "empty").string(), "--get"});
+  const std::string noNames = "  (no names to show: mods.map is missing or empty in the resources folder)\n";
+  EXPECT_NE(bare.log.find("IT DOWNLOADS AND SETS UP THESE 18\n" + noNames), std::string::npos) << bare.log;
+  EXPECT_NE(bare.log.find("IT SETS UP THESE 7 FROM A COPY YOU PROVIDE\n" + noNames), std::string::npos);
 }
 
 }  // namespace

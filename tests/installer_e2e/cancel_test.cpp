@@ -143,9 +143,7 @@ class QVEndToEndCancelTest : public QVE2EBundleTest {
   }
 
   std::string runPart() const {
-    const std::string text = ReadFile(m_logPath);
-    const size_t at = text.find("Installing into: ");
-    return at == std::string::npos ? text : text.substr(at);
+    return RunPartOfLog(ReadFile(m_logPath));
   }
   std::string cachePath(const std::string &file) const { return m_cache + "/" + file; }
   bool exists(const std::string &path) const { return fs::exists(fs::symlink_status(path)); }

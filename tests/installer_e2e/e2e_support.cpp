@@ -311,3 +311,13 @@ std::map<std::string, std::string> TreeDigests(const std::string &root) {
 }
 
 }  // namespace qve2e
+
+std::string RunPartOfLog(const std::string &text) {
+  const std::string introEnd = "  Full instructions: Help menu, or press Cmd-?\n\n";
+  const size_t at = text.find("Installing into: ");
+  if (at == std::string::npos) return text;
+  const size_t intro = text.find("Log: ", at);
+  const size_t after = text.find(introEnd, at);
+  if (intro == std::string::npos || after == std::string::npos) return text.substr(at);
+  return text.substr(at, intro - at) + text.substr(after + introEnd.size());
+}

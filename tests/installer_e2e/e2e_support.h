@@ -95,3 +95,8 @@ std::string BytesMD5(const std::string &bytes);
 std::map<std::string, std::string> TreeDigests(const std::string &root);
 
 }  // namespace qve2e
+
+// A run's log without its introduction: the lines that name the destination,
+// which come first, then everything after the introduction, which is the
+// same for every run.
+std::string RunPartOfLog(const std::string &text);

@@ -123,12 +123,8 @@ class QVEndToEndTest : public QVE2EBundleTest {
   }
 
   std::string log() const { return ReadFile(m_logPath); }
-  // The log from the line naming the destination on; what comes before is
-  // the introduction, the same for every run.
   std::string runPart() const {
-    const std::string text = log();
-    const size_t at = text.find("Installing into: ");
-    return at == std::string::npos ? text : text.substr(at);
+    return RunPartOfLog(log());
   }
   std::string cachePath(const std::string &file) const { return m_cache + "/" + file; }
   bool exists(const std::string &path) const { return fs::exists(fs::symlink_status(path)); }
@@ -185,10 +181,7 @@ TEST_F(QVEndToEndTest, FullRunInstallsZipAnd7zAdoptsAndLogsExactly) {
   // The whole log file, with the negotiated cipher suite masked.
   const std::string logText = MaskCipherSuite(log());
   EXPECT_EQ(logText,
-            "Could not find Veltane.app automatically.\n"
-            "Searched: this folder, Desktop, Games, /Applications, Home.\n"
-            "You will be asked where to install when you start.\n"
-            "Or press Choose Folder... to pick one now.\n"
+            "Installing into: " + m_dest + "\n"
             "Log: " + m_logPath + "\n"
             "\n"
             "WHAT THIS APP DOES\n"
@@ -214,7 +207,6 @@ TEST_F(QVEndToEndTest, FullRunInstallsZipAnd7zAdoptsAndLogsExactly) {
             "\n"
             "  Full instructions: Help menu, or press Cmd-?\n"
             "\n"
-            "Installing into: " + m_dest + "\n"
             "Found 1 mod folder(s) already here. Adding our game code to them:\n"
             "  tidewane: content already present - added dlls/tw.dylib + cl_dlls/client.dylib\n"
             "\n"

@@ -80,6 +80,25 @@ struct Harness {
   pf::Button *checkBox = nullptr;
 };
 
+// The interactive front end, with a person typing through a pipe that is read
+// a byte at a time, as a terminal hands over one line at a time.
+struct Typing {
+  int fds[2] = {-1, -1};
+  bool ok = pipe(fds) == 0;
+  __gnu_cxx::stdio_filebuf<char> typed{fds[0], std::ios::in, 1};
+  std::istream in{&typed};
+  std::ostringstream out;
+  pf::MemoryPasteboard board;
+  pf::Application app{board};
+  pf::CommandFrontEnd front{in, out, true, fds[0]};
+
+  Typing() { app.setFrontEnd(&front); }
+  ~Typing() {
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  void type(const char *line) { ASSERT_EQ(write(fds[1], line, strlen(line)), ssize_t(strlen(line))); }
+};
+
 }  // namespace
 
 TEST(CommandFrontEnd, ScriptAnswersAlertsAndPanels) {
@@ -138,17 +157,11 @@ TEST(CommandFrontEnd, TerminationThatWaitsKeepsTheLoopServingTimers) {
 }
 
 TEST(CommandFrontEnd, InteractivePromptsOncePerLineAndDrawsOnlyWhatChanged) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  // Read a byte at a time, as a terminal hands over one line at a time.
-  __gnu_cxx::stdio_filebuf<char> typed(fds[0], std::ios::in, 1);
-  std::istream in(&typed);
-  std::ostringstream out;
-  pf::MemoryPasteboard board;
+  Typing session;
+  ASSERT_TRUE(session.ok);
+  pf::Application &app = session.app;
+  std::ostringstream &out = session.out;
   pf::FakeClock clock;
-  pf::Application app(board);
-  pf::CommandFrontEnd front(in, out, true, fds[0]);
-  app.setFrontEnd(&front);
   pf::SilentSoundPlayer sounds(clock);
   pf::announceSounds(sounds, app);
   const auto beep = sounds.makeSound(pak_fixture::makeWav(8000), "beep.wav");
@@ -162,7 +175,7 @@ TEST(CommandFrontEnd, InteractivePromptsOncePerLineAndDrawsOnlyWhatChanged) {
   window->makeKeyAndOrderFront();
 
   int ticks = 0;
-  const auto type = [&](const char *line) { ASSERT_EQ(write(fds[1], line, strlen(line)), ssize_t(strlen(line))); };
+  const auto type = [&](const char *line) { session.type(line); };
   app.mainQueue().scheduleTimer(0.002, true, [&](pf::MainQueue::TimerId) {
     switch (++ticks) {
       case 5:
@@ -175,7 +188,6 @@ TEST(CommandFrontEnd, InteractivePromptsOncePerLineAndDrawsOnlyWhatChanged) {
     }
   });
   app.run();
-  close(fds[1]);
 
   EXPECT_TRUE(app.isTerminated());
   EXPECT_GE(ticks, 40);
@@ -188,4 +200,76 @@ TEST(CommandFrontEnd, InteractivePromptsOncePerLineAndDrawsOnlyWhatChanged) {
             "> "
             "  Main (key)\n"
             "> ");
+}
+
+// A key does what the window's buttons and the menus show for it, or the
+// front end says why it did nothing.
+TEST(CommandFrontEnd, KeysActOrSayWhyNot) {
+  Harness h("key s\nsave /tmp/k.txt\nkey cmd+.\nkey x\nkey cmd+s\ncancel\n");
+  auto stop = std::make_unique<pf::Button>(pf::Rect{0, 60, 50, 20});
+  stop->setTitle("Stop");
+  stop->setKeyEquivalent(".", pf::kModCommand);
+  stop->setEnabled(false);
+  h.window->addSubview(std::move(stop));
+  h.app.run();
+  EXPECT_EQ(h.recorder.log, (std::vector<std::string>{"save /tmp/k.txt", "save cancelled"}));
+  EXPECT_NE(h.out.str().find("> key cmd+.\n    Stop (cmd+.) is disabled now\n"), std::string::npos) << h.out.str();
+  EXPECT_NE(h.out.str().find("> key x\n    nothing here answers cmd+x"), std::string::npos) << h.out.str();
+}
+
+TEST(CommandFrontEnd, LongLinesAreWrappedToTheWidthGiven) {
+  Harness h("");
+  const std::string words = "Everything printed in the window is also written to the log file named at the top.";
+  auto text = std::make_unique<pf::TextView>(pf::Rect{0, 0, 200, 60});
+  text->setString("  " + words + "\nshort\n");
+  h.window->addSubview(std::move(text));
+  const std::string drawn = pf::renderWindow(*h.window, 40);
+  std::istringstream lines(drawn);
+  std::string line, joined;
+  int bodyLines = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 40u) << line;
+    if (line.rfind("  |   ", 0) == 0) {  // the wrapped line keeps its indentation
+      joined += (joined.empty() ? "" : " ") + line.substr(6);
+      ++bodyLines;
+    }
+  }
+  EXPECT_EQ(joined, words);
+  EXPECT_GE(bodyLines, 3);
+  EXPECT_NE(drawn.find("  | short\n"), std::string::npos);
+  EXPECT_NE(pf::renderWindow(*h.window).find("  |   " + words + "\n"), std::string::npos);  // no width: whole
+}
+
+// Closing a window brings the one below back to the front: its title says so
+// and only what changed in it meanwhile is drawn, not the whole window.
+TEST(CommandFrontEnd, AWindowBackInFrontDrawsOnlyItsChanges) {
+  Typing session;
+  ASSERT_TRUE(session.ok);
+  pf::Application &app = session.app;
+  pf::Window *main = app.createWindow(pf::Rect{0, 0, 200, 100}, pf::kWindowTitled, "Main");
+  auto text = std::make_unique<pf::TextView>(pf::Rect{0, 30, 200, 60});
+  text->setString("a long report\nof many lines\n");
+  main->addSubview(std::move(text));
+  auto label = std::make_unique<pf::TextField>(pf::Rect{0, 0, 100, 20});
+  label->setText("Ready.");
+  pf::TextField *status = main->addSubview(std::move(label));
+  main->makeKeyAndOrderFront();
+  pf::Window *about = app.createWindow(pf::Rect{0, 0, 100, 50}, pf::kWindowTitled | pf::kWindowClosable, "About");
+  about->setReleasedWhenClosed(false);
+
+  int ticks = 0;
+  const auto type = [&](const char *line) { session.type(line); };
+  app.mainQueue().scheduleTimer(0.002, true, [&](pf::MainQueue::TimerId) {
+    switch (++ticks) {
+      case 5: about->makeKeyAndOrderFront(); break;
+      case 10: status->setText("Saved."); break;
+      case 15: type("close\n"); break;
+      case 30: type("quit\n"); break;
+    }
+  });
+  app.run();
+  const std::string shown = session.out.str();
+  const size_t closed = shown.find("=== Main (200 x 100) ===", 1);
+  ASSERT_NE(closed, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(closed), "=== Main (200 x 100) ===\n  Saved.\n> ") << shown;
 }

@@ -240,6 +240,15 @@ TEST_F(ReportApp, SaveWritesTheReportOrSaysWhyNot) {
 
   c.saveButton()->performClick();  // a name without the type gets it
   EXPECT_EQ(readFile(m_home + "/notes.txt"), kReport);
+  // Each save says where the report went.
+  ASSERT_EQ(front.alerts.size(), 2u);
+  for (const char *name : {"/veltane-system-report.txt", "/notes.txt"}) {
+    const pf::Alert &saved = front.alerts[name[1] == 'n' ? 1 : 0];
+    EXPECT_EQ(saved.messageText, "Saved");
+    EXPECT_EQ(saved.informativeText, "The report was written to\n" + m_home + name);
+    EXPECT_EQ(saved.buttons, std::vector<std::string>{"OK"});
+  }
+  front.alerts.clear();
 
   c.saveButton()->performClick();  // cancelled: nothing happens
   EXPECT_TRUE(front.alerts.empty());

@@ -55,9 +55,20 @@ TEST(SysreportProgram, PrintWritesTheReportOfThisMachine) {
   EXPECT_NE(run.out.find(std::string("  Paste it into a new issue at\n  ") + SR_TRACKER + "\n"), std::string::npos);
   EXPECT_EQ(run.out.find("==="), run.out.find("======================================\n\n"));  // no window drawn
 
-  const ProgramRun anywhere = runProgram("--unknown --print --script /nonexistent");
-  EXPECT_EQ(anywhere.status, 0);
-  EXPECT_EQ(anywhere.out.rfind("Veltane Tarnwick port - system report\n", 0), 0u);
+}
+
+TEST(SysreportProgram, HelpAndUnknownOptionsShowTheUsage) {
+  const ProgramRun help = runProgram("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: veltane-sysreport [--print | --script FILE]\n", 0), 0u) << help.out;
+  for (const char *args : {"--unknown --print", "--script"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun refused = runProgram(args, SR_PROGRAM, true);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.out.find("veltane-sysreport: unknown or incomplete option"), std::string::npos);
+    EXPECT_NE(refused.out.find("usage: veltane-sysreport"), std::string::npos);
+    EXPECT_EQ(refused.out.find("system report\n"), std::string::npos);  // no report, no window
+  }
 }
 
 TEST(SysreportProgram, ScriptedSessionCopiesAndSaves) {
@@ -65,8 +76,8 @@ TEST(SysreportProgram, ScriptedSessionCopiesAndSaves) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string root = dir;
   const std::string script = root + "/script.txt";
-  std::ofstream(script) << "show\nkey return\nanswer OK\nclick Save to file...\nsave\n"
-                           "pasteboard\nmenu About Veltane System Report\nshow\nclick 1\nkey cmd+q\n";
+  std::ofstream(script) << "show\nkey return\nanswer OK\nclick Save to file...\nsave\nanswer OK\n"
+                           "pasteboard\nmenu About Veltane System Report\nshow\nclick 1\nclose\nkey cmd+q\n";
   const char *home = std::getenv("HOME");
   const std::string savedHome = home ? home : "";
   setenv("HOME", root.c_str(), 1);
@@ -78,6 +89,13 @@ TEST(SysreportProgram, ScriptedSessionCopiesAndSaves) {
   EXPECT_NE(run.out.find("  [1] Copy report  (return)\n  [2] Save to file...\n"), std::string::npos);
   EXPECT_NE(run.out.find("*** Copied\n"), std::string::npos);
   EXPECT_NE(run.out.find("=== About Veltane System Report (430 x 300) ===\n"), std::string::npos);
+  // A save says where the report went.
+  EXPECT_NE(run.out.find("*** Saved\n    The report was written to\n    " + root + "/veltane-system-report.txt\n"),
+            std::string::npos);
+  // Away from the game, the picture's click names the line and why it is silent.
+  EXPECT_NE(run.out.find("> click 1\n(sound: sound/scientist/whatyoudoing.wav, not played: no orbisk/pak0.pak beside "
+                         "the application)\n"),
+            std::string::npos);
 
   std::stringstream saved;
   saved << std::ifstream(root + "/veltane-system-report.txt").rdbuf();
