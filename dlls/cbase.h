@@ -261,10 +261,15 @@ T *GetClassPtr(T *a) {
   return object;
 }
 
-// Exports the factory of a map class name.
+// Exports the factory of a map class name. The client's build of the
+// weapons makes no entities of its own: it exports no factories.
+#if VT_CLIENT_WEAPONS
+#define LINK_ENTITY_TO_CLASS(mapClassName, DLLClassName)
+#else
 #define LINK_ENTITY_TO_CLASS(mapClassName, DLLClassName) \
   extern "C" VT_EXPORT void mapClassName(entvars_t *pev); \
   extern "C" VT_EXPORT void mapClassName(entvars_t *pev) { GetClassPtr(reinterpret_cast<DLLClassName *>(pev)); }
+#endif
 
 // Direction of the last attack, set by every TakeDamage.
 extern Vector g_vecAttackDir;

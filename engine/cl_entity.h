@@ -121,6 +121,27 @@ struct ref_params_s {
 };
 typedef struct ref_params_s ref_params_t;
 
+// The arguments of one played event, as the engine hands them to the hook of
+// its script (72 bytes, every field four bytes wide).
+struct event_args_s {
+  int32_t flags;
+  int32_t entindex;             // the entity that played it; players are 1 to the maximum client count
+  Vector origin;
+  Vector angles;
+  Vector velocity;
+  int32_t ducking;
+  float fparam1;
+  float fparam2;
+  int32_t iparam1;
+  int32_t iparam2;
+  int32_t bparam1;
+  int32_t bparam2;
+};
+typedef struct event_args_s event_args_t;
+static_assert(sizeof(event_args_s) == 72 && offsetof(event_args_s, fparam1) == 48 &&
+                  offsetof(event_args_s, bparam2) == 68,
+              "event arguments layout");
+
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(offsetof(entity_state_s, oldbuttons) == 204);
 static_assert(offsetof(entity_state_s, starttime) == 256);

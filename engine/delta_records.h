@@ -94,7 +94,7 @@ struct clientdata_s {
   float m_flNextAttack;         // 124
   int32_t reserved_128;
   int32_t pushmsec;             // 132
-  int32_t reserved_136;
+  int32_t deadflag;             // 136
   char physinfo[256];           // 140
   int32_t iuser1;               // 396: observer mode
   int32_t iuser2;               // 400: observed entity
@@ -132,6 +132,17 @@ struct weapon_data_s {
 typedef struct weapon_data_s weapon_data_t;
 
 enum { MAX_WEAPON_DATA = 32 };
+
+// What the engine hands the client's weapon prediction per command: the
+// acknowledged (or predicted) player state, client data and weapon records.
+// The engine keeps 64 weapon records; the game reads and writes the first 32.
+enum { MAX_LOCAL_WEAPONS = 64 };
+struct local_state_s {
+  entity_state_s playerstate;                  // 0
+  clientdata_s client;                         // 340
+  weapon_data_s weapondata[MAX_LOCAL_WEAPONS];  // 816
+};
+typedef struct local_state_s local_state_t;
 
 #define VT_DELTA_AT(type, field, off) static_assert(offsetof(type, field) == (off), #type "." #field " at " #off)
 static_assert(sizeof(entity_state_s) == 340);
@@ -205,6 +216,7 @@ VT_DELTA_AT(clientdata_s, ammo_cells, 116);
 VT_DELTA_AT(clientdata_s, ammo_rockets, 120);
 VT_DELTA_AT(clientdata_s, m_flNextAttack, 124);
 VT_DELTA_AT(clientdata_s, pushmsec, 132);
+VT_DELTA_AT(clientdata_s, deadflag, 136);
 VT_DELTA_AT(clientdata_s, physinfo, 140);
 VT_DELTA_AT(clientdata_s, iuser1, 396);
 VT_DELTA_AT(clientdata_s, iuser2, 400);
@@ -234,4 +246,7 @@ VT_DELTA_AT(weapon_data_s, iuser3, 64);
 VT_DELTA_AT(weapon_data_s, fuser1, 72);
 VT_DELTA_AT(weapon_data_s, fuser2, 76);
 VT_DELTA_AT(weapon_data_s, fuser3, 80);
+
+VT_DELTA_AT(local_state_s, client, 340);
+VT_DELTA_AT(local_state_s, weapondata, 816);
 #undef VT_DELTA_AT

@@ -132,7 +132,7 @@ struct enginefuncs_s {
   void (*game_directory)(char *out);                                             // 99
   pfnUnusedSlot unused_100;                                                      // 100
   pfnUnusedSlot unused_101;                                                      // 101
-  pfnUnusedSlot unused_102;                                                      // 102
+  void (*set_client_max_speed)(const edict_t *e, float speed);                   // 102
   pfnUnusedSlot unused_103;                                                      // 103
   pfnUnusedSlot unused_104;                                                      // 104
   int (*entity_count)();                                                         // 105

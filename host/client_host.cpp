@@ -532,6 +532,7 @@ void ClientHost::buildTable() {
   table_.play_music = PlayMusic;
   table_.fill_rgba_blend = FillRGBABlend;
   buildStudioServices();
+  buildEventServices();
 }
 
 void ClientHost::offerFilteredCommands() {
@@ -661,6 +662,7 @@ bool ClientHost::loadClient(const std::string &path, std::string *error) {
   VT_FIND(KB_Find);
   VT_FIND(HUD_GetStudioModelInterface);
   VT_FIND(V_CalcRefdef);
+  VT_FIND(HUD_PostRunCmd);
 #undef VT_FIND
   if (!entries_.Initialize) {
     *error = path + " has no Initialize";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cl_engine.h"
+#include "cl_entity.h"
 #include "console.h"
 #include "file_system.h"
 #include "host.h"
@@ -45,6 +46,29 @@ struct ClientEntryPoints {
   void *(*KB_Find)(const char *) = nullptr;
   int (*HUD_GetStudioModelInterface)(int, r_studio_interface_s **, engine_studio_api_s *) = nullptr;
   void (*V_CalcRefdef)(ref_params_s *) = nullptr;
+  void (*HUD_PostRunCmd)(local_state_s *, local_state_s *, usercmd_s *, int, double, unsigned int) = nullptr;
+};
+
+// One event played through the engine (entry 65), as it was asked for.
+struct ClientPlayedEvent {
+  int flags = 0;
+  int index = 0;
+  std::string script;  // "" for an index the engine never handed out
+  float delay = 0;
+  Vector origin{0, 0, 0}, angles{0, 0, 0};
+  float f1 = 0, f2 = 0;
+  int i1 = 0, i2 = 0, b1 = 0, b2 = 0;
+};
+
+// One sound the library played or stopped (entry 63, event entries 1 and 2).
+struct ClientSound {
+  int entity = 0;
+  Vector origin{0, 0, 0};
+  int channel = 0;
+  std::string sample;
+  float volume = 0, attenuation = 0;
+  int flags = 0, pitch = 0;
+  bool stop = false;
 };
 
 // One call the library made through the client engine's tables.
@@ -219,6 +243,22 @@ class ClientHost {
   std::deque<float> scriptedFloats;
   uint64_t randomState = 1;
 
+  // Events (see README.md): a script's index is its position in
+  // `eventScripts` plus one; a playback is recorded and handed at once to
+  // the hook of its script with the local player as the shooter.
+  std::vector<std::string> eventScripts;
+  std::vector<ClientPlayedEvent> playedEvents;
+  // Plays a hooked script as the engine delivers a server's event; false
+  // when the library hooked no such script.
+  bool playEvent(const std::string &script, const event_args_s &args);
+  std::vector<ClientSound> sounds;
+  Vector localViewHeight{0, 0, 28};  // event entry 6
+
+  // Prediction: runs HUD_PostRunCmd on a copy of the acknowledged state, as
+  // the engine pre-fills the destination, and answers the predicted state.
+  local_state_s predictCommand(const local_state_s &acknowledged, const usercmd_s &cmd, bool firstTime,
+                               double time, unsigned int randomSeed);
+
   // Slots this host does not provide: called with the table and slot; unset,
   // the host names them and aborts.
   std::function<void(ClientCall::Table table, int slot)> onUnusedSlot;
@@ -237,6 +277,7 @@ class ClientHost {
  private:
   void buildTable();
   void buildStudioServices();
+  void buildEventServices();
 
   cl_enginefunc_t table_{};
   triangleapi_s triangle_{};
@@ -253,6 +294,7 @@ class ClientHost {
   std::map<int, std::unique_ptr<cl_entity_s>> entities_;
   std::vector<void *> allocations_;
   friend struct ClientStudioServices;
+  friend struct ClientEventServices;
   void *library_ = nullptr;
   ClientEntryPoints entries_;
   std::map<std::string, pfnUserMsgHook> hooks_;
@@ -262,6 +304,10 @@ class ClientHost {
   std::vector<std::unique_ptr<std::string>> variable_texts_;
   std::map<std::string, std::unique_ptr<Title>> titles_;
 };
+
+// The state a client acknowledges from a snapshot the server sent it: its
+// player's entity state (the entity of its slot), client data and weapons.
+local_state_s AcknowledgedState(const ClientSnapshot &snapshot, int slot);
 
 // Parses a sprite list in the host's text form (see README.md); malformed
 // lines are skipped.

@@ -4,9 +4,8 @@
 // left to the real engine.
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
-#include "client_host.h"
+#include "client_services.h"
 #include "scripted_random.h"
 #include "world.h"
 
@@ -14,15 +13,8 @@ namespace vt::host {
 
 namespace {
 
-ClientHost &C() { return *ClientHost::current(); }
-
-template <typename... Args>
-std::string Words(const Args &...args) {
-  std::ostringstream out;
-  const char *separator = "";
-  ((out << separator << args, separator = " "), ...);
-  return out.str();
-}
+using client_services::C;
+using client_services::Words;
 
 void Log(int slot, std::string detail = {}) { C().record(ClientCall::Studio, slot, std::move(detail)); }
 

@@ -15,13 +15,13 @@ target_include_directories(sm_amd64 PRIVATE ${PROJECT_SOURCE_DIR}/dlls)
 # Client libraries: the zombie modification's and the base game's.
 vt_add_game_library(glint_amd64
   PROFILE client_zombie
-  LAYERS vt_pm_shared
+  LAYERS vt_pm_shared vt_profile_client_weapons_zombie
   DATA ${VT_DATA_DIR}/glint_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/client.txt
   EXPORT_CHECK EXACT)
 vt_add_game_library(glint_ppc
   PROFILE client_base
-  LAYERS vt_pm_shared
+  LAYERS vt_pm_shared vt_profile_client_weapons_base
   DATA ${VT_DATA_DIR}/glint_ppc.cpp
   EXPORTS ${VT_EXPORTS_DIR}/client.txt
   EXPORT_CHECK EXACT)

@@ -62,6 +62,7 @@ class ClientTest : public ::testing::Test {
     entries.CL_CreateMove = CL_CreateMove;
     entries.HUD_GetStudioModelInterface = HUD_GetStudioModelInterface;
     entries.V_CalcRefdef = V_CalcRefdef;
+    entries.HUD_PostRunCmd = HUD_PostRunCmd;
     host.attachLinkedClient(entries);
     host.files.addFile("sprites/hud.txt", DigitSpriteList({320, 640}));
     ResetClientState();

@@ -1,0 +1,115 @@
+// The server and the client's prediction of it, run side by side for one
+// player: every command the server runs, the client predicts from what the
+// server acknowledged, and both must reach the same weapon state and draw the
+// same spread from the command's seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "client_host.h"
+#include "usercmd.h"
+#include "weapons_fixture.h"
+
+namespace {
+
+class PredictionAgreementTest : public WeaponsTest {
+ protected:
+  void SetUp() override {
+    WeaponsTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
+    client.players[1].name = "ann";
+    ASSERT_TRUE(client.startUp(&error)) << error;
+    Begin();
+    host.clientSlot(player->edict())->local_weapons = true;
+  }
+  void TearDown() override {
+    client.entries().HUD_Shutdown();
+    WeaponsTest::TearDown();
+  }
+
+  // What the server sent its client after the last frame.
+  local_state_s Acknowledged() {
+    host.sendSnapshots();
+    return vt::host::AcknowledgedState(host.snapshots[1], 1);
+  }
+
+  // The time until a timer runs out; the two sides floor a spent timer
+  // differently, and any value at or below 0 means ready.
+  static float Until(float timer) { return timer > 0 ? timer : 0; }
+
+  struct Step {
+    int buttons;
+    int msec;
+  };
+
+  // Runs the commands on the server and predicts each on the client from the
+  // state the server acknowledged before it; compares what the weapon in
+  // hand reached after every command. Answers the shots fired.
+  size_t RunAndCompare(int id, const std::vector<Step> &steps) {
+    unsigned int seed = 5000;
+    size_t shots = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      usercmd_s cmd{};
+      cmd.buttons = static_cast<unsigned short>(steps[i].buttons);
+      cmd.msec = static_cast<unsigned char>(steps[i].msec);
+      const local_state_s before = Acknowledged();
+      ++seed;
+
+      client.playedEvents.clear();
+      const local_state_s predicted =
+          client.predictCommand(before, cmd, true, host.globals().time, seed);
+
+      messages.clear();
+      host.globals().frame_time = steps[i].msec / 1000.0f;
+      host.scriptedLongs.push_back(static_cast<int32_t>(seed));
+      host.runCommand(1, cmd);
+      const local_state_s after = Acknowledged();
+
+      const weapon_data_s &server = after.weapondata[id];
+      const weapon_data_s &mine = predicted.weapondata[id];
+      SCOPED_TRACE("command " + std::to_string(i));
+      EXPECT_EQ(mine.m_iClip, server.m_iClip);
+      EXPECT_EQ(mine.m_fInReload, server.m_fInReload);
+      EXPECT_NEAR(Until(mine.m_flNextPrimaryAttack), Until(server.m_flNextPrimaryAttack), 1e-4);
+      EXPECT_NEAR(Until(mine.m_flNextSecondaryAttack), Until(server.m_flNextSecondaryAttack), 1e-4);
+      EXPECT_NEAR(Until(mine.m_flTimeWeaponIdle), Until(server.m_flTimeWeaponIdle), 1e-4);
+      EXPECT_NEAR(Until(predicted.client.m_flNextAttack), Until(after.client.m_flNextAttack), 1e-4);
+      EXPECT_FLOAT_EQ(predicted.client.vuser4[1], after.client.vuser4[1]) << "carried ammunition";
+
+      EXPECT_EQ(client.playedEvents.size(), messages.events.size()) << "shots";
+      if (client.playedEvents.size() != messages.events.size()) return shots;
+      shots += messages.events.size();
+      for (size_t e = 0; e < messages.events.size(); ++e) {
+        EXPECT_EQ(client.playedEvents[e].script, host.eventScripts.at(messages.events[e].index - 1u));
+        EXPECT_FLOAT_EQ(client.playedEvents[e].f1, messages.events[e].f1) << "spread";
+        EXPECT_FLOAT_EQ(client.playedEvents[e].f2, messages.events[e].f2) << "spread";
+        EXPECT_EQ(client.playedEvents[e].b1, messages.events[e].b1);
+      }
+    }
+    return shots;
+  }
+
+  vt::host::ClientHost client;
+};
+
+// The pistol: aimed and quick shots, holding and tapping, an emptied clip
+// that reloads itself, and a reload by the button.
+TEST_F(PredictionAgreementTest, PistolShotsAndReloads) {
+  auto *glock = PickUp<CGlock>("weapon_glock");
+  ASSERT_NE(glock, nullptr);
+  player->m_rgAmmo[glock->m_iPrimaryAmmoType] = 20;
+  glock->m_iClip = 3;
+  std::vector<Step> steps(6, {0, 100});  // the draw's delay runs out
+  for (int i = 0; i < 4; ++i) steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 3; ++i) steps.push_back({IN_ATTACK, 50});
+  for (int i = 0; i < 20; ++i) steps.push_back({0, 100});  // empty: reloads by itself
+  steps.push_back({IN_ATTACK, 10});
+  steps.push_back({IN_RELOAD, 10});
+  for (int i = 0; i < 20; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunAndCompare(WEAPON_GLOCK, steps), 4u) << "the clip emptied and refilled";
+  EXPECT_EQ(glock->m_iClip, 17) << "the second reload filled the clip";
+}
+
+}  // namespace
