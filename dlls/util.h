@@ -73,7 +73,9 @@ enum {
   MSG_PAS = 5,        // clients that may hear the origin
   MSG_SPEC = 9        // spectator relays
 };
-enum { SVC_TEMPENTITY = 23 };
+enum { SVC_TEMPENTITY = 23, SVC_INTERMISSION = 30, SVC_DIRECTOR = 51 };
+// An event for the spectator director: the message's length and command.
+enum { DIRECTOR_MESSAGE_LENGTH = 9, DRC_CMD_EVENT = 2 };
 
 // First byte of a temporary-entity message.
 enum {

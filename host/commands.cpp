@@ -90,6 +90,9 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
     movement_initialised_ = true;
   }
 
+  // The player's think sees the command's buttons and impulse, as on an engine.
+  e->v.button = cmd.buttons;
+  if (cmd.impulse) e->v.impulse = cmd.impulse;
   if (game_.CmdStart) game_.CmdStart(e, &cmd, static_cast<unsigned int>(randomLong(0, 0x7FFFFFFF)));
   game_.PlayerPreThink(e);
 

@@ -25,6 +25,8 @@ const std::vector<std::pair<const char *, const char *>> kServerVariables = {
     {"violence_hgibs", "1"}, {"violence_agibs", "1"},  {"sv_stepsize", "18"},    {"room_type", "0"},
     {"sv_zmax", "4096"},     {"sv_wateramp", "0"},    {"sv_skyname", "desert"}, {"sv_newunit", "0"},
     {"v_dark", "0"},         {"suitvolume", "0.25"},
+    {"hostname", "Veltane"}, {"motdfile", "motd.txt"}, {"mapcyclefile", "mapcycle.txt"},
+    {"servercfgfile", "server.cfg"}, {"lservercfgfile", "listenserver.cfg"},
 };
 // The client engine's own variables that the client library looks up.
 const std::vector<std::pair<const char *, const char *>> kClientVariables = {

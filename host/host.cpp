@@ -142,6 +142,7 @@ void ChangeLevel(const char *map, const char *landmark) {
 
 void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }
 void EndSection(const char *section) { H().endedSections.emplace_back(section ? section : ""); }
+int IsDedicatedServer() { return H().dedicated ? 1 : 0; }
 void ServerExecute() {}
 
 void EngineAlert(ALERT_TYPE level, const char *format, ...) {
@@ -267,6 +268,7 @@ void Host::buildEngineTable() {
   engine_.change_level = ChangeLevel;
   engine_.server_command = ServerCommand;
   engine_.end_section = EndSection;
+  engine_.is_dedicated_server = IsDedicatedServer;
   engine_.server_execute = ServerExecute;
   engine_.alert = EngineAlert;
   engine_.alloc_private_data = AllocPrivateData;

@@ -286,6 +286,9 @@ class Host {
   // Event scripts ("events/....sc") by index - 1, in precache order.
   std::vector<std::string> eventScripts;
   std::vector<std::string> serverCommands;
+  // Whether the game runs on a dedicated server (no local player); a listen
+  // server unless a test says otherwise.
+  bool dedicated = false;
   // Game sections the game ended (`end_section`), by name; nothing else happens.
   std::vector<std::string> endedSections;
   void addAlert(int level, std::string text);

@@ -109,7 +109,9 @@ const std::pair<const char *, const char *> kUserLayouts[] = {
 };
 
 const Layout kEngineLayouts[] = {
+    {30, "intermission", ""},
     {35, "weapon animation", "B:sequence B:body"},
+    {51, "director", "B:length B:command s:victim s:inflictor L:flags"},
     {37, "room type", "s:type"},
 };
 

@@ -401,9 +401,6 @@ Vector VecCheckToss(entvars_t *thrower, const Vector &start, const Vector &end, 
 Vector VecCheckThrow(entvars_t *thrower, const Vector &start, const Vector &end, float speed,
                      float gravityAdjustment = 1.0f);
 
-// Whether the rules let monsters live on this server.
-int RulesAllowMonsters();
-
 // What the node graph holds for a node: its hint activity and yaw, and its
 // origin. False for a node the graph does not have.
 bool NodeHint(int node, Activity *activity, float *yaw);

@@ -1,14 +1,9 @@
 // Least forms of the monster operations whose full versions belong to
-// scripts and the rules. Each answers what its callers need today and is
+// scripts. Each answers what its callers need today and is
 // deleted here when its area lands with the real one.
 #include "basemonster.h"
 #include "scripted.h"
 #include "util.h"
-
-// --- rules ------------------------------------------------------------------------------
-
-// Until rules exist every server allows monsters.
-int RulesAllowMonsters() { return 1; }
 
 // --- scripts ----------------------------------------------------------------------------
 

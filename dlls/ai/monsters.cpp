@@ -5,6 +5,7 @@
 
 #include "animation.h"
 #include "basemonster.h"
+#include "gamerules.h"
 #include "scripted.h"
 #include "soundent.h"
 #include "util.h"
@@ -99,7 +100,8 @@ int CBaseMonster::Restore(CRestore &restore) {
 // --- start-up -------------------------------------------------------------------------
 
 void CBaseMonster::MonsterInit() {
-  if (!RulesAllowMonsters()) {
+  // Without rules (a level not yet started) monsters are welcome.
+  if (g_pGameRules && !g_pGameRules->FAllowMonsters()) {
     pev->flags |= FL_KILLME;
     return;
   }

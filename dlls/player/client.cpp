@@ -8,7 +8,9 @@
 #include "game_entry.h"
 #include "gamerules.h"
 #include "player.h"
+#include "rule_sets.h"
 #include "soundent.h"
+#include "spectator.h"
 #include "user_messages.h"
 #include "util.h"
 
@@ -53,16 +55,11 @@ void SayTextTo(CBaseEntity *receiver, int sender, const char *line) {
   g_engfuncs.message_end();
 }
 
-// The log's view of a player: name, user id, authentication id and, in
-// team play, the model (the team), else the user id again.
+// A log line about a player and a quoted text.
 void LogPlayerLine(edict_t *e, const char *what, const char *quoted) {
-  const int id = g_engfuncs.player_user_id(e);
-  const char *auth = g_engfuncs.player_auth_id(e);
-  if (g_teamplay)
-    UTIL_LogPrintf("\"%s<%i><%s><%s>\" %s \"%s\"\n", STRING(e->v.netname), id, auth,
-                   g_engfuncs.info_key_value(g_engfuncs.info_key_buffer(e), "model"), what, quoted);
-  else
-    UTIL_LogPrintf("\"%s<%i><%s><%i>\" %s \"%s\"\n", STRING(e->v.netname), id, auth, id, what, quoted);
+  char identity[192];
+  UTIL_LogIdentity(e, identity, sizeof(identity));
+  UTIL_LogPrintf("%s %s \"%s\"\n", identity, what, quoted);
 }
 
 // The chat text of the command being run, or false when there is none.
@@ -90,7 +87,7 @@ bool ChatText(char (&text)[CLIENT_TEXT]) {
 
 void Spectate(CBasePlayer *player) {
   entvars_t *pev = player->pev;
-  const char *name = pev->netname && *NameOf(pev) ? NameOf(pev) : "unconnected";
+  const char *name = PlayerNameOrUnconnected(pev);
   if (pev->observer_mode) {
     player->StopObserver();
     UTIL_ClientPrintAll(HUD_PRINTNOTIFY, UTIL_VarArgs("%s has left spectator mode\n", name));
@@ -375,9 +372,21 @@ void PlayerCustomization(edict_t *e, struct customization_s *custom) {
     ALERT(at_console, "PlayerCustomization:  Unknown customization type!\n");
 }
 
-void SpectatorConnect(edict_t *e) {}
-void SpectatorDisconnect(edict_t *e) {}
-void SpectatorThink(edict_t *e) {}
+namespace {
+CBaseSpectator *SpectatorOf(edict_t *e) {
+  return e && e->private_data ? dynamic_cast<CBaseSpectator *>(CBaseEntity::Instance(e)) : nullptr;
+}
+}  // namespace
+
+void SpectatorConnect(edict_t *e) {
+  if (CBaseSpectator *spectator = SpectatorOf(e)) spectator->SpectatorConnect();
+}
+void SpectatorDisconnect(edict_t *e) {
+  if (CBaseSpectator *spectator = SpectatorOf(e)) spectator->SpectatorDisconnect();
+}
+void SpectatorThink(edict_t *e) {
+  if (CBaseSpectator *spectator = SpectatorOf(e)) spectator->SpectatorThink();
+}
 
 void Sys_Error(const char *text) {}
 

@@ -318,9 +318,7 @@ void CBasePlayer::StartObserver(const Vector &position, const Vector &viewAngle)
   RemoveAllItems(0);
   UTIL_SetOrigin(pev, position);
   m_flObserverInputTime = 0;
-  // Until the observer modes have their own code, the last mode is taken up
-  // as it stands.
-  pev->observer_mode = m_iLastObserverMode ? m_iLastObserverMode : OBS_ROAMING;
+  Observer_SetMode(m_iLastObserverMode);
 }
 
 void CBasePlayer::StopObserver() {

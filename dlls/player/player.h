@@ -255,11 +255,11 @@ class CBasePlayer : public CBaseMonster {
   // Observers.
   void StartObserver(const Vector &position, const Vector &viewAngle);
   void StopObserver();
-  void Observer_SetMode(int mode) {}
-  void Observer_FindNextPlayer(bool reverse) {}
-  void Observer_HandleButtons() {}
-  void Observer_CheckTarget() {}
-  void Observer_CheckProperties() {}
+  void Observer_SetMode(int mode);
+  void Observer_FindNextPlayer(bool reverse);
+  void Observer_HandleButtons();
+  void Observer_CheckTarget();
+  void Observer_CheckProperties();
 
  private:
   int DriveTrain();

@@ -1,39 +1,50 @@
-// The rule sets' construction and the answers that need more than a line.
+// The single-player rules, and what the other rule sets share with them.
 #include "rule_sets.h"
 
 #include "items.h"
 #include "player.h"
+#include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
 
 namespace {
 Vector OriginOf(CBaseEntity *entity) { return entity ? entity->pev->origin : Vector(0, 0, 0); }
-
-// A weapon just picked up is taken into hand unless the player's preference
-// says no, or says not while an attack button is held.
-int PlayerPrefersNewWeapon(CBasePlayer *player) {
-  constexpr int kAttackButtons = 1 | 2048;
-  if (!player->m_pActiveItem) return 1;
-  if (player->m_iAutoWeaponSwitch == 0) return 0;
-  if (player->m_iAutoWeaponSwitch == 2 && (player->m_afButtonLast & kAttackButtons)) return 0;
-  return player->m_pActiveItem->CanHolster();
-}
 }  // namespace
+
+bool AutoSwitchRefused(CBasePlayer *player) {
+  constexpr int kAttackButtons = IN_ATTACK | IN_ATTACK2;
+  if (player->m_iAutoWeaponSwitch == 0) return true;
+  return player->m_iAutoWeaponSwitch == 2 && (player->m_afButtonLast & kAttackButtons);
+}
+
+float FallDamageBeyondSafeSpeed(CBasePlayer *player) {
+  constexpr float kDamagePerSpeed = 100.0f / (1024.0f - PLAYER_MAX_SAFE_FALL_SPEED);
+  player->m_flFallVelocity -= PLAYER_MAX_SAFE_FALL_SPEED;
+  return player->m_flFallVelocity * kDamagePerSpeed;
+}
 
 CVeltaneRules::CVeltaneRules() {
   g_engfuncs.server_command("exec spserver.cfg\n");
   RefreshSkillData();
 }
 
-int CPlainRules::FShouldSwitchWeapon(CBasePlayer *player, CBasePlayerItem *weapon) {
-  return PlayerPrefersNewWeapon(player);
+// The new weapon itself is not compared in the story game.
+int CVeltaneRules::FShouldSwitchWeapon(CBasePlayer *player, CBasePlayerItem *weapon) {
+  if (!player->m_pActiveItem) return 1;
+  if (AutoSwitchRefused(player)) return 0;
+  return player->m_pActiveItem->CanHolster();
 }
 
-Vector CPlainRules::VecWeaponRespawnSpot(CBasePlayerItem *weapon) { return OriginOf(weapon); }
-Vector CPlainRules::VecItemRespawnSpot(CItem *item) { return OriginOf(item); }
-Vector CPlainRules::VecAmmoRespawnSpot(CBasePlayerAmmo *ammo) { return OriginOf(ammo); }
+// Only a weapon that is used up gives way to the next best one.
+int CVeltaneRules::GetNextBestWeapon(CBasePlayer *player, CBasePlayerItem *current) {
+  if (!current || !(current->iFlags() & ITEMFLAG_USED_UP)) return 0;
+  return HLGetNextBestWeapon(player, current);
+}
 
-CVeltaneMultiplay::CVeltaneMultiplay() { RefreshSkillData(); }
+float CVeltaneRules::FlPlayerFallDamage(CBasePlayer *player) { return FallDamageBeyondSafeSpeed(player); }
 
-int CVeltaneMultiplay::FAllowFlashlight() { return g_engfuncs.cvar_float("mp_flashlight") != 0; }
-int CVeltaneMultiplay::FAllowMonsters() { return g_engfuncs.cvar_float("mp_allowmonsters") != 0; }
+int CVeltaneRules::AllowAutoTargetCrosshair() { return g_iSkillLevel == 1; }
+
+Vector CVeltaneRules::VecWeaponRespawnSpot(CBasePlayerItem *weapon) { return OriginOf(weapon); }
+Vector CVeltaneRules::VecItemRespawnSpot(CItem *item) { return OriginOf(item); }
+Vector CVeltaneRules::VecAmmoRespawnSpot(CBasePlayerAmmo *ammo) { return OriginOf(ammo); }

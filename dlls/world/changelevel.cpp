@@ -19,7 +19,7 @@ enum { FENTTABLE_GLOBAL = 0x10000000, FENTTABLE_MOVEABLE = 0x20000000 };
 // The most entities one landmark's visible set may carry along.
 constexpr int kMaxTransitionEntities = 512;
 
-enum { SVC_INTERMISSION = 30, SVC_CDTRACK = 32 };
+enum { SVC_CDTRACK = 32 };
 
 // Copies at most size - 1 characters and always terminates.
 void CopyName(char *out, size_t size, const char *text) {

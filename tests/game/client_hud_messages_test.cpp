@@ -42,6 +42,7 @@ class ServerHudMessagesTest : public WeaponsTest {
     ASSERT_TRUE(client.startUp(&error)) << error;
     StartLevel(1);
     AddSpot("info_player_deathmatch", "0 0 0");
+    host.createNamedEntity("game_player_equip");
     player = Connect(1, "ann");
     ASSERT_NE(player, nullptr);
     player->UpdateClientData();  // the first update resets the client's HUD

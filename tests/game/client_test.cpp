@@ -141,7 +141,9 @@ TEST_F(ClientTest, SpectatingWhenAllowed) {
   EXPECT_EQ(player->pev->observer_mode, 0);
   std::vector<std::string> all;
   for (const auto &m : messages.decodedNamed("TextMsg")) all.push_back(m.text("message"));
-  EXPECT_EQ(all, (std::vector<std::string>{"ann switched to spectator mode\n", "ann has left spectator mode\n"}));
+  // The observer starts in the last mode asked for (roaming) and is told so.
+  EXPECT_EQ(all, (std::vector<std::string>{"#Spec_Mode3", "ann switched to spectator mode\n",
+                                           "ann has left spectator mode\n"}));
 }
 
 // --- chat ----------------------------------------------------------------------------

@@ -56,6 +56,14 @@ inline std::vector<std::string> CTestWeapon::sCalls;
 
 extern "C" inline void weapon_test(entvars_t *pev) { GetClassPtr(reinterpret_cast<CTestWeapon *>(pev)); }
 
+// A map's own equipment that hands out nothing: a deathmatch player then
+// spawns empty-handed instead of with the default crowbar and pistol.
+class CNoEquipment : public CPointEntity {
+ public:
+  void Touch(CBaseEntity *) override {}
+};
+extern "C" inline void game_player_equip(entvars_t *pev) { GetClassPtr(reinterpret_cast<CNoEquipment *>(pev)); }
+
 // Single-player rules whose next-best-weapon answer the test sets.
 class CSwitchingRules : public CVeltaneRules {
  public:
@@ -73,7 +81,8 @@ class WeaponsTest : public PlayerTest {
     PlayerTest::SetUp();
     factories = {{"weapon_glock", weapon_glock},   {"weapon_9mmhandgun", weapon_9mmhandgun},
                  {"ammo_9mmclip", ammo_9mmclip},   {"ammo_glockclip", ammo_glockclip},
-                 {"weaponbox", weaponbox},         {"weapon_test", weapon_test}};
+                 {"weaponbox", weaponbox},         {"weapon_test", weapon_test},
+                 {"game_player_equip", game_player_equip}};
     host.linkedSymbols = [this](const std::string &name) -> void * {
       const auto found = factories.find(name);
       return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
@@ -98,6 +107,7 @@ class WeaponsTest : public PlayerTest {
   CBasePlayer *Begin(float deathmatch = 0) {
     StartLevel(deathmatch);
     AddSpot("info_player_start", "0 0 0");
+    host.createNamedEntity("game_player_equip");
     player = Connect(1, "ann");
     W_Precache();
     return player;

@@ -587,7 +587,8 @@ TEST_F(WeaponsTest, AutoaimBendsTheShotByTheSkill) {
     EXPECT_NEAR(std::atan2(aim.y, aim.x) * 180 / 3.14159265f, yaw * share, 0.05f);
     EXPECT_NEAR(host.clientSlot(player->edict())->crosshair_yaw, yaw * share, 0.05f)
         << "the crosshair follows, except on hard skill";
-    EXPECT_EQ(player->m_fAutoAimOnTarget, skill == 3 ? 0 : 1);
+    // The story game marks the crosshair on target on the easy skill only.
+    EXPECT_EQ(player->m_fAutoAimOnTarget, skill == 1 ? 1 : 0);
   }
   g_iSkillLevel = savedSkill;
 }
