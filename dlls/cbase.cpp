@@ -10,6 +10,8 @@
 Vector g_vecAttackDir;
 entvars_t *g_pevLastInflictor;
 
+// The derived framework saves more of the base and pins its own layout.
+#ifndef VT_FRAMEWORK
 TYPEDESCRIPTION CBaseEntity::m_SaveData[] = {
     DEFINE_FIELD(CBaseEntity, m_pGoalEnt, ftClassPointer),
     DEFINE_FIELD(CBaseEntity, m_pfnThink, ftFunction),
@@ -31,6 +33,7 @@ static_assert(offsetof(CBaseEntity, ammo_argrens) == 124);
 static_assert(offsetof(CBaseEntity, m_flStartThrow) == 128);
 static_assert(offsetof(CBaseEntity, m_fireState) == 144);
 static_assert(sizeof(CBaseEntity) == 152);  // derived members start at 148 (rounded for alignment)
+#endif
 #endif
 
 // --- EHANDLE ---------------------------------------------------------------
@@ -157,14 +160,14 @@ int CBaseEntity::DamageDecal(int damage_bits) {
   return 35;
 }
 
-CBaseEntity *CBaseEntity::GetNextTarget() {
+VT_REPLACEABLE CBaseEntity *CBaseEntity::GetNextTarget() {
   if (FStringNull(pev->target)) return nullptr;
   edict_t *target = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
   if (FNullEnt(target)) return nullptr;
   return Instance(target);
 }
 
-void CBaseEntity::UpdateOnRemove() {
+VT_REPLACEABLE void CBaseEntity::UpdateOnRemove() {
   if (pev->flags & FL_GRAPHED) WorldGraph.ClearLinkEntity(pev);
   if (!FStringNull(pev->globalname)) gGlobalState.EntitySetState(pev->globalname, GLOBAL_DEAD);
 }
@@ -178,7 +181,7 @@ int CBaseEntity::Intersects(CBaseEntity *other) {
   return 1;
 }
 
-void CBaseEntity::MakeDormant() {
+VT_REPLACEABLE void CBaseEntity::MakeDormant() {
   pev->flags |= FL_DORMANT;
   pev->movetype = MOVETYPE_NONE;
   pev->solid = SOLID_NOT;
@@ -245,6 +248,18 @@ void CBaseEntity::SUB_FadeOut() {
   }
 }
 
+// The engine does not keep model sizes across a restore: set the model again
+// and put back the size the entity had.
+void RestoreEntityModel(entvars_t *pev) {
+  if (pev->modelindex == 0 || FStringNull(pev->model)) return;
+  const Vector mins = pev->mins;
+  const Vector maxs = pev->maxs;
+  g_engfuncs.precache_model(STRING(pev->model));
+  g_engfuncs.set_model(ENT(pev), STRING(pev->model));
+  UTIL_SetSize(pev, mins, maxs);
+}
+
+#ifndef VT_FRAMEWORK
 int CBaseEntity::Save(CSave &save) {
   if (save.WriteEntVars("ENTVARS", pev))
     return save.WriteFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
@@ -254,15 +269,7 @@ int CBaseEntity::Save(CSave &save) {
 int CBaseEntity::Restore(CRestore &restore) {
   int status = restore.ReadEntVars("ENTVARS", pev);
   if (status) status = restore.ReadFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
-
-  // The engine does not keep model sizes across a restore: set the model again
-  // and put back the size the entity had.
-  if (pev->modelindex != 0 && !FStringNull(pev->model)) {
-    const Vector mins = pev->mins;
-    const Vector maxs = pev->maxs;
-    g_engfuncs.precache_model(STRING(pev->model));
-    g_engfuncs.set_model(ENT(pev), STRING(pev->model));
-    UTIL_SetSize(pev, mins, maxs);
-  }
+  RestoreEntityModel(pev);
   return status;
 }
+#endif

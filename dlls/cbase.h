@@ -8,8 +8,46 @@
 #include "game_strings.h"
 #include "saverestore.h"
 
+#ifdef VT_FRAMEWORK
+// Use types passed to Use and to target firing. USE_SET is the stock code's
+// name of USE_VALUE.
+enum USE_TYPE {
+  USE_OFF = 0,
+  USE_ON = 1,
+  USE_VALUE = 2,
+  USE_SET = USE_VALUE,
+  USE_TOGGLE = 3,
+  USE_KILL = 4,  // target firing removes the targets
+  USE_SAME = 5,  // a relay passes on what it received
+  USE_NOT = 6    // target firing fires nothing
+};
+
+// The state every entity reports through GetState.
+enum STATE { STATE_OFF = 0, STATE_TURN_ON, STATE_ON, STATE_TURN_OFF, STATE_IN_USE };
+
+const char *GetStringForState(STATE state);
+const char *GetStringForUseType(USE_TYPE type);
+
+// Bits of CBaseEntity::m_iLFlags.
+enum {
+  LF_SKIP_EASY = 0x1,  // the three skill bits come from the key "skill"
+  LF_SKIP_MEDIUM = 0x2,
+  LF_SKIP_HARD = 0x4,
+  LF_VEL_SAVED = 0x8,  // velocity parked in m_vecPostAssistVel
+  LF_AVEL_SAVED = 0x10,
+  LF_ASSIST = 0x20,       // a think at m_fNextThink waits in the assist list
+  LF_SCALE_SPEED = 0x40,  // arrive exactly at the think time
+  LF_IN_DESIRED = 0x80,   // desired work pending
+  LF_WANT_THINK = 0x100,
+  LF_WANT_POSTASSIST = 0x200,
+  LF_WANT_INFO = 0x400,
+  LF_WANT_ACTION = 0x800,
+  LF_ALIAS_PENDING = 0x1000  // an alias change is queued
+};
+#else
 // Use types passed to Use.
 enum USE_TYPE { USE_OFF = 0, USE_ON = 1, USE_SET = 2, USE_TOGGLE = 3 };
+#endif
 
 // Bits of ObjectCaps.
 enum {
@@ -115,6 +153,23 @@ class CBaseEntity {
   entvars_t *pev;
   CBaseEntity *m_pGoalEnt;
   CBaseEntity *m_pLink;
+#ifdef VT_FRAMEWORK
+  CBaseEntity *m_pMoveWith;         // the parent; null when moving by itself
+  string_t m_MoveWith;              // the parent's target name (key "movewith")
+  CBaseEntity *m_pChildMoveWith;    // the first child
+  CBaseEntity *m_pSiblingMoveWith;  // the next child of the same parent
+  Vector m_vecMoveWithOffset;       // own origin minus the parent's
+  Vector m_vecRotWithOffset;        // own angles minus the parent's
+  CBaseEntity *m_pAssistNext;       // next entry of the assist list; not saved
+  Vector m_vecPostAssistVel;        // velocities parked during a corrected frame
+  Vector m_vecPostAssistAVel;
+  float m_fNextThink;     // think time on the entity's clock; 0 = none
+  float m_fPevNextThink;  // the engine's next-think time as last written here
+  int m_iLFlags;
+  int m_iStyle;                    // a light style the entity switches (key "style")
+  Vector m_vecSpawnDisplacement;   // moved while setting up; later children follow; not saved
+  int m_activated;                 // set by the first Activate
+#endif
   BASEPTR m_pfnThink;
   ENTITYFUNCPTR m_pfnTouch;
   USEPTR m_pfnUse;
@@ -137,16 +192,42 @@ class CBaseEntity {
 
   static TYPEDESCRIPTION m_SaveData[];
 
+#ifdef VT_FRAMEWORK
+  virtual void DesiredAction() {}
+  virtual void SetNextThink(float delay) { SetNextThink(delay, 0); }
+  virtual void SetNextThink(float delay, int correctSpeed);
+  virtual void AbsoluteNextThink(float time) { AbsoluteNextThink(time, 0); }
+  virtual void AbsoluteNextThink(float time, int correctSpeed);
+  virtual void ThinkCorrection();
+  virtual Vector CalcPosition(CBaseEntity *locus) { return pev->origin; }
+  virtual Vector CalcVelocity(CBaseEntity *locus) { return pev->velocity; }
+  virtual float CalcRatio(CBaseEntity *locus) { return 0; }
+  virtual int IsAlias() { return 0; }
+#endif
   virtual void Spawn() {}
   virtual void Precache() {}
+#ifdef VT_FRAMEWORK
+  virtual void KeyValue(KeyValueData *kvd);  // "movewith", "skill", "style"
+#else
   virtual void KeyValue(KeyValueData *kvd) { kvd->fHandled = 0; }
+#endif
   virtual int Save(CSave &save);
   virtual int Restore(CRestore &restore);
+#ifdef VT_FRAMEWORK
+  virtual int ObjectCaps();
+  virtual void Activate();
+  virtual void PostSpawn() {}  // once, at the end of the first Activate
+#else
   virtual int ObjectCaps() { return FCAP_ACROSS_TRANSITION; }
   virtual void Activate() {}
+#endif
   virtual void SetObjectCollisionBox();
   virtual int Classify() { return 0; }
   virtual void DeathNotice(entvars_t *child) {}
+#ifdef VT_FRAMEWORK
+  virtual STATE GetState() { return STATE_OFF; }
+  virtual STATE GetState(CBaseEntity *activator) { return GetState(); }
+#endif
   virtual void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr,
                            int damage_bits);
   virtual int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits);
@@ -154,7 +235,13 @@ class CBaseEntity {
   virtual void Killed(entvars_t *attacker, int gib);
   virtual int BloodColor() { return DONT_BLEED; }
   virtual void TraceBleed(float damage, Vector direction, TraceResult *tr, int damage_bits);
+#ifdef VT_FRAMEWORK
+  // The stock code's triggered test, answered from the state: on means
+  // triggered.
+  int IsTriggered(CBaseEntity *activator) { return GetState(activator) == STATE_ON; }
+#else
   virtual int IsTriggered(CBaseEntity *activator) { return 1; }
+#endif
   virtual CBaseEntity *MyTogglePointer() { return nullptr; }
   virtual CBaseMonster *MyMonsterPointer() { return nullptr; }
   virtual CSquadMonster *MySquadMonsterPointer() { return nullptr; }
@@ -230,6 +317,13 @@ class CBaseEntity {
   void MakeDormant();
   int IsDormant() { return (pev->flags & FL_DORMANT) != 0; }
   int ShouldToggle(USE_TYPE type, int current_state);
+#ifdef VT_FRAMEWORK
+  // Whether a use changes the state GetState reports.
+  int ShouldToggle(USE_TYPE type);
+  void DontThink();
+  void SetEternalThink();
+  void InitMoveWith();
+#endif
 
   edict_t *edict() { return pev->containing_edict; }
   int entindex() { return g_engfuncs.index_of_edict(edict()); }
@@ -270,6 +364,9 @@ T *GetClassPtr(T *a) {
   extern "C" VT_EXPORT void mapClassName(entvars_t *pev); \
   extern "C" VT_EXPORT void mapClassName(entvars_t *pev) { GetClassPtr(reinterpret_cast<DLLClassName *>(pev)); }
 #endif
+
+// Sets a restored entity's model again, keeping its saved size.
+void RestoreEntityModel(entvars_t *pev);
 
 // Direction of the last attack, set by every TakeDamage.
 extern Vector g_vecAttackDir;
@@ -313,6 +410,9 @@ class CBaseDelay : public CBaseEntity {
  public:
   float m_flDelay;
   string_t m_iszKillTarget;
+#ifdef VT_FRAMEWORK
+  EHANDLE m_hActivator;  // the activator a delayed firing hands on
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 

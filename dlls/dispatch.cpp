@@ -24,6 +24,9 @@ int DispatchSpawn(edict_t *e) {
   if (!entity) return 0;
   if (g_pGameRules && !g_pGameRules->IsAllowedToSpawn(entity)) return -1;
   if (BeingRemoved(entity)) return -1;
+#ifdef VT_FRAMEWORK
+  if (RefusedBySkill(entity)) return -1;
+#endif
 
   // A global entity exists once across levels: the first copy spawned
   // records it, a dead one stays dead, and a copy whose state lives in

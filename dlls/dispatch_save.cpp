@@ -13,11 +13,14 @@ ENTITYTABLE *CurrentRow(SAVERESTOREDATA *save) {
 
 // A pusher thinks relative to its own clock; saving moves that clock to the
 // save time so the delay survives.
-void RebaseLocalTime(entvars_t *pev) {
-  if (pev->movetype != MOVETYPE_PUSH) return;
+// Answers how far the clock moved.
+float RebaseLocalTime(entvars_t *pev) {
+  if (pev->movetype != MOVETYPE_PUSH) return 0;
   const float delay = pev->nextthink - pev->ltime;
+  const float shift = gpGlobals->time - pev->ltime;
   pev->ltime = gpGlobals->time;
   pev->nextthink = pev->ltime + delay;
+  return shift;
 }
 
 bool SameText(string_t a, string_t b) { return std::strcmp(STRING(a), STRING(b)) == 0; }
@@ -25,8 +28,12 @@ bool SameText(string_t a, string_t b) { return std::strcmp(STRING(a), STRING(b))
 // The live entity of a global name in this level, or the world; null with a
 // message when its class is not the saved one.
 CBaseEntity *FindLiveGlobal(string_t classname, string_t globalname) {
+#ifdef VT_FRAMEWORK
+  CBaseEntity *entity = UTIL_FindEntityByString(nullptr, "globalname", STRING(globalname));
+#else
   edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "globalname", STRING(globalname));
   CBaseEntity *entity = CBaseEntity::Instance(e);
+#endif
   if (entity && !SameText(entity->pev->classname, classname)) {
     ALERT(at_console, "Global entity found %s, wrong class %s\n", STRING(globalname),
           STRING(entity->pev->classname));
@@ -88,7 +95,16 @@ void DispatchSave(edict_t *e, SAVERESTOREDATA *save) {
   if (!row || row->edict != e) ALERT(at_error, "ENTITY TABLE OR INDEX IS WRONG!!!!\n");
   if (entity->ObjectCaps() < 0) return;
 
-  RebaseLocalTime(entity->pev);
+  const float shift = RebaseLocalTime(entity->pev);
+#ifdef VT_FRAMEWORK
+  // The framework's own think time runs on the same clock.
+  if (entity->pev->movetype == MOVETYPE_PUSH) {
+    entity->m_fNextThink += shift;
+    entity->m_fPevNextThink = entity->pev->nextthink;
+  }
+#else
+  (void)shift;
+#endif
   const int start = save->size;
   if (row) {
     row->location = start;

@@ -16,6 +16,11 @@ void DispatchKeyValue(edict_t *e, KeyValueData *kvd);
 void DispatchSave(edict_t *e, SAVERESTOREDATA *save);
 int DispatchRestore(edict_t *e, SAVERESTOREDATA *save, int global_entity);
 void DispatchObjectCollsionBox(edict_t *e);
+#ifdef VT_FRAMEWORK
+class CBaseEntity;
+// Whether the current skill level refuses the entity (its "skill" bits).
+bool RefusedBySkill(const CBaseEntity *entity);
+#endif
 int SaveWriteFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,
                     int count);
 int SaveReadFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,

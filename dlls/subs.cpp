@@ -23,7 +23,13 @@ class CBaseDMStart : public CPointEntity {
       CPointEntity::KeyValue(kvd);
     }
   }
+#ifdef VT_FRAMEWORK
+  STATE GetState(CBaseEntity *activator) override {
+    return UTIL_IsMasterTriggered(pev->netname, activator) ? STATE_ON : STATE_OFF;
+  }
+#else
   int IsTriggered(CBaseEntity *activator) override { return UTIL_IsMasterTriggered(pev->netname, activator); }
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(info_null, CNullEntity)
@@ -33,7 +39,7 @@ LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)
 
 // --- firing by name ---------------------------------------------------------------
 
-void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
+VT_REPLACEABLE void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
                  float value) {
   if (!targetName) return;
   ALERT(at_aiconsole, "Firing: (%s)\n", targetName);
@@ -59,9 +65,12 @@ void CBaseEntity::SUB_CallUseToggle() { Use(this, this, USE_TOGGLE, 0); }
 TYPEDESCRIPTION CBaseDelay::m_SaveData[] = {
     DEFINE_FIELD(CBaseDelay, m_flDelay, ftFloat),
     DEFINE_FIELD(CBaseDelay, m_iszKillTarget, ftString),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CBaseDelay, m_hActivator, ftHandle),
+#endif
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
 static_assert(offsetof(CBaseDelay, m_flDelay) == 148);
 static_assert(offsetof(CBaseDelay, m_iszKillTarget) == 152);
 static_assert(sizeof(CBaseDelay) == 160);
@@ -120,7 +129,7 @@ void KillTargets(string_t killTarget) {
 
 }  // namespace
 
-void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value) {
+VT_REPLACEABLE void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float value) {
   if (FStringNull(pev->target) && FStringNull(m_iszKillTarget)) return;
   if (m_flDelay != 0) {
     DelayFiring(this, activator, type);
@@ -130,7 +139,7 @@ void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float val
   if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), activator, this, type, value);
 }
 
-void CBaseDelay::DelayThink() {
+VT_REPLACEABLE void CBaseDelay::DelayThink() {
   CBaseEntity *activator = pev->owner ? CBaseEntity::Instance(pev->owner) : nullptr;
   SUB_UseTargets(activator, static_cast<USE_TYPE>(pev->button), 0);
   g_engfuncs.remove_entity(edict());

@@ -26,7 +26,7 @@ TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
     DEFINE_FIELD(CBaseToggle, m_bitsDamageInflict, ftInteger),
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
 static_assert(offsetof(CBaseToggle, m_toggle_state) == 176);
 static_assert(offsetof(CBaseToggle, m_vecPosition1) == 204);
 static_assert(offsetof(CBaseToggle, m_flHeight) == 256);

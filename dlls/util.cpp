@@ -254,7 +254,7 @@ float UTIL_WaterLevel(const Vector &position, float minz, float maxz) {
 
 // --- entity searches -------------------------------------------------------------
 
-CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
+VT_REPLACEABLE CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
   return SearchResult(g_engfuncs.find_entity_by_string(SearchStart(start), key, value));
 }
 
@@ -262,7 +262,7 @@ CBaseEntity *UTIL_FindEntityByClassname(CBaseEntity *start, const char *name) {
   return UTIL_FindEntityByString(start, "classname", name);
 }
 
-CBaseEntity *UTIL_FindEntityByTargetname(CBaseEntity *start, const char *name) {
+VT_REPLACEABLE CBaseEntity *UTIL_FindEntityByTargetname(CBaseEntity *start, const char *name) {
   return UTIL_FindEntityByString(start, "targetname", name);
 }
 
@@ -270,7 +270,7 @@ CBaseEntity *UTIL_FindEntityInSphere(CBaseEntity *start, const Vector &origin, f
   return SearchResult(g_engfuncs.find_entity_in_sphere(SearchStart(start), origin, radius));
 }
 
-CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius) {
+VT_REPLACEABLE CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius) {
   if (CBaseEntity *named = UTIL_FindEntityByTargetname(nullptr, name)) return named;
 
   CBaseEntity *nearest = nullptr;
@@ -323,7 +323,7 @@ int UTIL_MonstersInSphere(CBaseEntity **list, int listMax, const Vector &center,
 
 bool UTIL_IsValidEntity(edict_t *e) { return e && !e->free && !(e->v.flags & FL_KILLME); }
 
-bool UTIL_IsMasterTriggered(string_t masterName, CBaseEntity *activator) {
+VT_REPLACEABLE bool UTIL_IsMasterTriggered(string_t masterName, CBaseEntity *activator) {
   if (FStringNull(masterName)) return true;
   edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(masterName));
   if (!FNullEnt(found)) {

@@ -289,6 +289,11 @@ class UTIL_GroupTrace {
 CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value);
 CBaseEntity *UTIL_FindEntityByClassname(CBaseEntity *start, const char *name);
 CBaseEntity *UTIL_FindEntityByTargetname(CBaseEntity *start, const char *name);
+#ifdef VT_FRAMEWORK
+// As above; "*locus" stands for the activator.
+CBaseEntity *UTIL_FindEntityByTargetname(CBaseEntity *start, const char *name, CBaseEntity *activator);
+CBaseEntity *UTIL_FindEntityByTarget(CBaseEntity *start, const char *name);
+#endif
 CBaseEntity *UTIL_FindEntityInSphere(CBaseEntity *start, const Vector &origin, float radius);
 CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius);
 CBaseEntity *UTIL_PlayerByIndex(int index);

@@ -25,3 +25,12 @@ vt_add_game_library(glint_ppc
   DATA ${VT_DATA_DIR}/glint_ppc.cpp
   EXPORTS ${VT_EXPORTS_DIR}/client.txt
   EXPORT_CHECK EXACT)
+
+# The zombie modification's server library, on the derived framework.
+vt_add_game_library(kx_amd64
+  PROFILE framework
+  LAYERS vt_framework vt_pm_shared
+  DATA ${VT_DATA_DIR}/kx_amd64.cpp
+  EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+          ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
+          ${VT_EXPORTS_DIR}/framework-handlers.txt)

@@ -4,7 +4,7 @@
 
 #include "basemonster.h"
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
 static_assert(sizeof(CBaseToggle) == 328);
 static_assert(offsetof(CBaseMonster, m_afConditions) == 328);
 static_assert(offsetof(CBaseMonster, m_hEnemy) == 336);

@@ -13,6 +13,9 @@
 #include "spectator.h"
 #include "user_messages.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "movewith.h"
+#endif
 
 int g_fGameOver = 0;
 int giPrecacheGrunt = 0;
@@ -332,19 +335,42 @@ void ServerActivate(edict_t *edicts, int edict_count, int client_max) {
   LinkUserMessages();
 }
 
-void ServerDeactivate() {}
+void ServerDeactivate() {
+#ifdef VT_FRAMEWORK
+  g_pWorld = nullptr;
+#endif
+}
+
+#ifdef VT_FRAMEWORK
+namespace {
+// The frame time as PlayerPreThink found it: the player's think may change
+// it, the desired pass after the post-think runs on the frame's own.
+float g_flSavedFrameTime;
+}  // namespace
+#endif
 
 void PlayerPreThink(edict_t *e) {
   if (CBasePlayer *player = PlayerOf(e)) player->PreThink();
+#ifdef VT_FRAMEWORK
+  g_flSavedFrameTime = gpGlobals->frame_time;
+#endif
 }
 
 void PlayerPostThink(edict_t *e) {
   if (CBasePlayer *player = PlayerOf(e)) player->PostThink();
+#ifdef VT_FRAMEWORK
+  gpGlobals->frame_time = g_flSavedFrameTime;
+  CheckDesiredList();
+#endif
 }
 
 void StartFrame() {
   if (g_pGameRules) g_pGameRules->Think();
-  if (!g_fGameOver) gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");
+  if (g_fGameOver) return;
+  gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");
+#ifdef VT_FRAMEWORK
+  CheckAssistList();
+#endif
 }
 
 void ParmsNewLevel() {}

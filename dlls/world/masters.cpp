@@ -38,7 +38,13 @@ class CMultiSource : public CPointEntity {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return FCAP_MASTER; }
+#ifdef VT_FRAMEWORK
+  // Masters of the framework answer through their state.
+  STATE GetState(CBaseEntity *activator) override { return IsTriggered(activator) ? STATE_ON : STATE_OFF; }
+  int IsTriggered(CBaseEntity *activator);
+#else
   int IsTriggered(CBaseEntity *activator) override;
+#endif
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 
   VT_EXPORT void Register();

@@ -12,6 +12,10 @@
 #include "soundent.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "lights.h"
+#include "movewith.h"
+#endif
 
 LINK_ENTITY_TO_CLASS(worldspawn, CWorld)
 LINK_ENTITY_TO_CLASS(infodecal, CDecal)
@@ -42,6 +46,7 @@ constexpr int kRenderFxDeadPlayer = 17;
 constexpr int kEffectNoInterpolation = 0x20;
 constexpr int kEffectHidden = 0x80;
 
+#ifndef VT_FRAMEWORK
 struct LightStyle {
   int style;
   const char *pattern;
@@ -62,6 +67,7 @@ const LightStyle kLightStyles[] = {
     {12, "mmnnmmnnnmmnn"},
     {63, "a"},
 };
+#endif
 
 const char *const kWorldSounds[] = {"common/null.wav", "items/suitchargeok1.wav", "items/gunpickup2.wav",
                                     "common/bodydrop3.wav", "common/bodydrop4.wav"};
@@ -139,6 +145,12 @@ void CWorld::Spawn() {
 }
 
 void CWorld::Precache() {
+#ifdef VT_FRAMEWORK
+  // Lists left from an earlier level are never walked.
+  g_pWorld = this;
+  m_pAssistNext = nullptr;
+  m_pAliasHead = nullptr;
+#endif
   g_pLastSpawn = nullptr;
   g_engfuncs.set_cvar_string("sv_gravity", "800");
   g_engfuncs.set_cvar_string("sv_stepsize", "18");
@@ -157,8 +169,15 @@ void CWorld::Precache() {
   g_engfuncs.precache_model("models/hgibs.mdl");
   g_engfuncs.precache_model("models/agibs.mdl");
   for (const char *sound : kRicochetSounds) g_engfuncs.precache_sound(sound);
-
+#ifdef VT_FRAMEWORK
+  for (int i = 0; i < gWorldLibrarySoundCount; ++i) g_engfuncs.precache_sound(gWorldLibrarySounds[i]);
+  g_engfuncs.precache_model("sprites/null.spr");
+  for (int style = 0; style < kWorldStdLightStyles; ++style)
+    g_engfuncs.light_style(style, STRING(GetStdLightStyle(style)));
+  g_engfuncs.light_style(63, "a");
+#else
   for (const LightStyle &light : kLightStyles) g_engfuncs.light_style(light.style, light.pattern);
+#endif
   for (DLL_DECALLIST &decal : gDecals) decal.index = g_engfuncs.decal_index(decal.name);
 
   LoadNodeGraph();
@@ -199,8 +218,16 @@ void CWorld::KeyValue(KeyValueData *kvd) {
     pev->team = static_cast<int32_t>(ALLOC_STRING(value));
   } else if (FStrEq(key, "defaultteam")) {
     if (FlagValue(value)) pev->spawnflags |= SF_WORLD_FORCETEAM;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(key, "startsuit")) {
+    g_startSuit = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "allowmonsters")) {
+    g_engfuncs.set_cvar_float("mp_allowmonsters", static_cast<float>(std::atof(value)));
+  } else if (FStrEq(key, "allow_sp_gjump")) {
+    g_allowGJump = UTIL_TextToInt(value);
+#endif
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 
@@ -208,7 +235,7 @@ void CWorld::KeyValue(KeyValueData *kvd) {
 
 void CDecal::KeyValue(KeyValueData *kvd) {
   if (!FStrEq(kvd->szKeyName, "texture")) {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
     return;
   }
   pev->skin = g_engfuncs.decal_index(kvd->szValue);

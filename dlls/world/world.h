@@ -10,6 +10,9 @@ enum { SF_WORLD_DARK = 0x0001, SF_WORLD_TITLE = 0x0002, SF_WORLD_FORCETEAM = 0x0
 
 class CWorld : public CBaseEntity {
  public:
+#ifdef VT_FRAMEWORK
+  CBaseEntity *m_pAliasHead;  // the first queued alias change
+#endif
   void Spawn() override;
   void Precache() override;
   void KeyValue(KeyValueData *kvd) override;
@@ -28,6 +31,15 @@ class CCorpse : public CBaseEntity {
  public:
   int ObjectCaps() override { return FCAP_DONT_SAVE; }
 };
+
+#ifdef VT_FRAMEWORK
+// Set by the world keys "startsuit" and "allow_sp_gjump"; kept across levels.
+extern int g_startSuit;
+extern int g_allowGJump;
+// Sounds the world precaches for one framework library only (its data).
+extern const char *const gWorldLibrarySounds[];
+extern const int gWorldLibrarySoundCount;
+#endif
 
 // The next corpse to be reused.
 extern edict_t *g_pBodyQueueHead;

@@ -1,0 +1,30 @@
+// The framework's records, widened by the entity base: the 64-bit offsets are
+// fixed, the 32-bit build keeps the same members in the same order. The entity
+// base itself is pinned beside its save table.
+#include <cstddef>
+
+#include "basemonster.h"
+#include "world.h"
+
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(offsetof(CBaseDelay, m_flDelay) == 268);
+static_assert(offsetof(CBaseDelay, m_iszKillTarget) == 272);
+static_assert(offsetof(CBaseDelay, m_hActivator) == 280);
+static_assert(sizeof(CBaseDelay) == 296);
+static_assert(offsetof(CBaseAnimating, m_flFrameRate) == 296);
+static_assert(offsetof(CBaseAnimating, m_fSequenceLoops) == 312);
+static_assert(sizeof(CBaseAnimating) == 320);
+static_assert(offsetof(CBaseToggle, m_toggle_state) == 316);
+static_assert(offsetof(CBaseToggle, m_vecPosition1) == 344);
+static_assert(offsetof(CBaseToggle, m_flHeight) == 396);
+static_assert(offsetof(CBaseToggle, m_hActivator) == 400);
+static_assert(offsetof(CBaseToggle, m_pfnCallWhenMoveDone) == 416);
+static_assert(offsetof(CBaseToggle, m_vecFinalDest) == 432);
+static_assert(offsetof(CBaseToggle, m_vecFinalAngle) == 444);
+static_assert(offsetof(CBaseToggle, m_bitsDamageInflict) == 456);
+static_assert(offsetof(CBaseToggle, m_sMaster) == 460);
+static_assert(sizeof(CBaseToggle) == 464);
+static_assert(offsetof(CBaseMonster, m_afConditions) == 464);
+static_assert(sizeof(CBaseMonster) == 952);
+static_assert(offsetof(CWorld, m_pAliasHead) == 272);
+#endif
