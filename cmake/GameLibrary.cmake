@@ -24,12 +24,15 @@ function(vt_add_game_profile profile)
 endfunction()
 
 # vt_add_game_library(<name> PROFILE <profile> [LAYERS <object libs...>]
-#                     [DATA <sources...>] [EXPORTS <name lists...>] [EXPORT_CHECK SUBSET|EXACT])
+#                     [DATA <sources...>] [EXPORTS <name lists...>] [EXPORT_CHECK SUBSET|EXACT]
+#                     [REPLACES <list>])
 # Builds the shared library <name>.so (no "lib" prefix) and registers the
 # check of its exported names against the lists: SUBSET while the library is
 # still growing (every export must be listed), EXACT once it is complete.
+# REPLACES lists the stock functions its layers define again (mangled names);
+# a test checks that each one is linked strong, so a misspelt override fails.
 function(vt_add_game_library name)
-  cmake_parse_arguments(L "" "PROFILE;EXPORT_CHECK" "LAYERS;DATA;EXPORTS" ${ARGN})
+  cmake_parse_arguments(L "" "PROFILE;EXPORT_CHECK;REPLACES" "LAYERS;DATA;EXPORTS" ${ARGN})
   if(NOT L_EXPORT_CHECK)
     set(L_EXPORT_CHECK SUBSET)
   endif()
@@ -50,6 +53,13 @@ function(vt_add_game_library name)
       "-DLISTS=${L_EXPORTS}" -DMODE=${L_EXPORT_CHECK}
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
   set_tests_properties(exports.${name} PROPERTIES LABELS unit)
+
+  if(L_REPLACES)
+    add_test(NAME replaces.${name}
+      COMMAND ${CMAKE_COMMAND} -DMAP=${PROJECT_BINARY_DIR}/game/${name}.map -DPROFILE=vt_profile_${L_PROFILE}
+        -DLIST=${L_REPLACES} -P ${PROJECT_SOURCE_DIR}/cmake/CheckReplacements.cmake)
+    set_tests_properties(replaces.${name} PROPERTIES LABELS unit)
+  endif()
 endfunction()
 
 # vt_add_game_test_code(<target> PROFILE <profile> [LAYERS <object libs...>] [DATA <sources...>])

@@ -2,6 +2,7 @@
 #include "game.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game_entry.h"
 #include "library_data.h"
@@ -30,19 +31,38 @@ void LookUpEngineVariables() {
   g_enable_cheats = g_engfuncs.cvar_pointer("sv_cheats");
 }
 
+const char *DefaultOf(const GameLibraryData &data, const CvarDefinition &definition) {
+  for (int i = 0; i < data.default_count; ++i)
+    if (std::strcmp(data.defaults[i].name, definition.name) == 0) return data.defaults[i].default_text;
+  return definition.default_text;
+}
+
+// Registers `count` variables into the next free records.
+void RegisterCvars(const CvarDefinition *cvars, int count, const GameLibraryData &data, int &registered) {
+  for (int i = 0; i < count && registered < MAX_LIBRARY_CVARS; ++i, ++registered) {
+    const CvarDefinition &d = cvars[i];
+    gCvarRecords[registered] = cvar_t{d.name, DefaultOf(data, d), d.flags, 0, nullptr};
+    g_engfuncs.register_cvar(&gCvarRecords[registered]);
+  }
+}
+
 }  // namespace
 
 void GameDLLInit() {
   LookUpEngineVariables();
 
+  const GameLibraryData &data = g_LibraryData;
+  int registered = 0;
+  RegisterCvars(data.leading_cvars, data.leading_cvar_count, data, registered);
   g_engfuncs.register_cvar(&sv_game_build_commit);
   g_engfuncs.register_cvar(&sv_game_build_branch);
-
-  const int count = g_LibraryData.cvar_count < MAX_LIBRARY_CVARS ? g_LibraryData.cvar_count : MAX_LIBRARY_CVARS;
-  for (int i = 0; i < count; ++i) {
-    const CvarDefinition &d = g_LibraryData.cvars[i];
-    gCvarRecords[i] = cvar_t{d.name, d.default_text, d.flags, 0, nullptr};
-    g_engfuncs.register_cvar(&gCvarRecords[i]);
+  for (int i = 0; i < data.cvar_count; ++i) {
+    RegisterCvars(&data.cvars[i], 1, data, registered);
+    for (int k = 0; k < data.insertion_count; ++k) {
+      const CvarInsertion &insertion = data.insertions[k];
+      if (std::strcmp(insertion.after, data.cvars[i].name) == 0)
+        RegisterCvars(insertion.cvars, insertion.count, data, registered);
+    }
   }
 
   g_engfuncs.server_command("exec skill.cfg\n");

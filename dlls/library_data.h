@@ -4,10 +4,31 @@
 
 struct CvarDefinition;
 
+// Variables registered right after the variable `after` of the list.
+struct CvarInsertion {
+  const char *after;
+  const CvarDefinition *cvars;
+  int count;
+};
+
+// A variable of the list registered with another default.
+struct CvarDefault {
+  const char *name;
+  const char *default_text;
+};
+
 struct GameLibraryData {
   const char *name;                // the deliverable, e.g. "sm_amd64"
   const CvarDefinition *cvars;     // registered after the two build variables, in order
   int cvar_count;
+  // What a library changes in that list: variables registered before the
+  // build variables, variables inserted into it, and other defaults.
+  const CvarDefinition *leading_cvars = nullptr;
+  int leading_cvar_count = 0;
+  const CvarInsertion *insertions = nullptr;
+  int insertion_count = 0;
+  const CvarDefault *defaults = nullptr;
+  int default_count = 0;
 };
 
 extern const GameLibraryData g_LibraryData;

@@ -5,6 +5,9 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "framework_util.h"
+#endif
 
 namespace {
 
@@ -98,6 +101,9 @@ CBaseEntity *HitObject(const TraceResult &tr) { return CBaseEntity::Instance(tr.
 // What a shot deals when the caller gives no damage.
 float MonsterBulletDamage(int bulletType) {
   switch (bulletType) {
+#ifdef VT_FRAMEWORK
+    case BULLET_PLAYER_357: return gSkillData.sk_plr_357_bullet;
+#endif
     case BULLET_MONSTER_MP5: return gSkillData.sk_9mmAR_bullet;
     case BULLET_MONSTER_12MM: return gSkillData.sk_12mm_bullet;
     default: return gSkillData.sk_9mm_bullet;
@@ -111,6 +117,14 @@ float PlayerBulletDamage(int bulletType) {
     case BULLET_PLAYER_BUCKSHOT: return gSkillData.sk_plr_buckshot;
     default: return gSkillData.sk_plr_9mm_bullet;
   }
+}
+
+// Whether a shot of this type leaves its impact to a counted tracer.
+bool ImpactLeftToTracer(int bulletType) {
+#ifdef VT_FRAMEWORK
+  if (bulletType == BULLET_PLAYER_357) return true;
+#endif
+  return bulletType == BULLET_MONSTER_12MM;
 }
 
 // The hits every shooter handles alike: damage the caller gave, and blunt
@@ -233,6 +247,9 @@ void CBaseMonster::MakeDamageBloodDecal(int count, float noise, TraceResult *tr,
 void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
                               int bulletType, int tracerFrequency, int damage, entvars_t *attacker) {
   const Volley volley = StartVolley(this, attacker);
+#ifdef VT_FRAMEWORK
+  UTIL_MuzzleLight(source, 160, 255, 255, 128, 0.5f, 320);
+#endif
   for (unsigned long shot = 0; shot < shots; ++shot) {
     // Two draws a side make the pattern denser at its centre; it is kept round.
     float x, y;
@@ -255,8 +272,7 @@ void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector directi
     CBaseEntity *hit = tr.fraction != 1.0f ? HitObject(tr) : nullptr;
     if (hit && !CommonHit(hit, volley.attacker, damage, aim, tr, source, end, bulletType)) {
       hit->TraceAttack(volley.attacker, MonsterBulletDamage(bulletType), aim, &tr, DMG_BULLET);
-      // A traced 12 mm shot leaves its impact to the tracer.
-      if (bulletType != BULLET_MONSTER_12MM || !traced) {
+      if (!ImpactLeftToTracer(bulletType) || !traced) {
         TEXTURETYPE_PlaySound(&tr, source, end, bulletType);
         DecalGunshot(&tr, bulletType);
       }

@@ -267,7 +267,11 @@ void CSave::WriteFunction(const char *name, void *const *handler) {
 }
 
 int CSave::WriteEntVars(const char *name, entvars_t *pev) {
+#ifdef VT_FRAMEWORK
+  return WriteRecord(SaveOwnerName(pev), name, pev, gEntvarsDescription, gEntvarsCount);
+#else
   return WriteFields(name, pev, gEntvarsDescription, gEntvarsCount);
+#endif
 }
 
 // Bytes the field takes in the file; 0 when it is left out (empty, a handler
@@ -350,6 +354,26 @@ void CSave::WriteField(const TYPEDESCRIPTION &field, const char *data, int bytes
 }
 
 int CSave::WriteFields(const char *name, void *base, TYPEDESCRIPTION *fields, int count) {
+  return WriteRecord(name, name, base, fields, count);
+}
+
+#ifdef VT_FRAMEWORK
+int CSave::WriteFields(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count) {
+  return WriteRecord(owner, name, base, fields, count);
+}
+
+void CSave::WriteFunction(const char *owner, const char *name, void *const *handler, int count) {
+  if (count < 1) return;
+  const char *function_name = g_engfuncs.name_of_function(*handler);
+  if (!function_name) {
+    ALERT(at_error, "Member \"%s\" of \"%s\" contains an invalid function pointer %p!", name, owner, *handler);
+    return;
+  }
+  WriteData(name, static_cast<int>(std::strlen(function_name)) + 1, function_name);
+}
+#endif
+
+int CSave::WriteRecord(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count) {
   const char *object = static_cast<const char *>(base);
   int32_t written = 0;
   for (int i = 0; i < count; ++i) {
@@ -375,8 +399,15 @@ int CSave::WriteFields(const char *name, void *base, TYPEDESCRIPTION *fields, in
     }
     if (bytes == 0) {
       const size_t memory = FieldMemoryBytes(field);
-      if (field.fieldType == ftFunction && memory && !AllZero(data, memory))
+      if (field.fieldType == ftFunction && memory && !AllZero(data, memory)) {
+#ifdef VT_FRAMEWORK
+        ALERT(at_error, "Member \"%s\" of \"%s\" contains an invalid function pointer %p!", field.fieldName, owner,
+              HandlerAddress(data));
+#else
+        (void)owner;
         ALERT(at_error, "Invalid function pointer in entity!\n");
+#endif
+      }
       continue;
     }
     WriteField(field, data, bytes, handler_name);
@@ -592,7 +623,12 @@ void CRestore::ReadEntities(char *out, const TYPEDESCRIPTION &field, const char 
   for (int i = 0; i < EntityElements(field); ++i) {
     int32_t row;
     std::memcpy(&row, data + i * sizeof(row), sizeof(row));
-    StoreEntity(out + i * memory, field.fieldType, EntityFromIndex(row));
+    edict_t *e = EntityFromIndex(row);
+#ifdef VT_FRAMEWORK
+    if (!e && row != -1 && field.fieldType == ftClassPointer)
+      ALERT(at_console, "## Restore: invalid entitynum %d\n", static_cast<int>(row));
+#endif
+    StoreEntity(out + i * memory, field.fieldType, e);
   }
 }
 

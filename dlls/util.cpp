@@ -78,7 +78,7 @@ float UTIL_AngleDiff(float dest, float src) {
   return delta;
 }
 
-float UTIL_AngleDistance(float next, float cur) {
+VT_REPLACEABLE float UTIL_AngleDistance(float next, float cur) {
   float delta = next - cur;
   if (delta < -180) {
     delta += 360;
@@ -352,6 +352,10 @@ int CBaseEntity::FVisible(CBaseEntity *entity) {
 
   TraceResult tr;
   UTIL_TraceLine(pev->origin + pev->view_ofs, entity->EyePosition(), ignore_monsters, ignore_glass, edict(), &tr);
+#ifdef VT_FRAMEWORK
+  // A trace that stops on the target itself has reached it.
+  if (tr.hit == entity->edict()) return 1;
+#endif
   return tr.fraction == 1.0f;
 }
 

@@ -33,4 +33,5 @@ vt_add_game_library(kx_amd64
   DATA ${VT_DATA_DIR}/kx_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
-          ${VT_EXPORTS_DIR}/framework-handlers.txt)
+          ${VT_EXPORTS_DIR}/framework-handlers.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/kx_amd64.txt)

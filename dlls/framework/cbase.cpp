@@ -189,7 +189,7 @@ void CBaseEntity::MakeDormant() {
 int CBaseEntity::Save(CSave &save) {
   ThinkCorrection();
   if (save.WriteEntVars("ENTVARS", pev))
-    return save.WriteFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
+    return save.WriteFields(SaveOwnerName(pev), "BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
   return 0;
 }
 
@@ -208,3 +208,7 @@ bool RefusedBySkill(const CBaseEntity *entity) {
 
 int g_startSuit = 0;
 int g_allowGJump = 0;
+
+const char *SaveOwnerName(const entvars_t *pev) {
+  return FStringNull(pev->targetname) ? STRING(pev->classname) : STRING(pev->targetname);
+}

@@ -23,15 +23,6 @@ bool HasFamily(const CBaseEntity *entity) { return entity->m_pMoveWith || entity
 
 bool MoveWithDebug() { return g_engfuncs.cvar_float("wisp_mwdebug") != 0; }
 
-// Whether `entity` is linked into the assist list: its own link is set, or
-// it is the last entry.
-bool InAssistList(CBaseEntity *entity) {
-  if (entity->m_pAssistNext) return true;
-  CBaseEntity *last = g_pWorld;
-  while (last->m_pAssistNext) last = last->m_pAssistNext;
-  return last == entity;
-}
-
 void ParkVelocities(CBaseEntity *entity) {
   if (!(entity->m_iLFlags & LF_VEL_SAVED)) {
     entity->m_vecPostAssistVel = entity->pev->velocity;

@@ -59,9 +59,16 @@ enum {
   BULLET_PLAYER_357 = 3,
   BULLET_PLAYER_BUCKSHOT = 4,
   BULLET_PLAYER_CROWBAR = 5,
+#ifdef VT_FRAMEWORK
+  BULLET_PLAYER_EXTRA = 6,  // the zombie modification's player gun
+  BULLET_MONSTER_9MM = 7,
+  BULLET_MONSTER_MP5 = 8,
+  BULLET_MONSTER_12MM = 9,
+#else
   BULLET_MONSTER_9MM = 6,
   BULLET_MONSTER_MP5 = 7,
   BULLET_MONSTER_12MM = 8,
+#endif
 };
 // Engine message that plays a view-model animation.
 enum { SVC_WEAPONANIM = 35 };

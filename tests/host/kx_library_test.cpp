@@ -2,6 +2,10 @@
 // creates its entity.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "console.h"
 #include "host.h"
 #include "messages.h"
+#include "save_game.h"
 
 namespace {
 
@@ -38,7 +43,7 @@ class KxLibraryTest : public ::testing::Test {
 TEST_F(KxLibraryTest, PublishesItsIdentity) {
   const cvar_t *branch = console.find("sv_game_build_branch");
   ASSERT_NE(branch, nullptr);
-  EXPECT_STREQ(branch->string, "kx");
+  EXPECT_STREQ(branch->string, "ashgrove");
 }
 
 // The framework's own classes are all there; of the stock list, those the
@@ -60,6 +65,88 @@ TEST_F(KxLibraryTest, EveryExportedFactoryCreatesItsEntity) {
     }
   }
   EXPECT_GT(created, 1);
+}
+
+// Where the movewith members lie in a game object of kx_amd64 on this build.
+const size_t kMoveWithOffset = 4 * sizeof(void *);
+const size_t kChildOffset = 6 * sizeof(void *);
+const size_t kSiblingOffset = 7 * sizeof(void *);
+const size_t kMoveWithVectorOffset = 8 * sizeof(void *);
+
+struct FamilyView {
+  void *train, *seat, *lamp;
+  void *parentOfSeat, *firstChild, *siblingOfLamp;
+  Vector seatOffset;
+};
+
+void *ObjectNamed(vt::host::Host &host, const char *name) {
+  for (int i = 0; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e->free && e->private_data && std::strcmp(host.string(e->v.targetname), name) == 0) return e->private_data;
+  }
+  return nullptr;
+}
+
+template <class T>
+T Member(void *object, size_t offset) {
+  T value;
+  std::memcpy(&value, static_cast<char *>(object) + offset, sizeof(value));
+  return value;
+}
+
+FamilyView Family(vt::host::Host &host) {
+  FamilyView view{ObjectNamed(host, "train"), ObjectNamed(host, "seat"), ObjectNamed(host, "lamp"), nullptr,
+                  nullptr, nullptr, Vector(0, 0, 0)};
+  if (!view.train || !view.seat || !view.lamp) return view;
+  view.parentOfSeat = Member<void *>(view.seat, kMoveWithOffset);
+  view.firstChild = Member<void *>(view.train, kChildOffset);
+  view.siblingOfLamp = Member<void *>(view.lamp, kSiblingOffset);
+  view.seatOffset = Member<Vector>(view.seat, kMoveWithVectorOffset);
+  return view;
+}
+
+// A family saved with the level comes back linked, with its offsets, and is
+// not linked a second time when the restored level is activated.
+TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
+  const std::vector<vt::host::MapEntity> map = {
+      {{{"classname", "info_landmark"}, {"targetname", "train"}, {"origin", "0 0 0"}}},
+      {{{"classname", "info_landmark"}, {"targetname", "seat"}, {"movewith", "train"}, {"origin", "10 0 0"}}},
+      {{{"classname", "info_landmark"}, {"targetname", "lamp"}, {"movewith", "train"}, {"origin", "-5 0 0"}}},
+  };
+  host.globals().time = 10;
+  host.startLevel("family", map);
+  const FamilyView before = Family(host);
+  ASSERT_EQ(before.parentOfSeat, before.train);
+  ASSERT_EQ(before.firstChild, before.lamp);  // the later child heads the list
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.endLevel();
+
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path() / ("vt_kx_copy_" + std::to_string(getpid()) + ".so");
+  std::filesystem::copy_file(VT_KX_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
+  {
+    vt::host::Host fresh;
+    vt::host::Console freshConsole;
+    vt::host::Messages freshMessages;
+    freshConsole.install(fresh.engine());
+    freshMessages.install(fresh.engine());
+    ASSERT_TRUE(fresh.loadGame(copy.string(), &error)) << error;
+    fresh.globals().time = 10;
+    vt::host::RestoreReport report;
+    ASSERT_TRUE(vt::host::RestoreGame(fresh, saved, {}, &report, &error)) << error;
+    EXPECT_EQ(report.restored, 3);
+    fresh.activateLevel();
+    const FamilyView after = Family(fresh);
+    EXPECT_EQ(after.parentOfSeat, after.train);
+    EXPECT_EQ(after.firstChild, after.lamp);
+    EXPECT_EQ(after.siblingOfLamp, after.seat);  // linked once only
+    EXPECT_EQ(after.seatOffset, Vector(10, 0, 0));
+    EXPECT_FALSE(fresh.hasAlert("Missing movewith entity train\n"));
+    fresh.endLevel();
+  }
+  std::filesystem::remove(copy);
 }
 
 }  // namespace

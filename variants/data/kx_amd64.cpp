@@ -3,10 +3,68 @@
 #include "library_data.h"
 #include "world.h"
 
-cvar_t sv_game_build_commit = {"sv_game_build_commit", "0000000-dirty", 0, 0, nullptr};
-cvar_t sv_game_build_branch = {"sv_game_build_branch", "kx", 0, 0, nullptr};
+cvar_t sv_game_build_commit = {"sv_game_build_commit", "5c2e9f1-dirty", 0, 0, nullptr};
+cvar_t sv_game_build_branch = {"sv_game_build_branch", "ashgrove", 0, 0, nullptr};
 
-extern const GameLibraryData g_LibraryData = {"kx_amd64", gStockCvars, gStockCvarCount};
+namespace {
+
+#define VT_SKILL3(base) {base "1", "0", 0}, {base "2", "0", 0}, {base "3", "0", 0}
+
+const CvarDefinition kLeading[] = {
+    {"dev_light", "0", 0},       {"mp_tripmine", "64", 4},        {"mp_minecolorred", "0", 4},
+    {"mp_minecolorgreen", "214", 4}, {"mp_minecolorblue", "198", 4},
+};
+const CvarDefinition kAfterAllowMonsters[] = {
+    {"mp_allowblood", "0", 4}, {"wisp_impulsetarget", "0", 4}, {"wisp_mwdebug", "0", 4},
+    {"mp3player", "1", 4},     {"mp3volume", "1", 4},
+};
+const CvarDefinition kApache[] = {VT_SKILL3("sk_apache_blackop_health"), VT_SKILL3("sk_zazezu_suit_health")};
+const CvarDefinition kZazezu[] = {VT_SKILL3("sk_kate_health"), VT_SKILL3("sk_barniel_health")};
+const CvarDefinition kGrunt[] = {VT_SKILL3("sk_hgrunt_blackop_health"), VT_SKILL3("sk_hgrunt_blackop_kick"),
+                                 VT_SKILL3("sk_hgrunt_blackop_pellets"), VT_SKILL3("sk_hgrunt_blackop_gspeed")};
+const CvarDefinition kScientist[] = {VT_SKILL3("sk_scientist_suit_health")};
+const CvarDefinition kZombies[] = {
+    VT_SKILL3("sk_zombie_zazezu_health"), VT_SKILL3("sk_zombie_zazezu_dmg_one_slash"),
+    VT_SKILL3("sk_zombie_zazezu_dmg_both_slash"), VT_SKILL3("sk_zombie_gus_health"),
+    VT_SKILL3("sk_zombie_gus_dmg_one_slash"), VT_SKILL3("sk_zombie_gus_dmg_both_slash"),
+    VT_SKILL3("sk_zombie_soldier_health"), VT_SKILL3("sk_zombie_soldier_dmg_one_slash"),
+    VT_SKILL3("sk_zombie_soldier_dmg_both_slash"),
+};
+const CvarDefinition kCrowbar[] = {VT_SKILL3("sk_plr_shock"), VT_SKILL3("sk_plr_shockm"), VT_SKILL3("sk_plr_swort")};
+const CvarDefinition kPistol[] = {VT_SKILL3("sk_plr_eagel_bullet")};
+const CvarDefinition kRifle[] = {VT_SKILL3("sk_plr_minigun_bullet")};
+const CvarDefinition kRifleGrenade[] = {VT_SKILL3("sk_plr_9mm41a_bullet"), VT_SKILL3("sk_plr_9mm41a_grenade")};
+const CvarDefinition kBuckshot[] = {VT_SKILL3("sk_50cal_bullet")};
+
+#undef VT_SKILL3
+
+#define VT_INSERT(after, list) {after, list, static_cast<int>(sizeof(list) / sizeof(list[0]))}
+const CvarInsertion kInsertions[] = {
+    VT_INSERT("mp_allowmonsters", kAfterAllowMonsters), VT_INSERT("sk_apache_health3", kApache),
+    VT_INSERT("sk_zazezu_health3", kZazezu),            VT_INSERT("sk_hgrunt_gspeed3", kGrunt),
+    VT_INSERT("sk_scientist_health3", kScientist),      VT_INSERT("sk_zombie_dmg_both_slash3", kZombies),
+    VT_INSERT("sk_plr_crowbar3", kCrowbar),             VT_INSERT("sk_plr_9mm_bullet3", kPistol),
+    VT_INSERT("sk_plr_9mmAR_bullet3", kRifle),          VT_INSERT("sk_plr_9mmAR_grenade3", kRifleGrenade),
+    VT_INSERT("sk_plr_buckshot3", kBuckshot),
+};
+#undef VT_INSERT
+
+const CvarDefault kDefaults[] = {
+    {"allow_spectators", "1"}, {"decalfrequency", "100"}, {"mp_allowmonsters", "1"}, {"mp_defaultteam", "1"},
+    {"mp_falldamage", "1"},    {"mp_flashlight", "1"},    {"mp_fraglimit", "30"},     {"mp_fragsleft", "30"},
+    {"mp_teamlist", "Blue;Red"}, {"mp_timeleft", "20"},  {"mp_timelimit", "20"},
+};
+
+template <class T, int N>
+constexpr int CountOf(const T (&)[N]) {
+  return N;
+}
+
+}  // namespace
+
+extern const GameLibraryData g_LibraryData = {
+    "kx_amd64", gStockCvars, gStockCvarCount, kLeading, CountOf(kLeading), kInsertions, CountOf(kInsertions),
+    kDefaults, CountOf(kDefaults)};
 
 // The zombie modification's bullets whizz past.
 const char *const gWorldLibrarySounds[] = {

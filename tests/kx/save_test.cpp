@@ -1,0 +1,82 @@
+// The framework's save changes: a handler without a name is reported with its
+// member and owner, a class pointer to a missing row with its number.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "kx_fixture.h"
+
+namespace {
+
+class CUnnamedThinker : public CBaseEntity {
+ public:
+  void Unexported() {}
+};
+
+class KxSaveTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    buffer.assign(4096, 0);
+    tokens.assign(64, nullptr);
+    block.base_data = block.current_data = buffer.data();
+    block.buffer_size = static_cast<int>(buffer.size());
+    block.token_count = static_cast<int>(tokens.size());
+    block.tokens = tokens.data();
+  }
+  void Rewind() {
+    block.size = 0;
+    block.current_data = block.base_data;
+  }
+  bool AlertStartsWith(const std::string &prefix) const {
+    for (const auto &alert : host.alerts())
+      if (alert.text.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  std::vector<char> buffer;
+  std::vector<char *> tokens;
+  SAVERESTOREDATA block{};
+};
+
+TEST_F(KxSaveTest, AHandlerWithoutANameIsReportedWithItsOwner) {
+  auto *entity = Make<CUnnamedThinker>("test_unnamed", "lamp3");
+  entity->SetThink(&CUnnamedThinker::Unexported);
+  entity->m_iStyle = 35;
+  CSave save(&block);
+  EXPECT_EQ(entity->Save(save), 1);
+  EXPECT_TRUE(AlertStartsWith("Member \"m_pfnThink\" of \"lamp3\" contains an invalid function pointer 0x"));
+
+  // The rest of the record is there.
+  Rewind();
+  auto *copy = Make<CBaseEntity>("test_copy");
+  CRestore restore(&block);
+  restore.ReadEntVars("ENTVARS", copy->pev);
+  restore.ReadFields("BASE", copy, CBaseEntity::m_SaveData, 18);
+  EXPECT_EQ(copy->m_iStyle, 35);
+  EXPECT_EQ(copy->m_pfnThink, nullptr);
+}
+
+TEST_F(KxSaveTest, AClassPointerToAMissingRowIsReported) {
+  struct Stored {
+    int goal;
+  };
+  TYPEDESCRIPTION asInteger[] = {{ftInteger, "m_pGoalEnt", static_cast<int>(offsetof(Stored, goal)), 1, 0}};
+  for (int row : {-1, 57}) {
+    host.clearAlerts();
+    Rewind();
+    Stored stored{row};
+    CSave save(&block);
+    save.WriteFields("BASE", &stored, asInteger, 1);
+    Rewind();
+    auto *entity = Make<CBaseEntity>("test_restored");
+    entity->m_pGoalEnt = entity;
+    CRestore restore(&block);
+    restore.ReadFields("BASE", entity, CBaseEntity::m_SaveData, 18);
+    EXPECT_EQ(entity->m_pGoalEnt, nullptr) << row;
+    EXPECT_EQ(host.hasAlert("## Restore: invalid entitynum 57\n"), row == 57) << row;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The framework's world entity as a level start runs it, its start-up
+// variables, lights with four states, and the screen effects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "alias.h"
+#include "gamerules.h"
+#include "kx_fixture.h"
+#include "lights.h"
+#include "movewith.h"
+#include "world.h"
+
+extern "C" void env_message(entvars_t *pev);
+extern "C" void env_shake(entvars_t *pev);
+extern "C" void env_fade(entvars_t *pev);
+extern "C" void light(entvars_t *pev);
+extern "C" void light_glow(entvars_t *pev);
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class KxWorldTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["env_message"] = env_message;
+    factories["env_shake"] = env_shake;
+    factories["env_fade"] = env_fade;
+    factories["light"] = light;
+    factories["light_glow"] = light_glow;
+  }
+
+  // A level whose world carries `worldKeys`.
+  void StartWorld(Keys worldKeys, std::vector<Keys> entities = {}) {
+    worldKeys.insert(worldKeys.begin(), {"classname", "worldspawn"});
+    std::vector<vt::host::MapEntity> map{{worldKeys}};
+    for (Keys &keys : entities) map.push_back({std::move(keys)});
+    host.startLevel("kx_world", map);
+  }
+
+  std::string Style(int style) { return messages.lightStyles[style]; }
+  std::string Cvar(const char *name) {
+    const cvar_t *record = console.find(name);
+    return record ? record->string : "<none>";
+  }
+};
+
+TEST_F(KxWorldTest, PrecacheSetsTheLevelUpInOrder) {
+  g_startSuit = 0;
+  StartWorld({{"chaptertitle", "CHAPTER1"}, {"startdark", "1"}, {"defaultteam", "1"}, {"startsuit", "1"},
+              {"allowmonsters", "0"}, {"allow_sp_gjump", "1"}, {"MaxRange", "8000"}});
+  CBaseEntity *world = CBaseEntity::Instance(host.edict(0));
+  EXPECT_EQ(static_cast<CBaseEntity *>(g_pWorld), world);
+  EXPECT_NE(g_pGameRules, nullptr);
+  EXPECT_EQ(Cvar("sv_gravity"), "800");
+  for (int style = 0; style < 14; ++style) EXPECT_EQ(Style(style), STRING(GetStdLightStyle(style))) << style;
+  EXPECT_EQ(Style(13), "a");
+  EXPECT_EQ(Style(63), "a");
+  EXPECT_EQ(messages.lightStyles.count(14), 0u);
+  EXPECT_TRUE(host.isPrecachedSound("fx/whizz_bullet1.wav"));
+  EXPECT_TRUE(host.isPrecachedSound("fx/whizz_bullet18.wav"));
+  EXPECT_TRUE(host.isPrecachedSound("weapons/ric5.wav"));
+  EXPECT_EQ(g_startSuit, 1);
+  EXPECT_EQ(g_allowGJump, 1);
+  EXPECT_EQ(host.cvarValue("mp_allowmonsters"), 0);
+  EXPECT_EQ(host.cvarValue("sv_zmax"), 8000);
+  EXPECT_EQ(host.cvarValue("v_dark"), 1);
+  EXPECT_EQ(host.cvarValue("mp_defaultteam"), 1);
+  EXPECT_EQ(world->pev->netname, 0);
+
+  // The chapter title waits 0.3 s, shows once and goes.
+  edict_t *title = g_engfuncs.find_entity_by_string(nullptr, "classname", "env_message");
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(STRING(title->v.message), "CHAPTER1");
+  EXPECT_EQ(title->v.spawnflags, 1);
+  host.runFrame(0.1f);
+  host.runFrame(0.1f);
+  host.runFrame(0.1f);
+  host.runFrame(0.1f);
+  EXPECT_EQ(g_engfuncs.find_entity_by_string(nullptr, "classname", "env_message"), nullptr);
+}
+
+// Lists of an earlier level are never walked: the new world empties both.
+TEST_F(KxWorldTest, ANewLevelStartsWithEmptyLists) {
+  StartWorld({}, {{{"classname", "info_alias"}, {"targetname", "al"}, {"target", "x"}}});
+  CBaseEntity *alias = Named("al");
+  UTIL_AddToAliasList(alias);
+  alias->pev->flags |= FL_MONSTER;
+  alias->SetNextThink(5);
+  ASSERT_EQ(UTIL_AssistListFirst(), alias);
+  host.endLevel();
+  host.clearLevel();
+  StartWorld({});
+  EXPECT_EQ(UTIL_AssistListFirst(), nullptr);
+  EXPECT_EQ(g_pWorld->m_pAliasHead, nullptr);
+  UTIL_FlushAliases();
+  CheckAssistList();
+  // A map without "startsuit" keeps the value an earlier map set.
+  g_startSuit = 1;
+  host.endLevel();
+  host.clearLevel();
+  StartWorld({});
+  EXPECT_EQ(g_startSuit, 1);
+}
+
+TEST_F(KxWorldTest, StartUpVariablesOfTheZombieModification) {
+  const std::vector<std::string> &order = console.registrationOrder();
+  ASSERT_EQ(order.size(), 369u);
+  const std::pair<size_t, const char *> pinned[] = {
+      {1, "dev_light"},          {5, "mp_minecolorblue"},           {6, "sv_game_build_commit"},
+      {32, "mp_allowmonsters"},  {33, "mp_allowblood"},             {34, "wisp_impulsetarget"},
+      {35, "wisp_mwdebug"},      {37, "mp3volume"},                 {38, "mp_bhopcap"},
+      {51, "sk_apache_blackop_health1"}, {56, "sk_zazezu_suit_health3"}, {65, "sk_barniel_health3"},
+      {123, "sk_hgrunt_blackop_health1"}, {186, "sk_scientist_suit_health1"}, {207, "sk_zombie_zazezu_health1"},
+      {233, "sk_zombie_soldier_dmg_both_slash3"}, {246, "sk_plr_shock1"}, {254, "sk_plr_swort3"},
+      {258, "sk_plr_eagel_bullet1"}, {267, "sk_plr_minigun_bullet1"}, {278, "sk_plr_9mm41a_grenade3"},
+      {284, "sk_50cal_bullet3"},  {369, "sv_pushable_fixed_tick_fudge"},
+  };
+  for (const auto &[position, name] : pinned) EXPECT_EQ(order[position - 1], name) << position;
+  const std::pair<const char *, const char *> defaults[] = {
+      {"mp_fraglimit", "30"}, {"mp_timelimit", "20"}, {"mp_teamlist", "Blue;Red"}, {"decalfrequency", "100"},
+      {"mp_tripmine", "64"},  {"mp_minecolorgreen", "214"}, {"mp3player", "1"}, {"wisp_mwdebug", "0"},
+      {"mp_teamoverride", "1"}, {"sv_game_build_branch", "ashgrove"},
+  };
+  for (const auto &[name, text] : defaults) EXPECT_EQ(Cvar(name), text) << name;
+  EXPECT_EQ(console.find("wisp_mwdebug")->flags, 4);
+  EXPECT_EQ(console.find("dev_light")->flags, 0);
+}
+
+TEST_F(KxWorldTest, MoveWithDebugReportsOriginAndAngleChanges) {
+  StartWorld({}, {Recorder("box")});
+  CBaseEntity *box = Named("box");
+  console.set("wisp_mwdebug", "1");
+  UTIL_AssignOrigin(box, Vector(1, 2, 3));
+  UTIL_AssignOrigin(box, Vector(1, 2, 3.005f));
+  UTIL_SetAngles(box, Vector(0, 90, 0));
+  console.set("wisp_mwdebug", "0");
+  int lines = 0;
+  for (const auto &alert : host.alerts())
+    lines += alert.text.rfind("AssignOrigin test_recorder box:", 0) == 0 ||
+             alert.text.rfind("SetAngles test_recorder box:", 0) == 0;
+  EXPECT_EQ(lines, 2);
+}
+
+TEST_F(KxWorldTest, LightsSwitchThroughFourStates) {
+  StartWorld({}, {
+      {{"classname", "light"}, {"style", "40"}},
+      {{"classname", "light"}, {"targetname", "shared"}, {"style", "5"}},
+      {{"classname", "light"}, {"targetname", "plain"}, {"style", "33"}, {"pattern", "abc"}, {"target", "door"}},
+      {{"classname", "light"}, {"targetname", "slow"}, {"style", "34"}, {"spawnflags", "1"},
+       {"m_iTurnOnTime", "3"}, {"m_iTurnOnStyle", "14"}, {"m_iTurnOffTime", "2"}, {"firetarget", "door"}},
+      Recorder("door"),
+  });
+  EXPECT_EQ(messages.lightStyles.count(40), 0u);  // no name: gone at spawn
+  CBaseEntity *shared = Named("shared");
+  ASSERT_NE(shared, nullptr);
+  shared->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(shared->GetState(), STATE_ON);
+  EXPECT_EQ(messages.lightStyles.count(5), 1u);  // the world's, untouched by the light
+
+  CBaseEntity *plain = Named("plain");
+  EXPECT_EQ(Style(33), "abc");
+  plain->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(Style(33), "a");
+  plain->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(Style(33), "abc");
+  EXPECT_TRUE(CKxRecorder::sUses.empty());
+
+  CBaseEntity *slow = Named("slow");
+  EXPECT_EQ(Style(34), "a");
+  slow->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(slow->GetState(), STATE_TURN_ON);
+  EXPECT_EQ(Style(34), STRING(GetStdLightStyle(14)));
+  for (int i = 0; i < 31; ++i) host.runFrame(0.1f);
+  EXPECT_EQ(slow->GetState(), STATE_ON);
+  EXPECT_EQ(Style(34), "m");
+  ASSERT_EQ(CKxRecorder::sUses.size(), 1u);
+  EXPECT_EQ(CKxRecorder::sUses[0].type, USE_ON);
+  // A use while turning on turns off at once; the turn-on is forgotten.
+  slow->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  slow->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(slow->GetState(), STATE_TURN_ON);
+  slow->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(slow->GetState(), STATE_TURN_OFF);
+  for (int i = 0; i < 21; ++i) host.runFrame(0.1f);
+  EXPECT_EQ(slow->GetState(), STATE_OFF);
+  ASSERT_EQ(CKxRecorder::sUses.size(), 2u);
+  EXPECT_EQ(CKxRecorder::sUses[1].type, USE_OFF);
+  EXPECT_STREQ(STRING(GetStdLightStyle(-1)), "m");
+  EXPECT_STREQ(STRING(GetStdLightStyle(20)), "m");
+}
+
+TEST_F(KxWorldTest, LightGlowCarriesADynamicLight) {
+  StartWorld({}, {{{"classname", "light_glow"}, {"targetname", "glow"}, {"frags", "1"}, {"spawnflags", "2"}},
+                  {{"classname", "light_glow"}, {"targetname", "dark"}, {"spawnflags", "1"}}});
+  CBaseEntity *glow = Named("glow");
+  EXPECT_EQ(glow->pev->effects & (4 | 8 | 64), 8 | 64);
+  glow->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(glow->pev->effects & (4 | 8 | 64), 0);
+  EXPECT_EQ(glow->GetState(), STATE_OFF);
+  glow->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(glow->pev->effects & (4 | 8 | 64), 8 | 64);
+  EXPECT_EQ(Named("dark")->GetState(), STATE_OFF);
+}
+
+TEST_F(KxWorldTest, ShakeAndFadeStatesFollowTheEffect) {
+  StartWithPlayer({{{"classname", "env_shake"}, {"targetname", "quake"}, {"duration", "1"}, {"amplitude", "4"}},
+                   {{"classname", "env_fade"}, {"targetname", "black"}, {"duration", "0.5"}, {"holdtime", "1"},
+                    {"spawnflags", "8"}},
+                   {{"classname", "env_message"}, {"targetname", "note"}, {"movewith", "quake"}}});
+  CBaseEntity *quake = Named("quake");
+  quake->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  quake->Use(nullptr, nullptr, USE_TOGGLE, 0);  // restarts the duration
+  for (int i = 0; i < 8; ++i) RunFrame();
+  EXPECT_EQ(quake->GetState(), STATE_ON);
+  for (int i = 0; i < 3; ++i) RunFrame();
+  EXPECT_EQ(quake->GetState(), STATE_OFF);
+
+  CBaseEntity *black = Named("black");
+  black->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(black->GetState(), STATE_TURN_ON);
+  for (int i = 0; i < 40; ++i) RunFrame();
+  EXPECT_EQ(black->GetState(), STATE_ON);  // stays faded
+
+  EXPECT_STREQ(STRING(Named("note")->m_MoveWith), "quake");
+}
+
+}  // namespace
