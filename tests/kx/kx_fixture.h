@@ -11,9 +11,15 @@
 #include "console.h"
 #include "game_entry.h"
 #include "gamerules.h"
+#include "globalstate.h"
 #include "host.h"
 #include "messages.h"
+#include "nodes.h"
+#include "player.h"
+#include "sentences.h"
+#include "soundent.h"
 #include "util.h"
+#include "world.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
 extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
@@ -68,10 +74,18 @@ class KxFixture : public ::testing::Test {
     console.execute();
   }
 
+  // The cases share a process: what a level set up goes with it.
   void TearDown() override {
     host.endLevel();
     delete g_pGameRules;
     g_pGameRules = nullptr;
+    pSoundEnt = nullptr;
+    g_pBodyQueueHead = nullptr;
+    g_pLastSpawn = nullptr;
+    gDisplayTitle = 0;
+    SENTENCEG_Clear();
+    gGlobalState.ClearStates();
+    WorldGraph.InitGraph();
   }
 
   // A level of the world and `entities`, activated.
