@@ -257,7 +257,7 @@ TEST_F(GameRulesTest, TimeLimitEndsTheGameAndTheIntermissionEndsAfterTwoMinutes)
   host.runFrame();  // the published value follows a frame later
   EXPECT_EQ(Cvar("mp_timeleft"), "19");
   EXPECT_EQ(Cvar("mp_fragsleft"), "0");
-  gpGlobals->time = 29.95f;
+  gpGlobals->time = 30.0f;  // StartFrame sees the frame's start
   host.runFrame();
   EXPECT_EQ(g_fGameOver, 1);
   const float start = g_flIntermissionStartTime;
