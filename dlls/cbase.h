@@ -53,6 +53,9 @@ enum USE_TYPE { USE_OFF = 0, USE_ON = 1, USE_SET = 2, USE_TOGGLE = 3 };
 enum {
   FCAP_ACROSS_TRANSITION = 0x00000002,  // may be carried across a level change
   FCAP_MUST_SPAWN = 0x00000004,         // spawned again after restoring (else only precached)
+  FCAP_IMPULSE_USE = 0x00000008,        // used once per press of the use key
+  FCAP_CONTINUOUS_USE = 0x00000010,     // used every frame while the key is held
+  FCAP_ONOFF_USE = 0x00000020,          // used on press and on release
   FCAP_DIRECTIONAL_USE = 0x00000040,
   FCAP_DONT_SAVE = static_cast<int>(0x80000000)
 };
@@ -62,13 +65,14 @@ enum {
   FL_CONVEYOR = 4,                               // moves what stands on it
   FL_CLIENT = 8,
   FL_ONGROUND = 512,
+  FL_FLOAT = 0x8000,                             // floats in water by its buoyancy
   FL_GRAPHED = 0x10000,                          // lies on a node-graph link
   FL_CUSTOMENTITY = 0x20000000,                  // sent as a beam
   FL_KILLME = 0x40000000,                        // being removed
   FL_DORMANT = static_cast<int>(0x80000000)
 };
 enum { FL_GODMODE = 64 };
-enum { EF_NODRAW = 0x80 };
+enum { EF_NOINTERP = 0x20, EF_NODRAW = 0x80 };
 
 enum { SOLID_NOT = 0, SOLID_TRIGGER = 1, SOLID_BBOX = 2, SOLID_SLIDEBOX = 3, SOLID_BSP = 4 };
 enum {
@@ -93,10 +97,15 @@ enum {
   DMG_CLUB = 128,
   DMG_SHOCK = 256,
   DMG_SONIC = 512,
+  DMG_ENERGYBEAM = 1024,
   DMG_NEVERGIB = 4096,
   DMG_ALWAYSGIB = 8192,
   DMG_DROWN = 16384,
   DMG_INSTANT_MASK = 0x3FFF,
+  DMG_PARALYZE = 0x8000,
+  DMG_NERVEGAS = 0x10000,
+  DMG_POISON = 0x20000,
+  DMG_RADIATION = 0x40000,
   DMG_BLEED_EXTRA = 0x800000,  // bleeds, nothing more
   // Enough of these gibs a dead body.
   DMG_GIB_CORPSE = DMG_CRUSH | DMG_FALL | DMG_BLAST | DMG_CLUB | DMG_SONIC,

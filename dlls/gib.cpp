@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "func_break.h"
 #include "soundent.h"
 #include "util.h"
 
@@ -12,10 +13,6 @@ constexpr float kMaxGibSpeed = 1500;
 constexpr float kFirstLandCheck = 4;
 constexpr float kLandCheck = 0.5f;
 constexpr float kStickyLife = 10;
-
-// Impact sound of a breakable material. Least form until breakables land:
-// no material has sounds yet.
-void PlayMaterialImpact(edict_t *, int, float) {}
 
 CGib *NewGib(const char *model) {
   CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
@@ -180,7 +177,7 @@ void CGib::BounceGibTouch(CBaseEntity *) {
   }
   if (m_gibMaterial != GIB_MATERIAL_NONE && RANDOM_LONG(0, 2) == 0) {
     const float volume = 0.8f * std::fmin(1.0f, std::fabs(pev->velocity.z) / 450.0f);
-    PlayMaterialImpact(edict(), m_gibMaterial, volume);
+    CBreakable::MaterialSoundRandom(edict(), static_cast<Materials>(m_gibMaterial), volume);
   }
 }
 

@@ -214,6 +214,13 @@ void UTIL_BloodDrips(const Vector &origin, const Vector &direction, int color, i
 Vector UTIL_RandomBloodVector();
 
 void UTIL_Sparks(const Vector &position);
+// Sprite effects at a point, to the clients of `destination` around it. Byte
+// fields are cut to their low eight bits, as the wire takes them.
+void UTIL_TempExplosion(int destination, const Vector &origin, int sprite, int scale, int frameRate, int flags);
+void UTIL_TempSmoke(int destination, const Vector &origin, int sprite, int scale, int frameRate);
+// A shower of pieces of `model` filling the box of `size` around `center`.
+void UTIL_TempBreakModel(const Vector &center, const Vector &size, const Vector &velocity, int randomVelocity,
+                         int model, int count, int life, int flags);
 void UTIL_Ricochet(const Vector &position, float scale);
 void UTIL_Bubbles(const Vector &mins, const Vector &maxs, int count);
 void UTIL_BubbleTrail(const Vector &from, const Vector &to, int count);

@@ -148,6 +148,39 @@ void UTIL_Sparks(const Vector &position) {
   g_engfuncs.message_end();
 }
 
+void UTIL_TempExplosion(int destination, const Vector &origin, int sprite, int scale, int frameRate, int flags) {
+  BeginTempEntity(destination, &origin, TE_EXPLOSION);
+  WriteCoords(origin);
+  g_engfuncs.write_short(sprite);
+  g_engfuncs.write_byte(scale);
+  g_engfuncs.write_byte(frameRate);
+  g_engfuncs.write_byte(flags);
+  g_engfuncs.message_end();
+}
+
+void UTIL_TempSmoke(int destination, const Vector &origin, int sprite, int scale, int frameRate) {
+  BeginTempEntity(destination, &origin, TE_SMOKE);
+  WriteCoords(origin);
+  g_engfuncs.write_short(sprite);
+  g_engfuncs.write_byte(scale);
+  g_engfuncs.write_byte(frameRate);
+  g_engfuncs.message_end();
+}
+
+void UTIL_TempBreakModel(const Vector &center, const Vector &size, const Vector &velocity, int randomVelocity,
+                         int model, int count, int life, int flags) {
+  BeginTempEntity(MSG_PVS, &center, TE_BREAKMODEL);
+  WriteCoords(center);
+  WriteCoords(size);
+  WriteCoords(velocity);
+  g_engfuncs.write_byte(randomVelocity);
+  g_engfuncs.write_short(model);
+  g_engfuncs.write_byte(count);
+  g_engfuncs.write_byte(life);
+  g_engfuncs.write_byte(flags);
+  g_engfuncs.message_end();
+}
+
 void UTIL_Ricochet(const Vector &position, float scale) {
   BeginTempEntity(MSG_PVS, &position, TE_ARMOR_RICOCHET);
   WriteCoords(position);

@@ -62,6 +62,13 @@ int ModelIndex(const char *path) {
   return 0;
 }
 
+int ModelFrameCount(int model_index) {
+  const auto &models = H().models;
+  if (model_index < 1 || model_index > static_cast<int>(models.size())) return 1;
+  const auto found = H().spriteFrames.find(models[static_cast<size_t>(model_index) - 1]);
+  return found == H().spriteFrames.end() ? 1 : found->second;
+}
+
 void SetModel(edict_t *e, const char *path) {
   e->v.model = H().allocString(path);
   e->v.modelindex = H().precache(H().models, path);
@@ -206,6 +213,7 @@ bool EntitiesOverlap(const edict_t *a, const edict_t *b) {
 }
 
 constexpr int kMoveTypePush = 7;
+constexpr int kFlagAlwaysThink = 0x200000;
 constexpr int kSolidBBox = 2;
 constexpr int kSolidSlideBox = 3;
 constexpr int kContentsSolid = -2;
@@ -258,6 +266,7 @@ void Host::buildEngineTable() {
   engine_.precache_event = PrecacheEvent;
   engine_.set_model = SetModel;
   engine_.model_index = ModelIndex;
+  engine_.model_frame_count = ModelFrameCount;
   engine_.set_size = SetSize;
   engine_.find_entity_by_string = FindEntityByString;
   engine_.entity_illumination = EntityIllumination;
@@ -659,7 +668,8 @@ bool Host::pushMove(edict_t *e, float move_time) {
 }
 
 // A pusher runs on its own clock: it moves until its think time comes within
-// the frame, and thinks once its clock has reached it.
+// the frame, and thinks once its clock has reached it, or after every move
+// that happened while it carries the always-think flag.
 void Host::runPusher(edict_t *e, float frame_time) {
   const float old_ltime = e->v.ltime;
   const float think = e->v.nextthink;
@@ -671,7 +681,8 @@ void Host::runPusher(edict_t *e, float frame_time) {
     e->v.ltime = think_due ? std::max(think, old_ltime) : old_ltime + move_time;
   }
   if (e->free || !e->private_data) return;
-  if (think > 0 && think <= e->v.ltime && e->v.nextthink == think) {
+  const bool always = (e->v.flags & kFlagAlwaysThink) != 0;
+  if (think > 0 && (think <= e->v.ltime || always) && e->v.nextthink == think) {
     e->v.nextthink = 0;
     game_.DispatchThink(e);
   }

@@ -187,6 +187,9 @@ class Host {
     Vector maxs;
   };
   std::map<std::string, BrushModel> brushModels;
+  // Frames of sprite models by path, as `model_frame_count` answers them for
+  // a model index; any other model has one frame.
+  std::map<std::string, int> spriteFrames;
 
   // Maps and frames.
   SpawnReport spawnMap(const std::vector<MapEntity> &entities);

@@ -44,7 +44,7 @@ constexpr float PLAYER_FIRST_DROWN_DAMAGE = 2;
 
 // The suit's sentences may repeat at once with this no-repeat time.
 enum { SUIT_REPEAT_OK = 0 };
-enum { EF_DIMLIGHT = 8, EF_NOINTERP = 32 };
+enum { EF_DIMLIGHT = 8 };
 
 enum { DEAD_RESPAWNABLE = 3 };
 // The observer mode a new observer starts in.

@@ -28,7 +28,6 @@ constexpr float kForceRespawnAfter = 5;
 constexpr float kDeathCamRise = 128;
 
 enum { DIRECTOR_PRIORITY = 5 };
-enum { DMG_NERVEGAS = 0x10000, DMG_POISON = 0x20000, DMG_RADIATION = 0x40000, DMG_PARALYZE = 0x8000 };
 enum { DMG_ACID_BIT = 0x100000 };
 enum { FIRST_COUNTED_BIT = 0x8000, COUNTED_KINDS = 8 };
 

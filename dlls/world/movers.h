@@ -5,8 +5,6 @@
 
 #include "cbase.h"
 
-// ObjectCaps: used once per press of the use key.
-enum { FCAP_IMPULSE_USE = 0x00000008 };
 // Entity flags of brushes and of what they carry.
 enum { FL_BASEVELOCITY = 0x400000, FL_WORLDBRUSH = 0x2000000 };
 // The normal fall-off of a mover's sounds.

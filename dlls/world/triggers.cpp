@@ -15,7 +15,6 @@ constexpr float kHurtWindow = 0.5f;
 constexpr float kRadiationInterval = 0.25f;
 constexpr float kAttenuationNormal = 0.8f;
 constexpr int kClientsInImpulse = 32;
-constexpr int kDamageRadiation = 0x40000;
 
 }  // namespace
 
@@ -163,7 +162,7 @@ void CTriggerHurt::Spawn() {
     SetUse(&CBaseTrigger::ToggleUse);
   else
     SetUse(nullptr);
-  if (m_bitsDamageInflict & kDamageRadiation) {
+  if (m_bitsDamageInflict & DMG_RADIATION) {
     SetThink(&CTriggerHurt::RadiationThink);
     pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.0f, 0.5f);
   }

@@ -1,0 +1,140 @@
+#pragma once
+// Beams drawn by the clients from state kept in entity variables, lasers that
+// aim and burn along a beam, and animated sprites and glows.
+
+#include "cbase.h"
+
+// Beam types, in the low four bits of rendermode.
+enum { BEAM_POINTS = 0, BEAM_ENTPOINT = 1, BEAM_ENTS = 2, BEAM_HOSE = 3 };
+// Beam drawing flags, in the high four bits of rendermode.
+enum { BEAM_FSHADEIN = 0x40, BEAM_FSHADEOUT = 0x80 };
+// Spawn flags of beams and lasers.
+enum {
+  SF_BEAM_STARTON = 1,
+  SF_BEAM_SPARKSTART = 0x10,
+  SF_BEAM_SPARKEND = 0x20,
+  SF_BEAM_DECALS = 0x40,
+  SF_BEAM_TEMPORARY = 0x8000
+};
+// Spawn flags of sprites.
+enum { SF_SPRITE_STARTON = 1, SF_SPRITE_ONCE = 2, SF_SPRITE_TEMPORARY = 0x8000 };
+enum { kRenderGlow = 3 };
+
+class CBeam : public CBaseEntity {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int ObjectCaps() override { return (pev->spawnflags & SF_BEAM_TEMPORARY) ? FCAP_DONT_SAVE : 0; }
+  Vector Center() override { return (GetStartPos() + GetEndPos()) * 0.5f; }
+
+  VT_EXPORT void TriggerTouch(CBaseEntity *other);
+
+  // Entity indexes and attachments share their fields: 12 bits of index, 4 of
+  // attachment above them.
+  void SetType(int type) { pev->rendermode = (pev->rendermode & 0xF0) | (type & 0x0F); }
+  void SetFlags(int flags) { pev->rendermode = (pev->rendermode & 0x0F) | (flags & 0xF0); }
+  void SetStartPos(const Vector &pos) { pev->origin = pos; }
+  void SetEndPos(const Vector &pos) { pev->angles = pos; }
+  void SetStartEntity(int index);
+  void SetEndEntity(int index);
+  void SetStartAttachment(int attachment) { pev->sequence = (pev->sequence & 0x0FFF) | ((attachment & 0xF) << 12); }
+  void SetEndAttachment(int attachment) { pev->skin = (pev->skin & 0x0FFF) | ((attachment & 0xF) << 12); }
+  void SetTexture(int spriteIndex) { pev->modelindex = spriteIndex; }
+  void SetWidth(int width) { pev->scale = static_cast<float>(width); }
+  void SetNoise(int amplitude) { pev->body = amplitude; }
+  void SetColor(int r, int g, int b) { pev->rendercolor = Vector(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)); }
+  void SetBrightness(int brightness) { pev->renderamt = static_cast<float>(brightness); }
+  void SetFrame(float frame) { pev->frame = frame; }
+  void SetScrollRate(int speed) { pev->animtime = static_cast<float>(speed); }
+
+  int GetType() const { return pev->rendermode & 0x0F; }
+  int GetFlags() const { return pev->rendermode & 0xF0; }
+  int GetStartEntity() const { return pev->sequence & 0xFFF; }
+  int GetEndEntity() const { return pev->skin & 0xFFF; }
+  Vector GetStartPos();
+  Vector GetEndPos();
+  int GetTexture() const { return pev->modelindex; }
+  int GetWidth() const { return static_cast<int>(pev->scale); }
+  int GetNoise() const { return pev->body; }
+  int GetBrightness() const { return static_cast<int>(pev->renderamt); }
+  int GetFrame() const { return static_cast<int>(pev->frame); }
+  int GetScrollRate() const { return static_cast<int>(pev->animtime); }
+
+  void RelinkBeam();
+  void DoSparks(const Vector &start, const Vector &end);
+  CBaseEntity *RandomTargetname(const char *name);
+  void BeamDamage(TraceResult *tr);
+
+  void BeamInit(const char *spriteName, int width);
+  void PointsInit(const Vector &start, const Vector &end);
+  void HoseInit(const Vector &start, const Vector &direction);
+  void PointEntInit(const Vector &start, int endIndex);
+  void EntsInit(int startIndex, int endIndex);
+
+  static CBeam *BeamCreate(const char *spriteName, int width);
+};
+
+class CSprite : public CPointEntity {
+ public:
+  float m_lastTime;
+  float m_maxFrame;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return (pev->spawnflags & SF_SPRITE_TEMPORARY) ? FCAP_DONT_SAVE : 0; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void AnimateThink();
+  VT_EXPORT void ExpandThink();
+  VT_EXPORT void AnimateUntilDead();
+
+  void SpriteInit(const char *spriteName, const Vector &origin);
+  void TurnOn();
+  void TurnOff();
+  void Animate(float frames);
+  void Expand(float scaleSpeed, float fadeSpeed);
+
+  static CSprite *SpriteCreate(const char *spriteName, const Vector &origin, int animate);
+};
+
+class CLaser : public CBeam {
+ public:
+  CSprite *m_pSprite;
+  string_t m_iszSpriteName;
+  Vector m_firePosition;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void StrikeThink();
+
+  void TurnOn();
+  void TurnOff();
+  int IsOn() const { return !(pev->effects & EF_NODRAW); }
+  void FireAtPoint(TraceResult &tr);
+};
+
+class CGlow : public CPointEntity {
+ public:
+  float m_lastTime;
+  float m_maxFrame;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Think() override;
+
+  void Animate(float frames);
+};

@@ -1,0 +1,92 @@
+#pragma once
+// Brushes that break into pieces of their material, and crates that players
+// push.
+
+#include "cbase.h"
+
+enum Materials : int {
+  matGlass = 0,
+  matWood,
+  matMetal,
+  matFlesh,
+  matCinderBlock,
+  matCeilingTile,
+  matComputer,
+  matUnbreakableGlass,
+  matRocks,
+  matNone,
+  matLastMaterial
+};
+
+enum { NUM_SHARDS = 6 };
+
+// Spawn flags of func_breakable.
+enum {
+  SF_BREAK_TRIGGER_ONLY = 1,
+  SF_BREAK_TOUCH = 2,
+  SF_BREAK_PRESSURE = 4,
+  SF_BREAK_CROWBAR = 0x100
+};
+// Spawn flag of func_pushable.
+enum { SF_PUSH_BREAKABLE = 0x80 };
+
+class CBreakable : public CBaseDelay {
+ public:
+  Materials m_Material;
+  int m_Explosion;  // 1: pieces fly along the attack
+  int m_idGibModel;
+  float m_angle;
+  string_t m_iszGibModel;
+  string_t m_iszSpawnObject;
+
+  static TYPEDESCRIPTION m_SaveData[];
+  static const char *pSoundsWood[];
+  static const char *pSoundsFlesh[];
+  static const char *pSoundsMetal[];
+  static const char *pSoundsConcrete[];
+  static const char *pSoundsGlass[];
+  static const char *pSpawnObjects[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  int DamageDecal(int damage_bits) override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void BreakTouch(CBaseEntity *other);
+  VT_EXPORT void Die();
+  void DamageSound();
+  int IsBreakable() const { return m_Material != matUnbreakableGlass; }
+
+  static const char **MaterialSoundList(Materials material, int &count);
+  static void MaterialSoundPrecache(Materials material);
+  static void MaterialSoundRandom(edict_t *entity, Materials material, float volume);
+};
+
+class CPushable : public CBreakable {
+ public:
+  int m_iLastPushSound;
+  float m_maxSpeed;
+  float m_soundTime;
+
+  static TYPEDESCRIPTION m_SaveData[];
+  static const char *m_soundNames[3];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return FCAP_CONTINUOUS_USE; }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  int DamageDecal(int damage_bits) override;
+  void Touch(CBaseEntity *other) override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  void Move(CBaseEntity *other, int push);
+};

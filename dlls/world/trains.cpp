@@ -1,0 +1,592 @@
+// Trains that follow path corners, and track trains with their controls.
+#include "trains.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "movers.h"
+#include "util.h"
+
+namespace {
+
+constexpr float kDefaultTrainSpeed = 100;
+constexpr float kDefaultTrainDamage = 2;
+constexpr float kDefaultTrainVolume = 0.85f;
+constexpr float kBlockedDamageInterval = 0.5f;
+constexpr float kFirstThink = 0.1f;
+
+constexpr float kTrackTrainStep = 0.1f;      // a moving track train aims this far ahead in time
+constexpr float kTrackLookAhead = 100;       // how far ahead a train without wheels looks
+constexpr float kTrackKeepAlive = 0.5f;
+constexpr float kControlHeadroom = 72;       // a driver stands on the train
+constexpr float kTrainStartPitch = 60;
+constexpr float kTrainMaxPitch = 200;
+constexpr float kTrainMaxSpeed = 1000;
+constexpr float kPassengerLift = 50;
+constexpr float kNearestTrackRange = 1024;
+constexpr int kMaxDeadEndSteps = 4096;       // a track longer than this is a loop
+constexpr int kTrainEventFlags = 10;         // reliable update
+
+const char *const kTrackTrainSounds[] = {"plats/ttrain1.wav", "plats/ttrain2.wav", "plats/ttrain3.wav",
+                                         "plats/ttrain4.wav", "plats/ttrain6.wav", "plats/ttrain7.wav"};
+const char *const kTrainBrake = "plats/ttrain_brake1.wav";
+const char *const kTrainStart = "plats/ttrain_start1.wav";
+
+Vector BoxCentreOffset(const entvars_t *pev) { return (pev->mins + pev->maxs) * 0.5f; }
+
+// Degrees brought into 0..360.
+float FixupAngle(float angle) {
+  while (angle < 0) angle += 360;
+  while (angle > 360) angle -= 360;
+  return angle;
+}
+
+void FixupAngles(Vector &v) {
+  v.x = FixupAngle(v.x);
+  v.y = FixupAngle(v.y);
+  v.z = FixupAngle(v.z);
+}
+
+}  // namespace
+
+// --- func_train ------------------------------------------------------------------------
+
+LINK_ENTITY_TO_CLASS(func_train, CFuncTrain)
+
+TYPEDESCRIPTION CFuncTrain::m_SaveData[] = {
+    DEFINE_FIELD(CFuncTrain, m_sounds, ftInteger),
+    DEFINE_FIELD(CFuncTrain, m_pevCurrentTarget, ftEntvars),
+    DEFINE_FIELD(CFuncTrain, m_activated, ftBoolean),
+};
+
+IMPLEMENT_SAVERESTORE(CFuncTrain, CBasePlatTrain)
+
+void CFuncTrain::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "sounds")) {
+    m_sounds = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    CBasePlatTrain::KeyValue(kvd);
+  }
+}
+
+void CFuncTrain::Precache() { CBasePlatTrain::Precache(); }
+
+void CFuncTrain::Spawn() {
+  Precache();
+  if (pev->speed == 0) pev->speed = kDefaultTrainSpeed;
+  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
+  if (pev->dmg == 0) pev->dmg = kDefaultTrainDamage;
+  pev->movetype = MOVETYPE_PUSH;
+  pev->solid = (pev->spawnflags & SF_TRAIN_PASSABLE) ? SOLID_NOT : SOLID_BSP;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  UTIL_SetSize(pev, pev->mins, pev->maxs);
+  UTIL_SetOrigin(pev, pev->origin);
+  m_activated = 0;
+  if (m_volume == 0) m_volume = kDefaultTrainVolume;
+}
+
+// A train whose first corner names nothing has nowhere to stand and stays
+// where the map put it.
+void CFuncTrain::Activate() {
+  if (m_activated) return;
+  m_activated = 1;
+  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
+  if (FNullEnt(found)) return;
+  entvars_t *corner = VARS(found);
+  pev->target = corner->target;
+  m_pevCurrentTarget = corner;
+  UTIL_SetOrigin(pev, corner->origin - BoxCentreOffset(pev));
+  if (FStringNull(pev->targetname)) {
+    pev->nextthink = pev->ltime + kFirstThink;
+    SetThink(&CFuncTrain::Next);
+  } else {
+    pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  }
+}
+
+void CFuncTrain::PlayStopSounds() {
+  if (!FStringNull(pev->noise))
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
+  if (!FStringNull(pev->noise1))
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise1), m_volume, kMoverAttenuation, 0, PITCH_NORM);
+}
+
+void CFuncTrain::Next() {
+  CBaseEntity *corner = GetNextTarget();
+  if (!corner) {
+    PlayStopSounds();
+    return;
+  }
+  pev->message = pev->target;
+  pev->target = corner->pev->target;
+  m_flWait = corner->GetDelay();
+
+  // A corner's speed holds from the moment the train leaves it.
+  if (m_pevCurrentTarget && m_pevCurrentTarget->speed != 0) {
+    pev->speed = m_pevCurrentTarget->speed;
+    ALERT(at_aiconsole, "Train %s speed to %4.2f\n", STRING(pev->targetname), pev->speed);
+  }
+  m_pevCurrentTarget = corner->pev;
+  pev->enemy = corner->edict();
+
+  const Vector dest = corner->pev->origin - BoxCentreOffset(pev);
+  if (corner->pev->spawnflags & SF_CORNER_TELEPORT) {
+    pev->effects |= EF_NOINTERP;
+    UTIL_SetOrigin(pev, dest);
+    Wait();
+    return;
+  }
+  if (!FStringNull(pev->noise)) {
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), m_volume, kMoverAttenuation, 0, PITCH_NORM);
+  }
+  pev->effects &= ~EF_NOINTERP;
+  SetMoveDone(&CFuncTrain::Wait);
+  LinearMove(dest, pev->speed);
+}
+
+void CFuncTrain::Wait() {
+  entvars_t *corner = m_pevCurrentTarget;
+  if (corner && !FStringNull(corner->message)) {
+    FireTargets(STRING(corner->message), this, this, USE_TOGGLE, 0);
+    if (corner->spawnflags & SF_CORNER_FIREONCE) corner->message = 0;
+  }
+  if ((corner && (corner->spawnflags & SF_CORNER_WAITFORTRIG)) || (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER)) {
+    pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+    PlayStopSounds();
+    pev->nextthink = 0;
+    return;
+  }
+  if (m_flWait != 0) {
+    pev->nextthink = pev->ltime + m_flWait;
+    PlayStopSounds();
+    SetThink(&CFuncTrain::Next);
+    return;
+  }
+  Next();
+}
+
+void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER) {
+    pev->spawnflags &= ~SF_TRAIN_WAIT_RETRIGGER;
+    Next();
+    return;
+  }
+  pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  // Started again, it heads for the corner it was travelling to.
+  if (pev->enemy) pev->target = pev->enemy->v.targetname;
+  pev->nextthink = 0;
+  pev->velocity = Vector(0, 0, 0);
+  if (!FStringNull(pev->noise1))
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise1), m_volume, kMoverAttenuation, 0, PITCH_NORM);
+}
+
+void CFuncTrain::Blocked(CBaseEntity *other) {
+  if (gpGlobals->time < m_flActivateFinished) return;
+  m_flActivateFinished = gpGlobals->time + kBlockedDamageInterval;
+  other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH);
+}
+
+void CFuncTrain::OverrideReset() {
+  if (pev->velocity == Vector(0, 0, 0) || pev->nextthink == 0) return;
+  pev->target = pev->message;
+  if (!GetNextTarget()) {
+    pev->nextthink = 0;
+    pev->velocity = Vector(0, 0, 0);
+    return;
+  }
+  SetThink(&CFuncTrain::Next);
+  pev->nextthink = pev->ltime + kFirstThink;
+}
+
+// --- func_tracktrain -------------------------------------------------------------------
+
+LINK_ENTITY_TO_CLASS(func_tracktrain, CFuncTrackTrain)
+
+TYPEDESCRIPTION CFuncTrackTrain::m_SaveData[] = {
+    DEFINE_FIELD(CFuncTrackTrain, m_ppath, ftClassPointer),
+    DEFINE_FIELD(CFuncTrackTrain, m_length, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_height, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_speed, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_dir, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_startSpeed, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_controlMins, ftVector),
+    DEFINE_FIELD(CFuncTrackTrain, m_controlMaxs, ftVector),
+    DEFINE_FIELD(CFuncTrackTrain, m_sounds, ftInteger),
+    DEFINE_FIELD(CFuncTrackTrain, m_flVolume, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_flBank, ftFloat),
+    DEFINE_FIELD(CFuncTrackTrain, m_oldSpeed, ftFloat),
+};
+
+IMPLEMENT_SAVERESTORE(CFuncTrackTrain, CBaseEntity)
+
+CFuncTrackTrain *CFuncTrackTrain::Instance(edict_t *e) {
+  if (e && FClassnameIs(VARS(e), "func_tracktrain")) return static_cast<CFuncTrackTrain *>(ObjectOf(e));
+  return nullptr;
+}
+
+void CFuncTrackTrain::KeyValue(KeyValueData *kvd) {
+  struct FloatKey {
+    const char *key;
+    float *value;
+  };
+  const FloatKey floats[] = {
+      {"wheels", &m_length}, {"height", &m_height}, {"startspeed", &m_startSpeed}, {"bank", &m_flBank}};
+  for (const FloatKey &field : floats) {
+    if (!FStrEq(kvd->szKeyName, field.key)) continue;
+    *field.value = static_cast<float>(std::atof(kvd->szValue));
+    kvd->fHandled = 1;
+    return;
+  }
+  if (FStrEq(kvd->szKeyName, "sounds")) {
+    m_sounds = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "volume")) {
+    // Tenths: "10" is full volume.
+    m_flVolume = static_cast<float>(UTIL_TextToInt(kvd->szValue)) * 0.1f;
+    kvd->fHandled = 1;
+  } else {
+    kvd->fHandled = 0;
+  }
+}
+
+void CFuncTrackTrain::Spawn() {
+  m_speed = pev->speed != 0 ? pev->speed : kDefaultTrainSpeed;
+  pev->speed = 0;
+  pev->velocity = Vector(0, 0, 0);
+  pev->avelocity = Vector(0, 0, 0);
+  pev->impulse = UTIL_WholeNumber(m_speed);
+  m_dir = 1;
+  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
+
+  pev->solid = (pev->spawnflags & SF_TRACKTRAIN_PASSABLE) ? SOLID_NOT : SOLID_BSP;
+  pev->movetype = MOVETYPE_PUSH;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  UTIL_SetSize(pev, pev->mins, pev->maxs);
+  UTIL_SetOrigin(pev, pev->origin);
+
+  pev->oldorigin = pev->origin;
+  m_controlMins = pev->mins;
+  m_controlMaxs = pev->maxs;
+  m_controlMaxs.z += kControlHeadroom;
+
+  // The track nodes link themselves in the meantime.
+  NextThink(pev->ltime + kFirstThink, 0);
+  SetThink(&CFuncTrackTrain::Find);
+  Precache();
+}
+
+void CFuncTrackTrain::Precache() {
+  if (m_flVolume == 0) m_flVolume = 1;
+  pev->noise = 0;
+  if (m_sounds >= 1 && m_sounds <= static_cast<int>(ARRAYSIZE(kTrackTrainSounds))) {
+    const char *sample = kTrackTrainSounds[m_sounds - 1];
+    g_engfuncs.precache_sound(sample);
+    pev->noise = MAKE_STRING(sample);
+  }
+  g_engfuncs.precache_sound(kTrainBrake);
+  g_engfuncs.precache_sound(kTrainStart);
+  m_usTrainEvent = g_engfuncs.precache_event(1, "events/train.sc");
+}
+
+void CFuncTrackTrain::NextThink(float thinkTime, int alwaysThink) {
+  if (alwaysThink)
+    pev->flags |= FL_ALWAYSTHINK;
+  else
+    pev->flags &= ~FL_ALWAYSTHINK;
+  pev->nextthink = thinkTime;
+}
+
+void CFuncTrackTrain::SetControls(entvars_t *pevControls) {
+  const Vector offset = pevControls->origin - pev->oldorigin;
+  m_controlMins = pevControls->mins + offset;
+  m_controlMaxs = pevControls->maxs + offset;
+}
+
+int CFuncTrackTrain::OnControls(entvars_t *pevTest) {
+  if (pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) return 0;
+  UTIL_MakeVectors(pev->angles);
+  const Vector offset = pevTest->origin - pev->origin;
+  const Vector local(DotProduct(offset, gpGlobals->forward), -DotProduct(offset, gpGlobals->right),
+                     DotProduct(offset, gpGlobals->up));
+  for (int i = 0; i < 3; ++i)
+    if (local[i] < m_controlMins[i] || local[i] > m_controlMaxs[i]) return 0;
+  return 1;
+}
+
+void CFuncTrackTrain::PlayTrainEvent(int packed, int stop) {
+  const float zero[3] = {0, 0, 0};
+  g_engfuncs.playback_event(kTrainEventFlags, edict(), m_usTrainEvent, 0, zero, zero, 0, 0, packed, 0, stop, 0);
+}
+
+void CFuncTrackTrain::UpdateSound() {
+  if (FStringNull(pev->noise)) return;
+  const float pitch = static_cast<float>(kTrainStartPitch + std::fabs(static_cast<double>(pev->speed)) *
+                                                                (kTrainMaxPitch - kTrainStartPitch) / kTrainMaxSpeed);
+  if (!m_soundActive) {
+    EMIT_SOUND_DYN(edict(), CHAN_ITEM, kTrainStart, m_flVolume, kMoverAttenuation, 0, PITCH_NORM);
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), m_flVolume, kMoverAttenuation, 0,
+                   UTIL_WholeNumber(pitch));
+    m_soundActive = 1;
+    return;
+  }
+  // The clients bend the running sound: number, pitch and volume in one integer.
+  const int packed = ((m_sounds & 7) << 12) | ((UTIL_WholeNumber(pitch / 10) & 0x3F) << 6) |
+                     (UTIL_WholeNumber(m_flVolume * 40) & 0x3F);
+  PlayTrainEvent(packed, 0);
+}
+
+void CFuncTrackTrain::StopSound() {
+  if (m_soundActive && !FStringNull(pev->noise)) {
+    PlayTrainEvent((m_sounds & 7) << 12, 1);
+    EMIT_SOUND_DYN(edict(), CHAN_ITEM, kTrainBrake, m_flVolume, kMoverAttenuation, 0, PITCH_NORM);
+  }
+  m_soundActive = 0;
+}
+
+void CFuncTrackTrain::Find() {
+  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
+  if (FNullEnt(found)) return;
+  if (!FClassnameIs(VARS(found), "path_track")) {
+    ALERT(at_error, "func_track_train must be on a path of path_track\n");
+    m_ppath = nullptr;
+    return;
+  }
+  m_ppath = CPathTrack::Instance(found);
+  if (!m_ppath) return;
+
+  const Vector node = m_ppath->pev->origin;
+  const Vector start = node + Vector(0, 0, m_height);
+  Vector look = node;
+  m_ppath->LookAhead(&look, m_length, 0);
+  look.z += m_height;
+
+  // The model faces backwards along the track.
+  pev->angles = UTIL_VecToAngles(look - start);
+  pev->angles.y += 180;
+  if (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) pev->angles.x = 0;
+
+  UTIL_SetOrigin(pev, start);
+  NextThink(pev->ltime + kFirstThink, 0);
+  SetThink(&CFuncTrackTrain::Next);
+  pev->speed = m_startSpeed;
+  UpdateSound();
+}
+
+// Turns toward the point ahead and banks in curves.
+void CFuncTrackTrain::Steer(const Vector &nextFront, bool onTrack) {
+  const Vector delta = nextFront - pev->origin;
+  Vector target = UTIL_VecToAngles(delta);
+  target.y += 180;
+  FixupAngles(target);
+  FixupAngles(pev->angles);
+  if (!onTrack || (delta.x == 0 && delta.y == 0)) target = pev->angles;
+
+  pev->avelocity.y = UTIL_AngleDistance(target.y, pev->angles.y) * 10;
+  pev->avelocity.x =
+      (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) ? 0 : UTIL_AngleDistance(target.x, pev->angles.x) * 10;
+
+  if (m_flBank == 0) return;
+  const float roll = pev->angles.z;
+  if (pev->avelocity.y < -5) {
+    pev->avelocity.z = UTIL_AngleDistance(UTIL_ApproachAngle(-m_flBank, roll, m_flBank * 2), roll);
+  } else if (pev->avelocity.y > 5) {
+    pev->avelocity.z = UTIL_AngleDistance(UTIL_ApproachAngle(m_flBank, roll, m_flBank * 2), roll);
+  } else {
+    pev->avelocity.z = UTIL_AngleDistance(UTIL_ApproachAngle(0, roll, m_flBank * 4), roll) * 4;
+  }
+}
+
+// Fires the node the train just passed: the one ahead going forward, the one
+// left behind when reversing.
+void CFuncTrackTrain::PassNode(CPathTrack *pnext) {
+  CPathTrack *fire = pev->speed >= 0 ? pnext : m_ppath;
+  m_ppath = pnext;
+  if (!FStringNull(fire->pev->message)) {
+    FireTargets(STRING(fire->pev->message), this, this, USE_TOGGLE, 0);
+    if (fire->pev->spawnflags & SF_PATH_FIREONCE) fire->pev->message = 0;
+  }
+  if (fire->pev->spawnflags & SF_PATH_DISABLE_TRAIN) pev->spawnflags |= SF_TRACKTRAIN_NOCONTROL;
+  // Only a train nobody drives takes the track's speeds.
+  if ((pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) && fire->pev->speed != 0) {
+    pev->speed = fire->pev->speed;
+    ALERT(at_aiconsole, "TrackTrain %s speed to %4.2f\n", STRING(pev->targetname), pev->speed);
+  }
+}
+
+// The end of the track: the train rolls the last piece at its old speed,
+// forward or backward, and stops there.
+void CFuncTrackTrain::RollIntoDeadEnd(const Vector &nextPos) {
+  StopSound();
+  pev->velocity = nextPos - pev->origin;
+  pev->avelocity = Vector(0, 0, 0);
+  const float distance = pev->velocity.Length();
+  m_oldSpeed = pev->speed;
+  pev->speed = 0;
+  // The way to the end already points backwards when reversing: only the
+  // old speed's size counts, or the train would roll away and think in the past.
+  const float oldSpeed = std::fabs(m_oldSpeed);
+  if (distance > 0 && oldSpeed > 0) {
+    pev->velocity = pev->velocity * (oldSpeed / distance);
+    SetThink(&CFuncTrackTrain::DeadEnd);
+    NextThink(pev->ltime + distance / oldSpeed, 0);
+  } else {
+    DeadEnd();
+  }
+}
+
+void CFuncTrackTrain::Next() {
+  if (pev->speed == 0) {
+    ALERT(at_aiconsole, "TRAIN(%s): Speed is 0\n", STRING(pev->targetname));
+    StopSound();
+    return;
+  }
+  if (!m_ppath) {
+    ALERT(at_aiconsole, "TRAIN(%s): Lost path\n", STRING(pev->targetname));
+    StopSound();
+    return;
+  }
+  UpdateSound();
+
+  Vector nextPos = pev->origin;
+  nextPos.z -= m_height;
+  CPathTrack *pnext = m_ppath->LookAhead(&nextPos, pev->speed * kTrackTrainStep, 1);
+  nextPos.z += m_height;
+  pev->velocity = (nextPos - pev->origin) * (1 / kTrackTrainStep);
+
+  Vector nextFront = pev->origin;
+  nextFront.z -= m_height;
+  m_ppath->LookAhead(&nextFront, m_length > 0 ? m_length : kTrackLookAhead, 0);
+  nextFront.z += m_height;
+  Steer(nextFront, pnext != nullptr);
+
+  if (!pnext) {
+    RollIntoDeadEnd(nextPos);
+    return;
+  }
+  if (pnext != m_ppath) PassNode(pnext);
+  SetThink(&CFuncTrackTrain::Next);
+  NextThink(pev->ltime + kTrackKeepAlive, 1);
+}
+
+void CFuncTrackTrain::DeadEnd() {
+  ALERT(at_aiconsole, "TRAIN(%s): Dead end ", STRING(pev->targetname));
+  CPathTrack *track = m_ppath;
+  for (int steps = 0; track && steps < kMaxDeadEndSteps; ++steps) {
+    CPathTrack *next = CPathTrack::ValidPath(m_oldSpeed < 0 ? track->GetPrevious() : track->GetNext(), 1);
+    if (!next) break;
+    track = next;
+  }
+  pev->velocity = Vector(0, 0, 0);
+  pev->avelocity = Vector(0, 0, 0);
+  if (!track) {
+    ALERT(at_aiconsole, "\n");
+    return;
+  }
+  ALERT(at_aiconsole, "at %s\n", STRING(track->pev->targetname));
+  if (!FStringNull(track->pev->netname)) FireTargets(STRING(track->pev->netname), this, this, USE_TOGGLE, 0);
+}
+
+void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (type == USE_SET) {
+    // Quarter steps of the top speed; a top speed below 1 steps as if it were 1.
+    const int top = UTIL_WholeNumber(m_speed);
+    const int quarters = UTIL_WholeNumber(pev->speed * 4) / (top < 1 ? 1 : top);
+    float fraction = quarters * 0.25f + value * 0.25f;
+    fraction = std::fmax(-1.0f, std::fmin(1.0f, fraction));
+    if ((pev->spawnflags & SF_TRACKTRAIN_FORWARDONLY) && fraction < 0) fraction = 0;
+    pev->speed = m_speed * fraction;
+    Next();
+    ALERT(at_aiconsole, "TRAIN(%s), speed to %.2f\n", STRING(pev->targetname), pev->speed);
+    return;
+  }
+  const int moving = pev->speed != 0;
+  if (!ShouldToggle(type, moving)) return;
+  if (moving) {
+    pev->speed = 0;
+    pev->velocity = Vector(0, 0, 0);
+    pev->avelocity = Vector(0, 0, 0);
+    StopSound();
+    SetThink(nullptr);
+  } else {
+    pev->speed = m_speed * m_dir;
+    Next();
+  }
+}
+
+void CFuncTrackTrain::Blocked(CBaseEntity *other) {
+  entvars_t *blocker = other->pev;
+  // A passenger is lifted clear instead of hurt.
+  if ((blocker->flags & FL_ONGROUND) && blocker->groundentity && VARS(blocker->groundentity) == pev) {
+    if (blocker->velocity.z == 0) blocker->velocity.z += std::fmin(std::fabs(pev->speed), kPassengerLift);
+    return;
+  }
+  const Vector away = blocker->origin - pev->origin;
+  blocker->velocity = (away == Vector(0, 0, 0) ? Vector(0, 0, 1) : away.Normalize()) * pev->dmg;
+  ALERT(at_aiconsole, "TRAIN(%s): Blocked by %s (dmg:%.2f)\n", STRING(pev->targetname),
+        STRING(blocker->classname), pev->dmg);
+  if (pev->dmg > 0) other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH);
+}
+
+void CFuncTrackTrain::NearestPath() {
+  CBaseEntity *nearest = nullptr;
+  float best = 0;
+  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, kNearestTrackRange); e;
+       e = UTIL_FindEntityInSphere(e, pev->origin, kNearestTrackRange)) {
+    if ((e->pev->flags & (FL_CLIENT | FL_MONSTER)) || !FClassnameIs(e->pev, "path_track")) continue;
+    const float distance = (pev->origin - e->pev->origin).Length();
+    if (!nearest || distance < best) {
+      nearest = e;
+      best = distance;
+    }
+  }
+  if (!nearest) {
+    ALERT(at_console, "Can't find a nearby track !!!\n");
+    SetThink(nullptr);
+    return;
+  }
+  ALERT(at_aiconsole, "TRAIN: %s, Nearest track is %s\n", STRING(pev->targetname),
+        STRING(nearest->pev->targetname));
+  CPathTrack *node = static_cast<CPathTrack *>(nearest);
+  CPathTrack *next = node->GetNext();
+  if (next && (pev->origin - next->pev->origin).Length() < best) node = next;
+  m_ppath = node;
+  if (pev->speed != 0) {
+    NextThink(pev->ltime + kFirstThink, 0);
+    SetThink(&CFuncTrackTrain::Next);
+  }
+}
+
+void CFuncTrackTrain::OverrideReset() {
+  NextThink(pev->ltime + kFirstThink, 0);
+  SetThink(&CFuncTrackTrain::NearestPath);
+}
+
+// --- func_traincontrols ----------------------------------------------------------------
+
+LINK_ENTITY_TO_CLASS(func_traincontrols, CFuncTrainControls)
+
+void CFuncTrainControls::Spawn() {
+  pev->solid = SOLID_NOT;
+  pev->movetype = MOVETYPE_NONE;
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  UTIL_SetSize(pev, pev->mins, pev->maxs);
+  UTIL_SetOrigin(pev, pev->origin);
+  SetThink(&CFuncTrainControls::Find);
+  pev->nextthink = gpGlobals->time;
+}
+
+void CFuncTrainControls::Find() {
+  edict_t *found = nullptr;
+  do {
+    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
+  } while (!FNullEnt(found) && !FClassnameIs(VARS(found), "func_tracktrain"));
+  CFuncTrackTrain *train = FNullEnt(found) ? nullptr : CFuncTrackTrain::Instance(found);
+  if (!train) {
+    ALERT(at_console, "No train %s\n", STRING(pev->target));
+    return;
+  }
+  train->SetControls(pev);
+  UTIL_Remove(this);
+}

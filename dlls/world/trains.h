@@ -1,0 +1,151 @@
+#pragma once
+// Trains: brushes that travel from path corner to path corner, track trains
+// that players drive along path tracks, their controls, and the track
+// sections that carry a track train from one track to another.
+
+#include "pathcorner.h"
+#include "plats.h"
+
+// Spawn flags of func_train.
+enum { SF_TRAIN_WAIT_RETRIGGER = 1, SF_TRAIN_PASSABLE = 8 };
+// Spawn flags of func_tracktrain.
+enum {
+  SF_TRACKTRAIN_NOPITCH = 1,
+  SF_TRACKTRAIN_NOCONTROL = 2,
+  SF_TRACKTRAIN_FORWARDONLY = 4,
+  SF_TRACKTRAIN_PASSABLE = 8
+};
+// Spawn flags of the track changers.
+enum { SF_TRACK_STARTBOTTOM = 8, SF_TRACK_DONT_MOVE = 0x10 };
+// The think of a pusher that carries it runs every frame.
+enum { FL_ALWAYSTHINK = 0x200000 };
+
+class CFuncTrain : public CBasePlatTrain {
+ public:
+  entvars_t *m_pevCurrentTarget;
+  int m_sounds;
+  int m_activated;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Activate() override;
+  void OverrideReset() override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  void Blocked(CBaseEntity *other) override;
+
+  VT_EXPORT void Next();
+  VT_EXPORT void Wait();
+
+ private:
+  void PlayStopSounds();
+};
+
+class CFuncTrackTrain : public CBaseEntity {
+ public:
+  CPathTrack *m_ppath;
+  float m_length;
+  float m_height;
+  float m_speed;
+  float m_dir;
+  float m_startSpeed;
+  Vector m_controlMins;
+  Vector m_controlMaxs;
+  int m_soundActive;
+  int m_sounds;
+  float m_flVolume;
+  float m_flBank;
+  float m_oldSpeed;
+  unsigned short m_usTrainEvent;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return FCAP_DIRECTIONAL_USE; }
+  void OverrideReset() override;
+  int OnControls(entvars_t *pevTest) override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  void Blocked(CBaseEntity *other) override;
+
+  VT_EXPORT void Next();
+  VT_EXPORT void Find();
+  VT_EXPORT void NearestPath();
+  VT_EXPORT void DeadEnd();
+
+  void NextThink(float thinkTime, int alwaysThink);
+  void SetControls(entvars_t *pevControls);
+  void StopSound();
+  void UpdateSound();
+
+  static CFuncTrackTrain *Instance(edict_t *e);
+
+ private:
+  void Steer(const Vector &nextFront, bool onTrack);
+  void PassNode(CPathTrack *pnext);
+  void RollIntoDeadEnd(const Vector &nextPos);
+  void PlayTrainEvent(int packed, int stop);
+};
+
+class CFuncTrainControls : public CBaseEntity {
+ public:
+  void Spawn() override;
+  int ObjectCaps() override { return 0; }
+
+  VT_EXPORT void Find();
+};
+
+// What a track changer finds of the train on a track it serves.
+enum TRAIN_CODE { TRAIN_SAFE = 0, TRAIN_BLOCKING = 1, TRAIN_FOLLOWING = 2 };
+
+class CFuncTrackChange : public CFuncPlatRot {
+ public:
+  CPathTrack *m_trackTop;
+  CPathTrack *m_trackBottom;
+  CFuncTrackTrain *m_train;
+  string_t m_trackTopName;
+  string_t m_trackBottomName;
+  string_t m_trainName;
+  int m_code;
+  int m_targetState;
+  int m_use;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void OverrideReset() override;
+  void Touch(CBaseEntity *other) override {}
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  int IsTogglePlat() override { return 1; }
+  void GoUp() override;
+  void GoDown() override;
+  void HitTop() override;
+  void HitBottom() override;
+  virtual void UpdateAutoTargets(int state);
+
+  VT_EXPORT void Find();
+  TRAIN_CODE EvaluateTrain(CPathTrack *pcurrent);
+  void UpdateTrain(const Vector &dest);
+
+ protected:
+  // The node of the track the changer now stands at; none while it moves.
+  CPathTrack *CurrentTrack();
+  void Arrive(CPathTrack *track);
+};
+
+class CFuncTrackAuto : public CFuncTrackChange {
+ public:
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  void UpdateAutoTargets(int state) override;
+};
