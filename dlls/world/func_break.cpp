@@ -311,8 +311,10 @@ void CBreakable::Die() {
     list[i]->pev->groundentity = nullptr;
   }
 
+  // Neither the targets fired now nor its own blast can break it again.
   pev->solid = SOLID_NOT;
-  pev->targetname = 0;  // the targets fired now cannot break it again
+  pev->takedamage = DAMAGE_NO;
+  pev->targetname = 0;
   SUB_UseTargets(nullptr, USE_TOGGLE, 0);
 
   SetThink(&CBaseEntity::SUB_Remove);

@@ -440,6 +440,9 @@ void CFuncTrackTrain::Next() {
   if (pev->speed == 0) {
     ALERT(at_aiconsole, "TRAIN(%s): Speed is 0\n", STRING(pev->targetname));
     StopSound();
+    // Stepped down to a standstill, or set down by a track change: it stands.
+    pev->velocity = Vector(0, 0, 0);
+    pev->avelocity = Vector(0, 0, 0);
     return;
   }
   if (!m_ppath) {

@@ -23,21 +23,17 @@ void func_breakable(entvars_t *pev);
 
 namespace {
 
-class EffectsTest : public WorldFixture {
+const NamedFactory kEffectFactories[] = {
+    {"env_explosion", env_explosion}, {"spark_shower", spark_shower}, {"env_sprite", env_sprite},
+    {"env_laser", env_laser},         {"beam", beam},                 {"func_breakable", func_breakable},
+    {"env_glow", env_glow},
+};
+
+class EffectsTest : public RecordingFixture {
  protected:
   void SetUp() override {
-    messages.install(host.engine());  // before the game takes the table
-    WorldFixture::SetUp();
-    host.linkedSymbols = [](const std::string &name) -> void * {
-      static const std::pair<const char *, void (*)(entvars_t *)> kFactories[] = {
-          {"env_explosion", env_explosion}, {"spark_shower", spark_shower}, {"env_sprite", env_sprite},
-          {"env_laser", env_laser},         {"beam", beam},                 {"func_breakable", func_breakable},
-          {"env_glow", env_glow},
-      };
-      for (const auto &[classname, factory] : kFactories)
-        if (name == classname) return reinterpret_cast<void *>(factory);
-      return nullptr;
-    };
+    RecordingFixture::SetUp();
+    host.linkedSymbols = [](const std::string &name) { return FactoryNamed(kEffectFactories, name); };
     g_sModelIndexFireball = 7;
     g_sModelIndexSmoke = 8;
   }
@@ -68,7 +64,6 @@ class EffectsTest : public WorldFixture {
     for (int i = 0; i < count; ++i) host.runFrame(0.1f);
   }
 
-  vt::host::Messages messages;
 };
 
 TEST_F(EffectsTest, ExplosionSpriteScaleFollowsMagnitudeAndItGoesAfterItsSmoke) {

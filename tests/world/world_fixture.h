@@ -28,6 +28,19 @@ inline edict_t *SpawnWithKeys(vt::host::Host &host, EntityFactoryFn factory, con
   return e;
 }
 
+// A class name's factory among those a test links, as `Host::linkedSymbols`
+// answers it; null for any other name.
+struct NamedFactory {
+  const char *classname;
+  EntityFactoryFn factory;
+};
+template <size_t N>
+void *FactoryNamed(const NamedFactory (&factories)[N], const std::string &name) {
+  for (const NamedFactory &f : factories)
+    if (name == f.classname) return reinterpret_cast<void *>(f.factory);
+  return nullptr;
+}
+
 class WorldFixture : public ToggleFixture {
  protected:
   explicit WorldFixture(vt::host::HostConfig config = {}) : ToggleFixture(config) {}
@@ -64,12 +77,12 @@ class WorldFixture : public ToggleFixture {
 
 // Also records what the game sends toward its clients: sounds, messages,
 // light styles and decals.
-class RecordingFixture : public ToggleFixture {
+class RecordingFixture : public WorldFixture {
  protected:
   void SetUp() override {
     messages.install(host.engine());  // before the game takes the table
     messages.useSentenceFile(&host.files);
-    ToggleFixture::SetUp();
+    WorldFixture::SetUp();
   }
 
   vt::host::Messages messages;
