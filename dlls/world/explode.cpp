@@ -72,15 +72,18 @@ void CEnvExplosion::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   pev->nextthink = gpGlobals->time + kSmokeDelay;
 
   if (pev->spawnflags & SF_ENVEXPLOSION_NOSPARKS) return;
-  const Vector direction = tr.fraction != 1.0f ? tr.plane_normal : Vector(0, 0, 0);
-  const int showers = RANDOM_LONG(0, 3);
-  for (int i = 0; i < showers; ++i) Create("spark_shower", pev->origin, direction, nullptr);
+  ThrowSparkShowers(pev->origin, tr.fraction != 1.0f ? tr.plane_normal : Vector(0, 0, 0));
 }
 
 void CEnvExplosion::Smoke() {
   if (!(pev->spawnflags & SF_ENVEXPLOSION_NOSMOKE))
     UTIL_TempSmoke(MSG_PAS, pev->origin, g_sModelIndexSmoke, m_spriteScale, kSmokeFrameRate);
   if (!(pev->spawnflags & SF_ENVEXPLOSION_REPEATABLE)) UTIL_Remove(this);
+}
+
+void ThrowSparkShowers(const Vector &origin, const Vector &direction) {
+  const int showers = RANDOM_LONG(0, 3);
+  for (int i = 0; i < showers; ++i) CBaseEntity::Create("spark_shower", origin, direction, nullptr);
 }
 
 void ExplosionCreate(const Vector &center, const Vector &angles, edict_t *owner, int magnitude, int doDamage) {

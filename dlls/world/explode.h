@@ -37,5 +37,9 @@ class CShower : public CBaseEntity {
   void Touch(CBaseEntity *other) override;
 };
 
+// Up to three spark showers (a random count) thrown from `origin` along
+// `direction` (zero: only at random).
+void ThrowSparkShowers(const Vector &origin, const Vector &direction);
+
 // A one-shot explosion at `center`; without `doDamage` it only shows.
 void ExplosionCreate(const Vector &center, const Vector &angles, edict_t *owner, int magnitude, int doDamage);
