@@ -11,6 +11,8 @@ extern int g_iUser1;  // spectator mode, 0 when not spectating
 extern int g_iUser2;  // watched player's entity index
 extern int g_iUser3;
 extern int g_iAlive;  // from the prediction hand-over; 1 at load
+extern int g_iPlayerClass;
+extern int g_iTeamNumber;
 // Loads "sprites/..." with the HUD resolution as the format's one integer.
 HSPRITE LoadSprite(const char *path_format);
 // Writes a client record (type, then the bytes) into the demo being recorded.
@@ -48,6 +50,10 @@ void RenderFog();
 extern struct BEAM *pBeam;
 extern struct BEAM *pBeam2;
 extern struct TEMPENTITY *pFlare;
+// Keeps them pointed along the predicted view; every frame.
+void Game_AddObjects();
+// The last predicted eye position.
+void HUD_GetLastOrg(float *org);
 
 // Input.
 void InitInput();

@@ -116,11 +116,35 @@ struct triangleapi_s {
   void (*fog_params)(float density, int sky_box);                     // 19
 };
 
-// Effects: only the slots' places are fixed here; each is typed by the code
-// that first calls it.
+// Effects: the slots the client calls are typed; the others keep their places.
 struct efx_api_s {
-  pfnClientUnusedSlot slots[EFFECTS_API_COUNT];
+  pfnClientUnusedSlot unused_0[8];                                                // 0..7
+  void (*bullet_impact_particles)(const float *position);                         // 8
+  pfnClientUnusedSlot unused_9[10];                                               // 9..18
+  void (*muzzle_flash)(const float *position, int kind);                          // 19
+  pfnClientUnusedSlot unused_20[10];                                              // 20..29
+  void (*rocket_trail)(const float *start, const float *end, int kind);           // 30
+  pfnClientUnusedSlot unused_31[2];                                               // 31, 32
+  void (*spark_effect)(const float *position, int count, int low, int high);      // 33
+  void (*spark_shower)(const float *position);                                    // 34
+  pfnClientUnusedSlot unused_35[8];                                               // 35..42
+  struct TEMPENTITY *(*tracer)(const float *start, const float *end);             // 43
+  pfnClientUnusedSlot unused_44[4];                                               // 44..47
+  struct TEMPENTITY *(*temp_model)(const float *origin, const float *velocity, const float *angles, float life,
+                                   int model, int sound_kind);                    // 48
+  pfnClientUnusedSlot unused_49;                                                  // 49
+  struct TEMPENTITY *(*temp_sprite)(const float *origin, const float *direction, float scale, int model,
+                                    int render_mode, int render_fx, float alpha, float life,
+                                    int flags);                                   // 50
+  int (*decal_index)(int id);                                                     // 51
+  int (*decal_index_from_name)(const char *name);                                 // 52
+  void (*decal_shoot)(int texture, int entity, int model, const float *position, int flags);  // 53
+  pfnClientUnusedSlot unused_54[10];                                              // 54..63
+  struct dlight_s *(*alloc_dlight)(int key);                                      // 64
 };
+static_assert(sizeof(efx_api_s) == EFFECTS_API_COUNT * sizeof(void *), "65 effects slots");
+static_assert(offsetof(efx_api_s, temp_model) == 48 * sizeof(void *));
+static_assert(offsetof(efx_api_s, alloc_dlight) == 64 * sizeof(void *));
 
 struct event_api_s {
   int version;                                                        // 0

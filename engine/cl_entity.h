@@ -16,6 +16,7 @@
 
 struct usercmd_s;
 struct movevars_s;
+struct pmtrace_s;
 
 // One remembered network position of an entity.
 struct position_history_s {
@@ -120,6 +121,51 @@ struct ref_params_s {
   int32_t onlyClientDraw;       // 236
 };
 typedef struct ref_params_s ref_params_t;
+
+// A dynamic light the client asks the engine for by key.
+struct dlight_s {
+  Vector origin;
+  float radius;
+  uint8_t color[3];             // r, g, b
+  float die;                    // client time it goes out
+  float decay;
+  float minlight;
+  int32_t key;
+  int32_t dark;
+};
+
+// One temporary entity (shells, sparks, sprites, bolts) as the engine keeps
+// it in its free and active lists; the client moves the active ones each frame.
+struct TEMPENTITY {
+  int32_t flags;                // FTENT_ bits
+  float die;                    // client time its life ends
+  float frameMax;               // frame count of its sprite
+  float x, y, z;                // sine-wave base (x, y); the flare uses all three
+  float fadeSpeed;
+  float bounceFactor;
+  int32_t hitSound;             // 0 none
+  void (*hitcallback)(struct TEMPENTITY *entity, struct pmtrace_s *trace);
+  void (*callback)(struct TEMPENTITY *entity, float frametime, float currenttime);
+  struct TEMPENTITY *next;
+  int32_t priority;
+  int16_t clientIndex;          // the owner player's index
+  Vector tentOffset;            // offset from the owner
+  cl_entity_s entity;           // baseline: velocity (origin), angular velocity (angles), spark timing
+};
+typedef struct TEMPENTITY TEMPENTITY;
+
+// The head of an engine beam; the client moves its target and its die time.
+struct BEAM {
+  struct BEAM *next;
+  int32_t type;
+  int32_t flags;
+  Vector source;
+  Vector target;
+  Vector delta;
+  float t;
+  float freq;
+  float die;
+};
 
 // The arguments of one played event, as the engine hands them to the hook of
 // its script (72 bytes, every field four bytes wide).

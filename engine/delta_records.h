@@ -56,12 +56,25 @@ struct entity_state_s {
   int32_t usehull;              // 200: 1 when ducking
   int32_t oldbuttons;           // 204
   int32_t onground;             // 208
-  uint8_t reserved_212[16];     // 212..227
+  int32_t iStepLeft;            // 212
+  float flFallVelocity;         // 216
+  uint8_t reserved_220[8];      // 220..227
   Vector startpos;              // 228
   Vector endpos;                // 240
   float impacttime;             // 252
   float starttime;              // 256
-  uint8_t reserved_260[80];     // 260..339
+  int32_t iuser1;               // 260: the first three carry a client's spectator mode and targets
+  int32_t iuser2;               // 264
+  int32_t iuser3;               // 268
+  int32_t iuser4;               // 272
+  float fuser1;                 // 276
+  float fuser2;                 // 280
+  float fuser3;                 // 284
+  float fuser4;                 // 288
+  Vector vuser1;                // 292
+  Vector vuser2;                // 304
+  Vector vuser3;                // 316
+  Vector vuser4;                // 328
 };
 typedef struct entity_state_s entity_state_t;
 
@@ -92,13 +105,15 @@ struct clientdata_s {
   int32_t ammo_cells;           // 116: "uranium"
   int32_t ammo_rockets;         // 120: "rockets"
   float m_flNextAttack;         // 124
-  int32_t reserved_128;
+  int32_t tfstate;              // 128: game-specific state word
   int32_t pushmsec;             // 132
   int32_t deadflag;             // 136
   char physinfo[256];           // 140
   int32_t iuser1;               // 396: observer mode
   int32_t iuser2;               // 400: observed entity
-  uint8_t reserved_404[12];     // 404..415
+  int32_t iuser3;               // 404
+  int32_t iuser4;               // 408
+  float fuser1;                 // 412
   float fuser2;                 // 416: next ammunition burn time
   float fuser3;                 // 420: charge start time
   float reserved_424;
@@ -185,10 +200,15 @@ VT_DELTA_AT(entity_state_s, basevelocity, 188);
 VT_DELTA_AT(entity_state_s, usehull, 200);
 VT_DELTA_AT(entity_state_s, oldbuttons, 204);
 VT_DELTA_AT(entity_state_s, onground, 208);
+VT_DELTA_AT(entity_state_s, flFallVelocity, 216);
 VT_DELTA_AT(entity_state_s, startpos, 228);
 VT_DELTA_AT(entity_state_s, endpos, 240);
 VT_DELTA_AT(entity_state_s, impacttime, 252);
 VT_DELTA_AT(entity_state_s, starttime, 256);
+VT_DELTA_AT(entity_state_s, iuser1, 260);
+VT_DELTA_AT(entity_state_s, fuser1, 276);
+VT_DELTA_AT(entity_state_s, vuser1, 292);
+VT_DELTA_AT(entity_state_s, vuser4, 328);
 
 static_assert(sizeof(clientdata_s) == 476);
 VT_DELTA_AT(clientdata_s, origin, 0);
@@ -220,6 +240,7 @@ VT_DELTA_AT(clientdata_s, deadflag, 136);
 VT_DELTA_AT(clientdata_s, physinfo, 140);
 VT_DELTA_AT(clientdata_s, iuser1, 396);
 VT_DELTA_AT(clientdata_s, iuser2, 400);
+VT_DELTA_AT(clientdata_s, iuser4, 408);
 VT_DELTA_AT(clientdata_s, fuser2, 416);
 VT_DELTA_AT(clientdata_s, fuser3, 420);
 VT_DELTA_AT(clientdata_s, vuser1, 428);

@@ -148,7 +148,17 @@ struct mstudioanim_t {
   uint16_t offset[6];
 };
 
+// One animation event of a sequence as the engine hands it to the client.
+struct mstudioevent_s {
+  int32_t frame;
+  int32_t event;
+  int32_t type;
+  char options[64];  // not always terminated
+};
+typedef struct mstudioevent_s mstudioevent_t;
+
 static_assert(sizeof(studiohdr_t) == 244);
+static_assert(sizeof(mstudioevent_s) == 76);
 static_assert(offsetof(studiohdr_t, numbones) == 140);
 static_assert(offsetof(studiohdr_t, attachmentindex) == 216);
 static_assert(sizeof(mstudiobone_t) == 112);

@@ -106,6 +106,180 @@ struct ClientEventServices {
   }
 };
 
+// Traces and the world's physics entities.
+struct ClientTraceServices {
+  // Movement hulls (0 standing, 1 ducked, 2 point, 3 large) as the world's
+  // sweep numbers them (0 point, 1 human, 2 large, 3 head).
+  static int ServerHull(int hull) {
+    static const int kServerHull[4] = {1, 3, 0, 2};
+    return hull >= 0 && hull < 4 ? kServerHull[hull] : 1;
+  }
+  static int IndexFromTrace(pmtrace_s *trace) {
+    C().record(ClientCall::Events, 8, {});
+    return trace ? trace->entity : -1;
+  }
+  static physent_s *GetPhysEnt(int index) {
+    C().record(ClientCall::Events, 9, Words(index));
+    auto found = C().physents.find(index);
+    if (found == C().physents.end() && index == 0) {
+      physent_s world{};
+      world.solid = 4;
+      found = C().physents.emplace(0, world).first;
+    }
+    return found == C().physents.end() ? nullptr : &found->second;
+  }
+  static void SetupPlayerPrediction(int run, int local) { C().record(ClientCall::Events, 10, Words(run, local)); }
+  static void PushPmStates() {
+    C().record(ClientCall::Events, 11, {});
+    ++C().pmStateDepth;
+  }
+  static void PopPmStates() {
+    C().record(ClientCall::Events, 12, {});
+    --C().pmStateDepth;
+  }
+  static void SetSolidPlayers(int skip) { C().record(ClientCall::Events, 13, Words(skip)); }
+  static void SetTraceHull(int hull) {
+    C().record(ClientCall::Events, 14, Words(hull));
+    C().traceHull = hull;
+  }
+  // The nearest solid box the hull meets names the entity hit.
+  static void PlayerTrace(const float *start, const float *end, int flags, int ignore, pmtrace_s *trace) {
+    C().record(ClientCall::Events, 15, Words(flags, ignore));
+    *trace = pmtrace_s{};
+    trace->fraction = 1;
+    trace->entity = -1;
+    for (const WorldBox &box : C().worldBoxes) {
+      if (box.contents != -2) continue;
+      const BoxSweep sweep = SweepSolidBoxes({box}, VectorOf(start), VectorOf(end), ServerHull(C().traceHull));
+      if (sweep.fraction >= trace->fraction && !sweep.start_solid) continue;
+      trace->fraction = sweep.fraction;
+      trace->all_solid = sweep.all_solid;
+      trace->start_solid = sweep.start_solid;
+      trace->entity = box.entity;
+      for (int i = 0; i < 3; ++i) trace->plane_normal[i] = sweep.normal[i];
+    }
+    for (int i = 0; i < 3; ++i) trace->end_position[i] = start[i] + (end[i] - start[i]) * trace->fraction;
+  }
+  static const char *TraceTexture(int entity, const float *start, const float *end) {
+    C().record(ClientCall::Events, 19, Words(entity));
+    const WorldBox *box = TexturedBoxOnLine(C().worldBoxes, entity, VectorOf(start), VectorOf(end));
+    return box ? box->texture.c_str() : nullptr;
+  }
+};
+
+// Effects: logged in order; the ones that make temporary entities hand out
+// records of the host's pool.
+struct ClientEffectServices {
+  static void Log(int slot, const Vector &a, const Vector &b = Vector(0, 0, 0), int model = 0) {
+    C().record(ClientCall::Effects, slot, Words(a.x, a.y, a.z, b.x, b.y, b.z, model));
+    ClientHost::Effect effect;
+    effect.slot = slot;
+    effect.a = a;
+    effect.b = b;
+    effect.model = model;
+    C().effectsMade.push_back(effect);
+  }
+  static void BulletImpactParticles(const float *position) { Log(8, VectorOf(position)); }
+  static void MuzzleFlash(const float *position, int kind) { Log(19, VectorOf(position), {}, kind); }
+  static void RocketTrail(const float *start, const float *end, int kind) {
+    Log(30, VectorOf(start), VectorOf(end), kind);
+  }
+  static void SparkEffect(const float *position, int count, int, int) { Log(33, VectorOf(position), {}, count); }
+  static void SparkShower(const float *position) { Log(34, VectorOf(position)); }
+  static TEMPENTITY *Tracer(const float *start, const float *end) {
+    Log(43, VectorOf(start), VectorOf(end));
+    return C().newTempEntity(VectorOf(start), 0);
+  }
+  static TEMPENTITY *TempModel(const float *origin, const float *velocity, const float *angles, float life,
+                               int model, int sound) {
+    Log(48, VectorOf(origin), VectorOf(velocity), model);
+    TEMPENTITY *entity = C().newTempEntity(VectorOf(origin), model);
+    if (!entity) return nullptr;
+    entity->die = C().clientTime + life;
+    entity->hitSound = sound;
+    entity->entity.baseline.origin = VectorOf(velocity);
+    entity->entity.angles = VectorOf(angles);
+    return entity;
+  }
+  static TEMPENTITY *TempSprite(const float *origin, const float *direction, float scale, int model, int mode,
+                                int fx, float alpha, float life, int flags) {
+    Log(50, VectorOf(origin), VectorOf(direction), model);
+    TEMPENTITY *entity = C().newTempEntity(VectorOf(origin), model);
+    if (!entity) return nullptr;
+    entity->flags = flags;
+    entity->die = C().clientTime + life;
+    entity->entity.baseline.origin = VectorOf(direction);
+    entity->entity.curstate.scale = scale;
+    entity->entity.curstate.rendermode = mode;
+    entity->entity.curstate.renderfx = fx;
+    entity->entity.curstate.renderamt = static_cast<int>(alpha * 255);
+    return entity;
+  }
+  static int DecalIndex(int id) {
+    C().record(ClientCall::Effects, 51, Words(id));
+    return id;
+  }
+  static int DecalIndexFromName(const char *name) {
+    C().record(ClientCall::Effects, 52, Text(name));
+    std::vector<std::string> &names = C().decalNames;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == Text(name)) return static_cast<int>(i + 1);
+    names.emplace_back(Text(name));
+    return static_cast<int>(names.size());
+  }
+  static void DecalShoot(int texture, int entity, int model, const float *position, int) {
+    Log(53, VectorOf(position), {}, model);
+    const std::vector<std::string> &names = C().decalNames;
+    if (texture >= 1 && static_cast<size_t>(texture) <= names.size()) C().effectsMade.back().name = names[texture - 1u];
+    C().effectsMade.back().entity = entity;
+  }
+  static dlight_s *AllocDlight(int key) {
+    C().record(ClientCall::Effects, 64, Words(key));
+    static dlight_s light;
+    light = dlight_s{};
+    light.key = key;
+    return &light;
+  }
+};
+
+TEMPENTITY *ClientHost::newTempEntity(const Vector &origin, int model) {
+  TEMPENTITY *entity = freeTempEntities;
+  if (entity) {
+    freeTempEntities = entity->next;
+  } else {
+    if (temp_entities_.size() >= static_cast<size_t>(kMaxTempEntities)) return nullptr;
+    entity = &temp_entities_.emplace_back();
+  }
+  *entity = TEMPENTITY{};
+  entity->entity.origin = origin;
+  entity->entity.curstate.origin = origin;
+  entity->entity.curstate.modelindex = model;
+  entity->entity.model = this->model(model);
+  entity->next = activeTempEntities;
+  activeTempEntities = entity;
+  return entity;
+}
+
+void ClientHost::runTempEntities(double frametime, double time, double gravity) {
+  visibleTempEntities.clear();
+  if (!entries_.HUD_TempEntUpdate) return;
+  auto addVisible = [](cl_entity_s *entity) -> int {
+    C().visibleTempEntities.push_back(entity);
+    return C().tempEntitiesVisible ? 1 : 0;
+  };
+  auto playHitSound = [](TEMPENTITY *entity, float damp) { C().tempEntityHitSounds.emplace_back(entity, damp); };
+  clientTime = static_cast<float>(time);
+  entries_.HUD_TempEntUpdate(frametime, time, gravity, &freeTempEntities, &activeTempEntities, addVisible,
+                             playHitSound);
+}
+
+std::vector<const ClientHost::Effect *> ClientHost::effectsOf(int slot) const {
+  std::vector<const Effect *> found;
+  for (const Effect &effect : effectsMade)
+    if (effect.slot == slot) found.push_back(&effect);
+  return found;
+}
+
 void ClientHost::buildEventServices() {
   using S = ClientEventServices;
   table_.angle_vectors = S::AngleVectorsOf;
@@ -117,6 +291,29 @@ void ClientHost::buildEventServices() {
   events_.stop_sound = S::StopSound;
   events_.is_local = S::IsLocal;
   events_.local_player_view_height = S::LocalPlayerViewHeight;
+  using T = ClientTraceServices;
+  events_.index_from_trace = T::IndexFromTrace;
+  events_.get_phys_ent = T::GetPhysEnt;
+  events_.setup_player_prediction = T::SetupPlayerPrediction;
+  events_.push_pm_states = T::PushPmStates;
+  events_.pop_pm_states = T::PopPmStates;
+  events_.set_solid_players = T::SetSolidPlayers;
+  events_.set_trace_hull = T::SetTraceHull;
+  events_.player_trace = T::PlayerTrace;
+  events_.trace_texture = T::TraceTexture;
+  using E = ClientEffectServices;
+  effects_.bullet_impact_particles = E::BulletImpactParticles;
+  effects_.muzzle_flash = E::MuzzleFlash;
+  effects_.rocket_trail = E::RocketTrail;
+  effects_.spark_effect = E::SparkEffect;
+  effects_.spark_shower = E::SparkShower;
+  effects_.tracer = E::Tracer;
+  effects_.temp_model = E::TempModel;
+  effects_.temp_sprite = E::TempSprite;
+  effects_.decal_index = E::DecalIndex;
+  effects_.decal_index_from_name = E::DecalIndexFromName;
+  effects_.decal_shoot = E::DecalShoot;
+  effects_.alloc_dlight = E::AllocDlight;
 }
 
 bool ClientHost::playEvent(const std::string &script, const event_args_s &args) {
@@ -125,6 +322,18 @@ bool ClientHost::playEvent(const std::string &script, const event_args_s &args) 
   event_args_s copy = args;
   hook->second(&copy);
   return true;
+}
+
+void ClientHost::playerMoveInit() {
+  player_move_ = std::make_unique<playermove_s>();
+  player_move_->load_file = [](const char *path, int, int *length) -> unsigned char * {
+    int size = 0;
+    uint8_t *bytes = C().files.loadFile(path, &size);
+    if (length) *length = size;
+    return bytes;
+  };
+  player_move_->free_file = FileSystem::FreeFile;
+  if (entries_.HUD_PlayerMoveInit) entries_.HUD_PlayerMoveInit(player_move_.get());
 }
 
 local_state_s ClientHost::predictCommand(const local_state_s &acknowledged, const usercmd_s &cmd, bool firstTime,

@@ -663,6 +663,8 @@ bool ClientHost::loadClient(const std::string &path, std::string *error) {
   VT_FIND(HUD_GetStudioModelInterface);
   VT_FIND(V_CalcRefdef);
   VT_FIND(HUD_PostRunCmd);
+  VT_FIND(HUD_PlayerMoveInit);
+  VT_FIND(HUD_TempEntUpdate);
 #undef VT_FIND
   if (!entries_.Initialize) {
     *error = path + " has no Initialize";

@@ -47,6 +47,9 @@ struct ClientEntryPoints {
   int (*HUD_GetStudioModelInterface)(int, r_studio_interface_s **, engine_studio_api_s *) = nullptr;
   void (*V_CalcRefdef)(ref_params_s *) = nullptr;
   void (*HUD_PostRunCmd)(local_state_s *, local_state_s *, usercmd_s *, int, double, unsigned int) = nullptr;
+  void (*HUD_PlayerMoveInit)(playermove_s *) = nullptr;
+  void (*HUD_TempEntUpdate)(double, double, double, TEMPENTITY **, TEMPENTITY **, int (*)(cl_entity_s *),
+                            void (*)(TEMPENTITY *, float)) = nullptr;
 };
 
 // One event played through the engine (entry 65), as it was asked for.
@@ -254,6 +257,48 @@ class ClientHost {
   std::vector<ClientSound> sounds;
   Vector localViewHeight{0, 0, 28};  // event entry 6
 
+  // Player traces (event entries 10 to 15) sweep the hull set last against
+  // the solid `worldBoxes`; the trace names the physics entity of the box
+  // hit (its `entity`, 0 the world). Physics entities by index (event entry
+  // 9): the world is a brush model unless a test says otherwise.
+  std::map<int, physent_s> physents;
+  int traceHull = 0;
+  int pmStateDepth = 0;  // pushes not yet popped
+
+  // What the effects table was asked for, in order: the slot, the points
+  // (position or start, then velocity, direction or end), the model and, for
+  // decals, the decal's name and entity.
+  struct Effect {
+    int slot = 0;
+    Vector a{0, 0, 0}, b{0, 0, 0};
+    int model = 0;
+    std::string name;
+    int entity = 0;
+  };
+  std::vector<Effect> effectsMade;
+  std::vector<const Effect *> effectsOf(int slot) const;
+  // Decal names by index (effects entry 52 hands out position + 1).
+  std::vector<std::string> decalNames;
+  // Temporary entities: made by the effects (at most kMaxTempEntities live
+  // at once; beyond that the effect makes none) and kept in the engine's
+  // active list, newest first, for HUD_TempEntUpdate.
+  static constexpr int kMaxTempEntities = 500;
+  TEMPENTITY *activeTempEntities = nullptr;
+  TEMPENTITY *freeTempEntities = nullptr;
+  TEMPENTITY *newTempEntity(const Vector &origin, int model);
+  // One frame of the temporary entities (HUD_TempEntUpdate) with the host's
+  // lists; the entities the library hands back to be drawn are listed in
+  // `visibleTempEntities`, the hit sounds it asks for in `tempEntityHitSounds`
+  // (entity and damping). `tempEntitiesVisible` is what drawing answers.
+  void runTempEntities(double frametime, double time, double gravity = 800);
+  std::vector<cl_entity_s *> visibleTempEntities;
+  std::vector<std::pair<TEMPENTITY *, float>> tempEntityHitSounds;
+  bool tempEntitiesVisible = true;
+
+  // Hands the library the movement state (HUD_PlayerMoveInit), whose file
+  // loading reads the game folder, so the materials file is read from `files`.
+  void playerMoveInit();
+
   // Prediction: runs HUD_PostRunCmd on a copy of the acknowledged state, as
   // the engine pre-fills the destination, and answers the predicted state.
   local_state_s predictCommand(const local_state_s &acknowledged, const usercmd_s &cmd, bool firstTime,
@@ -295,6 +340,7 @@ class ClientHost {
   std::vector<void *> allocations_;
   friend struct ClientStudioServices;
   friend struct ClientEventServices;
+  friend struct ClientEffectServices;
   void *library_ = nullptr;
   ClientEntryPoints entries_;
   std::map<std::string, pfnUserMsgHook> hooks_;
@@ -303,6 +349,8 @@ class ClientHost {
   std::vector<std::unique_ptr<cvar_t>> variables_;
   std::vector<std::unique_ptr<std::string>> variable_texts_;
   std::map<std::string, std::unique_ptr<Title>> titles_;
+  std::deque<TEMPENTITY> temp_entities_;
+  std::unique_ptr<playermove_s> player_move_;
 };
 
 // The state a client acknowledges from a snapshot the server sent it: its

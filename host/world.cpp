@@ -210,6 +210,21 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out)
 
 }  // namespace
 
+const WorldBox *TexturedBoxOnLine(const std::vector<WorldBox> &boxes, int entity, const Vector &start,
+                                  const Vector &end) {
+  const WorldBox *nearest = nullptr;
+  float fraction = 1.0f;
+  for (const WorldBox &box : boxes) {
+    if (box.contents != kContentsSolid || box.entity != entity) continue;
+    const Crossing c = Cross(start, end, box.mins, box.maxs);
+    if (c.hits && c.fraction <= fraction) {
+      fraction = c.fraction;
+      nearest = &box;
+    }
+  }
+  return nearest && !nearest->texture.empty() ? nearest : nullptr;
+}
+
 // Solid wins over liquids; among liquids the first box listed.
 int ContentsOfBoxes(const std::vector<WorldBox> &boxes, const Vector &p) {
   int contents = kContentsEmpty;
@@ -270,18 +285,8 @@ int PointContents(const float *point) { return ContentsAt(Vector(point)); }
 // to end enters; null when it enters none or the box has no texture.
 const char *TraceTexture(edict_t *e, const float *start, const float *end) {
   Host &host = H();
-  const int entity = e ? host.indexOf(e) : 0;
-  const WorldBox *nearest = nullptr;
-  float fraction = 1.0f;
-  for (const WorldBox &box : host.worldBoxes) {
-    if (box.contents != kContentsSolid || box.entity != entity) continue;
-    const Crossing c = Cross(Vector(start), Vector(end), box.mins, box.maxs);
-    if (c.hits && c.fraction <= fraction) {
-      fraction = c.fraction;
-      nearest = &box;
-    }
-  }
-  return nearest && !nearest->texture.empty() ? nearest->texture.c_str() : nullptr;
+  const WorldBox *box = TexturedBoxOnLine(host.worldBoxes, e ? host.indexOf(e) : 0, Vector(start), Vector(end));
+  return box ? box->texture.c_str() : nullptr;
 }
 
 // --- walking --------------------------------------------------------------------------

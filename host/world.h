@@ -26,6 +26,10 @@ struct BoxSweep {
   bool start_solid = false;
   bool all_solid = false;
 };
+// The nearest solid box of an entity (0 the world) that the line from start
+// to end enters, when it has a texture; null otherwise.
+const WorldBox *TexturedBoxOnLine(const std::vector<WorldBox> &boxes, int entity, const Vector &start,
+                                  const Vector &end);
 BoxSweep SweepSolidBoxes(const std::vector<WorldBox> &boxes, const Vector &start, const Vector &end, int hull);
 
 }  // namespace vt::host

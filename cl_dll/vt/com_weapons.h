@@ -45,5 +45,4 @@ void HUD_InitClientWeapons();
 void HUD_PrepEntity(CBaseEntity *entity, CBasePlayer *owner);
 void HUD_WeaponsPostThink(local_state_s *from, local_state_s *to, struct usercmd_s *cmd, double time,
                           unsigned int random_seed);
-void HUD_GetLastOrg(float *org);
 void HUD_SetLastOrg();

@@ -63,6 +63,8 @@ class ClientTest : public ::testing::Test {
     entries.HUD_GetStudioModelInterface = HUD_GetStudioModelInterface;
     entries.V_CalcRefdef = V_CalcRefdef;
     entries.HUD_PostRunCmd = HUD_PostRunCmd;
+    entries.HUD_PlayerMoveInit = HUD_PlayerMoveInit;
+    entries.HUD_TempEntUpdate = HUD_TempEntUpdate;
     host.attachLinkedClient(entries);
     host.files.addFile("sprites/hud.txt", DigitSpriteList({320, 640}));
     ResetClientState();

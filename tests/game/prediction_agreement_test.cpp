@@ -108,7 +108,14 @@ TEST_F(PredictionAgreementTest, PistolShotsAndReloads) {
   steps.push_back({IN_ATTACK, 10});
   steps.push_back({IN_RELOAD, 10});
   for (int i = 0; i < 20; ++i) steps.push_back({0, 100});
-  EXPECT_GE(RunAndCompare(WEAPON_GLOCK, steps), 4u) << "the clip emptied and refilled";
+  const size_t shots = RunAndCompare(WEAPON_GLOCK, steps);
+  EXPECT_GE(shots, 4u) << "the clip emptied and refilled";
+  // Each predicted shot was seen and heard once: its sound, shell and flash.
+  size_t heard = 0;
+  for (const auto &sound : client.sounds) heard += sound.sample == "weapons/pl_gun3.wav";
+  EXPECT_EQ(heard, shots);
+  EXPECT_EQ(client.effectsOf(48).size(), shots);
+  EXPECT_EQ(client.viewModel.curstate.effects & 2, 2);
   EXPECT_EQ(glock->m_iClip, 17) << "the second reload filled the clip";
 }
 

@@ -1,0 +1,224 @@
+// Weapon fire events as the engine delivers them to the hooked handlers:
+// what the shooter sees and hears, and the local player's bullets traced
+// into a wall of the view's world.
+#include <set>
+#include <string>
+
+#include "client_fixture.h"
+#include "ev_hldm.h"
+#include "pm_defs.h"
+
+namespace {
+
+enum { kWall = 5 };  // the physics entity of the wall
+
+class EventsTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    host.console.defineEngineVariable("r_decals", "1");
+    StartUp();
+    shell = host.addStudioModelBytes("models/9mm_shell.mdl", {});
+    // A wall 100 units ahead along +x, of physics entity kWall.
+    vt::host::WorldBox wall;
+    wall.mins = Vector(100, -100, -100);
+    wall.maxs = Vector(116, 100, 100);
+    wall.entity = kWall;
+    wall.texture = "metalwall";
+    host.worldBoxes.push_back(wall);
+    physent_s brush{};
+    brush.solid = 4;
+    host.physents[kWall] = brush;
+  }
+  void TearDown() override {
+    host.viewModel.curstate.effects = 0;
+    ClientTest::TearDown();
+  }
+
+  static event_args_s Shot(int entity) {
+    event_args_s args{};
+    args.entindex = entity;
+    return args;
+  }
+  std::vector<std::string> SoundsPlayed() const {
+    std::vector<std::string> samples;
+    for (const auto &sound : host.sounds) samples.push_back(sound.sample);
+    return samples;
+  }
+  size_t Count(const std::string &sample) const {
+    size_t n = 0;
+    for (const auto &sound : host.sounds) n += sound.sample == sample;
+    return n;
+  }
+
+  int shell = 0;
+};
+
+TEST_F(EventsTest, LocalPistolShotShowsOnceWithItsBulletInTheWall) {
+  event_args_s args = Shot(1);
+  args.bparam1 = 1;  // the clip emptied
+  ASSERT_TRUE(host.playEvent("events/glock1.sc", args));
+
+  const auto anims = host.callsOf(66);
+  ASSERT_EQ(anims.size(), 1u);
+  EXPECT_EQ(anims[0]->detail, "4 0") << "the empty clip's shot";
+  EXPECT_EQ(host.viewModel.curstate.effects & 2, 2) << "muzzle flash";
+  const auto shells = host.effectsOf(48);
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_EQ(shells[0]->model, shell);
+  EXPECT_EQ(Count("weapons/pl_gun3.wav"), 1u);
+  EXPECT_EQ(host.sounds[0].channel, 1);
+  EXPECT_GE(host.sounds[0].pitch, 98);
+  EXPECT_LE(host.sounds[0].pitch, 101);
+
+  const auto decals = host.effectsOf(53);
+  ASSERT_EQ(decals.size(), 1u);
+  EXPECT_EQ(decals[0]->name.substr(0, 5), "{shot");
+  EXPECT_EQ(decals[0]->entity, kWall);
+  EXPECT_FLOAT_EQ(decals[0]->a.x, 100) << "on the wall's face";
+  EXPECT_EQ(host.pmStateDepth, 0) << "every push of the movement states popped";
+}
+
+TEST_F(EventsTest, AnotherPlayersPistolShotIsHeardButNotTraced) {
+  host.playEvent("events/glock2.sc", Shot(2));
+  EXPECT_EQ(Count("weapons/pl_gun3.wav"), 1u);
+  EXPECT_EQ(host.effectsOf(48).size(), 1u) << "its shell";
+  EXPECT_TRUE(host.callsOf(66).empty()) << "no animation of the local view model";
+  EXPECT_EQ(host.viewModel.curstate.effects & 2, 0);
+  EXPECT_TRUE(host.callsOf(15, vt::host::ClientCall::Events).empty()) << "no bullet traced";
+}
+
+TEST_F(EventsTest, BulletHolesByWhatTheWallIs) {
+  struct Case {
+    int classNumber, renderMode;
+    const char *decal;
+    bool decals;
+  } const cases[] = {{0, 0, "{shot", true}, {1, 0, "{break", true}, {0, 2, "{bproof1", true}, {0, 0, "", false}};
+  for (const Case &c : cases) {
+    host.effectsMade.clear();
+    host.physents[kWall].class_number = c.classNumber;
+    host.physents[kWall].rendermode = c.renderMode;
+    host.console.find("r_decals")->value = c.decals ? 1 : 0;
+    host.playEvent("events/glock1.sc", Shot(1));
+    EXPECT_EQ(host.effectsOf(8).size(), 1u) << "impact particles";
+    const auto decals = host.effectsOf(53);
+    ASSERT_EQ(decals.size(), c.decals ? 1u : 0u) << c.decal;
+    if (c.decals) EXPECT_EQ(decals[0]->name.rfind(c.decal, 0), 0u) << decals[0]->name;
+  }
+}
+
+TEST_F(EventsTest, ImpactSoundsByTheWallsMaterial) {
+  static const bool materials = [this] {
+    host.files.addFile("sound/materials.txt", "M metalwall\nW woodwall\nT tilewallwithalongname\n");
+    host.playerMoveInit();
+    return true;
+  }();
+  ASSERT_TRUE(materials);
+  host.worldBoxes[0].entity = 0;  // only the world's textures have materials
+  struct Case {
+    const char *texture;
+    std::set<std::string> sounds;
+  } const cases[] = {
+      {"metalwall", {"player/pl_metal1.wav", "player/pl_metal2.wav"}},
+      {"+0{woodwall", {"debris/wood1.wav", "debris/wood2.wav", "debris/wood3.wav"}},
+      {"tilewallwithX", {"player/pl_tile1.wav", "player/pl_tile2.wav", "player/pl_tile3.wav", "player/pl_tile4.wav"}},
+      {"unknown", {"player/pl_step1.wav", "player/pl_step2.wav"}},
+  };
+  for (const Case &c : cases) {
+    host.worldBoxes[0].texture = c.texture;
+    host.sounds.clear();
+    host.playEvent("events/glock1.sc", Shot(1));
+    std::vector<std::string> impacts;
+    for (const auto &sound : host.sounds)
+      if (sound.channel == 6) impacts.push_back(sound.sample);
+    ASSERT_EQ(impacts.size(), 1u) << c.texture;
+    EXPECT_TRUE(c.sounds.count(impacts[0])) << c.texture << ": " << impacts[0];
+  }
+}
+
+TEST_F(EventsTest, ShotgunPelletsByTheNumberOfClients) {
+  host.addStudioModelBytes("models/shotgunshell.mdl", {});
+  for (int clients : {1, 2}) {
+    host.maxClients = clients;
+    host.calls.clear();
+    host.effectsMade.clear();
+    host.playEvent("events/shotgun2.sc", Shot(1));
+    EXPECT_EQ(host.callsOf(15, vt::host::ClientCall::Events).size(), clients == 1 ? 12u : 8u);
+    EXPECT_TRUE(host.effectsOf(43).empty()) << "no tracers";
+    EXPECT_EQ(host.effectsOf(48).size(), 2u) << "two shells";
+  }
+  host.maxClients = 1;
+}
+
+TEST_F(EventsTest, MachineGunTracersEveryOtherBulletLeaveNoHole) {
+  host.addStudioModelBytes("models/shell.mdl", {});
+  host.localPlayer = 7;  // a player whose bullets no other test counted
+  for (int i = 0; i < 4; ++i) host.playEvent("events/mp5.sc", Shot(7));
+  EXPECT_EQ(host.effectsOf(43).size(), 2u) << "the 1st and 3rd bullets";
+  EXPECT_EQ(host.effectsOf(53).size(), 2u) << "only the untraced bullets mark the wall";
+  host.localPlayer = 1;
+}
+
+TEST_F(EventsTest, TrainSoundsUnpackTheirParameters) {
+  event_args_s args = Shot(30);
+  args.iparam1 = 0x12A0;  // sound 1, pitch field 10, volume field 32
+  host.playEvent("events/train.sc", args);
+  ASSERT_EQ(host.sounds.size(), 1u);
+  EXPECT_EQ(host.sounds[0].sample, "plats/ttrain1.wav");
+  EXPECT_EQ(host.sounds[0].pitch, 100);
+  EXPECT_FLOAT_EQ(host.sounds[0].volume, 0.8f);
+  EXPECT_EQ(host.sounds[0].channel, 6);
+  EXPECT_EQ(host.sounds[0].flags, 128);
+  args.bparam1 = 1;
+  host.playEvent("events/vehicle.sc", args);
+  ASSERT_EQ(host.sounds.size(), 2u);
+  EXPECT_TRUE(host.sounds[1].stop);
+  EXPECT_EQ(host.sounds[1].sample, "plats/vehicle1.wav");
+  args.iparam1 = 7 << 12;  // no such sound
+  host.playEvent("events/train.sc", args);
+  EXPECT_EQ(host.sounds.size(), 2u);
+}
+
+TEST_F(EventsTest, CrowbarSwingsCycleTheirAnimations) {
+  std::vector<std::string> anims;
+  for (int i = 0; i < 4; ++i) host.playEvent("events/crowbar.sc", Shot(1));
+  for (const auto *call : host.callsOf(66)) anims.push_back(call->detail);
+  ASSERT_EQ(anims.size(), 4u);
+  const std::vector<std::string> cycle = {"4 0", "5 0", "7 0"};
+  size_t start = 0;
+  while (start < 3 && cycle[start] != anims[0]) ++start;
+  ASSERT_LT(start, 3u);
+  for (size_t i = 0; i < anims.size(); ++i) EXPECT_EQ(anims[i], cycle[(start + i) % 3]);
+}
+
+TEST_F(EventsTest, GunPositionsByWhoFired) {
+  host.maxClients = 4;
+  host.localViewHeight = Vector(0, 0, 17);
+  struct Case {
+    int entity, ducking;
+    float height;
+  } const cases[] = {{0, 1, 28}, {40, 1, 28}, {2, 1, 12}, {2, 0, 28}, {1, 1, 17}};
+  for (const Case &c : cases) {
+    event_args_s args = Shot(c.entity);
+    args.ducking = c.ducking;
+    const float origin[3] = {1, 2, 3};
+    float gun[3];
+    EV_GetGunPosition(&args, gun, origin);
+    EXPECT_FLOAT_EQ(gun[2], 3 + c.height) << c.entity << " " << c.ducking;
+  }
+  host.maxClients = 1;
+}
+
+TEST(EventHelpers, PointsNearABulletsPath) {
+  struct Case {
+    Vector point;
+    bool near;
+  } const cases[] = {{{500, 100, 0}, true}, {{500, 200, 0}, false}, {{1100, 10, 0}, false}, {{-50, 10, 0}, true}};
+  for (const Case &c : cases) {
+    Vector nearest;
+    EXPECT_EQ(EV_PointLineIntersect(Vector(0, 0, 0), Vector(1000, 0, 0), c.point, 150, &nearest), c.near)
+        << c.point.x << " " << c.point.y;
+  }
+}
+
+}  // namespace
