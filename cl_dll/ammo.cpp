@@ -195,10 +195,7 @@ void MenuSlotCommand() {
   if (gHUD.m_menu.m_fMenuDisplayed) gHUD.m_menu.SelectMenuItem(Item);
 }
 
-#define HOOK_AMMO_MESSAGE(name)                                                     \
-  gEngfuncs.hook_user_msg(#name, [](const char *n, int size, void *buffer) -> int { \
-    return gHUD.m_ammo.MsgFunc_##name(n, size, buffer);                             \
-  })
+#define HOOK_AMMO_MESSAGE(name) HOOK_ELEMENT_MESSAGE(m_ammo, name)
 
 }  // namespace
 

@@ -12,22 +12,12 @@ namespace {
 
 void ReadHistoryTime() { HISTORY_DRAW_TIME = static_cast<int>(gEngfuncs.get_cvar_float("hud_drawhistory_time")); }
 
-int DigitWidth() {
-  const wrect_t &digit = gHUD.GetSpriteRect(gHUD.m_numberZeroIndex);
-  return digit.right - digit.left;
-}
-
 // The alpha of a fading number: never below 100; the fade falls by 20 a second.
 int FadeAlpha(float &fade) {
   int alpha = static_cast<int>(fade);
   if (alpha < 100) alpha = 100;
   if (fade > 0) fade -= static_cast<float>(gHUD.m_timeDelta * 20);
   return alpha;
-}
-
-void DrawSprite(HSPRITE sprite, int x, int y, const wrect_t *rect, int r, int g, int b) {
-  gEngfuncs.spr_set(sprite, r, g, b);
-  gEngfuncs.spr_draw_additive(0, x, y, rect);
 }
 
 }  // namespace
@@ -90,7 +80,7 @@ int HistoryResource::DrawAmmoHistory(float time) {
       HSPRITE *icon = gWR.GetAmmoPicFromWeapon(row.iId, rect);
       ScaleColors(r, g, b, alpha);
       const int x = width - (rect.right - rect.left);
-      if (icon && *icon) DrawSprite(*icon, x, y, &rect, r, g, b);
+      if (icon && *icon) HUD_DrawSprite(*icon, x, y, &rect, r, g, b);
       if (!(hud_textmode && hud_textmode->value == 2 && left < 200))
         gHUD.DrawHudNumberString(x - 14, y, x - 104, row.iCount, r, g, b);
     } else if (row.type == HISTSLOT_WEAP) {
@@ -98,13 +88,13 @@ int HistoryResource::DrawAmmoHistory(float time) {
       if (!weapon) continue;
       if (!gWR.HasAmmo(weapon)) r = 255, g = 16, b = 16;
       ScaleColors(r, g, b, alpha);
-      DrawSprite(weapon->hInactive, width - (weapon->rcInactive.right - weapon->rcInactive.left), y,
+      HUD_DrawSprite(weapon->hInactive, width - (weapon->rcInactive.right - weapon->rcInactive.left), y,
                  &weapon->rcInactive, r, g, b);
     } else if (row.type == HISTSLOT_ITEM) {
       if (!row.iId) continue;
       ScaleColors(r, g, b, alpha);
       const wrect_t &rect = gHUD.GetSpriteRect(row.iId);
-      DrawSprite(gHUD.GetSprite(row.iId), width - (rect.right - rect.left) - 10, y, &rect, r, g, b);
+      HUD_DrawSprite(gHUD.GetSprite(row.iId), width - (rect.right - rect.left) - 10, y, &rect, r, g, b);
     }
   }
   return 1;
@@ -150,7 +140,7 @@ int CHudAmmo::Draw(float time) {
   ScaleColors(r, g, b, alpha);
 
   const int W = gHUD.m_screenInfo.width, H = gHUD.m_screenInfo.height;
-  const int D = DigitWidth(), F = gHUD.m_fontHeight;
+  const int D = HUD_DigitWidth(), F = gHUD.m_fontHeight;
   const int y = H - F - F / 2 + gHUD.m_numberOffsetY;
   if (weapon->iAmmoType > 0) {
     const int icon_width = weapon->rcAmmo.right - weapon->rcAmmo.left;
@@ -167,14 +157,14 @@ int CHudAmmo::Draw(float time) {
       x = gHUD.DrawHudNumber(x, y, DHN_3DIGITS | DHN_DRAWZERO, gWR.CountAmmo(weapon->iAmmoType), r, g, b);
     }
     const int icon_height = weapon->rcAmmo.bottom - weapon->rcAmmo.top;
-    DrawSprite(weapon->hAmmo, x, y - icon_height / 8, &weapon->rcAmmo, r, g, b);
+    HUD_DrawSprite(weapon->hAmmo, x, y - icon_height / 8, &weapon->rcAmmo, r, g, b);
   }
   if (weapon->iAmmo2Type > 0 && gWR.CountAmmo(weapon->iAmmo2Type) > 0) {
     const int y2 = y - F - F / 4;
     int x = W - 4 * D - (weapon->rcAmmo2.right - weapon->rcAmmo2.left);
     x = gHUD.DrawHudNumber(x, y2, DHN_3DIGITS | DHN_DRAWZERO, gWR.CountAmmo(weapon->iAmmo2Type), r, g, b);
     const int icon_height = weapon->rcAmmo2.bottom - weapon->rcAmmo2.top;
-    DrawSprite(weapon->hAmmo2, x, y2 - icon_height / 8, &weapon->rcAmmo2, r, g, b);
+    HUD_DrawSprite(weapon->hAmmo2, x, y2 - icon_height / 8, &weapon->rcAmmo2, r, g, b);
   }
   return 1;
 }
@@ -225,7 +215,7 @@ int CHudAmmoSecondary::Draw(float) {
   gHUD.GetHudColor(r, g, b);
   ScaleColors(r, g, b, alpha);
 
-  const int D = DigitWidth(), F = gHUD.m_fontHeight;
+  const int D = HUD_DigitWidth(), F = gHUD.m_fontHeight;
   int x = gHUD.m_screenInfo.width - D;
   int y = gHUD.m_screenInfo.height - 4 * F;
   if (m_HUD_ammoicon) {
@@ -233,7 +223,7 @@ int CHudAmmoSecondary::Draw(float) {
     const wrect_t &rect = gHUD.GetSpriteRect(m_HUD_ammoicon);
     x -= rect.right - rect.left;
     y += rect.bottom - rect.top;
-    DrawSprite(gHUD.GetSprite(m_HUD_ammoicon), x, y, &rect, r, g, b);
+    HUD_DrawSprite(gHUD.GetSprite(m_HUD_ammoicon), x, y, &rect, r, g, b);
   } else {
     x -= D;
     const wrect_t &digit = gHUD.GetSpriteRect(gHUD.m_numberZeroIndex);

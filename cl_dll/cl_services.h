@@ -24,6 +24,7 @@ extern float v_idlescale;
 extern Vector v_origin, v_angles, v_cl_angles, v_sim_org, v_lastAngles, v_client_aimangles;
 extern float v_frametime, v_lastDistance;
 extern Vector vJumpOrigin, vJumpAngles;  // where the spectator jumps when no player is watched
+extern int iJumpSpectator;               // a jump to vJumpOrigin is pending
 extern Vector g_ev_punchangle;           // extra punch of the weapon events, decaying each frame
 extern int v_resetCamera, v_cameraMode;
 void V_Init();

@@ -163,11 +163,35 @@ class CHudAmmo : public CHudBase {
   int MsgFunc_HideWeapon(const char *name, int size, void *buffer);
 };
 
+// One kind of damage shown in the stack of icons; x and y 0 when not placed.
+struct DAMAGE_IMAGE {
+  float fExpire;
+  int x, y;
+};
+
 class CHudHealth : public CHudBase {
  public:
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  void Reset() override;
+  int MsgFunc_Health(const char *name, int size, void *buffer);
+  int MsgFunc_Damage(const char *name, int size, void *buffer);
+  // (250, 0, 0) below 26 health, else the HUD colour.
+  void GetPainColor(int &r, int &g, int &b) const;
+  void CalcDamageDirection(const Vector &from);
+  void UpdateTiles(float time, int bits);
+  void DrawDamage(float time);
+  void DrawPain(float time);
+
   int m_iHealth = 0;
+  int m_HUD_dmg_bio = 0;  // the first damage icon (after "dmg_bio")
+  int m_HUD_cross = 0;
+  float m_fAttackFront = 0, m_fAttackRear = 0, m_fAttackLeft = 0, m_fAttackRight = 0;
+  float m_fFade = 0;
+  HSPRITE m_hSprite = 0;  // the pain indicators
+  DAMAGE_IMAGE m_dmg[12] = {};
+  int m_bitsDamage = 0;
 };
 
 // The overview map's settings, as its file gives them.
@@ -193,6 +217,7 @@ class CHudSpectator : public CHudBase {
   void HandleButtonsDown(int buttons);
   void HandleButtonsUp(int buttons);
   void DirectorMessage(int size, void *buffer);
+  void DeathMessage(int victim);
   // The director's camera for free roaming; false when it has none.
   bool GetDirectorCamera(Vector &position, Vector &angles);
   int m_drawPass = 0;  // set by the view: 0 the main view, 1 the inset
@@ -214,7 +239,14 @@ class CHudGeiger : public CHudBase {
 class CHudBattery : public CHudBase {
  public:
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  int MsgFunc_Battery(const char *name, int size, void *buffer);
+  HSPRITE m_hSprite1 = 0, m_hSprite2 = 0;  // the empty and the full suit
+  int m_iEmpty = -1, m_iFull = -1;        // their places in the HUD sprite table
+  int m_iBat = 0;
+  float m_fFade = 0;
+  int m_iHeight = 0;  // the full icon's bottom less the empty one's top
 };
 
 class CHudTrain : public CHudBase {
@@ -281,10 +313,31 @@ class CHudStatusBar : public CHudBase {
   int VidInit() override { return 1; }
 };
 
+// One line of the kill feed; icon 0 marks a free line, -1 a weapon without a sprite.
+struct DeathNoticeItem {
+  char szKiller[64];
+  char szVictim[64];
+  int iId;
+  int iSuicide;
+  int iTeamKill;
+  int iNonPlayerKill;
+  float flDisplayTime;  // HUD time the line ends
+  float *KillerColor;
+  float *VictimColor;
+};
+enum { MAX_DEATHNOTICES = 4 };
+// Four lines shown; the fifth stays empty and fills the last place as lines move up.
+extern DeathNoticeItem rgDeathNoticeList[MAX_DEATHNOTICES + 1];
+extern int DEATHNOTICE_DISPLAY_TIME;
+
 class CHudDeathNotice : public CHudBase {
  public:
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  void InitHUDData() override;
+  int MsgFunc_DeathMsg(const char *name, int size, void *buffer);
+  int m_HUD_d_skull = -1;
 };
 
 // The chat lines: five shown, the sixth always empty as the scroll source.
@@ -384,7 +437,11 @@ class CHudScoreboard : public CHudBase {
   int VidInit() override { return 1; }
   void UserCmd_ShowScores();
   void UserCmd_HideScores();
+  // Highlights, for ten seconds, whoever killed the local player.
+  void DeathMsg(int killer, int victim);
   int m_showScores = 0;
+  int m_iLastKilledBy = 0;
+  float m_fLastKillTime = 0;
   int m_localPlayer = 0;  // index of the local player among 1..63
 };
 
@@ -562,6 +619,17 @@ float *GetClientColor(int client_index);
 float HUD_GetFOV();
 int DrawUtfString(int x, int y, int right_limit, const char *text, int r, int g, int b);
 void ScaleColors(int &r, int &g, int &b, int alpha);
+
+// The width of the HUD's digits ("number_0").
+int HUD_DigitWidth();
+// Chooses a sprite in a colour and draws it additively.
+void HUD_DrawSprite(HSPRITE sprite, int x, int y, const wrect_t *rect, int r, int g, int b);
+
+// Hooks a user message to a member handler of one of gHUD's elements.
+#define HOOK_ELEMENT_MESSAGE(element, name)                                         \
+  gEngfuncs.hook_user_msg(#name, [](const char *n, int size, void *buffer) -> int { \
+    return gHUD.element.MsgFunc_##name(n, size, buffer);                            \
+  })
 
 // Hooks a user message to a member handler of gHUD.
 #define HOOK_HUD_MESSAGE(name)                                                     \

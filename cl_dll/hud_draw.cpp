@@ -141,6 +141,16 @@ void CHud::DrawDarkRectangle(int x, int y, int width, int height) {
   gEngfuncs.fill_rgba(x, y + height - 1, width - 1, 1, 255, 140, 0, 255);
 }
 
+int HUD_DigitWidth() {
+  const wrect_t &digit = gHUD.GetSpriteRect(gHUD.m_numberZeroIndex);
+  return digit.right - digit.left;
+}
+
+void HUD_DrawSprite(HSPRITE sprite, int x, int y, const wrect_t *rect, int r, int g, int b) {
+  gEngfuncs.spr_set(sprite, r, g, b);
+  gEngfuncs.spr_draw_additive(0, x, y, rect);
+}
+
 void ScaleColors(int &r, int &g, int &b, int alpha) {
   const float scale = alpha / 255.0f;
   r = static_cast<int>(r * scale);

@@ -10,22 +10,13 @@
   }
 
 REGISTER_ONLY(CHudGeiger)
-REGISTER_ONLY(CHudBattery)
 REGISTER_ONLY(CHudTrain)
 REGISTER_ONLY(CHudFlashlight)
 REGISTER_ONLY(CHudStatusBar)
-REGISTER_ONLY(CHudDeathNotice)
 REGISTER_ONLY(CHudStatusIcons)
 #if VT_ZOMBIE_CLIENT
 REGISTER_ONLY(CHudParticle)
 #endif
-
-int CHudHealth::Init() {
-  m_iHealth = 200;
-  m_flags = 0;
-  gHUD.AddHudElem(this);
-  return 1;
-}
 
 int CHudSpectator::Init() {
   gHUD.AddHudElem(this);
@@ -48,6 +39,8 @@ bool CHudSpectator::GetDirectorCamera(Vector &, Vector &) { return false; }
 void CHudSpectator::HandleButtonsDown(int) {}
 void CHudSpectator::HandleButtonsUp(int) {}
 void CHudSpectator::DirectorMessage(int, void *) {}
+// Stand-in: the overview map marks no dead players until it is built.
+void CHudSpectator::DeathMessage(int) {}
 
 void CHudStatusIcons::EnableIcon(const char *, unsigned char, unsigned char, unsigned char) {}
 void CHudStatusIcons::DisableIcon(const char *) {}
@@ -79,6 +72,14 @@ float *GetClientColor(int client_index) {
     default:
       return g_ColorGrey;
   }
+}
+
+void CHudScoreboard::DeathMsg(int killer, int victim) {
+  const cl_entity_s *local = gEngfuncs.get_local_player();
+  const int me = local ? local->index : 0;
+  if (victim != me && killer != 0) return;
+  m_iLastKilledBy = killer ? killer : me;
+  m_fLastKillTime = static_cast<float>(static_cast<int>(gHUD.m_time + 10));
 }
 
 void CHudScoreboard::UserCmd_ShowScores() { m_showScores = 1; }

@@ -352,12 +352,14 @@ void PM_NoClip(void) {
   VectorClear(pmove->velocity);
 }
 
-VT_REPLACEABLE void PM_SpectatorMove(void) {
+void PM_SpectatorStockMove(void) {
   if (pmove->observer_mode == 3)
     SpectatorRoam();
   else
     SpectatorFollowTarget();
 }
+
+VT_REPLACEABLE void PM_SpectatorMove(void) { PM_SpectatorStockMove(); }
 
 pmtrace_s PM_PushEntity(const float *push) {
   float end[3];

@@ -81,6 +81,8 @@ void PM_FixupGravityVelocity(void);
 void PM_AddGravity(void);
 void PM_NoClip(void);
 void PM_SpectatorMove(void);                // replaceable
+// The spectator's own movement: free roaming, or following the watched player.
+void PM_SpectatorStockMove(void);
 void PM_Physics_Toss(void);
 pmtrace_s PM_PushEntity(const float *push);
 

@@ -34,7 +34,7 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "Logo",     "ResetHUD",  "GameMode", "InitHUD", "ViewMode",  "SetFOV",     "Concuss",   "HUDColor",
       "SetFog",   "KeyedDLight", "AddShine", "SetSky", "PlayMP3",  "ValClass",   "TeamNames", "Feign",
       "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu",
-      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "SayText", "HudText", "GameTitle", "SecAmmoVal", "SecAmmoIcon", "TextMsg",
+      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "Health", "Damage", "SayText", "Battery", "HudText", "GameTitle", "DeathMsg", "SecAmmoVal", "SecAmmoIcon", "TextMsg",
       "MOTD", "ShowMenu"};
   EXPECT_EQ(host.hookOrder(), hooks);
 
@@ -45,7 +45,7 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "sensitivity", "joystick", "cl_laddermode", "scr_ofsx", "scr_ofsy", "scr_ofsz", "v_centermove",
       "v_centerspeed", "cl_bobcycle", "cl_bob", "cl_bobup", "cl_waterdist", "cl_chasedist",
       "hud_classautokill", "hud_takesshots", "hud_textmode", "zoom_sensitivity_ratio", "cl_autowepswitch",
-      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "hud_saytext", "hud_saytext_time", "cl_rollangle",
+      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "hud_saytext", "hud_saytext_time", "hud_deathnotice_time", "cl_rollangle",
       "cl_rollspeed"};
   EXPECT_EQ(host.console.registrationOrder(), variables);
   EXPECT_EQ(host.console.find("cl_rollangle")->flags, 17);
