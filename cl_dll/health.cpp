@@ -19,12 +19,9 @@ const int giDmgFlags[kDamageKinds] = {0x20000, 0x100000, 0x400010,  0x4000,  0x2
                                       0x40000, 0x100,    0x40000000, 0x800000, 0x200,  static_cast<int>(0x80000000)};
 constexpr float kDamageShowTime = 2;
 constexpr int kHideHealth = 8;
-constexpr int kSuitBit = 31;
 constexpr float kPainThreshold = 0.3f;
 constexpr float kCloseHit = 50;
 enum { MOBILITY_DAMAGE_FEEDBACK = 8 };
-
-bool HasSuit() { return (gHUD.m_weaponBits & static_cast<int>(1u << kSuitBit)) != 0; }
 
 // The alpha of a number that changed: from 228 down to 100 as its fade runs out.
 int NumberAlpha(float &fade) {
@@ -154,7 +151,7 @@ int CHudHealth::Draw(float time) {
   GetPainColor(r, g, b);
   ScaleColors(r, g, b, alpha);
 
-  if (HasSuit()) {
+  if (HUD_WearsSuit()) {
     const wrect_t &cross = gHUD.GetSpriteRect(m_HUD_cross);
     const int C = cross.right - cross.left;
     const int D = HUD_DigitWidth();
@@ -261,7 +258,7 @@ int CHudBattery::Draw(float) {
   const wrect_t &full = gHUD.GetSpriteRect(m_iFull);
   wrect_t rc = full;
   rc.top += static_cast<int>(static_cast<float>(m_iHeight) * (m_iBat > 100 ? 0 : (100 - m_iBat) * 0.01f));
-  if (!HasSuit()) return 1;
+  if (!HUD_WearsSuit()) return 1;
 
   if (m_fFade > 100) m_fFade = 100;
   const int alpha = NumberAlpha(m_fFade);

@@ -234,6 +234,9 @@ class CHudGeiger : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
+  int MsgFunc_Geiger(const char *name, int size, void *buffer);
+  int m_iGeigerRange = 0;  // 0: silent
 };
 
 class CHudBattery : public CHudBase {
@@ -252,13 +255,28 @@ class CHudBattery : public CHudBase {
 class CHudTrain : public CHudBase {
  public:
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  int MsgFunc_Train(const char *name, int size, void *buffer);
+  HSPRITE m_hSprite = 0;
+  int m_iPos = 0;  // the lever's position; 0 no train
 };
 
 class CHudFlashlight : public CHudBase {
  public:
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  void Reset() override;
+  int MsgFunc_Flashlight(const char *name, int size, void *buffer);
+  int MsgFunc_FlashBat(const char *name, int size, void *buffer);
+  HSPRITE m_hSprite1 = 0, m_hSprite2 = 0, m_hBeam = 0;  // empty, full, beam
+  int m_iEmpty = -1, m_iFull = -1, m_iBeam = -1;        // their places in the HUD sprite table
+  float m_flBat = 1;
+  int m_iBat = 100;
+  int m_fOn = 0;
+  int m_iWidth = 0;
+  int m_lastShown = -1;  // the indicator's state last told; -1 before the first draw
 };
 
 enum { maxHUDMessages = 16 };
@@ -415,12 +433,25 @@ class CHudTextMessage : public CHudBase {
 void StripEndNewlineFromString(char *text);
 void ConvertCRtoNL(char *text);
 
+enum { MAX_ICONSPRITES = 4, MAX_ICONSPRITENAME_LENGTH = 24 };
+// One status icon; handle 0 marks a free slot.
+struct icon_sprite_t {
+  char szSpriteName[MAX_ICONSPRITENAME_LENGTH];
+  HSPRITE spr;
+  wrect_t rc;
+  unsigned char r, g, b;
+};
+
 class CHudStatusIcons : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
+  void Reset() override;
+  int MsgFunc_StatusIcon(const char *name, int size, void *buffer);
   void EnableIcon(const char *name, unsigned char r, unsigned char g, unsigned char b);
   void DisableIcon(const char *name);
+  icon_sprite_t m_IconList[MAX_ICONSPRITES] = {};
 };
 
 #if VT_ZOMBIE_CLIENT
@@ -620,6 +651,8 @@ float HUD_GetFOV();
 int DrawUtfString(int x, int y, int right_limit, const char *text, int r, int g, int b);
 void ScaleColors(int &r, int &g, int &b, int alpha);
 
+// Whether the player wears the suit (weapon bit 31), without which most of the HUD stays dark.
+bool HUD_WearsSuit();
 // The width of the HUD's digits ("number_0").
 int HUD_DigitWidth();
 // Chooses a sprite in a colour and draws it additively.

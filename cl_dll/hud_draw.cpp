@@ -141,6 +141,8 @@ void CHud::DrawDarkRectangle(int x, int y, int width, int height) {
   gEngfuncs.fill_rgba(x, y + height - 1, width - 1, 1, 255, 140, 0, 255);
 }
 
+bool HUD_WearsSuit() { return (gHUD.m_weaponBits & static_cast<int>(1u << 31)) != 0; }
+
 int HUD_DigitWidth() {
   const wrect_t &digit = gHUD.GetSpriteRect(gHUD.m_numberZeroIndex);
   return digit.right - digit.left;

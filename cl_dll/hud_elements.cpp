@@ -9,11 +9,7 @@
     return 1;                \
   }
 
-REGISTER_ONLY(CHudGeiger)
-REGISTER_ONLY(CHudTrain)
-REGISTER_ONLY(CHudFlashlight)
 REGISTER_ONLY(CHudStatusBar)
-REGISTER_ONLY(CHudStatusIcons)
 #if VT_ZOMBIE_CLIENT
 REGISTER_ONLY(CHudParticle)
 #endif
@@ -42,8 +38,6 @@ void CHudSpectator::DirectorMessage(int, void *) {}
 // Stand-in: the overview map marks no dead players until it is built.
 void CHudSpectator::DeathMessage(int) {}
 
-void CHudStatusIcons::EnableIcon(const char *, unsigned char, unsigned char, unsigned char) {}
-void CHudStatusIcons::DisableIcon(const char *) {}
 
 int CHudScoreboard::Init() {
   gHUD.AddHudElem(this);

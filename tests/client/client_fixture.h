@@ -77,6 +77,16 @@ class ClientTest : public ::testing::Test {
     ASSERT_TRUE(host.startUp(&error)) << error;
   }
 
+  // One frame drawn at `time` by a player wearing the suit, the draws of
+  // earlier frames forgotten.
+  void FrameWithSuit(float time) {
+    client_data_t data{};
+    data.weapon_bits = static_cast<int>(1u << 31);
+    HUD_UpdateClientData(&data, time);
+    host.draws.clear();
+    HUD_Redraw(time, 0);
+  }
+
   // The draws of one kind, in order.
   std::vector<vt::host::ClientDraw> DrawsOf(vt::host::ClientDraw::Kind kind) const {
     std::vector<vt::host::ClientDraw> found;

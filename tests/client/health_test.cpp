@@ -37,14 +37,6 @@ class HealthTest : public ClientTest {
   }
   CHudHealth &health() { return gHUD.m_health; }
 
-  // A frame drawn with the suit at `time`.
-  void Frame(float time) {
-    client_data_t data{};
-    data.weapon_bits = static_cast<int>(1u << 31);
-    HUD_UpdateClientData(&data, time);
-    host.draws.clear();
-    HUD_Redraw(time, 0);
-  }
   // The colour the cross was drawn in.
   std::vector<int> CrossColour() const {
     for (const auto &draw : host.draws)
@@ -79,18 +71,18 @@ TEST_F(HealthTest, PainPointsAtTheSourceOfTheHit) {
 TEST_F(HealthTest, DamageIconsStackAndLeaveAtTheDimPointAfterTheirTime) {
   const int H = gHUD.m_screenInfo.height;
   host.deliverMessage("Health", {100});  // the element shows from its first health
-  Frame(1);
+  FrameWithSuit(1);
   host.deliverMessage("Damage", DamagePayload(0, 5, 0x20000, 0, 0, 0));  // kind 0
-  Frame(1.2f);
+  FrameWithSuit(1.2f);
   host.deliverMessage("Damage", DamagePayload(0, 5, 0x100, 0, 0, 0));  // kind 7
   EXPECT_EQ(health().m_dmg[7].y, H - 2 * 64) << "the newer one at the bottom";
   EXPECT_EQ(health().m_dmg[0].y, H - 3 * 64) << "the older one moved up a step";
   EXPECT_EQ(health().m_dmg[0].x, 32 / 8);
 
   // Bright moments never remove them; the dim point after their two seconds does.
-  Frame(3.9f);
+  FrameWithSuit(3.9f);
   EXPECT_EQ(health().m_bitsDamage, 0x20100);
-  Frame(static_cast<float>(3 * M_PI / 2));  // sin(2t) = 0: the pulse's dim point, past both expiries
+  FrameWithSuit(static_cast<float>(3 * M_PI / 2));  // sin(2t) = 0: the pulse's dim point, past both expiries
   EXPECT_EQ(health().m_bitsDamage, 0);
   EXPECT_EQ(health().m_dmg[0].y, 0);
 }
@@ -102,10 +94,10 @@ TEST_F(HealthTest, ColoursAndAlphaByHealth) {
     int health;
     bool red, full;
   } const cases[] = {{15, true, true}, {25, true, false}, {26, false, false}};
-  Frame(11);
+  FrameWithSuit(11);
   for (const Case &c : cases) {
     host.deliverMessage("Health", {static_cast<uint8_t>(c.health)});
-    Frame(11);  // no time passed: the fade of the change is whole
+    FrameWithSuit(11);  // no time passed: the fade of the change is whole
     const std::vector<int> colour = CrossColour();
     ASSERT_EQ(colour.size(), 3u) << c.health;
     const int alpha = c.full ? 255 : 228;  // a fresh change fades from 228
@@ -133,7 +125,7 @@ TEST_F(HealthTest, ArmourFillsTheSuitIconFromBelow) {
   } const cases[] = {{150, 48}, {100, 48}, {50, 68}, {0, -1}};
   for (const Case &c : cases) {
     host.deliverMessage("Battery", {static_cast<uint8_t>(c.armor & 0xff), static_cast<uint8_t>(c.armor >> 8)});
-    Frame(5);
+    FrameWithSuit(5);
     int top = -1;
     for (const auto &draw : host.draws)
       if (draw.kind == vt::host::ClientDraw::Kind::Sprite && draw.hasRect && draw.rect.left == 40 && draw.rect.right == 80)

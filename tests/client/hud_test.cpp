@@ -34,8 +34,8 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "Logo",     "ResetHUD",  "GameMode", "InitHUD", "ViewMode",  "SetFOV",     "Concuss",   "HUDColor",
       "SetFog",   "KeyedDLight", "AddShine", "SetSky", "PlayMP3",  "ValClass",   "TeamNames", "Feign",
       "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu",
-      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "Health", "Damage", "SayText", "Battery", "HudText", "GameTitle", "DeathMsg", "SecAmmoVal", "SecAmmoIcon", "TextMsg",
-      "MOTD", "ShowMenu"};
+      "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "Health", "Damage", "SayText", "Geiger", "Train", "Battery", "Flashlight", "FlashBat",
+      "HudText", "GameTitle", "DeathMsg", "SecAmmoVal", "SecAmmoIcon", "TextMsg", "StatusIcon", "MOTD", "ShowMenu"};
   EXPECT_EQ(host.hookOrder(), hooks);
 
   const std::vector<std::string> variables = {
