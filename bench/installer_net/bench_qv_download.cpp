@@ -1,9 +1,14 @@
-// QVDownload fetching a 512 MiB file from the loopback origin server, over
-// plain HTTP and over TLS, and curl (only a yardstick, when /usr/bin/curl
-// exists) fetching the same file in the same run. Prints the throughput
-// ratios at the end.
+// Downloading a 512 MiB file from the loopback origin server, QVDownload (as
+// the whole process qv-fetch-once) beside curl (when /usr/bin/curl exists) on
+// the same origin in the same run: plain HTTP and HTTPS as fast as loopback
+// goes, and HTTPS from an origin that sends at 125 MB/s, as a 1 Gbit/s line
+// would. Each download is a child process, timed on the wall clock and by the
+// CPU time it used. Prints the time ratios and CPU seconds per GB at the end;
+// the goal is the paced HTTPS ratio (at most 1.05), the loopback one is shown
+// beside it.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,84 +16,104 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "net_test_support.h"
-#include "qv_download.h"
 
 extern char **environ;
 
 namespace {
 
 constexpr long long kFileBytes = 512LL * 1024 * 1024;
+constexpr long long kLineBytesPerSecond = 125000000;  // 1 Gbit/s
 constexpr const char *kCurl = "/usr/bin/curl";
+constexpr const char *kQVFetch = QV_FETCH_ONCE;
 
 QVOriginServer *gOrigin = nullptr;
-std::map<std::string, double> gBestBytesPerSecond;
 
-std::string filePath() { return "/file/" + std::to_string(kFileBytes); }
+// The best (shortest) run of one client on one origin, with its CPU time.
+struct QVRunFigures {
+  double seconds = 0;
+  double cpuSeconds = 0;
+};
+std::map<std::string, QVRunFigures> gBest;
 
-bool curlFetch(const std::string &address, const std::string &output) {
-  const std::string ca = QVOriginServer::caFile("roots.pem");
-  const char *argv[] = {kCurl, "-s", "-f", "--cacert", ca.c_str(), "-o", output.c_str(), address.c_str(), nullptr};
+// Runs a download as a child process; false when it failed.
+bool runChild(const std::vector<std::string> &args, QVRunFigures *figures) {
+  std::vector<char *> argv;
+  for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto started = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  if (posix_spawn(&pid, kCurl, nullptr, nullptr, const_cast<char **>(argv), environ) != 0) return false;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage = {};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  figures->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  figures->cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                        usage.ru_stime.tv_usec / 1e6;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool qvFetch(const std::string &address, const std::string &output) {
-  QVDownload download(nullptr, QVOriginServer::caFile("roots.pem"));
-  std::string error;
-  const bool ok = download.fetchOneURL(address, output, &error);
-  if (!ok) std::fprintf(stderr, "download failed: %s\n", error.c_str());
-  return ok;
+std::vector<std::string> commandFor(bool curl, const std::string &address, const std::string &output) {
+  const std::string ca = QVOriginServer::caFile("roots.pem");
+  if (curl) return {kCurl, "-s", "-f", "--cacert", ca, "-o", output, address};
+  return {kQVFetch, address, output, ca};
 }
 
-void runFetch(benchmark::State &state, const std::string &name, const std::string &listener, bool useCurl) {
+void runFetch(benchmark::State &state, bool curl, const std::string &listener, long long rate) {
   if (gOrigin == nullptr) {
     state.SkipWithError("the origin server did not start");
     return;
   }
-  if (useCurl && access(kCurl, X_OK) != 0) {
+  if (curl && access(kCurl, X_OK) != 0) {
     state.SkipWithError("no /usr/bin/curl: comparison skipped");
     return;
   }
   QVTempDir dir;
   const std::string output = dir.file("download.bin");
-  const std::string address = gOrigin->url(listener, filePath());
+  const std::string path = rate > 0 ? "/paced/" + std::to_string(rate) + "/" + std::to_string(kFileBytes)
+                                    : "/file/" + std::to_string(kFileBytes);
+  const std::string name = std::string(curl ? "curl " : "qv ") + listener + (rate > 0 ? " paced" : "");
   for (auto _ : state) {
     state.PauseTiming();
     unlink(output.c_str());
     state.ResumeTiming();
-    const auto started = std::chrono::steady_clock::now();
-    const bool ok = useCurl ? curlFetch(address, output) : qvFetch(address, output);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!ok) {
+    QVRunFigures figures;
+    if (!runChild(commandFor(curl, gOrigin->url(listener, path), output), &figures)) {
       state.SkipWithError("fetch failed");
       break;
     }
-    double &best = gBestBytesPerSecond[name];
-    if (seconds > 0 && kFileBytes / seconds > best) best = kFileBytes / seconds;
+    QVRunFigures &best = gBest[name];
+    if (best.seconds == 0 || figures.seconds < best.seconds) best = figures;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileBytes);
 }
 
-void BM_QVDownload_HTTP(benchmark::State &state) { runFetch(state, "qv http", "http", false); }
-void BM_Curl_HTTP(benchmark::State &state) { runFetch(state, "curl http", "http", true); }
-void BM_QVDownload_HTTPS(benchmark::State &state) { runFetch(state, "qv https", "https", false); }
-void BM_Curl_HTTPS(benchmark::State &state) { runFetch(state, "curl https", "https", true); }
+void BM_QVDownload_HTTP(benchmark::State &state) { runFetch(state, false, "http", 0); }
+void BM_Curl_HTTP(benchmark::State &state) { runFetch(state, true, "http", 0); }
+void BM_QVDownload_HTTPS(benchmark::State &state) { runFetch(state, false, "https", 0); }
+void BM_Curl_HTTPS(benchmark::State &state) { runFetch(state, true, "https", 0); }
+void BM_QVDownload_HTTPS_1Gbit(benchmark::State &state) { runFetch(state, false, "https", kLineBytesPerSecond); }
+void BM_Curl_HTTPS_1Gbit(benchmark::State &state) { runFetch(state, true, "https", kLineBytesPerSecond); }
 
 BENCHMARK(BM_QVDownload_HTTP)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curl_HTTP)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QVDownload_HTTPS)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curl_HTTPS)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QVDownload_HTTPS_1Gbit)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Curl_HTTPS_1Gbit)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void printRatio(const char *label, const std::string &ours, const std::string &theirs) {
-  const auto a = gBestBytesPerSecond.find(ours);
-  const auto b = gBestBytesPerSecond.find(theirs);
-  if (a == gBestBytesPerSecond.end() || b == gBestBytesPerSecond.end() || b->second <= 0) return;
-  std::printf("%s: QVDownload %.0f MB/s, curl %.0f MB/s, ratio %.2f\n", label, a->second / 1048576.0,
-              b->second / 1048576.0, a->second / b->second);
+void printComparison(const char *label, const std::string &what) {
+  const auto ours = gBest.find("qv " + what);
+  const auto theirs = gBest.find("curl " + what);
+  if (ours == gBest.end() || theirs == gBest.end() || theirs->second.seconds <= 0) return;
+  const double gigabytes = kFileBytes / 1e9;
+  std::printf("%-30s QVDownload %6.2f s (%4.0f MB/s), curl %6.2f s (%4.0f MB/s): time ratio %.3f; "
+              "CPU s/GB QVDownload %.2f, curl %.2f\n",
+              label, ours->second.seconds, kFileBytes / 1e6 / ours->second.seconds, theirs->second.seconds,
+              kFileBytes / 1e6 / theirs->second.seconds, ours->second.seconds / theirs->second.seconds,
+              ours->second.cpuSeconds / gigabytes, theirs->second.cpuSeconds / gigabytes);
 }
 
 }  // namespace
@@ -103,8 +128,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  printRatio("HTTP (best of each)", "qv http", "curl http");
-  printRatio("HTTPS (best of each)", "qv https", "curl https");
+  std::printf("\n512 MiB, best of 3 each:\n");
+  printComparison("HTTPS at 125 MB/s (goal 1.05):", "https paced");
+  printComparison("HTTPS loopback, unpaced:", "https");
+  printComparison("HTTP loopback, unpaced:", "http");
   gOrigin = nullptr;
   return 0;
 }

@@ -32,6 +32,7 @@ What to answer is chosen by the path:
   /longer/N                Content-Length N, but N + 100 bytes sent
   /stall/N/K/MS            like /cut/N/K, with a pause of MS (at most 10000) before the close
   /noclosenotify/N         like /file; TLS ends without a close notification
+  /paced/RATE/N            N bytes (200, with a length) sent at RATE bytes a second at most
 Body byte i (counting from the file's start) is i % 251.
 """
 
@@ -53,6 +54,7 @@ PATTERN_PERIOD = 251
 BLOCK = bytes(i % PATTERN_PERIOD for i in range(PATTERN_PERIOD * 4096))
 MAX_STALL_MS = 10000
 HEAD_LIMIT = 65536
+PACE_STEP = 65536  # bytes sent between two looks at the clock on a paced answer
 
 log_lock = threading.Lock()
 flaky_lock = threading.Lock()
@@ -182,6 +184,19 @@ class Handler(socketserver.BaseRequestHandler):
     def do_noclosenotify(self, head, path, args):
         self.serve_file(head, int(args[0]))
         self.close_notify = False
+
+    def do_paced(self, head, path, args):
+        rate, size = max(int(args[0]), 1), int(args[1])
+        self.send_head(200, [("Content-Length", str(size))])
+        start, sent = time.monotonic(), 0
+        for piece in body_bytes(0, size):
+            for offset in range(0, len(piece), PACE_STEP):
+                step = piece[offset:offset + PACE_STEP]
+                self.send(step)
+                sent += len(step)
+                ahead = start + sent / rate - time.monotonic()
+                if ahead > 0:
+                    time.sleep(ahead)
 
     def do_norange(self, head, path, args):
         size = int(args[0])
