@@ -117,14 +117,14 @@ int WeaponsResource::HasAmmo(const WEAPON *weapon) const {
 
 WEAPON *WeaponsResource::GetFirstPos(int slot) {
   if (slot < 0 || slot >= MAX_WEAPON_SLOTS) return nullptr;
-  for (int position = 0; position <= 5; ++position)
+  for (int position = 0; position < kWeaponGrid; ++position)
     if (rgSlots[slot][position] && HasAmmo(rgSlots[slot][position])) return rgSlots[slot][position];
   return nullptr;
 }
 
 WEAPON *WeaponsResource::GetNextActivePos(int slot, int position) {
-  if (slot < 0 || slot > 5 || position > 5) return nullptr;
-  for (int next = position + 1; next < MAX_WEAPON_SLOTS; ++next)
+  if (slot < 0 || slot >= kWeaponGrid || position >= kWeaponGrid) return nullptr;
+  for (int next = position + 1; next <= kLastNextPosition; ++next)
     if (next >= 0 && rgSlots[slot][next] && HasAmmo(rgSlots[slot][next])) return rgSlots[slot][next];
   return nullptr;
 }
@@ -159,7 +159,7 @@ void WeaponsResource::SelectSlot(int slot, int advance, int direction) {
     return;
   }
   const unsigned bits = static_cast<unsigned>(gHUD.m_weaponBits);
-  if (slot < 0 || slot > 6 || gHUD.m_weaponSelectBlocked || WeaponHudHidden()) return;
+  if (slot < 0 || slot > kWeaponGrid || gHUD.m_weaponSelectBlocked || WeaponHudHidden()) return;
   if (!(bits & (1u << 31)) || !(bits & ~(1u << 31))) return;
 
   const bool fast = gEngfuncs.get_cvar_float("hud_fastswitch") != 0;
@@ -298,9 +298,10 @@ void CHudAmmo::UserCmd_NextWeapon() {
     slot = gpActiveSel->iSlot;
     position = gpActiveSel->iSlotPos + 1;
   }
-  const bool first_scan_skipped = slot > 5;
-  for (int s = slot; s <= 5; ++s) {
-    for (int p = s == slot ? position : 0; p <= 5; ++p) {
+  const int last = kWeaponGrid - 1;
+  const bool first_scan_skipped = slot > last;
+  for (int s = slot; s <= last; ++s) {
+    for (int p = s == slot ? position : 0; p <= last; ++p) {
       WEAPON *weapon = p >= 0 ? gWR.rgSlots[s][p] : nullptr;
       if (weapon && gWR.HasAmmo(weapon)) {
         gpActiveSel = weapon;
@@ -308,8 +309,8 @@ void CHudAmmo::UserCmd_NextWeapon() {
       }
     }
   }
-  for (int s = 0; s <= 5; ++s) {
-    for (int p = first_scan_skipped && s == 0 ? position : 0; p <= 5; ++p) {
+  for (int s = 0; s <= last; ++s) {
+    for (int p = first_scan_skipped && s == 0 ? position : 0; p <= last; ++p) {
       WEAPON *weapon = p >= 0 ? gWR.rgSlots[s][p] : nullptr;
       if (weapon && gWR.HasAmmo(weapon)) {
         gpActiveSel = weapon;
@@ -323,22 +324,23 @@ void CHudAmmo::UserCmd_NextWeapon() {
 void CHudAmmo::UserCmd_PrevWeapon() {
   if (gHUD.m_weaponSelectBlocked || WeaponHudHidden()) return;
   if (!IsRealRecord(gpActiveSel)) gpActiveSel = m_pWeapon;
-  int slot = 5, position = 5;
+  const int last = kWeaponGrid - 1;
+  int slot = last, position = last;
   if (gpActiveSel) {
     slot = gpActiveSel->iSlot;
     position = gpActiveSel->iSlotPos - 1;
   }
-  for (int s = slot > 5 ? 5 : slot; s >= 0; --s) {
-    for (int p = s == slot ? position : 5; p >= 0; --p) {
-      WEAPON *weapon = p <= 6 ? gWR.rgSlots[s][p] : nullptr;
+  for (int s = slot > last ? last : slot; s >= 0; --s) {
+    for (int p = s == slot ? position : last; p >= 0; --p) {
+      WEAPON *weapon = p < MAX_WEAPON_SLOTS ? gWR.rgSlots[s][p] : nullptr;
       if (weapon && gWR.HasAmmo(weapon)) {
         gpActiveSel = weapon;
         return;
       }
     }
   }
-  for (int s = 5; s >= 0; --s) {
-    for (int p = 5; p >= 0; --p) {
+  for (int s = last; s >= 0; --s) {
+    for (int p = last; p >= 0; --p) {
       WEAPON *weapon = gWR.rgSlots[s][p];
       if (weapon && gWR.HasAmmo(weapon)) {
         gpActiveSel = weapon;
@@ -367,7 +369,7 @@ int CHudAmmo::MsgFunc_WeaponList(const char *, int size, void *buffer) {
   weapon.iClip = 0;
   if (READ_FAILED()) return 0;
   if (weapon.iId < 0 || weapon.iId >= MAX_WEAPONS) return 0;
-  if (weapon.iSlot < 0 || weapon.iSlot > 6 || weapon.iSlotPos < 0 || weapon.iSlotPos > 6) return 0;
+  if (weapon.iSlot < 0 || weapon.iSlot > kWeaponGrid || weapon.iSlotPos < 0 || weapon.iSlotPos > kWeaponGrid) return 0;
   if (weapon.iAmmoType < -1 || weapon.iAmmoType >= MAX_AMMO_TYPES) return 0;
   if (weapon.iAmmo2Type < -1 || weapon.iAmmo2Type >= MAX_AMMO_TYPES) return 0;
   gWR.rgWeapons[weapon.iId] = weapon;
@@ -486,7 +488,7 @@ int CHudAmmo::DrawWList(float) {
   };
 
   int x = 10;
-  for (int slot = 0; slot <= 5; ++slot) {
+  for (int slot = 0; slot < kWeaponGrid; ++slot) {
     gHUD.GetHudColor(r, g, b);
     const int index = m_HUD_bucket0 < 0 ? -1 : m_HUD_bucket0 + slot;
     gEngfuncs.spr_set(gHUD.GetSprite(index), r, g, b);
@@ -495,10 +497,10 @@ int CHudAmmo::DrawWList(float) {
   }
 
   x = 10;
-  for (int slot = 0; slot <= 5; ++slot) {
+  for (int slot = 0; slot < kWeaponGrid; ++slot) {
     int y = giBucketHeight + 10;
     const int width = column_width(slot);
-    for (int position = 0; position <= 5; ++position) {
+    for (int position = 0; position < kWeaponGrid; ++position) {
       WEAPON *weapon = gWR.rgSlots[slot][position];
       if (!weapon || !weapon->iId) continue;
       const bool usable = gWR.HasAmmo(weapon);

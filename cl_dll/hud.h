@@ -64,7 +64,19 @@ struct WEAPON {
   wrect_t rcZoomedAutoaim;
 };
 
-enum { MAX_WEAPONS = 32, MAX_WEAPON_SLOTS = 7, MAX_AMMO_TYPES = 32 };
+// The weapon menu's grid: slots (columns) and positions in each, the same
+// number of both. The base game's client has the smaller grid. The slot
+// table keeps one spare row and column, which the weapon list accepts but
+// the menu's scans mostly leave alone.
+#if VT_ZOMBIE_CLIENT
+constexpr int kWeaponGrid = 6;
+// The furthest position a second press of a slot key moves down to.
+constexpr int kLastNextPosition = kWeaponGrid;
+#else
+constexpr int kWeaponGrid = 5;
+constexpr int kLastNextPosition = kWeaponGrid - 1;
+#endif
+enum { MAX_WEAPONS = 32, MAX_WEAPON_SLOTS = kWeaponGrid + 1, MAX_AMMO_TYPES = 32 };
 
 class WeaponsResource {
  public:

@@ -1,5 +1,6 @@
 // The server's message of the day: gathered from its parts, shown in a framed
 // box that scrolls when it is taller than the screen allows.
+#include <cmath>
 #include <cstring>
 
 #include "hud.h"
@@ -72,6 +73,10 @@ int CHudMOTD::Draw(float) {
   const int room = screen.height - 100;
   int y, box_top, box_height;
   if (height > room) {
+    // The mouse moves the scroll by any amount; beyond the text's reach
+    // either way it draws alike, so it is held there before it becomes a row.
+    const float reach = static_cast<float>(height + room);
+    m_scroll = std::isfinite(m_scroll) ? std::fmax(std::fmin(m_scroll, reach), -reach) : 0.0f;
     y = 37 + static_cast<int>(m_scroll);
     if (y >= 35) m_scroll -= (y - 34) / 3.0f;
     if (height + y < room) m_scroll += (room - (height + y)) / 3.0f;

@@ -2,6 +2,7 @@
 // messages as the server sends them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -249,6 +250,15 @@ TEST_F(ChatMenuTest, MessageOfTheDayInPartsScrollsInsideItsBox) {
 
   gHUD.m_motd.m_scroll = -240;
   EXPECT_EQ(first_line_drawn(), (std::pair<int, std::string>{37, "line 120"})) << "scrolled by 20 lines";
+  // Whatever the mouse made of the offset, the box draws from a row inside the text's reach.
+  const float reach = static_cast<float>(80 * gHUD.m_screenInfo.char_height + 668);
+  for (float scroll : {NAN, 1e30f, -1e30f, INFINITY}) {
+    gHUD.m_motd.m_scroll = scroll;
+    first_line_drawn();
+    EXPECT_LE(std::fabs(gHUD.m_motd.m_scroll), reach) << scroll;
+  }
+  gHUD.m_motd.m_scroll = NAN;
+  EXPECT_EQ(first_line_drawn(), (std::pair<int, std::string>{37, "line 100"})) << "not a number: the top";
 
   host.deliverMessage("MOTD", Motd(1, "new"));
   EXPECT_STREQ(gHUD.m_motd.m_szMOTD, "new") << "a shown message is replaced";

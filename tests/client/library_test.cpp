@@ -89,4 +89,74 @@ TEST_F(LibraryTest, BaseGameClientLeavesTheModificationsAdditionsOut) {
   host.entries().HUD_Shutdown();
 }
 
+// The base game's client keeps the weapon menu to five slots of five
+// positions; the weapon list still takes the spare sixth row and column.
+TEST_F(LibraryTest, BaseGameClientHasTheSmallerWeaponGrid) {
+  Load(VT_GLINT_PPC);
+  std::string error;
+  ASSERT_TRUE(host.startUp(&error)) << error;
+  const struct {
+    const char *name;
+    int slot, position, id, accepted;
+  } weapons[] = {
+      {"weapon_a", 0, 0, 1, 1},  {"weapon_b", 4, 4, 2, 1}, {"weapon_c", 5, 0, 3, 1}, {"weapon_d", 1, 0, 4, 1},
+      {"weapon_e", 1, 5, 5, 1},  {"weapon_f", 6, 0, 6, 0}, {"weapon_g", 2, 6, 7, 0},
+  };
+  unsigned bits = 1u << 31;
+  for (const auto &w : weapons) {
+    std::vector<uint8_t> payload(w.name, w.name + std::string(w.name).size() + 1);
+    for (int field : {-1, 255, -1, 255, w.slot, w.position, w.id, 0}) payload.push_back(static_cast<uint8_t>(field));
+    EXPECT_EQ(host.deliverMessage("WeaponList", payload), w.accepted) << w.name;
+    bits |= 1u << w.id;
+  }
+  client_data_t data{};
+  data.weapon_bits = static_cast<int>(bits);
+  auto frame = [&] { host.entries().HUD_UpdateClientData(&data, 1.0f); };
+  frame();
+
+  // With fast switching a column of one weapon is chosen at once.
+  host.console.set("hud_fastswitch", "1");
+  const struct {
+    const char *keys;
+    const char *chosen;  // null: nothing sent
+  } cases[] = {
+      {"slot6", "weapon_c"},  // the spare slot answers its key
+      {"slot5", "weapon_b"},
+      {"slot2", "weapon_d"},  // alone: position 5 lies beyond the menu
+      {"slot7", nullptr},
+  };
+  for (const auto &c : cases) {
+    host.serverCommands.clear();
+    host.command(c.keys);
+    if (c.chosen) {
+      EXPECT_EQ(host.serverCommands, std::vector<std::string>{c.chosen}) << c.keys;
+    } else {
+      EXPECT_TRUE(host.serverCommands.empty()) << c.keys;
+    }
+  }
+
+  // Next and previous weapon cycle through slots 0 to 4 only.
+  auto confirm = [&] {
+    host.serverCommands.clear();
+    host.command("+attack");
+    frame();
+    host.command("-attack");
+    frame();
+    return host.serverCommands.empty() ? std::string() : host.serverCommands.back();
+  };
+  const struct {
+    int presses;
+    const char *key, *chosen;
+  } cycles[] = {
+      {1, "invnext", "weapon_a"}, {2, "invnext", "weapon_d"}, {3, "invnext", "weapon_b"},
+      {4, "invnext", "weapon_a"},  // round again, past the spare slot and position
+      {1, "invprev", "weapon_b"},  // from the last cell of the grid
+  };
+  for (const auto &c : cycles) {
+    for (int i = 0; i < c.presses; ++i) host.command(c.key);
+    EXPECT_EQ(confirm(), c.chosen) << c.presses << " x " << c.key;
+  }
+  host.entries().HUD_Shutdown();
+}
+
 }  // namespace
