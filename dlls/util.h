@@ -59,6 +59,11 @@ void UTIL_StringToIntArray(int *out, int count, const char *text);
 // A decimal integer held to the int range (a map may hold any digits).
 int UTIL_TextToInt(const char *text);
 short UTIL_TextToShort(const char *text);
+// Copies as much of text as fits into out (size bytes, at least 1), always
+// terminated; appending does the same after what out already holds. Both
+// answer the length out holds then.
+size_t UTIL_CopyText(char *out, size_t size, const char *text);
+size_t UTIL_AppendText(char *out, size_t size, const char *text);
 // `key` up to its first '#', cut to fit `destSize` and terminated.
 void UTIL_StripToken(const char *key, char *dest, int destSize);
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "util.h"
 
@@ -71,6 +72,18 @@ short UTIL_TextToShort(const char *text) {
   if (v > SHRT_MAX) return SHRT_MAX;
   if (v < SHRT_MIN) return SHRT_MIN;
   return static_cast<short>(v);
+}
+
+size_t UTIL_CopyText(char *out, size_t size, const char *text) {
+  const size_t length = strnlen(text, size - 1);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+  return length;
+}
+
+size_t UTIL_AppendText(char *out, size_t size, const char *text) {
+  const size_t used = strnlen(out, size - 1);
+  return used + UTIL_CopyText(out + used, size - used, text);
 }
 
 void UTIL_LogPrintf(const char *format, ...) {

@@ -383,7 +383,10 @@ int CGraph::LinkVisibleNodes(CLink *pool, FILE *file, int *badNode) {
       link.m_iDestNode = j;
       link.m_pLinkEnt = through;
       if (through) {
-        std::strncpy(link.m_szLinkEntModel, STRING(through->model), sizeof(link.m_szLinkEntModel));
+        // Four characters at most, not terminated when all four are used.
+        const char *model = STRING(through->model);
+        std::memset(link.m_szLinkEntModel, 0, sizeof(link.m_szLinkEntModel));
+        std::memcpy(link.m_szLinkEntModel, model, strnlen(model, sizeof(link.m_szLinkEntModel)));
         through->flags |= FL_GRAPHED;
       }
       report.InitialLink(j, through);

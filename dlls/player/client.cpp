@@ -2,6 +2,7 @@
 // server do: connection, commands, chat, user info, frames and levels.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <strings.h>
 
 #include "client.h"
@@ -183,10 +184,8 @@ void Host_Say(edict_t *e, int teamonly) {
   const char *form = observer && teamonly ? "%c(SPEC) %s: " : teamonly ? "%c(TEAM) %s: " : "%c%s: ";
   std::snprintf(line, sizeof(line) - 1, form, 2, NameOf(pev));
   // A name too long for the line leaves no room for the text, never less.
-  const size_t prefix = std::strlen(line);
-  const size_t room = prefix < sizeof(line) - 2 ? sizeof(line) - 2 - prefix : 0;
-  std::strncat(line, text, room);
-  std::strcat(line, "\n");
+  UTIL_AppendText(line, sizeof(line) - 1, text);
+  UTIL_AppendText(line, sizeof(line), "\n");
 
   player->m_flNextChatTime = gpGlobals->time + kChatInterval;
 
@@ -312,7 +311,9 @@ void ClientUserInfoChanged(edict_t *e, char *infobuffer) {
     g_engfuncs.set_client_key_value(ENTINDEX(e), infobuffer, "name", name);
     if (gpGlobals->max_clients > 1) {
       char line[SAY_TEXT_LINE];
-      std::snprintf(line, sizeof(line), "* %s changed name to %s\n", old_name, name);
+      UTIL_CopyText(line, sizeof(line), "* ");
+      for (const char *piece : {old_name, " changed name to ", static_cast<const char *>(name), "\n"})
+        UTIL_AppendText(line, sizeof(line), piece);
       SayTextToAll(ENTINDEX(e), line);
     }
     LogPlayerLine(e, "changed name to", name);

@@ -475,7 +475,7 @@ void CBasePlayer::UpdateStatusBar() {
     g_engfuncs.write_byte(line);
     g_engfuncs.write_string(lines[line]);
     g_engfuncs.message_end();
-    std::snprintf(sent[line], sizeof(m_szStatusText0), "%s", lines[line]);
+    UTIL_CopyText(sent[line], sizeof(m_szStatusText0), lines[line]);
     lineSent = true;
   }
   for (int i = 0; i < 3; ++i) {
