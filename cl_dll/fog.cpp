@@ -1,6 +1,7 @@
 // Fog, sky camera, keyed lights and shiny surfaces, and the triangle passes
-// that draw them. Until they are built here the map effects stay off: their
-// messages are taken and left unread, and fog never fades.
+// that draw them.
+// Stand-in: the map effects stay off: their messages are taken and left
+// unread, fog never fades and the triangle passes draw nothing.
 #include "cl_services.h"
 #include "hud.h"
 

@@ -1,5 +1,6 @@
-// The third-person camera. Until it is built here the view is always first
-// person: the camera sits in the player's eyes.
+// The third-person camera.
+// Stand-in: the view is always first person: the camera sits in the
+// player's eyes and its commands and variables are not registered.
 #include <cstring>
 
 #include "cl_services.h"

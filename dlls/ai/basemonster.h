@@ -362,7 +362,7 @@ class CBaseMonster : public CBaseToggle {
   // Whether the ground under the box is level enough for a flat corpse box.
   int BBoxFlat();
 
-  // --- scripts (least forms until their owner lands) ---
+  // --- scripts ---
   void CineCleanup();
   int ExitScriptedSequence();
 

@@ -1,5 +1,5 @@
 // Least forms of the monster operations whose full versions belong to
-// scripts. Each answers what its callers need today and is
+// scripted sequences, each marked with what it lacks; each is
 // deleted here when its area lands with the real one.
 #include "basemonster.h"
 #include "scripted.h"
@@ -7,13 +7,16 @@
 
 // --- scripts ----------------------------------------------------------------------------
 
+// Stand-in: the cleanup of a script lacks putting the monster back where the
+// script left it (position, angles, movement type, size and state).
 void CBaseMonster::CineCleanup() {
   m_pCine = nullptr;
   m_hTargetEnt = nullptr;
   m_pGoalEnt = nullptr;
 }
 
-// A dying monster waits for death; any other leaves its script.
+// Stand-in: a dying monster waits for death, any other leaves its script;
+// the script is not told to end its sequence or fire its targets.
 int CBaseMonster::ExitScriptedSequence() {
   if (pev->deadflag == DEAD_DYING) {
     m_IdealMonsterState = MS_DEAD;
@@ -26,6 +29,9 @@ int CBaseMonster::ExitScriptedSequence() {
   return 1;
 }
 
+// Stand-in: the scripted-sequence entity's operations, as far as the AI core
+// calls them; they lack possessing a monster, the sequence's keys and
+// targets, overriding a monster's state and fixing its schedule.
 int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE; }
 void CCineMonster::PossessEntity() {}
 int CCineMonster::StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty) {

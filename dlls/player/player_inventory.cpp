@@ -14,8 +14,8 @@
 
 int gEvilImpulse101 = 0;
 
-// The satchel charges a player leaves behind; satchels come with their own
-// weapon, until then a player has none to deactivate.
+// Stand-in: disarms nothing; the satchel charges a player leaves behind come
+// with their own weapon.
 void DeactivateSatchels(CBasePlayer *owner) {}
 
 namespace {

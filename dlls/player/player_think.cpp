@@ -110,8 +110,8 @@ void CBasePlayer::PreThink() {
   if (m_afPhysicsFlags & PFLAG_ONBARNACLE) pev->velocity = Vector(0, 0, 0);
 }
 
-// No vehicle keeps a driver reference yet, so leaving clears only the
-// player's side.
+// Stand-in: leaving clears only the player's side; the trains and vehicles
+// that keep a driver come with their own entities.
 void CBasePlayer::LeaveTrain() {
   m_afPhysicsFlags &= ~PFLAG_ONTRAIN;
   m_iTrain = TRAIN_NEW;

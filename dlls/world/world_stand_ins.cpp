@@ -4,8 +4,9 @@
 #include "util.h"
 #include "world.h"
 
-// Shows its message to the player in client slot 1 (or to the player that
-// used it) and removes itself when asked to show it once.
+// Stand-in: shows its message to the player in client slot 1 (or to the
+// player that used it) and removes itself when asked to show it once; it
+// lacks its keys, its sound and its precache.
 class CMessage : public CPointEntity {
  public:
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override {
