@@ -226,7 +226,11 @@ void Host::clientCommand(int slot, const std::string &line) {
   if (!clientConnected(slot)) return;
   commandWords = SplitCommandLine(line);
   commandArgs = ArgumentsOf(line);
-  game_.ClientCommand(edict(slot));
+  // "kill" is the engine's own command: it asks the game to kill the player.
+  if (commandWords.size() == 1 && commandWords[0] == "kill")
+    game_.ClientKill(edict(slot));
+  else
+    game_.ClientCommand(edict(slot));
   commandWords.clear();
   commandArgs.clear();
 }

@@ -1,5 +1,5 @@
-// veltane-host: loads a server library, spawns a map's entities, runs frames
-// and prints what happened.
+// veltane-host: loads a server library, spawns a map's entities, lets a
+// scripted player play it and prints what happened.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,32 +9,38 @@
 #include "console.h"
 #include "host.h"
 #include "messages.h"
+#include "scripted_run.h"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: veltane-host --game <server library> --map <entity list> [--gamedir DIR] [--frames N] [--quiet]\n");
+               "usage: veltane-host --game <server library> --map <entity list> [--world <boxes>] [--script <steps>]\n"
+               "                    [--gamedir DIR] [--frames N] [--verbose]\n");
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string game, map, game_dir;
+  std::string game, map, world, script, game_dir;
   int frames = 10;
-  bool quiet = false;
+  bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--game" && i + 1 < argc) {
       game = argv[++i];
     } else if (arg == "--map" && i + 1 < argc) {
       map = argv[++i];
+    } else if (arg == "--world" && i + 1 < argc) {
+      world = argv[++i];
+    } else if (arg == "--script" && i + 1 < argc) {
+      script = argv[++i];
     } else if (arg == "--gamedir" && i + 1 < argc) {
       game_dir = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
-    } else if (arg == "--quiet") {
-      quiet = true;
+    } else if (arg == "--verbose") {
+      verbose = true;
     } else {
       Usage();
       return 2;
@@ -46,14 +52,16 @@ int main(int argc, char **argv) {
   }
 
   std::vector<vt::host::MapEntity> entities;
+  std::vector<vt::host::ScriptStep> steps;
   std::string error;
-  if (!vt::host::LoadMapFile(map, &entities, &error)) {
+  if (!vt::host::LoadMapFile(map, &entities, &error) ||
+      (!script.empty() && !vt::host::LoadScript(script, &steps, &error))) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
   }
 
   vt::host::HostConfig config;
-  config.echo = !quiet;
+  config.echo = verbose;
   // The game stays loaded until the process ends, as under an engine: what it
   // keeps for its lifetime (the rules, the node graph) is never unloaded from
   // under it, so the engine's pieces live as long.
@@ -62,7 +70,7 @@ int main(int argc, char **argv) {
   console.install(host.engine());
   vt::host::Messages &messages = *new vt::host::Messages();
   messages.install(host.engine());
-  if (!host.loadGame(game, &error)) {
+  if (!host.loadGame(game, &error) || (!world.empty() && !vt::host::LoadWorldFile(world, host, &error))) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
   }
@@ -70,17 +78,17 @@ int main(int argc, char **argv) {
   console.execute();
 
   const vt::host::SpawnReport report = host.startLevel(std::filesystem::path(map).stem().string(), entities);
-  for (int i = 0; i < frames; ++i) host.runFrame();
-
-  std::printf("map %s: %zu entities in the file\n", map.c_str(), entities.size());
-  std::printf("  created: %d\n", report.created);
+  std::printf("map %s: %zu entities, %d created\n", map.c_str(), entities.size(), report.created);
   for (const std::string &r : report.refused) std::printf("  refused: %s\n", r.c_str());
   for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());
-  std::printf("  frames run: %d (server time %.1f s)\n", frames, host.globals().time);
-  std::printf("  entities in use after the frames: %d\n", host.entitiesInUse());
-  std::printf("  console variables registered: %zu\n", console.registrationOrder().size());
-  for (const std::string &line : console.log()) std::printf("  console: %s\n", line.c_str());
-  std::printf("  messages sent: %zu, sounds: %zu\n", messages.messages.size(), messages.sounds.size());
-  std::printf("  alerts: %zu\n", host.alerts().size());
+
+  vt::host::ScriptedRun run(host, messages, stdout);
+  const bool played = run.run(steps, &error);
+  while (run.frames() < frames) run.frame();
+  run.summary();
+  if (!played) {
+    std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }

@@ -333,4 +333,9 @@ void CBasePlayer::StopObserver() {
   g_engfuncs.message_end();
 }
 
-void CBasePlayer::ImpulseCommands() { pev->impulse = 0; }
+// Stand-in: the player uses what it faces, and the impulse is spent; the
+// impulses themselves (logo, flashlight, spray, cheats) are not built.
+void CBasePlayer::ImpulseCommands() {
+  PlayerUse();
+  pev->impulse = 0;
+}

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "file_system.h"
 #include "map_file.h"
+#include "scripted_run.h"
 
 using vt::host::MapEntity;
 using vt::host::ParseMap;
@@ -34,5 +39,58 @@ TEST(MapFile, MalformedInputNamesTheLine) {
     std::string error;
     EXPECT_FALSE(ParseMap(c.text, &entities, &error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+// The level's boxes and the player's script beside the map: what a line may
+// hold, and the line named when it holds something else.
+TEST(MapFile, WorldAndScriptFilesRefuseMalformedLines) {
+  vt::host::ScratchFolder folder;
+  auto write = [&](const std::string &name, const std::string &text) {
+    const std::string path = folder.path() + "/" + name;
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return path;
+  };
+  struct Case {
+    const char *text;
+    const char *error;  // empty: read
+  } cases[] = {
+      {"// boxes\nbox -1 -1 -1 1 1 1\nmodel *1 0 0 0 8 8 8 // a door\n", ""},
+      {"box 1 2 3 4 5\n", ":1: expected box or model with six numbers"},
+      {"\nmodel *1 0 0 0 8 8 nan\n", ":2: expected box or model with six numbers"},
+      {"wall 0 0 0 1 1 1\n", ":1: expected box or model with six numbers"},
+  };
+  for (const Case &c : cases) {
+    vt::host::Host host;
+    std::string error;
+    const bool read = vt::host::LoadWorldFile(write("level.world", c.text), host, &error);
+    EXPECT_EQ(read, *c.error == '\0') << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (read) {
+      EXPECT_EQ(host.worldBoxes.size(), 1u);
+      EXPECT_EQ(host.brushModels.at("*1").maxs, Vector(8, 8, 8));
+    }
+  }
+
+  const struct {
+    const char *step;
+    const char *error;
+  } steps[] = {
+      {"walk 200 0", "script line 1: cannot run \"walk\""},  // no frames
+      {"hold jump 3", "script line 1: cannot run \"hold\""},
+      {"cmd kill", "script line 1: cannot run \"cmd\""},  // nobody connected
+      {"dance", "script line 1: cannot run \"dance\""},
+  };
+  for (const auto &s : steps) {
+    std::vector<vt::host::ScriptStep> script;
+    std::string error;
+    ASSERT_TRUE(vt::host::LoadScript(write("player.script", s.step), &script, &error)) << error;
+    vt::host::Host host;
+    vt::host::Messages messages;
+    vt::host::ScriptedRun run(host, messages, stdout);
+    EXPECT_FALSE(run.run(script, &error)) << s.step;
+    EXPECT_NE(error.find(s.error), std::string::npos) << error;
   }
 }

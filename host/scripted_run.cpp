@@ -1,0 +1,275 @@
+// A level played by one scripted player, told event by event.
+#include "scripted_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "usercmd.h"
+
+namespace vt::host {
+
+namespace {
+
+constexpr int kFlagClient = 8;       // FL_CLIENT
+constexpr int kFlagMonster = 32;     // FL_MONSTER
+constexpr unsigned short kButtonAttack = 1;
+constexpr unsigned short kButtonUse = 32;
+constexpr unsigned char kFrameMilliseconds = 100;
+
+// The lines of a text file split into words; comments ("//") and blank lines
+// left out. False when the file cannot be read.
+bool ReadWordLines(const std::string &path, std::vector<std::pair<int, std::vector<std::string>>> *lines,
+                   std::string *error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    const size_t comment = text.find("//");
+    if (comment != std::string::npos) text.erase(comment);
+    std::istringstream words(text);
+    std::vector<std::string> line;
+    for (std::string word; words >> word;) line.push_back(word);
+    if (!line.empty()) lines->emplace_back(number, std::move(line));
+  }
+  return true;
+}
+
+bool ParseFloat(const std::string &word, float *out) {
+  char *end = nullptr;
+  *out = std::strtof(word.c_str(), &end);
+  return end && *end == '\0' && end != word.c_str() && std::isfinite(*out);
+}
+
+// A count of frames: a whole number from 1 to an hour of game time.
+bool ParseFrames(const std::string &word, int *out) {
+  char *end = nullptr;
+  const long n = std::strtol(word.c_str(), &end, 10);
+  if (!end || *end != '\0' || n < 1 || n > 36000) return false;
+  *out = static_cast<int>(n);
+  return true;
+}
+
+// Six numbers from words[first] on: a box's mins and maxs.
+bool ParseBox(const std::vector<std::string> &words, size_t first, Vector *mins, Vector *maxs) {
+  if (words.size() != first + 6) return false;
+  float v[6];
+  for (size_t i = 0; i < 6; ++i)
+    if (!ParseFloat(words[first + i], &v[i])) return false;
+  *mins = Vector(v[0], v[1], v[2]);
+  *maxs = Vector(v[3], v[4], v[5]);
+  return true;
+}
+
+bool IsDoor(const char *classname) { return std::strncmp(classname, "func_door", 9) == 0; }
+bool IsButton(const char *classname) {
+  return std::strcmp(classname, "func_button") == 0 || std::strcmp(classname, "func_rot_button") == 0;
+}
+
+std::string Trimmed(const std::string &text) {
+  const size_t first = text.find_first_not_of("\n ");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of("\n ") + 1 - first);
+}
+
+}  // namespace
+
+bool LoadWorldFile(const std::string &path, Host &host, std::string *error) {
+  std::vector<std::pair<int, std::vector<std::string>>> lines;
+  if (!ReadWordLines(path, &lines, error)) return false;
+  for (const auto &[number, words] : lines) {
+    Vector mins, maxs;
+    if (words[0] == "box" && ParseBox(words, 1, &mins, &maxs)) {
+      host.worldBoxes.push_back({mins, maxs});
+    } else if (words[0] == "model" && words.size() > 1 && ParseBox(words, 2, &mins, &maxs)) {
+      host.brushModels[words[1]] = {mins, maxs};
+    } else {
+      *error = path + ":" + std::to_string(number) + ": expected box or model with six numbers";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::string *error) {
+  std::vector<std::pair<int, std::vector<std::string>>> lines;
+  if (!ReadWordLines(path, &lines, error)) return false;
+  for (auto &[number, words] : lines) steps->push_back({number, std::move(words)});
+  return true;
+}
+
+bool ScriptedRun::run(const std::vector<ScriptStep> &steps, std::string *error) {
+  for (const ScriptStep &s : steps) {
+    if (!step(s, error)) {
+      *error = "script line " + std::to_string(s.line) + ": " + *error;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
+  const std::vector<std::string> &w = s.words;
+  const std::string &verb = w[0];
+  int frames = 0;
+  float a = 0, b = 0;
+  if (verb == "connect" && w.size() == 2) {
+    std::string reject;
+    if (!host_.connectClient(1, w[1], &reject)) {
+      *error = "the game refused the player: " + reject;
+      return false;
+    }
+    slot_ = 1;
+    const Vector &at = host_.edict(slot_)->v.origin;
+    std::fprintf(out_, "%s connected\n", w[1].c_str());
+    std::fprintf(out_, "%s spawned at (%.0f %.0f %.0f)\n", w[1].c_str(), at.x, at.y, at.z);
+  } else if (verb == "look" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFloat(w[2], &b)) {
+    pitch_ = a;
+    yaw_ = b;
+  } else if (verb == "walk" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFrames(w[2], &frames)) {
+    for (int i = 0; i < frames; ++i) frame(0, a);
+  } else if (verb == "hold" && w.size() == 3 && (w[1] == "use" || w[1] == "attack") && ParseFrames(w[2], &frames)) {
+    for (int i = 0; i < frames; ++i) frame(w[1] == "use" ? kButtonUse : kButtonAttack);
+  } else if (verb == "wait" && w.size() == 2 && ParseFrames(w[1], &frames)) {
+    for (int i = 0; i < frames; ++i) frame();
+  } else if (verb == "cmd" && w.size() > 1 && slot_) {
+    std::string line = w[1];
+    for (size_t i = 2; i < w.size(); ++i) line += " " + w[i];
+    host_.clientCommand(slot_, line);
+    frame();
+  } else {
+    *error = "cannot run \"" + verb + "\" with these words";
+    return false;
+  }
+  return true;
+}
+
+void ScriptedRun::frame(unsigned short buttons, float forward) {
+  if (slot_ && host_.clientConnected(slot_)) {
+    usercmd_s cmd{};
+    cmd.msec = kFrameMilliseconds;
+    cmd.view_angles[0] = pitch_;
+    cmd.view_angles[1] = yaw_;
+    cmd.forward_move = forward;
+    cmd.buttons = buttons;
+    host_.runCommand(slot_, cmd);
+  }
+  host_.runFrame(kFrameMilliseconds / 1000.0f);
+  ++frames_;
+  reportMessages();
+  reportEvents();
+  reportMovers();
+  reportDeaths();
+}
+
+std::string ScriptedRun::nameOf(int index) {
+  edict_t *e = host_.edict(index);
+  if (!e) return "?";
+  if (e->v.netname) return host_.string(e->v.netname);
+  const std::string classname = host_.string(e->v.classname);
+  if (e->v.targetname) return classname + " \"" + host_.string(e->v.targetname) + "\"";
+  if (e->v.model) return classname + " " + host_.string(e->v.model);
+  return classname;
+}
+
+void ScriptedRun::reportMessages() {
+  for (; seenMessages_ < messages_.messages.size(); ++seenMessages_) {
+    const CapturedMessage &m = messages_.messages[seenMessages_];
+    if (m.name != "WeaponList" && m.name != "WeapPickup" && m.name != "AmmoPickup" && m.name != "ItemPickup") continue;
+    const DecodedMessage d = DecodeUserMessage(m.name, m.payload.data(), m.payload.size());
+    if (m.name == "WeaponList") {
+      weaponNames_[static_cast<int>(d.integer("id"))] = d.text("weapon");
+      continue;
+    }
+    const std::string who = nameOf(m.client);
+    if (m.name == "WeapPickup") {
+      const auto known = weaponNames_.find(static_cast<int>(d.integer("id")));
+      const std::string weapon =
+          known != weaponNames_.end() ? known->second : "weapon " + std::to_string(d.integer("id"));
+      std::fprintf(out_, "%s picked up %s\n", who.c_str(), weapon.c_str());
+    } else if (m.name == "AmmoPickup") {
+      std::fprintf(out_, "%s picked up %lld rounds of ammunition %lld\n", who.c_str(),
+                   static_cast<long long>(d.integer("amount")), static_cast<long long>(d.integer("type")));
+    } else {
+      std::fprintf(out_, "%s picked up %s\n", who.c_str(), d.text("item").c_str());
+    }
+  }
+}
+
+void ScriptedRun::reportEvents() {
+  for (; seenEvents_ < messages_.events.size(); ++seenEvents_) {
+    const CapturedEvent &event = messages_.events[seenEvents_];
+    const size_t index = event.index;
+    const std::string script = index >= 1 && index <= host_.eventScripts.size() ? host_.eventScripts[index - 1] : "?";
+    std::fprintf(out_, "%s fired (%s)\n", nameOf(event.invoker).c_str(), script.c_str());
+  }
+}
+
+void ScriptedRun::reportMovers() {
+  for (int i = 1; i < host_.globals().max_entities; ++i) {
+    edict_t *e = host_.edict(i);
+    if (!e || e->free || !e->private_data) continue;
+    const char *classname = host_.string(e->v.classname);
+    const bool door = IsDoor(classname);
+    if (!door && !IsButton(classname)) continue;
+    auto [at, first] = movers_.try_emplace(i);
+    Mover &mover = at->second;
+    if (first) mover = {e->v.origin, e->v.angles, e->v.origin, e->v.angles, false};
+    const bool moving = e->v.origin != mover.origin || e->v.angles != mover.angles;
+    const bool home = e->v.origin == mover.home_origin && e->v.angles == mover.home_angles;
+    if (!door && moving && !mover.moving && mover.origin == mover.home_origin && mover.angles == mover.home_angles)
+      std::fprintf(out_, "%s pressed\n", nameOf(i).c_str());
+    if (door && !moving && mover.moving) std::fprintf(out_, "%s %s\n", nameOf(i).c_str(), home ? "closed" : "opened");
+    mover.moving = moving;
+    mover.origin = e->v.origin;
+    mover.angles = e->v.angles;
+  }
+}
+
+void ScriptedRun::reportDeaths() {
+  for (int i = 1; i < host_.globals().max_entities; ++i) {
+    edict_t *e = host_.edict(i);
+    if (!e || e->free || !e->private_data || !(e->v.flags & (kFlagClient | kFlagMonster))) continue;
+    const bool alive = e->v.deadflag == 0 && e->v.health > 0;
+    auto [at, first] = alive_.try_emplace(i, alive);
+    if (!first && at->second && !alive) std::fprintf(out_, "%s was killed\n", nameOf(i).c_str());
+    at->second = alive;
+  }
+}
+
+void ScriptedRun::summary() const {
+  std::fprintf(out_, "summary: %d frames (%.1f s of game time), %d entities in use, %zu messages, %zu sounds, %zu events\n",
+               frames_, host_.globals().time, host_.entitiesInUse(), messages_.messages.size(),
+               messages_.sounds.size(), messages_.events.size());
+  if (slot_) {
+    const entvars_t &player = host_.edict(slot_)->v;
+    std::fprintf(out_, "%s ended at (%.0f %.0f %.0f) with health %.0f\n", host_.string(player.netname), player.origin.x,
+                 player.origin.y, player.origin.z, player.health);
+  }
+  std::vector<std::pair<std::string, int>> alerts;  // in the order first seen
+  for (const Alert &alert : host_.alerts()) {
+    const std::string text = Trimmed(alert.text);
+    if (text.empty()) continue;
+    auto seen = std::find_if(alerts.begin(), alerts.end(), [&](const auto &a) { return a.first == text; });
+    if (seen == alerts.end())
+      alerts.emplace_back(text, 1);
+    else
+      ++seen->second;
+  }
+  std::fprintf(out_, "alerts: %zu, %zu different\n", host_.alerts().size(), alerts.size());
+  for (const auto &[text, count] : alerts) {
+    std::string line = text;
+    for (char &c : line)
+      if (c == '\n') c = ' ';
+    std::fprintf(out_, "  %4dx %s\n", count, line.c_str());
+  }
+}
+
+}  // namespace vt::host

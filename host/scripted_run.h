@@ -1,0 +1,75 @@
+#pragma once
+// A level played by one scripted player, told as a person would tell it: one
+// plain line for each event worth noticing, then a short summary.
+//
+// The level's world, beside its entity list (one item a line, "//" comments):
+//   box <min x y z> <max x y z>          a solid box of the world
+//   model <*n> <min x y z> <max x y z>   the box of a brush model
+//
+// The player's script, one step a line; each step runs whole frames of 0.1 s
+// with one user command each:
+//   connect <name>            the player connects and spawns (client 1)
+//   look <pitch> <yaw>        where the following commands look
+//   walk <speed> <frames>     moves forward (a negative speed backward)
+//   hold <use|attack> <frames>  holds a button
+//   wait <frames>             stands still
+//   cmd <line>                a client command, then one frame
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "messages.h"
+
+namespace vt::host {
+
+bool LoadWorldFile(const std::string &path, Host &host, std::string *error);
+
+struct ScriptStep {
+  int line = 0;
+  std::vector<std::string> words;  // the verb first
+};
+bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::string *error);
+
+class ScriptedRun {
+ public:
+  ScriptedRun(Host &host, Messages &messages, FILE *out) : host_(host), messages_(messages), out_(out) {}
+
+  // Runs the steps; false with *error on a step it cannot run.
+  bool run(const std::vector<ScriptStep> &steps, std::string *error);
+  // One frame with the player's command (when one is connected), then the
+  // events it brought.
+  void frame(unsigned short buttons = 0, float forward = 0);
+  // What the run came to, and every alert once with its count.
+  void summary() const;
+  int frames() const { return frames_; }
+
+ private:
+  // A brush entity that moves when used, as first seen and as last seen.
+  struct Mover {
+    Vector home_origin, home_angles, origin, angles;
+    bool moving = false;
+  };
+
+  bool step(const ScriptStep &s, std::string *error);
+  void reportMessages();
+  void reportEvents();
+  void reportMovers();
+  void reportDeaths();
+  std::string nameOf(int index);
+
+  Host &host_;
+  Messages &messages_;
+  FILE *out_;
+  int slot_ = 0;  // the scripted client, 0 before it connects
+  float pitch_ = 0, yaw_ = 0;
+  int frames_ = 0;
+  size_t seenMessages_ = 0, seenEvents_ = 0;
+  std::map<int, std::string> weaponNames_;  // weapon id -> name, from the weapon list
+  std::map<int, Mover> movers_;             // by entity index
+  std::map<int, bool> alive_;               // players and monsters, by entity index
+};
+
+}  // namespace vt::host
