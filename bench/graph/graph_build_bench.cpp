@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench_progress.h"
 #include "graph_builder.h"
 #include "host.h"
 
@@ -19,6 +20,7 @@ constexpr int kColumns = 32;
 constexpr int kRows = 16;
 constexpr float kSpacing = 96;
 constexpr float kPillar = 12;  // half the side of a pillar
+constexpr int kBuilds = 3;     // each takes about a minute: progress is printed
 
 struct BuildMap {
   BuildMap() {
@@ -68,12 +70,17 @@ void BM_BuildGraph512(benchmark::State &state) {
     return;
   }
   int links = 0;
-  for (auto _ : state) links = map.Build();
+  BenchProgress progress("graph build of 512 nodes", kBuilds);
+  for (auto _ : state) {
+    progress.Begin();
+    links = map.Build();
+    progress.End(std::to_string(links) + " links");
+  }
   if (links <= 0) state.SkipWithError("the build failed");
   state.counters["links"] = links;
   WorldGraph.InitGraph();
 }
-BENCHMARK(BM_BuildGraph512)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildGraph512)->Unit(benchmark::kMillisecond)->Iterations(kBuilds);
 
 }  // namespace
 
@@ -85,7 +92,12 @@ int main(int argc, char **argv) {
   BuildMap map;
   if (!map.ok) return 1;
   int links = 0;
-  for (long i = 0; i < builds; ++i) links = map.Build();
+  BenchProgress progress("graph build of 512 nodes", static_cast<int>(builds));
+  for (long i = 0; i < builds; ++i) {
+    progress.Begin();
+    links = map.Build();
+    progress.End(std::to_string(links) + " links");
+  }
   std::printf("%ld builds of %d nodes, %d links\n", builds, WorldGraph.m_cNodes, links);
   if (links <= 0)
     for (const auto &alert : map.host.alerts()) std::fputs(alert.text.c_str(), stderr);
