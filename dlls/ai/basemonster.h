@@ -133,6 +133,19 @@ constexpr float ATTN_IDLE = 2.0f;
 // The mark of an item that must not respawn (read by the rules).
 enum { SF_NORESPAWN = 0x40000000 };
 
+// The script holding a monster, kept as a handle: it reads null once the
+// script's entity is gone (a kill target may remove it), so a monster never
+// reaches a freed script.
+class CCineHandle {
+ public:
+  CCineMonster *operator=(CCineMonster *cine);
+  operator CCineMonster *() const;
+  CCineMonster *operator->() const { return *this; }
+
+ private:
+  EHANDLE m_handle;
+};
+
 struct WayPoint {
   Vector vecLocation;
   int iType;
@@ -183,7 +196,7 @@ class CBaseMonster : public CBaseToggle {
   string_t m_iszTriggerTarget;
   Vector m_HackedGunPos;  // x right, y forward, z up in the monster's own frame
   int m_scriptState;
-  CCineMonster *m_pCine;
+  CCineHandle m_pCine;
   float m_flLastYawTime;
 
   static TYPEDESCRIPTION m_SaveData[37];
@@ -363,8 +376,11 @@ class CBaseMonster : public CBaseToggle {
   int BBoxFlat();
 
   // --- scripts ---
-  void CineCleanup();
+  // Hands the monster back from its script: 0 when it died in it.
+  int CineCleanup();
   int ExitScriptedSequence();
+  void LeaveCorpseOfScript(bool keepCorpse);
+  void StandWhereTheAnimationEnded();
 
   // --- damage and death ---
   Activity GetSmallFlinchActivity();
@@ -400,6 +416,9 @@ int FBoxVisible(entvars_t *looker, entvars_t *target, Vector &visiblePoint, floa
 Vector VecCheckToss(entvars_t *thrower, const Vector &start, const Vector &end, float gravityAdjustment = 1.0f);
 Vector VecCheckThrow(entvars_t *thrower, const Vector &start, const Vector &end, float speed,
                      float gravityAdjustment = 1.0f);
+
+// The base's idle schedule, which creature classes fall back on.
+const Schedule_t *ScheduleIdleStand();
 
 // What the node graph holds for a node: its hint activity and yaw, and its
 // origin. False for a node the graph does not have.

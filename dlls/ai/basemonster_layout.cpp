@@ -30,8 +30,8 @@ static_assert(offsetof(CBaseMonster, m_iszTriggerTarget) == 780);
 static_assert(offsetof(CBaseMonster, m_HackedGunPos) == 784);
 static_assert(offsetof(CBaseMonster, m_scriptState) == 796);
 static_assert(offsetof(CBaseMonster, m_pCine) == 800);
-static_assert(offsetof(CBaseMonster, m_flLastYawTime) == 808);
-static_assert(sizeof(CBaseMonster) == 816);
+static_assert(offsetof(CBaseMonster, m_flLastYawTime) == 816);
+static_assert(sizeof(CBaseMonster) == 824);
 #endif
 
 #define VT_MONSTER_ORDERED(a, b) static_assert(offsetof(CBaseMonster, a) < offsetof(CBaseMonster, b), #a " before " #b)

@@ -164,6 +164,8 @@ VT_SCHEDULE(slFail, tlFail, COND_CAN_ATTACK, 0, "Fail");
 
 }  // namespace
 
+const Schedule_t *ScheduleIdleStand() { return &slIdleStand; }
+
 const Schedule_t *const CBaseMonster::m_scheduleList[] = {
     &slIdleStand,          &slIdleTrigger,         &slIdleWalk,           &slAmbush,
     &slActiveIdle,         &slWakeAngry,           &slAlertFace,          &slAlertSmallFlinch,
@@ -250,13 +252,18 @@ const Schedule_t *CBaseMonster::GetScheduleOfType(int type) {
     case SCHEDULE_WAIT_TRIGGER: return &slIdleTrigger;
     case SCHEDULE_BARNACLE_VICTIM_GRAB: return &slBarnacleVictimGrab;
     case SCHEDULE_BARNACLE_VICTIM_CHOMP: return &slBarnacleVictimChomp;
-    case SCHEDULE_SCRIPT:
-      if (!m_pCine) {
+    case SCHEDULE_SCRIPT: {
+      // A script whose move-to mode has no schedule holds its monster no
+      // better than no script at all.
+      CCineMonster *script = m_pCine;
+      const Schedule_t *schedule = script ? ScriptSchedule(script->m_fMoveTo) : nullptr;
+      if (!schedule) {
         ALERT(at_aiconsole, "Script failed for %s\n", STRING(pev->classname));
         CineCleanup();
         return GetScheduleOfType(SCHEDULE_IDLE_STAND);
       }
-      return ScriptSchedule(m_pCine->m_fMoveTo);
+      return schedule;
+    }
     case SCHEDULE_FAIL: return &slFail;
     default:
       ALERT(at_console, "GetScheduleOfType()\nNo CASE for Schedule Type %d!\n", type);

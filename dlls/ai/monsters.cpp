@@ -47,7 +47,7 @@ TYPEDESCRIPTION CBaseMonster::m_SaveData[] = {
     DEFINE_FIELD(CBaseMonster, m_iszTriggerTarget, ftString),
     DEFINE_FIELD(CBaseMonster, m_HackedGunPos, ftVector),
     DEFINE_FIELD(CBaseMonster, m_scriptState, ftInteger),
-    DEFINE_FIELD(CBaseMonster, m_pCine, ftClassPointer),
+    DEFINE_FIELD(CBaseMonster, m_pCine, ftHandle),
 };
 static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 37);
 

@@ -548,11 +548,16 @@ void CBaseMonster::StartTask(const Task_t *task) {
   }
 }
 
-// A script that is gone cannot be waited for or played: the task fails and
-// the schedule is dropped so the loop chooses again.
-// The failed schedule stays in place until the loop replaces it, so that
-// the failure is logged with the task it happened in.
-void CBaseMonster::ScriptGone() { TaskFail(); }
+// A script that is gone (removed under its monster) cannot be waited for or
+// played: the task fails; the failed schedule stays in place until the loop
+// replaces it, so that the failure is logged with the task it happened in;
+// and a scripted monster leaves the script as one without a script does.
+void CBaseMonster::ScriptGone() {
+  TaskFail();
+  if (m_MonsterState != MS_SCRIPT && m_IdealMonsterState != MS_SCRIPT) return;
+  ALERT(at_aiconsole, "Script failed for %s\n", STRING(pev->classname));
+  CineCleanup();
+}
 
 void CBaseMonster::RunTask(const Task_t *task) {
   switch (task->iTask) {

@@ -1,11 +1,148 @@
 #pragma once
-// Monsters that speak to the player and to each other.
+// Monsters that speak to the player and to each other: greetings, idle
+// questions and answers, comments on wounds and smells, following a player
+// on use and taking offence when a friend is killed.
 
 #include "basemonster.h"
 
+// Sentence-group slots of CTalkMonster::m_szGroup.
+enum {
+  SG_ANSWER = 0,
+  SG_QUESTION,
+  SG_IDLE,
+  SG_STARE,
+  SG_OK,
+  SG_WAIT,
+  SG_STOP,
+  SG_SCARED,
+  SG_HELLO,
+  SG_PHELLO,
+  SG_PIDLE,
+  SG_PQUEST,
+  SG_CUREA,
+  SG_CUREB,
+  SG_CUREC,
+  SG_SMELL,
+  SG_WOUND,
+  SG_MORTAL,
+  SG_COUNT,
+};
+
+// What has been said once (m_bitsSaid).
+enum {
+  SAID_CUREA = 0x1,
+  SAID_CUREB = 0x2,
+  SAID_CUREC = 0x4,
+  SAID_HELLO = 0x8,
+  SAID_WOUND = 0x10,
+  SAID_MORTAL = 0x20,
+  SAID_SMELL = 0x80,
+};
+
+// Conditions of talkers.
+enum : int { COND_CLIENT_PUSH = 0x10000000, COND_CLIENT_UNSEEN = 0x20000000 };
+
+// Talk tasks and schedule types.
+enum {
+  TASK_TALK_REFUSE_FOLLOW = LAST_COMMON_TASK + 1,
+  TASK_TALK_MOVE_AWAY_PATH,
+  TASK_TALK_WALK_PATH_FOR_DISTANCE,
+  TASK_TALK_ANSWER,
+  TASK_TALK_SPEAK,
+  TASK_TALK_HELLO,
+  TASK_TALK_HEAD_RESET,
+  TASK_TALK_STOP_SHOOTING,
+  TASK_TALK_STARE,
+  TASK_TALK_LOOK_AT_CLIENT,
+  TASK_TALK_CLIENT_STARE,
+  TASK_TALK_EYECONTACT,
+  TASK_TALK_FACE_TALK_TARGET,
+  TASK_TALK_FACE_PLAYER,
+};
+static_assert(TASK_TALK_REFUSE_FOLLOW == 91 && TASK_TALK_FACE_PLAYER == 104);
+enum { SCHEDULE_MOVE_AWAY = 44, SCHEDULE_MOVE_AWAY_FOLLOW = 45, SCHEDULE_MOVE_AWAY_FAIL = 46 };
+
 class CTalkMonster : public CBaseMonster {
  public:
+  int m_bitsSaid;
+  int m_nSpeak;
+  int m_voicePitch;
+  const char *m_szGroup[SG_COUNT];
+  float m_useTime;
+  string_t m_iszUse;
+  string_t m_iszUnUse;
+  float m_flLastSaidSmelled;
+  float m_flStopTalkTime;
+  EHANDLE m_hTalkTarget;
+
   // No talker starts idle speech before this game time; every speaker of the
   // level shares it, so they do not talk over each other.
   static float g_talkWaitTime;
+  static const char *const m_szFriends[3];
+  static TYPEDESCRIPTION m_SaveData[8];
+  static const Schedule_t *const m_scheduleList[];
+  static const int m_scheduleCount;
+
+  // --- overrides ---
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void Killed(entvars_t *attacker, int gib) override;
+  void Touch(CBaseEntity *other) override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  void PlaySentence(const char *sentence, float duration, float volume, float attenuation) override;
+  void PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation, int concurrent,
+                            CBaseEntity *listener) override;
+  int IRelationship(CBaseEntity *target) override;
+  const Schedule_t *ScheduleFromName(const char *name) override;
+  void StartTask(const Task_t *task) override;
+  void RunTask(const Task_t *task) override;
+  const Schedule_t *GetScheduleOfType(int type) override;
+  int CanPlaySentence(int disregardState) override;
+  void SetActivity(Activity activity) override;
+  void PrescheduleThink() override;
+  void StopFollowing(int clearSchedule) override;
+
+  // --- slots after the monster's own ---
+  virtual void DeclineFollowing() {}
+  virtual void SetAnswerQuestion(CTalkMonster *speaker);
+  virtual int FriendNumber(int listNumber) { return listNumber; }
+
+  VT_EXPORT void FollowerUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+
+  void TalkInit();
+  int GetVoicePitch();
+  int IsTalking();
+  void Talk(float duration);
+  // The group name of a slot; null (silence) for an empty or unknown slot.
+  const char *Group(int slot) const;
+  void SayGroup(int slot, float duration, float attenuation);
+
+  int FOkToSpeak();
+  int FIdleSpeak();
+  void IdleRespond();
+  int FIdleHello();
+  int FIdleStare();
+  void TrySmellTalk();
+  void IdleHeadTurn(const Vector &point);
+
+  CBaseEntity *FindNearestFriend(int playerOnly);
+  CBaseEntity *EnumFriends(CBaseEntity *previous, int listNumber, int trace);
+  void AlertFriends();
+  void ShutUpFriends();
+  void LimitFollowers(CBaseEntity *player, int maxFollowers);
+
+  int IsFollowing();
+  int CanFollow();
+  void StartFollowing(CBaseEntity *leader);
+  float TargetDistance();
+
+ private:
+  // The class name of a friend list (through FriendNumber); null for none.
+  const char *FriendClass(int listNumber);
+  int SayCureComment(CBaseEntity *player, float duration);
+  void RunWatchClient(const Task_t *task);
+  void RunFacePlayer();
 };

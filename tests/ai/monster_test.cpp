@@ -130,7 +130,9 @@ TEST(MonsterSaveTable, ThirtySevenFieldsInOrder) {
   EXPECT_EQ(CBaseMonster::m_SaveData[3].fieldType, ftPosition);
   EXPECT_EQ(CBaseMonster::m_SaveData[26].fieldSize, 8);
   EXPECT_EQ(CBaseMonster::m_SaveData[26].fieldType, ftCharacter);
-  EXPECT_EQ(CBaseMonster::m_SaveData[36].fieldType, ftClassPointer);
+  // The script is held by a handle; it is written as the script's row, as a
+  // pointer to it would be.
+  EXPECT_EQ(CBaseMonster::m_SaveData[36].fieldType, ftHandle);
 }
 
 class MonsterTest : public AiFixture {};

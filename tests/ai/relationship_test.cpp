@@ -286,6 +286,7 @@ TEST_F(RelationshipTest, IdleMonsterTurnsToCombatSoundsAndAScriptedOneLeavesOnDa
   CCineMonster *script = Make<CCineMonster>("scripted_sequence");
   grunt->m_MonsterState = grunt->m_IdealMonsterState = MS_SCRIPT;
   grunt->m_pCine = script;
+  script->m_hTargetEnt = grunt;  // the script holds it
   grunt->m_afConditions = COND_LIGHT_DAMAGE;
   grunt->pev->deadflag = DEAD_DYING;
   grunt->GetIdealState();

@@ -294,24 +294,26 @@ TEST_F(ScheduleTest, ActiveIdleOnceInFifteenWhenTheClassAllows) {
   EXPECT_STREQ(idler->GetScheduleOfType(SCHEDULE_IDLE_STAND)->pName, "IdleStand");
 }
 
-// A script whose move-to mode has no schedule: refused, the monster lets go
-// of the script and stands idle.
-TEST_F(ScheduleTest, AScriptModeWithoutScheduleIsRefused) {
+// A script whose move-to mode has no schedule cannot hold its monster: the
+// monster lets go of it and stands idle, as one without a script does.
+TEST_F(ScheduleTest, AScriptModeWithoutScheduleLetsTheMonsterGo) {
   CTestMonster *monster = Monster(Vector(0, 0, 0));
   CCineMonster *script = Make<CCineMonster>("scripted_sequence");
-  monster->m_pCine = script;
   for (int mode : {0, 1, 2, 4, 5}) {
+    monster->m_pCine = script;
     script->m_fMoveTo = mode;
     EXPECT_NE(monster->GetScheduleOfType(SCHEDULE_SCRIPT), nullptr) << mode;
+    EXPECT_EQ(monster->m_pCine, script) << mode;
   }
-  script->m_fMoveTo = 3;
-  EXPECT_EQ(monster->GetScheduleOfType(SCHEDULE_SCRIPT), nullptr);
-  host.scriptedLongs.push_back(1);
-  monster->ChangeSchedule(monster->GetScheduleOfType(SCHEDULE_SCRIPT));
-  ASSERT_NE(monster->m_pSchedule, nullptr);
-  EXPECT_STREQ(monster->m_pSchedule->pName, "IdleStand");
-  EXPECT_EQ(monster->m_pCine, nullptr);
-  EXPECT_EQ(AlertCount("monster_test: no schedule to change to\n"), 1);
+  for (int mode : {3, 6}) {
+    monster->m_pCine = script;
+    script->m_fMoveTo = mode;
+    const Schedule_t *schedule = monster->GetScheduleOfType(SCHEDULE_SCRIPT);
+    ASSERT_NE(schedule, nullptr) << mode;
+    EXPECT_STREQ(schedule->pName, "IdleStand");
+    EXPECT_EQ(monster->m_pCine, nullptr) << mode;
+  }
+  EXPECT_EQ(AlertCount("Script failed for monster_test\n"), 2);
 }
 
 // Tasks that act on a script or a target fail when there is none; the failed
