@@ -3,6 +3,7 @@
 // its blocking, waiting and doors, turning, and the searches for cover and
 // hint nodes that choose where to go.
 #include <cmath>
+#include <initializer_list>
 
 #include "basemonster.h"
 #include "game_entry.h"

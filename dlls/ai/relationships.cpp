@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basemonster.h"
+#include "squadmonster.h"
 #include "scripted.h"
 #include "soundent.h"
 #include "util.h"
@@ -318,6 +319,12 @@ void CBaseMonster::ReportAIState() {
     } else if (m_IdealActivity == GetStoppedActivity()) {
       ALERT(level, ": In stopped anim. ");
     }
+  }
+  if (CSquadMonster *squad = MySquadMonsterPointer()) {
+    if (!squad->InSquad()) ALERT(level, "not ");
+    ALERT(level, "In Squad, ");
+    if (!squad->IsLeader()) ALERT(level, "not ");
+    ALERT(level, "Leader.");
   }
   ALERT(level, "\n");
   ALERT(level, "Yaw speed:%3.1f,Health: %3.1f\n", pev->yaw_speed, pev->health);

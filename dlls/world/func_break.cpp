@@ -16,7 +16,7 @@ constexpr int kBreakPieceSpread = 10;
 constexpr float kDirectedPieceSpeed = 200;
 constexpr int kMaxFallers = 256;
 constexpr float kPressureDelay = 0.1f;
-constexpr float kRemoveDelay = 0.1f;
+constexpr float kBreakRemoveDelay = 0.1f;
 constexpr float kPushSoundInterval = 0.7f;
 constexpr float kPushableSpeedLimit = 400;
 
@@ -318,7 +318,7 @@ void CBreakable::Die() {
   SUB_UseTargets(nullptr, USE_TOGGLE, 0);
 
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = pev->ltime + kRemoveDelay;
+  pev->nextthink = pev->ltime + kBreakRemoveDelay;
 
   if (!FStringNull(m_iszSpawnObject))
     CBaseEntity::Create(STRING(m_iszSpawnObject), VecBModelOrigin(pev), pev->angles, edict());
