@@ -241,6 +241,7 @@ Host::Host(HostConfig config) : config_(config), random_state_(config.seed ? con
   globals_.max_entities = config_.max_entities;
   globals_.time = 1.0f;
   globals_.frame_time = 0.1f;
+  areas.reset(config_.max_entities);
   buildEngineTable();
 }
 
@@ -435,7 +436,7 @@ edict_t *ClaimWorld(edict_t *world) {
 edict_t *Host::createEntity() {
   for (int i = config_.max_clients + 1; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];
-    if (e->free) return ClaimSlot(e);
+    if (e->free) return claim(e);
   }
   addAlert(at_error, "no free entity slot\n");
   return nullptr;
@@ -443,7 +444,15 @@ edict_t *Host::createEntity() {
 
 edict_t *Host::occupyClientSlot(int index) {
   if (index < 1 || index > config_.max_clients || !edicts_[index].free) return nullptr;
-  return ClaimSlot(&edicts_[index]);
+  return claim(&edicts_[index]);
+}
+
+// A slot taken into use is linked where it stands, so traces meet it once it
+// has a box even before it is moved.
+edict_t *Host::claim(edict_t *e) {
+  ClaimSlot(e);
+  placeInArea(e);
+  return e;
 }
 
 void Host::freeEntity(edict_t *e) {
@@ -451,6 +460,7 @@ void Host::freeEntity(edict_t *e) {
   std::free(e->private_data);  // game objects die without destructors
   const int serial = e->serial_number + 1;  // every handle to the old entity goes stale
   std::memset(e, 0, sizeof(*e));
+  areas.unlink(indexOf(e));
   e->free = 1;
   e->serial_number = serial;
   e->v.containing_edict = e;
@@ -522,6 +532,25 @@ bool Host::isPrecachedSound(const char *path) const {
 
 void Host::linkEntity(edict_t *e) {
   if (game_.DispatchObjectCollsionBox && e->private_data) game_.DispatchObjectCollsionBox(e);
+  if (!e->free) placeInArea(e);
+}
+
+namespace {
+// Brush entities apart from the rest: a trace that passes through monsters
+// looks only at them.
+unsigned AreaLayer(const edict_t &e) {
+  constexpr int kSolidBsp = 4;
+  return e.v.solid == kSolidBsp ? AreaGrid::kBrushes : AreaGrid::kOthers;
+}
+}  // namespace
+
+void Host::placeInArea(edict_t *e) { areas.link(indexOf(e), e->v.origin, e->v.mins, e->v.maxs, AreaLayer(*e)); }
+
+void Host::relinkMoved() {
+  for (int i = 1; i < config_.max_entities; ++i) {
+    edict_t &e = edicts_[i];
+    if (!e.free && !areas.linkedAs(i, e.v.origin, e.v.mins, e.v.maxs, AreaLayer(e))) placeInArea(&e);
+  }
 }
 
 int32_t Host::randomLong(int32_t low, int32_t high) { return NextRandomLong(random_state_, scriptedLongs, low, high); }
@@ -708,6 +737,7 @@ void Host::runFrame(float frame_time) {
   // within the frame then run with the clock at its end.
   if (game_.StartFrame) game_.StartFrame();
   globals_.time += frame_time;
+  relinkMoved();
   expireBaseVelocities();
   for (int i = 0; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];

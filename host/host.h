@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "area_grid.h"
 #include "file_system.h"
 #include "game_api.h"
 #include "usercmd.h"
@@ -143,6 +144,14 @@ class Host {
 
   // The world that traces and point contents see, besides the brush entities.
   std::vector<WorldBox> worldBoxes;
+  // The entities by place and kind, as last linked (and as found at the start
+  // of every frame): traces test only those near the sweep. Off, every trace
+  // tests every entity.
+  AreaGrid areas;
+  bool indexedTraces = true;
+  // Links every entity whose box or kind changed since it was last linked
+  // (changed by writing its fields rather than through set_origin or set_size).
+  void relinkMoved();
   // Whether `target` may be seen from `from` (the potentially visible set);
   // unset, everything is visible.
   std::function<bool(const Vector &from, const edict_t *target)> visibility;
@@ -304,6 +313,8 @@ class Host {
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
   void freeMarkedEntities();
+  edict_t *claim(edict_t *e);
+  void placeInArea(edict_t *e);
   void expireBaseVelocities();
 
   void runPusher(edict_t *e, float frame_time);

@@ -100,35 +100,57 @@ struct Sweep {
   Extent hull;
 };
 
-// Keeps the nearest hit of a sweep over many boxes.
+// Keeps the nearest hit of a sweep over many boxes. Each box comes with its
+// place in the order the world lists them (world boxes first, then entities
+// by slot): the answer is that of testing them in that order, stopping at the
+// first box that holds the whole sweep, whatever order they come in.
 struct TraceBuilder {
+  static constexpr int kNone = std::numeric_limits<int>::max();
   const Sweep &sweep;
   TraceResult result{};
-  bool blocked = false;
+  int nearest = kNone;   // the place of the box hit first
+  int holding = kNone;   // the place of the first box holding the whole sweep
+  edict_t *holder = nullptr;
+  // How far along the sweep a box must be met to change the answer.
+  float limit = 1.0f;
 
   explicit TraceBuilder(const Sweep &s) : sweep(s) { result.fraction = 1.0f; }
 
-  void consider(const Vector &mins, const Vector &maxs, edict_t *owner) {
-    if (blocked) return;
+  void consider(const Vector &mins, const Vector &maxs, edict_t *owner, int place) {
     const Crossing c = Cross(sweep.start, sweep.end, mins - sweep.hull.maxs, maxs - sweep.hull.mins);
     if (c.starts_inside) {
       result.start_solid = 1;
-      if (c.ends_inside) {  // no way out: the whole sweep lies in this box
-        result.all_solid = 1;
-        result.fraction = 0;
-        result.plane_normal = Vector(0, 0, 0);
-        result.hit = owner;
-        blocked = true;
+      if (c.ends_inside && place < holding) {  // no way out: the whole sweep lies in this box
+        holding = place;
+        holder = owner;
+        limit = 0;
       }
       return;
     }
-    if (c.hits && c.fraction < result.fraction) {
+    if (c.hits && (c.fraction < result.fraction || (c.fraction == result.fraction && place < nearest))) {
       result.fraction = c.fraction;
       result.plane_normal = c.normal;
       result.hit = owner;
+      nearest = place;
+      if (holding == kNone) limit = c.fraction;
     }
   }
+
+  TraceResult &answer() {
+    if (holding != kNone) {
+      result.all_solid = 1;
+      result.fraction = 0;
+      result.plane_normal = Vector(0, 0, 0);
+      result.hit = holder;
+    }
+    return result;
+  }
 };
+
+// Monsters passed through are not looked for.
+unsigned AreaLayers(int ignore) {
+  return ignore & kIgnoreMonsters ? AreaGrid::kBrushes : AreaGrid::kBrushes | AreaGrid::kOthers;
+}
 
 bool IsSolidEntityFor(const edict_t &e, int ignore) {
   if (e.v.solid == kSolidBsp) return !((ignore & kIgnoreGlass) && e.v.rendermode != 0);
@@ -195,15 +217,25 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out)
   Host &host = H();
   TraceBuilder builder(sweep);
   edict_t *world = host.edict(0);
-  for (const WorldBox &box : host.worldBoxes)
-    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, world);
-  for (int i = 1; i < host.globals().max_entities; ++i) {
+  // World boxes take the places before the entities' slots.
+  int place = -static_cast<int>(host.worldBoxes.size());
+  for (const WorldBox &box : host.worldBoxes) {
+    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, world, place);
+    ++place;
+  }
+  auto consider = [&](int i) {
     edict_t *e = host.edict(i);
-    if (!e || e->free || !IsSolidEntityFor(*e, ignore) || Skipped(*e, skip) || FilteredByGroup(*e)) continue;
+    if (!e || e->free || !IsSolidEntityFor(*e, ignore) || Skipped(*e, skip) || FilteredByGroup(*e)) return;
     Vector mins, maxs;
     EntityBox(*e, mins, maxs);
-    builder.consider(mins, maxs, e);
+    builder.consider(mins, maxs, e, i);
+  };
+  if (!host.indexedTraces ||
+      !host.areas.query(sweep.start, sweep.end, sweep.hull.mins, sweep.hull.maxs, AreaLayers(ignore), builder.limit,
+                        consider)) {
+    for (int i = 1; i < host.globals().max_entities; ++i) consider(i);
   }
+  builder.answer();
   Finish(sweep, builder.result);
   *out = builder.result;
 }
@@ -239,8 +271,10 @@ int ContentsOfBoxes(const std::vector<WorldBox> &boxes, const Vector &p) {
 BoxSweep SweepSolidBoxes(const std::vector<WorldBox> &boxes, const Vector &start, const Vector &end, int hull) {
   const Sweep sweep{start, end, HullExtent(hull)};
   TraceBuilder builder(sweep);
+  int place = 0;
   for (const WorldBox &box : boxes)
-    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, nullptr);
+    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, nullptr, place++);
+  builder.answer();
   BoxSweep result;
   result.fraction = builder.result.fraction;
   result.normal = builder.result.plane_normal;
@@ -273,9 +307,9 @@ void TraceModel(const float *start, const float *end, int hull, edict_t *e, Trac
   if (e && !e->free) {
     Vector mins, maxs;
     EntityBox(*e, mins, maxs);
-    builder.consider(mins, maxs, e);
+    builder.consider(mins, maxs, e, 0);
   }
-  Finish(sweep, builder.result);
+  Finish(sweep, builder.answer());
   *tr = builder.result;
 }
 

@@ -1,0 +1,156 @@
+// The horizontal grid of the entities' boxes (see area_grid.h).
+#include "area_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vt::host {
+
+namespace {
+
+// Beyond this distance from the middle float sums lose the precision the
+// margin below relies on; such boxes go to the large list, such sweeps to a
+// test of every entity.
+constexpr double kReach = 1 << 20;
+// Widens every query so that the rounding of the exact test (done in float)
+// can never reach an entity the query left out.
+constexpr double kMargin = 2;
+// A sweep over more cells than this is answered by testing every entity.
+constexpr long kMostQueryCells = 4096;
+
+bool Placeable(double v) { return std::isfinite(v) && std::fabs(v) <= kReach; }
+
+// The edges of a column or row of cells; the border ones reach to infinity,
+// as they hold everything beyond them.
+double LowEdge(int c) {
+  return c == 0 ? -INFINITY : static_cast<double>(c - AreaGrid::kCells / 2) * AreaGrid::kCellSize;
+}
+double HighEdge(int c) {
+  return c == AreaGrid::kCells - 1 ? INFINITY : static_cast<double>(c + 1 - AreaGrid::kCells / 2) * AreaGrid::kCellSize;
+}
+
+}  // namespace
+
+void AreaGrid::reset(int entity_count) {
+  if (cells_.empty()) cells_.resize(2u * kCells * kCells);
+  for (std::vector<int> &c : cells_) c.clear();
+  for (std::vector<int> &l : large_) l.clear();
+  places_.assign(static_cast<size_t>(entity_count), Place{});
+  seen_.assign(static_cast<size_t>(entity_count), 0);
+  query_ = 0;
+}
+
+void AreaGrid::addTo(int index, const Place &place) {
+  const int layer = LayerIndex(place.layer);
+  if (place.large) {
+    large_[layer].push_back(index);
+    return;
+  }
+  for (int y = place.y0; y <= place.y1; ++y)
+    for (int x = place.x0; x <= place.x1; ++x) cell(layer, x, y).push_back(index);
+}
+
+void AreaGrid::removeFrom(int index, const Place &place) {
+  auto drop = [index](std::vector<int> &list) {
+    const auto found = std::find(list.begin(), list.end(), index);
+    if (found == list.end()) return;
+    *found = list.back();
+    list.pop_back();
+  };
+  const int layer = LayerIndex(place.layer);
+  if (place.large) {
+    drop(large_[layer]);
+    return;
+  }
+  for (int y = place.y0; y <= place.y1; ++y)
+    for (int x = place.x0; x <= place.x1; ++x) drop(cell(layer, x, y));
+}
+
+void AreaGrid::link(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer) {
+  if (index < 0 || static_cast<size_t>(index) >= places_.size()) return;
+  Place next;
+  next.linked = true;
+  next.layer = layer;
+  next.origin = origin;
+  next.mins = mins;
+  next.maxs = maxs;
+  // The box as the trace computes it, in float; a box turned inside out is
+  // met over the range its corners span.
+  const Vector a = origin + mins, b = origin + maxs;
+  const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+  const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+  if (Placeable(lo_x) && Placeable(hi_x) && Placeable(lo_y) && Placeable(hi_y)) {
+    next.x0 = CellOf(lo_x);
+    next.x1 = CellOf(hi_x);
+    next.y0 = CellOf(lo_y);
+    next.y1 = CellOf(hi_y);
+    next.large = next.x1 - next.x0 >= kMostCellsPerSide || next.y1 - next.y0 >= kMostCellsPerSide;
+  } else {
+    next.large = true;
+  }
+  Place &place = places_[static_cast<size_t>(index)];
+  const bool same_cells = place.linked && place.layer == next.layer && place.large == next.large &&
+                          (next.large || (place.x0 == next.x0 && place.x1 == next.x1 && place.y0 == next.y0 &&
+                                          place.y1 == next.y1));
+  if (!same_cells) {
+    if (place.linked) removeFrom(index, place);
+    addTo(index, next);
+  }
+  place = next;
+}
+
+void AreaGrid::unlink(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= places_.size()) return;
+  Place &place = places_[static_cast<size_t>(index)];
+  if (place.linked) removeFrom(index, place);
+  place = Place{};
+}
+
+bool AreaGrid::linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs,
+                        unsigned layer) const {
+  if (index < 0 || static_cast<size_t>(index) >= places_.size()) return false;
+  const Place &place = places_[static_cast<size_t>(index)];
+  // Compared by bits: a NaN coordinate is as linked when it was linked so.
+  auto same = [](const Vector &p, const Vector &q) { return std::memcmp(&p, &q, sizeof(Vector)) == 0; };
+  return place.linked && place.layer == layer && same(place.origin, origin) && same(place.mins, mins) && same(place.maxs, maxs);
+}
+
+bool AreaGrid::begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, Sweep2 &w) {
+  for (int i = 0; i < 2; ++i) {
+    w.s[i] = start[i];
+    w.d[i] = static_cast<double>(end[i]) - start[i];
+    w.lo[i] = std::min<double>(mins[i], maxs[i]) - kMargin;
+    w.hi[i] = std::max<double>(mins[i], maxs[i]) + kMargin;
+    const double near = std::min<double>(start[i], end[i]) + w.lo[i];
+    const double far = std::max<double>(start[i], end[i]) + w.hi[i];
+    if (!Placeable(w.s[i]) || !Placeable(w.d[i]) || !Placeable(near) || !Placeable(far)) return false;
+  }
+  w.x0 = CellOf(std::min<double>(start.x, end.x) + w.lo[0]);
+  w.x1 = CellOf(std::max<double>(start.x, end.x) + w.hi[0]);
+  w.y0 = CellOf(std::min<double>(start.y, end.y) + w.lo[1]);
+  w.y1 = CellOf(std::max<double>(start.y, end.y) + w.hi[1]);
+  if (static_cast<long>(w.x1 - w.x0 + 1) * (w.y1 - w.y0 + 1) > kMostQueryCells) return false;
+  if (++query_ == 0) {  // the stamps wrapped: none may look taken
+    std::fill(seen_.begin(), seen_.end(), 0);
+    query_ = 1;
+  }
+  return true;
+}
+
+// The swept box reaches into the slab [low, high] of the axis while
+// s + t d + lo <= high and s + t d + hi >= low.
+bool AreaGrid::Span(const Sweep2 &w, int axis, int c, double &t0, double &t1) {
+  const double from = LowEdge(c) - w.hi[axis] - w.s[axis], to = HighEdge(c) - w.lo[axis] - w.s[axis];
+  t0 = 0;
+  t1 = 1;
+  const double d = w.d[axis];
+  if (d == 0) return from <= 0 && to >= 0;
+  double a = from / d, b = to / d;
+  if (a > b) std::swap(a, b);
+  t0 = std::max(t0, a);
+  t1 = std::min(t1, b);
+  return t0 <= t1;
+}
+
+}  // namespace vt::host

@@ -1,0 +1,127 @@
+#pragma once
+// Where the entities lie, for traces: a uniform grid of square cells over the
+// horizontal plane. An entity is kept in every cell its box (origin + mins ..
+// origin + maxs, as last linked) reaches; a box too large for a few cells, or
+// with coordinates the grid cannot place, is kept in a list every query sees.
+// Entities are kept in one of two layers by what they are when linked, so a
+// trace that passes through monsters never looks at them. A query answers a
+// superset of the entities whose boxes a sweep can meet, so the exact test
+// that follows gives the same answer as a test of every box.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "vector.h"
+
+namespace vt::host {
+
+class AreaGrid {
+ public:
+  // Cells are kCellSize units wide; kCells per side cover the middle of the
+  // plane, boxes beyond it fall into the border cells.
+  static constexpr float kCellSize = 128;
+  static constexpr int kCells = 128;
+  // A box reaching more cells than this on a side is kept with the large ones.
+  static constexpr int kMostCellsPerSide = 8;
+  // The layers: brush entities (solid as the map's brushes), everything else.
+  static constexpr unsigned kBrushes = 1, kOthers = 2;
+
+  // Forgets every entity; slots 0 .. entity_count - 1 may then be linked.
+  void reset(int entity_count);
+  // Puts the entity at its box, moving it from where it was.
+  void link(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer);
+  void unlink(int index);
+  // Whether the entity is linked with exactly this box, in this layer.
+  bool linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer) const;
+
+  // Calls visit(index) once for every entity of the layers whose linked box a box of
+  // extent mins..maxs swept from start to end may meet, nearest cells first,
+  // leaving out cells the sweep enters only after `limit` (a fraction of
+  // the sweep the visits may lower). False when the sweep lies beyond what
+  // the grid can answer exactly: nothing was visited, the caller tests every
+  // entity.
+  template <class Visit>
+  bool query(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, unsigned layers,
+             const float &limit, Visit &&visit);
+
+ private:
+  // The sweep in double, its extent widened by the margin, and the cells
+  // its bounds cover.
+  struct Sweep2 {
+    double s[2], d[2], lo[2], hi[2];
+    int x0, x1, y0, y1;
+  };
+  bool begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, Sweep2 &w);
+  // The fractions of the sweep whose box reaches into cell column (axis 0)
+  // or row (axis 1) c; false when it never does.
+  static bool Span(const Sweep2 &w, int axis, int c, double &t0, double &t1);
+  // The column or row holding a coordinate (a finite one); the border ones
+  // hold all beyond.
+  static int CellOf(double v) {
+    const double c = v * (1.0 / kCellSize) + kCells / 2;
+    if (c < 0) return 0;
+    if (c >= kCells) return kCells - 1;
+    return static_cast<int>(c);
+  }
+  bool fresh(int index) {
+    uint32_t &seen = seen_[static_cast<size_t>(index)];
+    if (seen == query_) return false;
+    seen = query_;
+    return true;
+  }
+
+  struct Place {
+    bool linked = false;
+    bool large = false;
+    unsigned layer = kOthers;
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // cell range, inclusive
+    Vector origin, mins, maxs;               // as linked
+  };
+  static int LayerIndex(unsigned layer) { return layer == kBrushes ? 0 : 1; }
+  std::vector<int> &cell(int layer, int x, int y) {
+    return cells_[(static_cast<size_t>(layer) * kCells + static_cast<size_t>(y)) * kCells + static_cast<size_t>(x)];
+  }
+  void addTo(int index, const Place &place);
+  void removeFrom(int index, const Place &place);
+
+  std::vector<std::vector<int>> cells_;
+  std::vector<int> large_[2];
+  std::vector<Place> places_;
+  std::vector<uint32_t> seen_;  // the query that last took each entity
+  uint32_t query_ = 0;
+};
+
+template <class Visit>
+bool AreaGrid::query(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs,
+                     unsigned layers, const float &limit, Visit &&visit) {
+  Sweep2 w;
+  if (!begin(start, end, mins, maxs, w)) return false;
+  const int first_layer = layers & kBrushes ? 0 : 1, last_layer = layers & kOthers ? 1 : 0;
+  for (int layer = first_layer; layer <= last_layer; ++layer)
+    for (int index : large_[layer])
+      if (fresh(index)) visit(index);
+  // Along the axis the sweep travels most, in its direction: once a line of
+  // cells starts beyond the limit, so do all after it. Across it, the cells
+  // the part of the sweep in that line reaches.
+  const int along = std::fabs(w.d[1]) > std::fabs(w.d[0]) ? 1 : 0, across = 1 - along;
+  const int first = along == 0 ? w.x0 : w.y0, last = along == 0 ? w.x1 : w.y1;
+  const int low = along == 0 ? w.y0 : w.x0, high = along == 0 ? w.y1 : w.x1;
+  const int step = w.d[along] < 0 ? -1 : 1;
+  for (int c = step > 0 ? first : last; c >= first && c <= last; c += step) {
+    double t0, t1;
+    if (!Span(w, along, c, t0, t1)) continue;
+    if (t0 > limit) break;
+    const double a = w.s[across] + t0 * w.d[across], b = w.s[across] + t1 * w.d[across];
+    const int from = std::max(low, CellOf(std::min(a, b) + w.lo[across]));
+    const int to = std::min(high, CellOf(std::max(a, b) + w.hi[across]));
+    for (int layer = first_layer; layer <= last_layer; ++layer)
+      for (int k = from; k <= to; ++k)
+        for (int index : along == 0 ? cell(layer, c, k) : cell(layer, k, c))
+          if (fresh(index)) visit(index);
+  }
+  return true;
+}
+
+}  // namespace vt::host
