@@ -344,6 +344,9 @@ class Host {
   std::map<std::string, StudioEntry> studio_models_;
   std::vector<ClientSlot> clients_;
   std::unique_ptr<MoveWorld> move_world_;
+  // The snapshots before last, per client slot: the buffers the next ones are built in.
+  std::vector<ClientSnapshot> spareSnapshots_;
+  std::vector<bool> snapshotsAscending_;  // whether each last snapshot lies in ascending entity numbers
   bool movement_initialised_ = false;
   int next_user_id_ = 1;
   void (*trap_cvar_float_)() = nullptr;

@@ -1,7 +1,10 @@
 // Client snapshots and delta descriptions.
 #include "snapshots.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "host.h"
 
@@ -80,12 +83,17 @@ const std::vector<std::string> &EntityDeltaFields() {
   return names;
 }
 
+static_assert(sizeof(kFields) / sizeof(kFields[0]) == kEntityDeltaFieldCount);
+
+// An entity that did not change (most of them, most frames) costs one
+// comparison of its whole state.
 delta_s EntityDelta(const entity_state_s &from, const entity_state_s &to) {
   delta_s delta;
-  delta.names = EntityDeltaFields();
+  if (std::memcmp(&from, &to, sizeof(from)) == 0) return delta;
   const auto *a = reinterpret_cast<const unsigned char *>(&from);
   const auto *b = reinterpret_cast<const unsigned char *>(&to);
-  for (const FieldOf &f : kFields) delta.sent.push_back(std::memcmp(a + f.offset, b + f.offset, f.size) != 0);
+  for (size_t i = 0; i < kEntityDeltaFieldCount; ++i)
+    delta.sent[i] = std::memcmp(a + kFields[i].offset, b + kFields[i].offset, kFields[i].size) != 0;
   return delta;
 }
 
@@ -112,51 +120,107 @@ void Host::createBaselines() {
   }
 }
 
+namespace {
+
+// The encoders of the three kinds of entity, looked up once a frame.
+struct Encoders {
+  const char *name[3] = {"Entity_Encode", "Player_Encode", "Custom_Encode"};
+  pfnDeltaEncoder encode[3] = {};
+  explicit Encoders(const std::map<std::string, pfnDeltaEncoder> &registered) {
+    for (int k = 0; k < 3; ++k) {
+      const auto found = registered.find(name[k]);
+      if (found != registered.end()) encode[k] = found->second;
+    }
+  }
+  static int KindOf(const entity_state_s &state, bool player) {
+    return state.entity_type == kEntityTypeBeam ? 2 : player ? 1 : 0;
+  }
+};
+
+// The states a client was sent last, looked up in entity order: walked
+// alongside when they lie in ascending entity numbers (as a game numbers
+// them), searched (the last one of the number) when they do not.
+class PreviousStates {
+ public:
+  PreviousStates(const std::vector<entity_state_s> &states, bool ascending) : states_(states), ascending_(ascending) {}
+  const entity_state_s *find(int number) {
+    if (!ascending_) {
+      for (size_t k = states_.size(); k-- > 0;)
+        if (states_[k].number == number) return &states_[k];
+      return nullptr;
+    }
+    while (next_ < states_.size() && states_[next_].number < number) ++next_;
+    return next_ < states_.size() && states_[next_].number == number ? &states_[next_] : nullptr;
+  }
+
+ private:
+  const std::vector<entity_state_s> &states_;
+  bool ascending_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+// Each client's snapshot is built into the buffers of the one before last,
+// so a frame allocates nothing once the lists have grown; each entity's
+// previous state is found by walking the last snapshot alongside, as both
+// are in entity order.
 void Host::sendSnapshots() {
   if (!game_.AddToFullPack) return;
   if (snapshots.size() != clients_.size()) snapshots.resize(clients_.size());
+  if (spareSnapshots_.size() != clients_.size()) {
+    spareSnapshots_.resize(clients_.size());
+    snapshotsAscending_.assign(clients_.size(), true);
+  }
   if (baselines.size() != static_cast<size_t>(config_.max_entities)) createBaselines();
+  const Encoders encoders(deltaEncoders);
   for (int slot = 1; slot <= config_.max_clients; ++slot) {
     if (!clientConnected(slot)) continue;
     edict_t *client = &edicts_[slot];
     ClientSlot &info = clients_[static_cast<size_t>(slot)];
     ClientSnapshot &last = snapshots[static_cast<size_t>(slot)];
-    ClientSnapshot next;
+    ClientSnapshot &next = spareSnapshots_[static_cast<size_t>(slot)];
     next.frame = frameCount;
+    next.entities.clear();
+    next.encoders.clear();
+    next.deltas.clear();
 
     unsigned char *pvs = nullptr, *pas = nullptr;
     if (game_.SetupVisibility) game_.SetupVisibility(nullptr, client, &pvs, &pas);
     const int hostFlags = info.local_weapons ? kHostFlagLocalWeapons : 0;
     currentPlayer = slot - 1;
+    PreviousStates previous(last.entities, snapshotsAscending_[static_cast<size_t>(slot)]);
+    bool ascending = true;
     for (int i = 1; i < config_.max_entities; ++i) {
       edict_t *e = &edicts_[i];
       if (e->free) continue;
       const int isPlayer = i <= config_.max_clients ? 1 : 0;
-      entity_state_s state{};
-      if (!game_.AddToFullPack(&state, i, e, client, hostFlags, isPlayer, pvs)) continue;
+      entity_state_s &state = next.entities.emplace_back();
+      if (!game_.AddToFullPack(&state, i, e, client, hostFlags, isPlayer, pvs)) {
+        next.entities.pop_back();
+        continue;
+      }
 
-      const entity_state_s *from = &baselines[static_cast<size_t>(i)];
-      for (const entity_state_s &old : last.entities)
-        if (old.number == i) from = &old;
-      const char *name = state.entity_type == kEntityTypeBeam ? "Custom_Encode"
-                         : isPlayer                           ? "Player_Encode"
-                                                              : "Entity_Encode";
-      delta_s delta = EntityDelta(*from, state);
-      auto encoder = deltaEncoders.find(name);
-      if (encoder != deltaEncoders.end())
-        encoder->second(&delta, reinterpret_cast<const unsigned char *>(from),
-                        reinterpret_cast<const unsigned char *>(&state));
-      next.entities.push_back(state);
-      next.encoders.push_back(name);
-      next.deltas.push_back(std::move(delta));
+      const size_t sent = next.entities.size();
+      ascending = ascending && (sent < 2 || next.entities[sent - 2].number < state.number);
+      const entity_state_s *from = previous.find(i);
+      if (!from) from = &baselines[static_cast<size_t>(i)];
+      const int kind = Encoders::KindOf(state, isPlayer != 0);
+      delta_s &delta = next.deltas.emplace_back(EntityDelta(*from, state));
+      if (encoders.encode[kind])
+        encoders.encode[kind](&delta, reinterpret_cast<const unsigned char *>(from),
+                              reinterpret_cast<const unsigned char *>(&state));
+      next.encoders.emplace_back(encoders.name[kind]);
     }
     currentPlayer = -1;
 
     next.client = last.client;
     if (game_.UpdateClientData) game_.UpdateClientData(client, info.local_weapons ? 1 : 0, &next.client);
     next.has_weapons = info.local_weapons;
+    std::fill(std::begin(next.weapons), std::end(next.weapons), weapon_data_s{});
     if (info.local_weapons && game_.GetWeaponData) game_.GetWeaponData(client, next.weapons);
-    last = std::move(next);
+    std::swap(last, next);
+    snapshotsAscending_[static_cast<size_t>(slot)] = ascending;
   }
 }
 

@@ -3,24 +3,37 @@
 // its own client data and its predicted weapons, delta-encoded against the
 // last snapshot through the game's encoders.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "delta_records.h"
 #include "engine_funcs.h"
 
-// One delta of an entity: the fields of the description and whether each
-// is sent. The host marks the fields whose values differ; the game's
-// encoder may then mark or unmark any of them.
-struct delta_s {
-  std::vector<std::string> names;
-  std::vector<bool> sent;
-};
-
 namespace vt::host {
 
 // The entity fields the host's entity delta description carries, in order.
 const std::vector<std::string> &EntityDeltaFields();
+constexpr size_t kEntityDeltaFieldCount = 45;
+
+// The names of a delta's fields: one list, shared by every delta.
+struct DeltaFieldNames {
+  size_t size() const { return EntityDeltaFields().size(); }
+  const std::string &operator[](size_t field) const { return EntityDeltaFields()[field]; }
+};
+
+}  // namespace vt::host
+
+// One delta of an entity: the fields of the description and whether each
+// is sent. The host marks the fields whose values differ; the game's
+// encoder may then mark or unmark any of them.
+struct delta_s {
+  vt::host::DeltaFieldNames names;
+  std::array<bool, vt::host::kEntityDeltaFieldCount> sent{};
+};
+
+namespace vt::host {
 
 // A delta of two entity states: every field that differs is marked sent.
 delta_s EntityDelta(const entity_state_s &from, const entity_state_s &to);

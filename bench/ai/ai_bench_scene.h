@@ -10,6 +10,7 @@
 #include "host.h"
 #include "soundent.h"
 #include "util.h"
+#include "../split_clock.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
 extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
@@ -38,10 +39,14 @@ class AiBenchScene {
  public:
   static constexpr int kMonsters = 256;
 
-  AiBenchScene() : host_(Config()) {
+  // Split: the game's entry points and the engine's services run timed
+  // (split_clock.h).
+  explicit AiBenchScene(bool split = false) : host_(Config()) {
     console_.install(host_.engine());
+    if (split) split::WrapEngineServices(host_.engine());
     std::string error;
-    ok_ = host_.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error);
+    ok_ = host_.attachLinkedGame(GiveFnptrsToDll, split ? split::TimedEntityAPI2<GetEntityAPI2> : GetEntityAPI2,
+                                 &error);
     if (!ok_) return;
     host_.game().GameDLLInit();
     host_.worldBoxes.push_back({Vector(-4096, -4096, -64), Vector(4096, 4096, 0)});

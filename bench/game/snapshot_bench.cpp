@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "player.h"
 #include "util.h"
+#include "../split_clock.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
 extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
@@ -20,7 +21,7 @@ namespace {
 constexpr int kClients = 32;
 constexpr int kEntities = 1000;
 
-void BM_SnapshotsFor32Clients(benchmark::State &state) {
+void Snapshots(benchmark::State &state, bool split) {
   vt::host::HostConfig config;
   config.max_clients = kClients;
   config.max_entities = kClients + kEntities + 64;
@@ -30,7 +31,8 @@ void BM_SnapshotsFor32Clients(benchmark::State &state) {
   console.install(host.engine());
   messages.install(host.engine());
   std::string error;
-  if (!host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) {
+  if (!host.attachLinkedGame(GiveFnptrsToDll, split ? split::TimedEntityAPI2<GetEntityAPI2> : GetEntityAPI2,
+                             &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -58,9 +60,17 @@ void BM_SnapshotsFor32Clients(benchmark::State &state) {
   host.createBaselines();
   messages.clear();
   long long sent = 0;
-  for (auto _ : state) {
+  auto frame = [&] {
     host.sendSnapshots();
     sent += static_cast<long long>(host.snapshots[1].entities.size());
+  };
+  if (split) {
+    split::Wrap<split::kGame, 1>(host.deltaEncoders["Entity_Encode"]);
+    split::Wrap<split::kGame, 2>(host.deltaEncoders["Player_Encode"]);
+    split::Wrap<split::kGame, 3>(host.deltaEncoders["Custom_Encode"]);
+    split::RunSplit(state, frame);
+  } else {
+    for (auto _ : state) frame();
   }
   if (sent == 0) state.SkipWithError("nothing was sent");
   delete g_pGameRules;
@@ -69,7 +79,11 @@ void BM_SnapshotsFor32Clients(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kClients,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SnapshotsFor32Clients(benchmark::State &state) { Snapshots(state, false); }
+// The same frames, their time split between the game's own code and the host.
+void BM_SnapshotsFor32ClientsSplit(benchmark::State &state) { Snapshots(state, true); }
 BENCHMARK(BM_SnapshotsFor32Clients)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotsFor32ClientsSplit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

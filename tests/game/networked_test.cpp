@@ -255,4 +255,43 @@ TEST_F(NetworkedTest, WeaponDataSkipsIdsOutsideTheArray) {
   EXPECT_EQ(cd.m_iId, 0);
 }
 
+// Each entity's delta is against what the client was sent last: an entity
+// that did not change sends nothing, one that was left out of the last
+// snapshot is sent against its baseline again, and each client keeps its own.
+TEST_F(NetworkedTest, DeltasAreAgainstWhatTheClientWasSentLast) {
+  Ready();
+  Connect(2, "bob");
+  edict_t *still = Thing();
+  edict_t *moving = Thing();
+  edict_t *blinking = Thing();
+  host.createBaselines();
+  blinking->v.origin.x = 300;  // away from its baseline
+  auto originSent = [&](int slot, const edict_t *e) -> int {
+    const auto &snap = host.snapshots[static_cast<size_t>(slot)];
+    for (size_t i = 0; i < snap.entities.size(); ++i)
+      if (snap.entities[i].number == host.indexOf(e)) return snap.deltas[i].sent[1];  // origin[0]
+    return -1;  // not sent
+  };
+  struct Frame {
+    float moving_x;
+    bool blinking_hidden;
+    int still, moving, blinking;  // origin[0] sent (1), not (0), entity left out (-1)
+  } frames[] = {
+      {100, false, 0, 0, 1},   // the first snapshot: against the baselines
+      {150, true, 0, 1, -1},   // moved; left out
+      {150, false, 0, 0, 1},   // unchanged since last sent; back, so against its baseline again
+      {150, false, 0, 0, 0},
+  };
+  for (const Frame &f : frames) {
+    moving->v.origin.x = f.moving_x;
+    blinking->v.effects = f.blinking_hidden ? EF_NODRAW : 0;
+    host.runFrame();
+    for (int slot : {1, 2}) {
+      EXPECT_EQ(originSent(slot, still), f.still) << "frame " << host.frameCount << " client " << slot;
+      EXPECT_EQ(originSent(slot, moving), f.moving) << "frame " << host.frameCount << " client " << slot;
+      EXPECT_EQ(originSent(slot, blinking), f.blinking) << "frame " << host.frameCount << " client " << slot;
+    }
+  }
+}
+
 }  // namespace
