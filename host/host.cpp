@@ -733,11 +733,11 @@ void Host::expireBaseVelocities() {
 
 void Host::runFrame(float frame_time) {
   globals_.frame_time = frame_time;
+  relinkMoved();
   // The game's frame hook sees the time the frame starts at; thinks due
   // within the frame then run with the clock at its end.
   if (game_.StartFrame) game_.StartFrame();
   globals_.time += frame_time;
-  relinkMoved();
   expireBaseVelocities();
   for (int i = 0; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];
