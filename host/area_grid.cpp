@@ -36,6 +36,7 @@ void AreaGrid::reset(int entity_count) {
   if (cells_.empty()) cells_.resize(2u * kCells * kCells);
   for (std::vector<int> &c : cells_) c.clear();
   for (std::vector<int> &l : large_) l.clear();
+  linked_[0] = linked_[1] = 0;
   places_.assign(static_cast<size_t>(entity_count), Place{});
   seen_.assign(static_cast<size_t>(entity_count), 0);
   query_ = 0;
@@ -43,6 +44,7 @@ void AreaGrid::reset(int entity_count) {
 
 void AreaGrid::addTo(int index, const Place &place) {
   const int layer = LayerIndex(place.layer);
+  ++linked_[layer];
   if (place.large) {
     large_[layer].push_back(index);
     return;
@@ -59,6 +61,7 @@ void AreaGrid::removeFrom(int index, const Place &place) {
     list.pop_back();
   };
   const int layer = LayerIndex(place.layer);
+  --linked_[layer];
   if (place.large) {
     drop(large_[layer]);
     return;
@@ -116,7 +119,7 @@ bool AreaGrid::linkedAs(int index, const Vector &origin, const Vector &mins, con
   return place.linked && place.layer == layer && same(place.origin, origin) && same(place.mins, mins) && same(place.maxs, maxs);
 }
 
-bool AreaGrid::begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, Sweep2 &w) {
+bool AreaGrid::begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, PlaneSweep &w) {
   for (int i = 0; i < 2; ++i) {
     w.s[i] = start[i];
     w.d[i] = static_cast<double>(end[i]) - start[i];
@@ -140,7 +143,7 @@ bool AreaGrid::begin(const Vector &start, const Vector &end, const Vector &mins,
 
 // The swept box reaches into the slab [low, high] of the axis while
 // s + t d + lo <= high and s + t d + hi >= low.
-bool AreaGrid::Span(const Sweep2 &w, int axis, int c, double &t0, double &t1) {
+bool AreaGrid::Span(const PlaneSweep &w, int axis, int c, double &t0, double &t1) {
   const double from = LowEdge(c) - w.hi[axis] - w.s[axis], to = HighEdge(c) - w.lo[axis] - w.s[axis];
   t0 = 0;
   t1 = 1;

@@ -36,27 +36,27 @@ class AreaGrid {
   // Whether the entity is linked with exactly this box, in this layer.
   bool linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer) const;
 
-  // Calls visit(index) once for every entity of the layers whose linked box a box of
-  // extent mins..maxs swept from start to end may meet, nearest cells first,
-  // leaving out cells the sweep enters only after `limit` (a fraction of
-  // the sweep the visits may lower). False when the sweep lies beyond what
-  // the grid can answer exactly: nothing was visited, the caller tests every
-  // entity.
+  // Calls visit(index) once for every entity of the layers whose linked box
+  // a box of extent mins..maxs swept from start to end may meet, nearest
+  // cells first, leaving out cells the sweep enters only after `limit` (a
+  // fraction of the sweep the visits may lower). False when the sweep lies
+  // beyond what the grid can answer exactly: nothing was visited, the caller
+  // tests every entity.
   template <class Visit>
   bool query(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, unsigned layers,
              const float &limit, Visit &&visit);
 
  private:
-  // The sweep in double, its extent widened by the margin, and the cells
-  // its bounds cover.
-  struct Sweep2 {
+  // The sweep across the plane in double, its extent widened by the margin,
+  // and the cells its bounds cover.
+  struct PlaneSweep {
     double s[2], d[2], lo[2], hi[2];
     int x0, x1, y0, y1;
   };
-  bool begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, Sweep2 &w);
+  bool begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, PlaneSweep &w);
   // The fractions of the sweep whose box reaches into cell column (axis 0)
   // or row (axis 1) c; false when it never does.
-  static bool Span(const Sweep2 &w, int axis, int c, double &t0, double &t1);
+  static bool Span(const PlaneSweep &w, int axis, int c, double &t0, double &t1);
   // The column or row holding a coordinate (a finite one); the border ones
   // hold all beyond.
   static int CellOf(double v) {
@@ -88,6 +88,7 @@ class AreaGrid {
 
   std::vector<std::vector<int>> cells_;
   std::vector<int> large_[2];
+  int linked_[2] = {0, 0};  // entities linked in each layer
   std::vector<Place> places_;
   std::vector<uint32_t> seen_;  // the query that last took each entity
   uint32_t query_ = 0;
@@ -96,9 +97,13 @@ class AreaGrid {
 template <class Visit>
 bool AreaGrid::query(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs,
                      unsigned layers, const float &limit, Visit &&visit) {
-  Sweep2 w;
+  // A layer that holds nobody needs no walk (monsters passing through an
+  // empty brush layer, the common case of a line of sight).
+  const int first_layer = layers & kBrushes && linked_[0] ? 0 : 1;
+  const int last_layer = layers & kOthers && linked_[1] ? 1 : 0;
+  if (first_layer > last_layer) return true;
+  PlaneSweep w;
   if (!begin(start, end, mins, maxs, w)) return false;
-  const int first_layer = layers & kBrushes ? 0 : 1, last_layer = layers & kOthers ? 1 : 0;
   for (int layer = first_layer; layer <= last_layer; ++layer)
     for (int index : large_[layer])
       if (fresh(index)) visit(index);
