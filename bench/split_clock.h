@@ -3,7 +3,8 @@
 // the game (and its delta encoders) run on the game's clock, the engine
 // services the game calls (and the movement code's engine operations) on
 // the host's, each call pausing the clock of the side that called it. The
-// game's share is what its clock counted; the host's is the rest. Every
+// game's share is what its clock counted; the host's is the rest, which also
+// holds most of what the wrappers themselves cost. Every
 // wrapped call reads the clock twice, so the split runs as a benchmark of its
 // own beside the plain one.
 #include <benchmark/benchmark.h>
@@ -15,14 +16,13 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "engine_funcs.h"
 #include "game_api.h"
 
 namespace split {
 
-enum Side { kHost = 0, kGame = 1 };
+enum Side { kHost = 0, kGame = 1, kNobody = 2 };
 
 // The time stamp counter where there is one (a few cycles to read, so the
 // split costs the frame little), the steady clock elsewhere; ticks become
@@ -39,23 +39,27 @@ class Clock {
  public:
   static void Enter(Side side) {
     Charge();
-    stack_.push_back(side);
+    stack_[++depth_] = side;
   }
   static void Leave() {
     Charge();
-    stack_.pop_back();
+    --depth_;
   }
   static uint64_t Counted(Side side) { return ticks_[side]; }
-  static void Reset() { ticks_[kHost] = ticks_[kGame] = 0; }
+  static void Reset() { ticks_[kHost] = ticks_[kGame] = ticks_[kNobody] = 0; }
 
  private:
   static void Charge() {
     const uint64_t now = Ticks();
-    if (!stack_.empty()) ticks_[stack_.back()] += now - since_;
+    ticks_[stack_[depth_]] += now - since_;
     since_ = now;
   }
-  static inline std::vector<Side> stack_;
-  static inline uint64_t ticks_[2] = {0, 0};
+  // Who runs, innermost last; the bottom is the benchmark's own loop, whose
+  // time counts nowhere (the host's share is what the game's is not).
+  static constexpr int kDeepest = 64;
+  static inline Side stack_[kDeepest + 1] = {kNobody};
+  static inline int depth_ = 0;
+  static inline uint64_t ticks_[3] = {0, 0, 0};
   static inline uint64_t since_ = 0;
 };
 
