@@ -190,7 +190,8 @@ bool Host::clientConnected(int slot) const {
   return slot >= 1 && static_cast<size_t>(slot) < clients_.size() && clients_[static_cast<size_t>(slot)].connected;
 }
 
-bool Host::connectClient(int slot, const std::string &name, std::string *reject, const std::string &address) {
+bool Host::connectClient(int slot, const std::string &name, std::string *reject, const std::string &address,
+                         const std::vector<std::pair<std::string, std::string>> &info) {
   edict_t *e = clientConnected(slot) ? nullptr : occupyClientSlot(slot);
   ClientSlot *client = clientSlot(e);
   if (!client) {
@@ -199,6 +200,7 @@ bool Host::connectClient(int slot, const std::string &name, std::string *reject,
   }
   *client = ClientSlot{};
   SetInfoValue(client->info, sizeof(client->info), "name", name.c_str());
+  for (const auto &[key, value] : info) SetInfoValue(client->info, sizeof(client->info), key.c_str(), value.c_str());
   e->v.netname = allocString(name.c_str());
 
   char reason[128] = "";

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace vt::host {
@@ -230,16 +232,19 @@ void Console::exec(const std::string &file) {
     log_.push_back("exec refused: " + file);
     return;
   }
-  if (game_dir_.empty() || exec_depth_ > 8) {
-    log_.push_back("couldn't exec " + file);
-    return;
+  std::optional<std::string> text;
+  if (files_) {
+    text = files_->read(file);
+  } else if (!game_dir_.empty()) {
+    std::ifstream in(game_dir_ + "/" + file);
+    if (in) text = std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::ifstream in(game_dir_ + "/" + file);
-  if (!in) {
+  if (!text || exec_depth_ > 8) {
     log_.push_back("couldn't exec " + file);
     return;
   }
   ++exec_depth_;
+  std::istringstream in(*text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_funcs.h"
+#include "file_system.h"
 
 namespace vt::host {
 
@@ -50,7 +51,10 @@ class Console {
   // Names in the order the game registered them.
   const std::vector<std::string> &registrationOrder() const { return order_; }
 
-  // Server commands.
+  // Server commands. `exec` reads from the game folder given at
+  // construction, or from a file system (with its files held in memory)
+  // once one is set.
+  void setFiles(const FileSystem *files) { files_ = files; }
   void queue(const std::string &text);
   void execute();  // runs everything queued, including what exec adds
   const std::vector<std::string> &log() const { return log_; }
@@ -81,6 +85,7 @@ class Console {
   std::vector<std::string> queued_;
   std::vector<std::string> log_;
   int exec_depth_ = 0;
+  const FileSystem *files_ = nullptr;
 };
 
 }  // namespace vt::host

@@ -226,8 +226,10 @@ class Host {
   // Clients, in slots 1..max_clients. connectClient asks the game
   // (ClientConnect, with a reject text) and puts the accepted client in the
   // server; false with *reject when the game refused or the slot is taken.
+  // `info` holds further user-info keys the client comes with (its model...).
   bool connectClient(int slot, const std::string &name, std::string *reject = nullptr,
-                     const std::string &address = "loopback");
+                     const std::string &address = "loopback",
+                     const std::vector<std::pair<std::string, std::string>> &info = {});
   void disconnectClient(int slot);
   bool clientConnected(int slot) const;
   // A console command typed by the client, handed to ClientCommand with its

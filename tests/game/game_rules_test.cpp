@@ -6,6 +6,7 @@
 
 #include "client.h"
 #include "mapcycle.h"
+#include "spectator.h"
 #include "weapons_fixture.h"
 
 namespace {
@@ -14,6 +15,10 @@ constexpr int kSuitBit = static_cast<int>(1u << 31);
 
 class GameRulesTest : public WeaponsTest {
  protected:
+  void SetUp() override {
+    WeaponsTest::SetUp();
+    console.setFiles(&host.files);
+  }
   void TearDown() override {
     g_fGameOver = 0;
     WeaponsTest::TearDown();
@@ -172,10 +177,26 @@ TEST_F(GameRulesTest, DeathmatchKillsScoreAndAreNoticedAndLogged) {
   EXPECT_EQ(Named("DeathMsg").back().integer("killer"), 0);
   EXPECT_TRUE(LoggedLine("\"ann<1><VT:1><1>\" committed suicide with \"tester\" (world)\n"));
 
+  host.disconnectClient(3);
+  EXPECT_TRUE(LoggedLine("\"cy<3><VT:3><3>\" disconnected\n"));
+
   const auto scores = Named("ScoreInfo");
   ASSERT_FALSE(scores.empty());
   EXPECT_EQ(scores.back().integer("player"), 1);
   EXPECT_EQ(scores.back().integer("deaths"), 1);
+}
+
+TEST_F(GameRulesTest, ListenServersRunTheirConfigurationAndDedicatedOnesDoNot) {
+  host.files.addFile("listen-test.cfg", "mp_fraglimit 7\n");
+  console.set("lservercfgfile", "listen-test.cfg");
+  for (const bool dedicated : {true, false}) {
+    host.dedicated = dedicated;
+    host.clearAlerts();
+    StartLevel(1);
+    console.execute();
+    EXPECT_EQ(host.hasAlert("Executing listen server config file\n"), !dedicated);
+    EXPECT_EQ(Cvar("mp_fraglimit"), dedicated ? "0" : "7");
+  }
 }
 
 TEST_F(GameRulesTest, MessageOfTheDayGoesInChunksAMessageHolds) {
@@ -350,6 +371,382 @@ TEST_F(GameRulesTest, NextMapIsChosenByPlayerCount) {
   rules.ChangeLevel();
   rules.ChangeLevel();
   EXPECT_EQ(host.levelChange.map, "solo") << "a cycle of one always plays it";
+}
+
+
+// --- team play --------------------------------------------------------------------
+
+class TeamPlayTest : public GameRulesTest {
+ protected:
+  void Teamplay() {
+    console.set("mp_teamplay", "1");
+    StartLevel(1);
+    for (const char *origin : {"100 0 0", "400 0 0", "700 0 0", "1000 0 0"}) AddSpot("info_player_deathmatch", origin);
+    host.createNamedEntity("game_player_equip");
+    W_Precache();
+  }
+  // A player who comes wearing `model`.
+  CBasePlayer *Join(int slot, const char *name, const char *model) {
+    std::string reject;
+    EXPECT_TRUE(host.connectClient(slot, name, &reject, "loopback", {{"model", model}})) << reject;
+    CBasePlayer *joined = Player(slot);
+    joined->UpdateClientData();
+    return joined;
+  }
+  std::vector<std::string> TextsTo(int client) const {
+    std::vector<std::string> out;
+    for (const auto &line : SayTexts())
+      if (line.rfind(std::to_string(client) + ":", 0) == 0) out.push_back(line.substr(line.find(':') + 1));
+    return out;
+  }
+};
+
+TEST_F(TeamPlayTest, PlayersJoinTeamsByModelOrTheSmallestTeam) {
+  Teamplay();
+  CBasePlayer *ann = Join(1, "ann", "hgrunt");
+  CBasePlayer *bo = Join(2, "bo", "Scientist");
+  CBasePlayer *cy = Join(3, "cy", "zombie");
+  EXPECT_STREQ(ann->m_szTeam, "hgrunt");
+  EXPECT_STREQ(bo->m_szTeam, "Scientist") << "team names compare without case";
+  EXPECT_STREQ(cy->m_szTeam, "hgrunt") << "an unlisted model: the first of the smallest teams";
+  EXPECT_EQ(host.clientInfo(3, "model"), "hgrunt");
+  EXPECT_EQ(host.clientInfo(3, "team"), "hgrunt");
+  EXPECT_EQ(TextsTo(1), std::vector<std::string>{"* you are on team 'hgrunt'\n"});
+  EXPECT_EQ(TextsTo(3), std::vector<std::string>{"* assigned to team hgrunt\n"});
+  // The join is logged before the model becomes the team.
+  EXPECT_TRUE(LoggedLine("\"cy<3><VT:3><zombie>\" entered the game\n"));
+
+  const auto names = Named("TeamNames");
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0].integer("count"), 2);
+  EXPECT_EQ(Named("GameMode").at(0).integer("mode"), 1);
+  CGameRules &rules = *g_pGameRules;
+  EXPECT_EQ(rules.GetTeamIndex("SCIENTIST"), 1);
+  EXPECT_STREQ(rules.GetIndexedTeamName(-1), "");
+  EXPECT_STREQ(rules.GetIndexedTeamName(2), "");
+  EXPECT_EQ(rules.ClientCommand(ann, "menuselect"), 1);
+
+  // Two teammates' frags together reach the limit that neither reaches alone.
+  console.set("mp_fraglimit", "2");
+  ann->pev->frags = 1;
+  cy->pev->frags = 1;
+  Kill(bo, bo->pev);  // a death recounts the teams
+  host.runFrame();
+  EXPECT_EQ(g_fGameOver, 1);
+}
+
+TEST_F(TeamPlayTest, TeammatesAreSparedUnlessFriendlyFireAndLoseAFragForAKill) {
+  Teamplay();
+  CBasePlayer *ann = Join(1, "ann", "hgrunt");
+  CBasePlayer *bo = Join(2, "bo", "hgrunt");
+  CBasePlayer *cy = Join(3, "cy", "scientist");
+  bo->TakeDamage(ann->pev, ann->pev, 30, DMG_BULLET);
+  EXPECT_EQ(bo->pev->health, 100) << "no friendly fire";
+  cy->TakeDamage(ann->pev, ann->pev, 30, DMG_BULLET);
+  EXPECT_EQ(cy->pev->health, 70);
+  EXPECT_EQ(g_pGameRules->ShouldAutoAim(ann, bo->edict()), 0);
+  EXPECT_EQ(g_pGameRules->ShouldAutoAim(ann, cy->edict()), 1);
+
+  console.set("mp_friendlyfire", "1");
+  messages.clear();
+  host.clearAlerts();
+  Kill(bo, ann->pev);
+  EXPECT_EQ(ann->pev->frags, -1);
+  const auto notice = Named("DeathMsg");
+  ASSERT_EQ(notice.size(), 1u);
+  EXPECT_EQ(notice[0].text("weapon"), "teammate");
+  EXPECT_TRUE(Logged().empty()) << "a teammate's kill is not logged";
+}
+
+TEST_F(TeamPlayTest, ChangingTeamsKillsWithoutPenaltyOrIsRefused) {
+  Teamplay();
+  Join(1, "ann", "hgrunt");
+  CBasePlayer *bo = Join(2, "bo", "scientist");
+  messages.clear();
+  host.clearAlerts();
+
+  host.setClientInfo(2, "model", "hgrunt");
+  EXPECT_STREQ(bo->m_szTeam, "hgrunt");
+  EXPECT_NE(bo->pev->deadflag, DEAD_NO) << "the change kills";
+  EXPECT_EQ(bo->m_iDeathCount, 0);
+  EXPECT_EQ(bo->pev->frags, 0);
+  EXPECT_TRUE(Named("DeathMsg").empty());
+  EXPECT_EQ(Logged(), std::vector<std::string>{"\"bo<2><VT:2><scientist>\" joined team \"hgrunt\"\n"});
+  EXPECT_EQ(TextsTo(-1), std::vector<std::string>{"* bo has changed to team 'hgrunt'\n"});
+
+  messages.clear();
+  host.setClientInfo(2, "model", "zombie");
+  EXPECT_EQ(host.clientInfo(2, "model"), "hgrunt");
+  EXPECT_EQ(TextsTo(2), (std::vector<std::string>{"* Can't change team to 'zombie'\n",
+                                                  "* Server limits teams to 'hgrunt;scientist'\n"}));
+
+  console.set("mp_defaultteam", "1");
+  messages.clear();
+  host.setClientInfo(2, "model", "scientist");
+  EXPECT_STREQ(bo->m_szTeam, "hgrunt");
+  EXPECT_EQ(TextsTo(2), std::vector<std::string>{"* Not allowed to change teams in this game!\n"});
+}
+
+TEST_F(TeamPlayTest, LongTeamListsAreCutToWhatAMessageHolds) {
+  std::string list;
+  for (int i = 0; i < 40; ++i) list += "team_number_" + std::to_string(100 + i) + "xx;";
+  console.set("mp_teamlist", list);
+  Teamplay();
+  Join(1, "ann", "team_number_100");
+  messages.clear();
+  host.setClientInfo(1, "model", "zombie");
+  const auto texts = TextsTo(1);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].rfind("* Server limits teams to 'team_number_100xx;", 0), 0u);
+  EXPECT_LT(texts[1].size(), 192u);
+
+  messages.clear();
+  Join(2, "bo", "");
+  const auto sent = Named("TeamNames").at(0);
+  EXPECT_GT(sent.integer("count"), 1);
+  EXPECT_LT(sent.integer("count"), 32) << "32 names of 15 characters do not fit one message";
+  EXPECT_TRUE(sent.complete);
+  // The messages' own limit is checked by the fixture: no protocol error.
+}
+
+// --- observers --------------------------------------------------------------------
+
+class ObserverTest : public GameRulesTest {
+ protected:
+  void SetUp() override {
+    GameRulesTest::SetUp();
+    console.set("allow_spectators", "1");
+  }
+  // Presses (and releases) a button through the client's commands, after the
+  // observer's input delay.
+  void Press(CBasePlayer *observer, int buttons) {
+    gpGlobals->time += 0.25f;
+    usercmd_s cmd{};
+    cmd.msec = 10;
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    host.runCommand(observer->entindex(), cmd);
+    cmd.buttons = 0;
+    host.runCommand(observer->entindex(), cmd);
+  }
+  std::vector<std::string> Centred(int slot) const {
+    std::vector<std::string> out;
+    for (const auto &m : messages.messages) {
+      const auto d = messages.decode(m);
+      if (d.name == "TextMsg" && m.client == slot && d.integer("destination") == HUD_PRINTCENTER)
+        out.push_back(d.text("message"));
+    }
+    return out;
+  }
+};
+
+TEST_F(ObserverTest, JumpCyclesTheModesAndRoamingHasNoTarget) {
+  Deathmatch(3);
+  host.clientCommand(1, "spectate");
+  EXPECT_EQ(player->pev->observer_mode, 3) << "the last mode asked for";
+  host.clientCommand(1, "specmode 1");
+  EXPECT_EQ(player->pev->observer_mode, 1);
+  EXPECT_EQ(player->pev->observer_target, 2);
+  messages.clear();
+  std::vector<int> modes, targets;
+  for (int i = 0; i < 6; ++i) {
+    Press(player, IN_JUMP);
+    modes.push_back(player->pev->observer_mode);
+    targets.push_back(player->pev->observer_target);
+  }
+  EXPECT_EQ(modes, (std::vector<int>{2, 4, 3, 5, 6, 2}));
+  EXPECT_EQ(targets, (std::vector<int>{2, 2, 0, 2, 2, 2}));
+  EXPECT_EQ(Centred(1), (std::vector<std::string>{"#Spec_Mode2", "#Spec_Mode4", "#Spec_Mode3", "#Spec_Mode5",
+                                                  "#Spec_Mode6", "#Spec_Mode2"}));
+  host.clientCommand(1, "specmode 9");
+  EXPECT_EQ(player->pev->observer_mode, 4) << "an unknown mode is in-eye";
+}
+
+TEST_F(ObserverTest, AttackButtonsCycleTargetsAndADeadTargetIsLeftAfterTwoSeconds) {
+  Deathmatch(3);
+  CBasePlayer *bo = Player(2);
+  host.clientCommand(1, "spectate");
+  host.clientCommand(1, "specmode 2");
+  ASSERT_EQ(player->pev->observer_target, 2);
+  Press(player, IN_ATTACK);
+  EXPECT_EQ(player->pev->observer_target, 3);
+  Press(player, IN_ATTACK);
+  EXPECT_EQ(player->pev->observer_target, 2) << "around, past the observer himself";
+  Press(player, IN_ATTACK2);
+  EXPECT_EQ(player->pev->observer_target, 3);
+  EXPECT_EQ(player->pev->origin, Player(3)->pev->origin);
+
+  // Two presses within the input delay count once.
+  gpGlobals->time += 0.25f;
+  usercmd_s cmd{};
+  cmd.msec = 10;
+  for (const int buttons : {static_cast<int>(IN_ATTACK), 0, static_cast<int>(IN_ATTACK)}) {
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    host.runCommand(1, cmd);
+  }
+  EXPECT_EQ(player->pev->observer_target, 2);
+
+  bo->TakeDamage(bo->pev, bo->pev, 110, DMG_BULLET);  // dead, not gibbed
+  bo->m_fSequenceFinished = 1;
+  bo->pev->flags |= FL_ONGROUND;
+  bo->pev->button = IN_ATTACK;  // a held button keeps him dead, not yet respawnable
+  bo->PlayerDeathThink();
+  ASSERT_EQ(bo->pev->deadflag, DEAD_DEAD);
+  bo->m_flDeathTime = gpGlobals->time;
+  gpGlobals->time += 1.5f;
+  Press(player, 0);
+  EXPECT_EQ(player->pev->observer_target, 2) << "a dead target is watched a while";
+  gpGlobals->time += 1;
+  Press(player, 0);
+  EXPECT_EQ(player->pev->observer_target, 3);
+}
+
+TEST_F(ObserverTest, AloneAnObserverRoamsAndInEyeMirrorsTheTarget) {
+  Deathmatch(1);
+  host.clientCommand(1, "spectate");
+  messages.clear();
+  host.clientCommand(1, "specmode 4");
+  EXPECT_EQ(player->pev->observer_mode, 3);
+  EXPECT_EQ(Centred(1), (std::vector<std::string>{"#Spec_NoTarget", "#Spec_Mode3"}));
+
+  CBasePlayer *bo = Enter(2, "bo");
+  auto *glock = Spawned<CGlock>("weapon_glock");
+  host.game().DispatchTouch(glock->edict(), bo->edict());
+  ASSERT_EQ(bo->m_pActiveItem, glock);
+  bo->m_iFOV = 40;
+  host.clientCommand(1, "specmode 4");
+  messages.clear();
+  Press(player, 0);
+  EXPECT_EQ(player->m_iFOV, 40);
+  ASSERT_FALSE(Named("SetFOV").empty());
+  EXPECT_EQ(Named("SetFOV").back().integer("fov"), 40);
+  const auto weapon = Named("CurWeapon");
+  ASSERT_FALSE(weapon.empty());
+  EXPECT_EQ(weapon.back().integer("state"), 1);
+  EXPECT_EQ(weapon.back().integer("id"), WEAPON_GLOCK);
+  EXPECT_EQ(weapon.back().integer("clip"), 0);
+  host.clientCommand(1, "specmode 3");
+  Press(player, 0);
+  EXPECT_EQ(player->m_iFOV, 90);
+
+  messages.clear();
+  host.clientCommand(1, "spectate");
+  EXPECT_EQ(player->pev->observer_mode, 0);
+  ASSERT_FALSE(Named("TeamInfo").empty());
+  EXPECT_EQ(Named("TeamInfo").back().text("team"), "Players");
+}
+
+TEST_F(ObserverTest, EngineSpectatorsJumpBetweenDeathmatchSpots) {
+  StartLevel(1);
+  edict_t *e = host.createEntity();
+  GetClassPtr(reinterpret_cast<CBaseSpectator *>(&e->v));
+  host.game().SpectatorConnect(e);
+  EXPECT_EQ(e->v.flags, FL_SPECTATOR);
+  EXPECT_EQ(e->v.movetype, MOVETYPE_NOCLIP);
+  e->v.impulse = 1;
+  host.game().SpectatorThink(e);
+  EXPECT_TRUE(host.hasAlert("Could not find a spawn spot.\n")) << "a map without spots";
+  EXPECT_EQ(e->v.impulse, 0);
+
+  AddSpot("info_player_deathmatch", "100 0 0");
+  AddSpot("info_player_deathmatch", "400 0 0");
+  std::vector<float> visited;
+  for (int i = 0; i < 3; ++i) {
+    e->v.impulse = 1;
+    host.game().SpectatorThink(e);
+    visited.push_back(e->v.origin.x);
+  }
+  EXPECT_EQ(visited, (std::vector<float>{100, 400, 100}));
+  e->v.impulse = 7;
+  host.game().SpectatorThink(e);
+  EXPECT_TRUE(host.hasAlert("Unknown spectator impulse\n"));
+}
+
+// --- busting ----------------------------------------------------------------------
+
+class BustingTest : public GameRulesTest {
+ protected:
+  void Busting(int count) {
+    console.set("sv_busters", "1");
+    factories["weapon_egon"] = weapon_test;
+    CTestWeapon::sInfo = TestInfo("weapon_egon", 10, WEAPON_NOCLIP, 3, 20, 0, "uranium", 100);
+    Register(CTestWeapon::sInfo);
+    Deathmatch(count);
+    Register(CTestWeapon::sInfo);
+  }
+  // Frames until the rules' next weapon check has run.
+  void AfterTenSeconds() {
+    for (int i = 0; i < 102; ++i) host.runFrame();
+  }
+  CBasePlayer *Buster() const {
+    for (int i = 1; i <= gpGlobals->max_clients; ++i)
+      if (IsPlayerBusting(UTIL_PlayerByIndex(i))) return static_cast<CBasePlayer *>(UTIL_PlayerByIndex(i));
+    return nullptr;
+  }
+};
+
+TEST_F(BustingTest, TheLowestScorerGetsTheWeaponEveryTenSeconds) {
+  Busting(3);
+  player->pev->frags = 2;
+  Player(3)->pev->frags = -1;
+  Player(2)->pev->frags = -1;
+  messages.clear();
+  host.runFrame();
+  AfterTenSeconds();
+  CBasePlayer *buster = Buster();
+  ASSERT_EQ(buster, Player(2)) << "the first of the lowest in slot order";
+  EXPECT_EQ(buster->pev->armorvalue, 100);
+  EXPECT_EQ(buster->pev->renderfx, 19);
+  EXPECT_EQ(buster->pev->rendercolor, Vector(0, 75, 250));
+  EXPECT_EQ(buster->m_rgAmmo[GetAmmoIndex("uranium")], 100);
+  EXPECT_EQ(host.clientInfo(2, "model"), "ivan");
+  EXPECT_EQ(host.clientInfo(1, "model"), "skeleton");
+  EXPECT_TRUE(SayTexts().empty());
+  std::vector<std::string> notes;
+  for (const auto &m : Named("TextMsg")) notes.push_back(m.text("message"));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Long live the new Buster!", "bo is busting!\n"}));
+
+  // A model of his own choice is taken back.
+  host.setClientInfo(1, "model", "gman");
+  EXPECT_EQ(host.clientInfo(1, "model"), "skeleton");
+  // The buster takes no other weapon, and his own never respawns.
+  auto *glock = Spawned<CGlock>("weapon_glock");
+  EXPECT_EQ(g_pGameRules->CanHavePlayerItem(buster, glock), 0);
+  EXPECT_EQ(g_pGameRules->WeaponShouldRespawn(buster->m_pActiveItem), GR_WEAPON_RESPAWN_NO);
+}
+
+TEST_F(BustingTest, OnlyTheBusterScoresAndIsWorthTwo) {
+  Busting(3);
+  CBasePlayer *ann = player;
+  CBasePlayer *bo = Player(2);
+  CBasePlayer *cy = Player(3);
+  bo->GiveNamedItem("weapon_egon");
+  ASSERT_EQ(Buster(), bo);
+  messages.clear();
+
+  Kill(cy, ann->pev);
+  EXPECT_EQ(ann->pev->frags, 0) << "non-busters score nothing";
+  EXPECT_TRUE(Named("DeathMsg").empty());
+
+  cy->Spawn();
+  Kill(cy, bo->pev);
+  EXPECT_EQ(bo->pev->frags, 1);
+  EXPECT_EQ(Named("DeathMsg").size(), 1u);
+
+  messages.clear();
+  Kill(bo, ann->pev);
+  EXPECT_EQ(ann->pev->frags, 2);
+  EXPECT_EQ(bo->pev->renderfx, 0);
+  std::vector<std::string> notes;
+  for (const auto &m : Named("TextMsg")) notes.push_back(m.text("message"));
+  EXPECT_EQ(notes, (std::vector<std::string>{"The Buster is dead!!", "ann has killed the Buster!"}));
+}
+
+TEST_F(BustingTest, NobodyToChooseGivesNothing) {
+  Busting(1);
+  host.disconnectClient(1);
+  host.runFrame();
+  AfterTenSeconds();
+  EXPECT_EQ(Buster(), nullptr);
 }
 
 }  // namespace
