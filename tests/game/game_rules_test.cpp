@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "client.h"
+#include "items.h"
 #include "mapcycle.h"
+#include "sentences.h"
 #include "spectator.h"
 #include "weapons_fixture.h"
 
@@ -747,6 +749,161 @@ TEST_F(BustingTest, NobodyToChooseGivesNothing) {
   host.runFrame();
   AfterTenSeconds();
   EXPECT_EQ(Buster(), nullptr);
+}
+
+// --- items ------------------------------------------------------------------------
+
+extern "C" void item_suit(entvars_t *pev);
+extern "C" void item_battery(entvars_t *pev);
+extern "C" void item_antidote(entvars_t *pev);
+extern "C" void item_security(entvars_t *pev);
+extern "C" void item_longjump(entvars_t *pev);
+extern "C" void world_items(entvars_t *pev);
+
+class ItemsTest : public GameRulesTest {
+ protected:
+  void SetUp() override {
+    GameRulesTest::SetUp();
+    factories.insert({{"item_suit", item_suit},         {"item_battery", item_battery},
+                      {"item_antidote", item_antidote}, {"item_security", item_security},
+                      {"item_longjump", item_longjump}, {"world_items", world_items}});
+  }
+  void TearDown() override {
+    SENTENCEG_Clear();
+    GameRulesTest::TearDown();
+  }
+  // A player on a floor, in the story game or deathmatch.
+  CBasePlayer *OnTheFloor(float deathmatch) {
+    host.worldBoxes = {{Vector(-2000, -2000, -16), Vector(2000, 2000, 0)}};
+    if (deathmatch) {
+      Deathmatch(1);
+    } else {
+      StartLevel(0);
+      AddSpot("info_player_start", "100 0 0");
+      player = Connect(1, "ann");
+    }
+    return player;
+  }
+  bool Removed(CBaseEntity *item) const { return (item->pev->flags & FL_KILLME) != 0; }
+};
+
+TEST_F(ItemsTest, BatteriesChargeTheSuitWhichSaysHowMuch) {
+  host.files.addFile("sound/sentences.txt", "HEV_0P a\nHEV_2P b\nHEV_19P c\n");
+  SENTENCEG_Init();
+  const struct {
+    float armor, battery, after;
+    int sentence;
+  } cases[] = {{95, 15, 100, 2}, {0, 15, 15, 1}, {0, 3, 3, 0}};
+  for (const auto &c : cases) {
+    OnTheFloor(0);
+    player->pev->weapons |= kSuitBit;
+    player->pev->armorvalue = c.armor;
+    gSkillData.sk_battery = c.battery;
+    messages.clear();
+    auto *battery = PickUp<CItem>("item_battery");
+    EXPECT_FLOAT_EQ(player->pev->armorvalue, c.after);
+    EXPECT_EQ(player->m_rgSuitPlayList[0], c.sentence) << c.armor << " + " << c.battery;
+    EXPECT_TRUE(Removed(battery)) << "the story game never brings it back";
+    EXPECT_EQ(Named("ItemPickup").at(0).text("item"), "item_battery");
+    host.disconnectClient(1);
+  }
+
+  // Refused: without the suit, with full armour, or dead; the battery stays.
+  OnTheFloor(0);
+  auto *battery = Spawned<CItem>("item_battery");
+  const struct {
+    bool suit;
+    float armor;
+    int deadflag;
+  } refusals[] = {{false, 0, DEAD_NO}, {true, 100, DEAD_NO}, {true, 0, DEAD_DEAD}};
+  for (const auto &r : refusals) {
+    player->pev->weapons = r.suit ? kSuitBit : 0;
+    player->pev->armorvalue = r.armor;
+    player->pev->deadflag = r.deadflag;
+    host.game().DispatchTouch(battery->edict(), player->edict());
+    EXPECT_FALSE(Removed(battery));
+    EXPECT_FLOAT_EQ(player->pev->armorvalue, r.armor);
+  }
+}
+
+TEST_F(ItemsTest, SuitAntidoteCardAndLongJumpGiveWhatTheySay) {
+  OnTheFloor(0);
+  auto *jump = PickUp<CItem>("item_longjump");
+  EXPECT_FALSE(Removed(jump)) << "no module before the suit";
+  PickUp<CItem>("item_suit");
+  EXPECT_TRUE(player->pev->weapons & kSuitBit);
+  auto *second = PickUp<CItem>("item_suit");
+  EXPECT_FALSE(Removed(second)) << "one suit only";
+
+  host.game().DispatchTouch(jump->edict(), player->edict());
+  EXPECT_TRUE(Removed(jump));
+  EXPECT_EQ(player->m_fLongJump, 1);
+  EXPECT_NE(host.physicsInfo(1).find("\\slj\\1"), std::string::npos);
+  EXPECT_FALSE(Removed(PickUp<CItem>("item_longjump"))) << "one module only";
+
+  PickUp<CItem>("item_antidote");
+  PickUp<CItem>("item_security");
+  PickUp<CItem>("item_security");
+  EXPECT_EQ(player->m_rgItems[2], 1);
+  EXPECT_EQ(player->m_rgItems[3], 2);
+}
+
+TEST_F(ItemsTest, DeathmatchItemsComeBackWithAFlash) {
+  OnTheFloor(1);
+  gSkillData.sk_battery = 15;
+  auto *battery = PickUp<CItem>("item_battery");
+  EXPECT_FLOAT_EQ(player->pev->armorvalue, 15);
+  EXPECT_FALSE(Removed(battery));
+  EXPECT_TRUE(battery->pev->effects & EF_NODRAW);
+  EXPECT_FLOAT_EQ(battery->pev->nextthink, gpGlobals->time + 30);
+  player->pev->armorvalue = 0;
+  host.game().DispatchTouch(battery->edict(), player->edict());
+  EXPECT_FLOAT_EQ(player->pev->armorvalue, 0) << "hidden, it cannot be taken";
+
+  for (int i = 0; i < 301; ++i) host.runFrame();
+  EXPECT_FALSE(battery->pev->effects & EF_NODRAW);
+  EXPECT_TRUE(battery->pev->effects & 0x2);
+  ASSERT_FALSE(messages.sounds.empty());
+  EXPECT_EQ(messages.sounds.back().sample, "items/suitchargeok1.wav");
+  EXPECT_EQ(messages.sounds.back().pitch, 150);
+  host.game().DispatchTouch(battery->edict(), player->edict());
+  EXPECT_FLOAT_EQ(player->pev->armorvalue, 15);
+}
+
+TEST_F(ItemsTest, WorldItemsBecomeTheirItemAndItemsWithoutFloorGo) {
+  OnTheFloor(0);
+  const struct {
+    const char *type;
+    const char *created;
+  } cases[] = {{"44", "item_battery"}, {"45", "item_suit"}, {"99", nullptr}};
+  for (const auto &c : cases) {
+    host.clearAlerts();
+    edict_t *e = host.createNamedEntity("world_items");
+    for (const auto &[key, value] : {std::pair<const char *, const char *>{"type", c.type}, {"target", "door"}}) {
+      KeyValueData kvd{"world_items", key, value, 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    e->v.origin = Vector(300, 0, 10);
+    host.game().DispatchSpawn(e);
+    EXPECT_TRUE(e->free) << "the placeholder goes";
+    CBaseEntity *item = UTIL_FindEntityByClassname(nullptr, c.created ? c.created : "none");
+    if (c.created) {
+      ASSERT_NE(item, nullptr) << c.type;
+      EXPECT_STREQ(STRING(item->pev->target), "door");
+      UTIL_Remove(item);
+    } else {
+      EXPECT_TRUE(host.hasAlert("unable to create world_item 99\n"));
+    }
+  }
+
+  host.worldBoxes.clear();
+  host.clearAlerts();
+  edict_t *lost = host.createNamedEntity("item_antidote");
+  lost->v.origin = Vector(1500, 0, 500);
+  host.game().DispatchSpawn(lost);
+  EXPECT_TRUE(lost->free || (lost->v.flags & FL_KILLME));
+  ASSERT_FALSE(host.alerts().empty());
+  EXPECT_EQ(host.alerts().back().text.rfind("Item item_antidote fell out of level at ", 0), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// Items on the floor: the touch rules, the hand-over to the game rules, the
+// reappearance, and the five items with their effect on the player.
+#include "items.h"
+
+#include <cstdio>
+
+#include "basemonster.h"
+#include "gamerules.h"
+#include "player.h"
+#include "skilldata.h"
+#include "util.h"
+#include "weapons.h"
+
+namespace {
+
+constexpr unsigned kSuitBit = 1u << 31;
+constexpr float kMaxArmor = 100;
+enum { ITEM_ANTIDOTE = 2, ITEM_SECURITY = 3 };
+enum { SF_SUIT_SHORTLOGON = 0x1 };
+enum { EF_MUZZLEFLASH_ITEM = 0x2 };
+
+bool HasSuit(CBasePlayer *player) { return (player->pev->weapons & static_cast<int>(kSuitBit)) != 0; }
+
+void SendItemPickup(CBasePlayer *player, CBaseEntity *item) {
+  g_engfuncs.message_begin(MSG_ONE, gmsgItemPickup, nullptr, player->edict());
+  g_engfuncs.write_string(STRING(item->pev->classname));
+  g_engfuncs.message_end();
+}
+
+// The suit says the armour in steps of five percent.
+void ReportCharge(CBasePlayer *player) {
+  const int percent = static_cast<int>(player->pev->armorvalue * 100 * 0.01f + 0.5f);
+  int step = percent / 5;
+  if (percent > 4) --step;
+  char sentence[32];
+  std::snprintf(sentence, sizeof(sentence), "!HEV_%1dP", step);
+  player->SetSuitUpdate(sentence, 0, 30);
+}
+
+class CItemSuit : public CItem {
+ public:
+  void Spawn() override {
+    Precache();
+    g_engfuncs.set_model(edict(), "models/w_suit.mdl");
+    CItem::Spawn();
+  }
+  void Precache() override { g_engfuncs.precache_model("models/w_suit.mdl"); }
+  int MyTouch(CBasePlayer *player) override {
+    if (HasSuit(player)) return 0;
+    EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
+    player->pev->weapons |= static_cast<int>(kSuitBit);
+    return 1;
+  }
+};
+
+class CItemBattery : public CItem {
+ public:
+  void Spawn() override {
+    Precache();
+    g_engfuncs.set_model(edict(), "models/w_battery.mdl");
+    CItem::Spawn();
+  }
+  void Precache() override {
+    g_engfuncs.precache_model("models/w_battery.mdl");
+    g_engfuncs.precache_sound("items/gunpickup2.wav");
+  }
+  int MyTouch(CBasePlayer *player) override {
+    if (player->pev->deadflag != DEAD_NO || !HasSuit(player) || player->pev->armorvalue >= kMaxArmor) return 0;
+    player->pev->armorvalue += gSkillData.sk_battery;
+    if (player->pev->armorvalue > kMaxArmor) player->pev->armorvalue = kMaxArmor;
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+    SendItemPickup(player, this);
+    ReportCharge(player);
+    return 1;
+  }
+};
+
+class CItemAntidote : public CItem {
+ public:
+  void Spawn() override {
+    Precache();
+    g_engfuncs.set_model(edict(), "models/w_antidote.mdl");
+    CItem::Spawn();
+  }
+  void Precache() override { g_engfuncs.precache_model("models/w_antidote.mdl"); }
+  int MyTouch(CBasePlayer *player) override {
+    player->SetSuitUpdate("!HEV_DET4", 0, 60);
+    player->m_rgItems[ITEM_ANTIDOTE] += 1;
+    return 1;
+  }
+};
+
+class CItemSecurity : public CItem {
+ public:
+  void Spawn() override {
+    Precache();
+    g_engfuncs.set_model(edict(), "models/w_security.mdl");
+    CItem::Spawn();
+  }
+  void Precache() override { g_engfuncs.precache_model("models/w_security.mdl"); }
+  int MyTouch(CBasePlayer *player) override {
+    player->m_rgItems[ITEM_SECURITY] += 1;
+    return 1;
+  }
+};
+
+class CItemLongJump : public CItem {
+ public:
+  void Spawn() override {
+    Precache();
+    g_engfuncs.set_model(edict(), "models/w_longjump.mdl");
+    CItem::Spawn();
+  }
+  void Precache() override { g_engfuncs.precache_model("models/w_longjump.mdl"); }
+  int MyTouch(CBasePlayer *player) override {
+    if (player->m_fLongJump || !HasSuit(player)) return 0;
+    player->m_fLongJump = 1;
+    g_engfuncs.set_physics_key_value(player->edict(), "slj", "1");
+    SendItemPickup(player, this);
+    EMIT_SOUND_SUIT(player->edict(), "!HEV_A1");
+    return 1;
+  }
+};
+
+// The classes "world_items" stands for, by type.
+const struct {
+  int type;
+  const char *className;
+} kWorldItemTypes[] = {{42, "item_antidote"}, {43, "item_security"}, {44, "item_battery"}, {45, "item_suit"}};
+
+}  // namespace
+
+LINK_ENTITY_TO_CLASS(item_suit, CItemSuit)
+LINK_ENTITY_TO_CLASS(item_battery, CItemBattery)
+LINK_ENTITY_TO_CLASS(item_antidote, CItemAntidote)
+LINK_ENTITY_TO_CLASS(item_security, CItemSecurity)
+LINK_ENTITY_TO_CLASS(item_longjump, CItemLongJump)
+LINK_ENTITY_TO_CLASS(world_items, CWorldItem)
+
+void CItem::Spawn() {
+  pev->movetype = MOVETYPE_TOSS;
+  pev->solid = SOLID_TRIGGER;
+  UTIL_SetOrigin(pev, pev->origin);
+  UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 16));
+  SetTouch(&CItem::ItemTouch);
+  if (g_engfuncs.drop_to_floor(edict()) == 0) {
+    ALERT(at_error, "Item %s fell out of level at %f,%f,%f\n", STRING(pev->classname), pev->origin.x, pev->origin.y,
+          pev->origin.z);
+    UTIL_Remove(this);
+  }
+}
+
+void CItem::ItemTouch(CBaseEntity *other) {
+  if (!other || !other->IsPlayer()) return;
+  auto *player = static_cast<CBasePlayer *>(other);
+  if (!g_pGameRules || !g_pGameRules->CanHaveItem(player, this)) return;
+
+  if (!MyTouch(player)) {
+    if (gEvilImpulse101) UTIL_Remove(this);
+    return;
+  }
+  SUB_UseTargets(other, USE_TOGGLE, 0);
+  SetTouch(nullptr);
+  g_pGameRules->PlayerGotItem(player, this);
+  if (g_pGameRules->ItemShouldRespawn(this) == GR_ITEM_RESPAWN_YES)
+    Respawn();
+  else
+    UTIL_Remove(this);
+}
+
+CBaseEntity *CItem::Respawn() {
+  SetTouch(nullptr);
+  pev->effects |= EF_NODRAW;
+  UTIL_SetOrigin(pev, g_pGameRules->VecItemRespawnSpot(this));
+  SetThink(&CItem::Materialize);
+  pev->nextthink = g_pGameRules->FlItemRespawnTime(this);
+  return this;
+}
+
+void CItem::Materialize() {
+  if (pev->effects & EF_NODRAW) {
+    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "items/suitchargeok1.wav", 1, ATTN_NORM, 0, 150);
+    pev->effects &= ~EF_NODRAW;
+    pev->effects |= EF_MUZZLEFLASH_ITEM;
+  }
+  SetTouch(&CItem::ItemTouch);
+  SetThink(nullptr);
+}
+
+void CWorldItem::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "type")) {
+    m_iType = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    kvd->fHandled = 0;
+  }
+}
+
+void CWorldItem::Spawn() {
+  const char *className = nullptr;
+  for (const auto &entry : kWorldItemTypes)
+    if (entry.type == m_iType) className = entry.className;
+  CBaseEntity *item = className ? CBaseEntity::Create(className, pev->origin, pev->angles) : nullptr;
+  if (item) {
+    item->pev->target = pev->target;
+    item->pev->targetname = pev->targetname;
+    item->pev->spawnflags = pev->spawnflags;
+  } else {
+    ALERT(at_console, "unable to create world_item %d\n", m_iType);
+  }
+  g_engfuncs.remove_entity(edict());
+}
