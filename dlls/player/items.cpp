@@ -13,13 +13,12 @@
 
 namespace {
 
-constexpr unsigned kSuitBit = 1u << 31;
+constexpr unsigned kItemSuitBit = 1u << 31;
 constexpr float kMaxArmor = 100;
 enum { ITEM_ANTIDOTE = 2, ITEM_SECURITY = 3 };
 enum { SF_SUIT_SHORTLOGON = 0x1 };
 enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 
-bool HasSuit(CBasePlayer *player) { return (player->pev->weapons & static_cast<int>(kSuitBit)) != 0; }
 
 void SendItemPickup(CBasePlayer *player, CBaseEntity *item) {
   g_engfuncs.message_begin(MSG_ONE, gmsgItemPickup, nullptr, player->edict());
@@ -46,9 +45,9 @@ class CItemSuit : public CItem {
   }
   void Precache() override { g_engfuncs.precache_model("models/w_suit.mdl"); }
   int MyTouch(CBasePlayer *player) override {
-    if (HasSuit(player)) return 0;
+    if (player->HasSuit()) return 0;
     EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
-    player->pev->weapons |= static_cast<int>(kSuitBit);
+    player->pev->weapons |= static_cast<int>(kItemSuitBit);
     return 1;
   }
 };
@@ -65,7 +64,7 @@ class CItemBattery : public CItem {
     g_engfuncs.precache_sound("items/gunpickup2.wav");
   }
   int MyTouch(CBasePlayer *player) override {
-    if (player->pev->deadflag != DEAD_NO || !HasSuit(player) || player->pev->armorvalue >= kMaxArmor) return 0;
+    if (player->pev->deadflag != DEAD_NO || !player->HasSuit() || player->pev->armorvalue >= kMaxArmor) return 0;
     player->pev->armorvalue += gSkillData.sk_battery;
     if (player->pev->armorvalue > kMaxArmor) player->pev->armorvalue = kMaxArmor;
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
@@ -113,7 +112,7 @@ class CItemLongJump : public CItem {
   }
   void Precache() override { g_engfuncs.precache_model("models/w_longjump.mdl"); }
   int MyTouch(CBasePlayer *player) override {
-    if (player->m_fLongJump || !HasSuit(player)) return 0;
+    if (player->m_fLongJump || !player->HasSuit()) return 0;
     player->m_fLongJump = 1;
     g_engfuncs.set_physics_key_value(player->edict(), "slj", "1");
     SendItemPickup(player, this);

@@ -332,10 +332,3 @@ void CBasePlayer::StopObserver() {
   g_engfuncs.write_string(g_pGameRules && g_pGameRules->IsTeamplay() ? TeamID() : "Players");
   g_engfuncs.message_end();
 }
-
-// Stand-in: the player uses what it faces, and the impulse is spent; the
-// impulses themselves (logo, flashlight, spray, cheats) are not built.
-void CBasePlayer::ImpulseCommands() {
-  PlayerUse();
-  pev->impulse = 0;
-}

@@ -191,6 +191,13 @@ class CBasePlayer : public CBaseMonster {
   void InitStatusBar();
   void UpdateStatusBar();
 
+  // Impulses: the flashlight, the spray, the logo and the cheats.
+  void CheatImpulseCommands(int impulse);
+  int FlashlightIsOn() { return (pev->effects & EF_DIMLIGHT) != 0; }
+  void FlashlightTurnOn();
+  void FlashlightTurnOff();
+  CBaseEntity *FindEntityForward(CBaseEntity *entity);
+
   // Small services.
   int HasWeapons();
   int IsOnLadder() { return pev->movetype == MOVETYPE_FLY; }

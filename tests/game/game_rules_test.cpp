@@ -15,11 +15,21 @@ namespace {
 
 constexpr int kSuitBit = static_cast<int>(1u << 31);
 
+extern "C" void item_suit(entvars_t *pev);
+extern "C" void item_battery(entvars_t *pev);
+extern "C" void item_antidote(entvars_t *pev);
+extern "C" void item_security(entvars_t *pev);
+extern "C" void item_longjump(entvars_t *pev);
+extern "C" void world_items(entvars_t *pev);
+
 class GameRulesTest : public WeaponsTest {
  protected:
   void SetUp() override {
     WeaponsTest::SetUp();
     console.setFiles(&host.files);
+    factories.insert({{"item_suit", item_suit},         {"item_battery", item_battery},
+                      {"item_antidote", item_antidote}, {"item_security", item_security},
+                      {"item_longjump", item_longjump}, {"world_items", world_items}});
   }
   void TearDown() override {
     g_fGameOver = 0;
@@ -753,21 +763,8 @@ TEST_F(BustingTest, NobodyToChooseGivesNothing) {
 
 // --- items ------------------------------------------------------------------------
 
-extern "C" void item_suit(entvars_t *pev);
-extern "C" void item_battery(entvars_t *pev);
-extern "C" void item_antidote(entvars_t *pev);
-extern "C" void item_security(entvars_t *pev);
-extern "C" void item_longjump(entvars_t *pev);
-extern "C" void world_items(entvars_t *pev);
-
 class ItemsTest : public GameRulesTest {
  protected:
-  void SetUp() override {
-    GameRulesTest::SetUp();
-    factories.insert({{"item_suit", item_suit},         {"item_battery", item_battery},
-                      {"item_antidote", item_antidote}, {"item_security", item_security},
-                      {"item_longjump", item_longjump}, {"world_items", world_items}});
-  }
   void TearDown() override {
     SENTENCEG_Clear();
     GameRulesTest::TearDown();
@@ -904,6 +901,129 @@ TEST_F(ItemsTest, WorldItemsBecomeTheirItemAndItemsWithoutFloorGo) {
   EXPECT_TRUE(lost->free || (lost->v.flags & FL_KILLME));
   ASSERT_FALSE(host.alerts().empty());
   EXPECT_EQ(host.alerts().back().text.rfind("Item item_antidote fell out of level at ", 0), 0u);
+}
+
+// --- impulses ---------------------------------------------------------------------
+
+class ImpulseTest : public GameRulesTest {
+ protected:
+  void TearDown() override {
+    giPrecacheGrunt = 0;
+    gmsgLogo = 0;
+    GameRulesTest::TearDown();
+  }
+  // One user command with the impulse (and buttons) given.
+  void Command(int impulse, int buttons = 0) {
+    usercmd_s cmd{};
+    cmd.msec = 10;
+    cmd.impulse = static_cast<unsigned char>(impulse);
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    host.runCommand(1, cmd);
+  }
+  CBasePlayer *Story() {
+    StartLevel(0);
+    AddSpot("info_player_start", "100 0 0");
+    return player = Connect(1, "ann");
+  }
+};
+
+TEST_F(ImpulseTest, CheatImpulsesNeedCheatsOn) {
+  const struct {
+    const char *cheats;
+    int impulse;
+    const char *alert;  // null: nothing printed
+  } cases[] = {
+      {"0", 105, nullptr},
+      {"1", 105, "Player is silent\n"},
+      {"1", 105, "Player is audible\n"},
+      {"0", 76, nullptr},
+      {"1", 76, "You must now restart to use Diraz-o-zovez.\n"},
+      {"1", 198, nullptr},
+  };
+  Story();
+  for (const auto &c : cases) {
+    console.set("sv_cheats", c.cheats);
+    host.clearAlerts();
+    Command(c.impulse);
+    std::vector<std::string> printed;
+    for (const std::string &line : Consoled())
+      if (line != "Client lost reserved sound!\n") printed.push_back(line);  // the level has no sound list
+    EXPECT_EQ(printed, c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{})
+        << c.cheats << " " << c.impulse;
+    EXPECT_EQ(player->pev->impulse, 0);
+  }
+  EXPECT_EQ(giPrecacheGrunt, 1);
+
+  console.set("sv_cheats", "0");
+  Command(101);
+  EXPECT_FALSE(player->HasSuit()) << "no gifts without cheats";
+  console.set("sv_cheats", "1");
+  Command(101);
+  EXPECT_TRUE(player->HasSuit());
+  EXPECT_EQ(gEvilImpulse101, 0);
+}
+
+TEST_F(ImpulseTest, FlashlightNeedsTheSuitAndTheRules) {
+  Story();
+  Command(100);
+  EXPECT_FALSE(player->FlashlightIsOn()) << "no suit";
+  player->pev->weapons |= kSuitBit;
+  messages.clear();
+  Command(100);
+  EXPECT_TRUE(player->FlashlightIsOn());
+  const auto on = Named("Flashlight");
+  ASSERT_FALSE(on.empty());
+  EXPECT_EQ(on.back().integer("on"), 1);
+  EXPECT_EQ(on.back().integer("battery"), player->m_iFlashBattery);
+  Command(100);
+  EXPECT_FALSE(player->FlashlightIsOn());
+
+  host.disconnectClient(1);
+  console.set("mp_flashlight", "0");
+  Deathmatch(1);
+  Command(100);
+  EXPECT_FALSE(player->FlashlightIsOn()) << "the deathmatch server forbids it";
+}
+
+TEST_F(ImpulseTest, LogoShowsHidesAndShowsAgain) {
+  Story();
+  std::vector<int> shown;
+  for (int i = 0; i < 3; ++i) {
+    messages.clear();
+    Command(99);
+    const auto logo = Named("Logo");
+    ASSERT_EQ(logo.size(), 1u);
+    shown.push_back(static_cast<int>(logo[0].integer("show")));
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 0, 1}));
+}
+
+TEST_F(ImpulseTest, SprayDrawsEachFrameOfTheCustomDecal) {
+  Story();
+  player->SetCustomDecalFrames(3);
+  Command(201);
+  EXPECT_EQ(player->m_flNextSprayTime, 0) << "open air: no spray, no delay";
+
+  host.worldBoxes.push_back({Vector(150, -100, -100), Vector(200, 100, 200)});
+  console.set("decalfrequency", "30");
+  const float now = gpGlobals->time;
+  messages.clear();
+  Command(201);
+  EXPECT_FLOAT_EQ(player->m_flNextSprayTime, now + 30);
+  for (int i = 0; i < 5; ++i) host.runFrame();
+  std::vector<int> frames;
+  for (const auto &d : messages.decodedNamed("player decal")) frames.push_back(static_cast<int>(d.integer("decal")));
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2}));
+  ASSERT_FALSE(messages.sounds.empty());
+  EXPECT_EQ(messages.sounds.front().sample, "player/sprayer.wav");
+}
+
+TEST_F(ImpulseTest, TheUseKeyWorksThroughTheCommand) {
+  Story();
+  messages.sounds.clear();
+  Command(0, IN_USE);
+  ASSERT_FALSE(messages.sounds.empty());
+  EXPECT_EQ(messages.sounds.back().sample, "common/wpn_denyselect.wav");
 }
 
 }  // namespace
