@@ -121,6 +121,26 @@ class CItemLongJump : public CItem {
   }
 };
 
+class CHealthKit : public CItem {
+ public:
+  void Spawn() override {
+    Precache();
+    g_engfuncs.set_model(edict(), "models/w_medkit.mdl");
+    CItem::Spawn();
+  }
+  void Precache() override {
+    g_engfuncs.precache_model("models/w_medkit.mdl");
+    g_engfuncs.precache_sound("items/smallmedkit1.wav");
+  }
+  int MyTouch(CBasePlayer *player) override {
+    if (player->pev->deadflag != DEAD_NO) return 0;
+    if (!player->TakeHealth(gSkillData.sk_healthkit, DMG_GENERIC)) return 0;
+    SendItemPickup(player, this);
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/smallmedkit1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+    return 1;
+  }
+};
+
 // The classes "world_items" stands for, by type.
 const struct {
   int type;
@@ -134,6 +154,7 @@ LINK_ENTITY_TO_CLASS(item_battery, CItemBattery)
 LINK_ENTITY_TO_CLASS(item_antidote, CItemAntidote)
 LINK_ENTITY_TO_CLASS(item_security, CItemSecurity)
 LINK_ENTITY_TO_CLASS(item_longjump, CItemLongJump)
+LINK_ENTITY_TO_CLASS(item_healthkit, CHealthKit)
 LINK_ENTITY_TO_CLASS(world_items, CWorldItem)
 
 void CItem::Spawn() {

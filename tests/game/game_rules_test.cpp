@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "chargers.h"
 #include "client.h"
 #include "items.h"
 #include "mapcycle.h"
@@ -21,6 +22,9 @@ extern "C" void item_antidote(entvars_t *pev);
 extern "C" void item_security(entvars_t *pev);
 extern "C" void item_longjump(entvars_t *pev);
 extern "C" void world_items(entvars_t *pev);
+extern "C" void item_healthkit(entvars_t *pev);
+extern "C" void func_healthcharger(entvars_t *pev);
+extern "C" void func_recharge(entvars_t *pev);
 
 class GameRulesTest : public WeaponsTest {
  protected:
@@ -1024,6 +1028,125 @@ TEST_F(ImpulseTest, TheUseKeyWorksThroughTheCommand) {
   Command(0, IN_USE);
   ASSERT_FALSE(messages.sounds.empty());
   EXPECT_EQ(messages.sounds.back().sample, "common/wpn_denyselect.wav");
+}
+
+// --- chargers and the health kit --------------------------------------------------
+
+class ChargerTest : public GameRulesTest {
+ protected:
+  void SetUp() override {
+    GameRulesTest::SetUp();
+    factories.insert({{"func_healthcharger", func_healthcharger},
+                      {"func_recharge", func_recharge},
+                      {"item_healthkit", item_healthkit}});
+  }
+  CWallCharger *Charger(const char *classname) {
+    host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
+    edict_t *e = host.createNamedEntity(classname);
+    KeyValueData model{classname, "model", "*1", 0};
+    host.game().DispatchKeyValue(e, &model);
+    e->v.origin = Vector(300, 0, 0);
+    host.game().DispatchSpawn(e);
+    return static_cast<CWallCharger *>(CBaseEntity::Instance(e));
+  }
+  // The use key held on the charger for `seconds`, as the player's use does
+  // every command, with frames running.
+  void Hold(CWallCharger *charger, float seconds) {
+    for (float held = 0; held < seconds; held += 0.03f) {
+      charger->Use(player, player, USE_SET, 1);
+      host.runFrame(0.03f);
+    }
+  }
+  int SoundsOf(const char *sample) const {
+    int count = 0;
+    for (const auto &s : messages.sounds)
+      if (s.sample == sample && !(s.flags & SND_STOP)) ++count;
+    return count;
+  }
+};
+
+TEST_F(ChargerTest, HealthChargerGivesTenPointsASecondRunsDryAndRefillsByTheRules) {
+  Deathmatch(1);
+  gSkillData.sk_healthcharger = 5;
+  CWallCharger *charger = Charger("func_healthcharger");
+  ASSERT_EQ(charger->m_iJuice, 5);
+  player->pev->health = 50;
+  messages.sounds.clear();
+
+  Hold(charger, 0.32f);
+  EXPECT_FLOAT_EQ(player->pev->health, 53) << "a point when a tenth of a second has passed";
+  Hold(charger, 2.0f);
+  EXPECT_FLOAT_EQ(player->pev->health, 55);
+  EXPECT_EQ(charger->m_iJuice, 0);
+  EXPECT_EQ(charger->pev->frame, 1) << "the empty look";
+  EXPECT_EQ(SoundsOf("items/medshot4.wav"), 1) << "the start sound once";
+  // Empty for about 1.5 s of the hold: a refusal every 0.62 s.
+  EXPECT_EQ(SoundsOf("items/medshotno1.wav"), 3);
+
+  // Released, the charger refills after the rules' 60 s of its own clock.
+  for (int i = 0; i < 59; ++i) host.runFrame(1.0f);
+  EXPECT_EQ(charger->m_iJuice, 0);
+  for (int i = 0; i < 3; ++i) host.runFrame(1.0f);
+  EXPECT_EQ(charger->m_iJuice, 5);
+  EXPECT_EQ(charger->pev->frame, 0);
+  EXPECT_EQ(SoundsOf("items/medshot4.wav"), 2) << "the refill sound";
+}
+
+TEST_F(ChargerTest, StoryGameChargersNeverRefill) {
+  StartLevel(0);
+  AddSpot("info_player_start", "100 0 0");
+  player = Connect(1, "ann");
+  player->pev->weapons |= kSuitBit;
+  gSkillData.sk_healthcharger = 1;
+  CWallCharger *charger = Charger("func_healthcharger");
+  player->pev->health = 99;
+  Hold(charger, 0.5f);
+  EXPECT_FLOAT_EQ(player->pev->health, 100);
+  for (int i = 0; i < 200; ++i) host.runFrame(1.0f);
+  EXPECT_EQ(charger->m_iJuice, 0);
+}
+
+TEST_F(ChargerTest, SuitChargerFillsArmourAndRefusesAFullSuitOnlyWithTheFix) {
+  Deathmatch(1);
+  gSkillData.sk_suitcharger = 10;
+  CWallCharger *charger = Charger("func_recharge");
+  player->pev->armorvalue = 98;
+  messages.sounds.clear();
+  Hold(charger, 1.0f);
+  EXPECT_FLOAT_EQ(player->pev->armorvalue, 100);
+  EXPECT_EQ(charger->m_iJuice, 8) << "no juice for a full suit";
+  EXPECT_EQ(charger->m_iOn, 2) << "the charging loop plays on";
+  EXPECT_EQ(SoundsOf("items/suitcharge1.wav"), 1);
+  EXPECT_EQ(charger->m_hActivator.Get(), player->edict());
+
+  for (int i = 0; i < 5; ++i) host.runFrame(0.1f);  // released: Off
+  EXPECT_EQ(charger->m_iOn, 0);
+  console.set("chargerfix", "1");
+  Hold(charger, 0.1f);
+  EXPECT_EQ(charger->m_iOn, 0);
+  EXPECT_EQ(SoundsOf("items/suitchargeno1.wav"), 1);
+
+  player->pev->weapons &= ~kSuitBit;
+  player->pev->armorvalue = 0;
+  Hold(charger, 1.0f);
+  EXPECT_FLOAT_EQ(player->pev->armorvalue, 0) << "no suit, no charge";
+}
+
+TEST_F(ChargerTest, HealthKitHealsOnlyWhoNeedsIt) {
+  StartLevel(0);
+  host.worldBoxes = {{Vector(-2000, -2000, -16), Vector(2000, 2000, 0)}};
+  AddSpot("info_player_start", "100 0 0");
+  player = Connect(1, "ann");
+  gSkillData.sk_healthkit = 15;
+  auto *full = PickUp<CItem>("item_healthkit");
+  EXPECT_FALSE(full->pev->flags & FL_KILLME) << "full health: the kit stays";
+  player->pev->health = 50;
+  messages.clear();
+  host.game().DispatchTouch(full->edict(), player->edict());
+  EXPECT_FLOAT_EQ(player->pev->health, 65);
+  EXPECT_TRUE(full->pev->flags & FL_KILLME);
+  EXPECT_EQ(Named("ItemPickup").at(0).text("item"), "item_healthkit");
+  EXPECT_EQ(SoundsOf("items/smallmedkit1.wav"), 1);
 }
 
 }  // namespace
