@@ -25,6 +25,10 @@ extern "C" void world_items(entvars_t *pev);
 extern "C" void item_healthkit(entvars_t *pev);
 extern "C" void func_healthcharger(entvars_t *pev);
 extern "C" void func_recharge(entvars_t *pev);
+extern "C" void monster_hevsuit_dead(entvars_t *pev);
+extern "C" void player_weaponstrip(entvars_t *pev);
+extern "C" void player_loadsaved(entvars_t *pev);
+extern "C" void info_intermission(entvars_t *pev);
 
 class GameRulesTest : public WeaponsTest {
  protected:
@@ -1147,6 +1151,117 @@ TEST_F(ChargerTest, HealthKitHealsOnlyWhoNeedsIt) {
   EXPECT_TRUE(full->pev->flags & FL_KILLME);
   EXPECT_EQ(Named("ItemPickup").at(0).text("item"), "item_healthkit");
   EXPECT_EQ(SoundsOf("items/smallmedkit1.wav"), 1);
+}
+
+// --- player map entities ----------------------------------------------------------
+
+class PlayerMapEntityTest : public GameRulesTest {
+ protected:
+  void SetUp() override {
+    GameRulesTest::SetUp();
+    factories.insert({{"monster_hevsuit_dead", monster_hevsuit_dead},
+                      {"player_weaponstrip", player_weaponstrip},
+                      {"player_loadsaved", player_loadsaved},
+                      {"info_intermission", info_intermission}});
+  }
+  edict_t *Place(const char *classname, const std::vector<std::pair<const char *, const char *>> &keys) {
+    edict_t *e = host.createNamedEntity(classname);
+    for (const auto &[key, value] : keys) {
+      KeyValueData kvd{classname, key, value, 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    host.game().DispatchSpawn(e);
+    return e;
+  }
+};
+
+TEST_F(PlayerMapEntityTest, DeadSuitPoses) {
+  vt::host::StudioModelDesc model;
+  for (const char *label : {"idle", "deadback", "deadsitting", "deadstomach"}) {
+    vt::host::StudioSequence sequence;
+    sequence.label = label;
+    model.sequences.push_back(sequence);
+  }
+  host.addStudioModel("models/player.mdl", model);
+  StartLevel(0);
+  const struct {
+    const char *pose;
+    int sequence;
+    bool bad;
+  } cases[] = {{"2", 3, false}, {"0", 1, false}, {"3", 0, true}, {"7", 0, true}, {"-1", 0, true}};
+  for (const auto &c : cases) {
+    host.clearAlerts();
+    edict_t *e = Place("monster_hevsuit_dead", {{"pose", c.pose}});
+    EXPECT_EQ(e->v.sequence, c.sequence) << c.pose;
+    EXPECT_EQ(e->v.effects, c.bad ? 1 : 0) << c.pose;
+    EXPECT_EQ(host.hasAlert("Dead hevsuit with bad pose\n"), c.bad) << c.pose;
+  }
+}
+
+TEST_F(PlayerMapEntityTest, WeaponStripTakesAllButTheSuit) {
+  for (const float deathmatch : {0.0f, 1.0f}) {
+    if (deathmatch)
+      Deathmatch(1);
+    else
+      Begin(0);
+    ASSERT_NE(PickUp<CGlock>("weapon_glock"), nullptr);
+    player->pev->weapons |= kSuitBit;
+    edict_t *strip = Place("player_weaponstrip", {});
+    CBaseEntity::Instance(strip)->Use(nullptr, nullptr, USE_TOGGLE, 0);
+    EXPECT_EQ(player->HasPlayerItemFromID(WEAPON_GLOCK), deathmatch != 0) << "by a map: only outside deathmatch";
+    CBaseEntity::Instance(strip)->Use(player, player, USE_TOGGLE, 0);
+    EXPECT_FALSE(player->HasPlayerItemFromID(WEAPON_GLOCK));
+    EXPECT_TRUE(player->HasSuit());
+    host.disconnectClient(1);
+  }
+}
+
+TEST_F(PlayerMapEntityTest, LoadSavedFadesShowsTheMessageAndReloadsOutsideDeathmatch) {
+  int reloads = 0;
+  console.addCommand("reload", [&] { ++reloads; });
+  const struct {
+    float deathmatch;
+    const char *loadtime;
+    int frames;  // until the reload
+  } cases[] = {{0, "3", 30}, {0, "1", 10}, {1, "3", 30}};
+  for (const auto &c : cases) {
+    StartLevel(c.deathmatch);
+    AddSpot(c.deathmatch ? "info_player_deathmatch" : "info_player_start", "100 0 0");
+    player = Connect(1, "ann");
+    reloads = 0;
+    messages.clear();
+    edict_t *e = Place("player_loadsaved", {{"duration", "2"}, {"holdtime", "1.5"}, {"messagetime", "1"},
+                                            {"loadtime", c.loadtime}});
+    e->v.message = host.allocString("GAME OVER");
+    CBaseEntity::Instance(e)->Use(player, player, USE_TOGGLE, 0);
+    const auto fade = Named("ScreenFade");
+    ASSERT_EQ(fade.size(), 1u);
+    EXPECT_EQ(fade[0].integer("duration"), 2 * 4096);
+    EXPECT_EQ(fade[0].integer("flags"), FFADE_OUT);
+    for (int i = 0; i < c.frames - 1; ++i) host.runFrame();
+    console.execute();
+    EXPECT_EQ(reloads, 0);
+    host.runFrame();
+    host.runFrame();
+    console.execute();
+    EXPECT_EQ(Named("HudText").size(), 1u);
+    EXPECT_EQ(reloads, c.deathmatch ? 0 : 1) << c.loadtime;
+    host.disconnectClient(1);
+  }
+}
+
+TEST_F(PlayerMapEntityTest, IntermissionSpotsLookAtTheirTarget) {
+  StartLevel(0);
+  edict_t *aimed = host.createEntity();
+  aimed->v.origin = Vector(100, 100, 100);
+  aimed->v.targetname = host.allocString("view");
+  edict_t *spot = Place("info_intermission", {{"target", "view"}, {"origin", "0 0 100"}});
+  edict_t *lost = Place("info_intermission", {{"target", "nothing"}});
+  EXPECT_TRUE(spot->v.effects & EF_NODRAW);
+  for (int i = 0; i < 21; ++i) host.runFrame();
+  EXPECT_NEAR(spot->v.v_angle.y, 45, 0.01f);
+  EXPECT_NEAR(spot->v.v_angle.x, 0, 0.01f);
+  EXPECT_EQ(lost->v.v_angle, Vector(0, 0, 0));
 }
 
 }  // namespace
