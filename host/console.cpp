@@ -29,6 +29,8 @@ const std::vector<std::pair<const char *, const char *>> kServerVariables = {
     {"v_dark", "0"},         {"suitvolume", "0.25"},
     {"hostname", "Veltane"}, {"motdfile", "motd.txt"}, {"mapcyclefile", "mapcycle.txt"},
     {"servercfgfile", "server.cfg"}, {"lservercfgfile", "listenserver.cfg"},
+    {"sv_skycolor_r", "0"},  {"sv_skycolor_g", "0"},  {"sv_skycolor_b", "0"},
+    {"sv_skyvec_x", "0"},    {"sv_skyvec_y", "0"},    {"sv_skyvec_z", "0"},
 };
 // The client engine's own variables that the client library looks up.
 const std::vector<std::pair<const char *, const char *>> kClientVariables = {
