@@ -293,12 +293,16 @@ TEST_F(GameRulesTest, TimeLimitEndsTheGameAndTheIntermissionEndsAfterTwoMinutes)
   console.set("mp_timelimit", "0.5");
   console.set("mapcyclefile", "no-cycle-either.txt");
   Deathmatch(1);
-  gpGlobals->time = 10;
+  // Times well inside a whole second, so the frame's own step does not matter.
+  gpGlobals->time = 10.5f;
   host.runFrame();
   host.runFrame();  // the published value follows a frame later
   EXPECT_EQ(Cvar("mp_timeleft"), "19");
   EXPECT_EQ(Cvar("mp_fragsleft"), "0");
-  gpGlobals->time = 30.0f;  // StartFrame sees the frame's start
+  gpGlobals->time = 29.5f;
+  host.runFrame();
+  EXPECT_EQ(g_fGameOver, 0);
+  gpGlobals->time = 30.5f;
   host.runFrame();
   EXPECT_EQ(g_fGameOver, 1);
   const float start = g_flIntermissionStartTime;
