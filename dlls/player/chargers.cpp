@@ -13,7 +13,6 @@
 
 namespace {
 
-enum { FCAP_CONTINUOUS_USE = 0x10 };
 constexpr float kChargeInterval = 0.1f;
 constexpr float kOffDelay = 0.25f;
 constexpr float kStartSoundLength = 0.56f;
