@@ -125,7 +125,7 @@ void Smoke(const pmtrace_s &trace, const Puff &puff) {
 
 float EV_VTDM_PlayTextureSound(int, pmtrace_s *trace, const float *source, const float *end, int bulletType) {
   const int entity = gEngfuncs.events->index_from_trace(trace);
-  const char material = IsFlesh(entity) ? MATERIAL_FLESH : MaterialUnder(trace, source, end);
+  const char material = IsFlesh(entity) ? static_cast<char>(MATERIAL_FLESH) : MaterialUnder(trace, source, end);
   const MaterialSounds &sounds = SoundsOf(material);
   if (material == MATERIAL_FLESH && bulletType == BULLET_PLAYER_CROWBAR) return 0.0f;
   const char *sample = sounds.sounds[EV_RandomInt(0, sounds.count - 1) % sounds.count];

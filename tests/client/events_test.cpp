@@ -103,7 +103,9 @@ TEST_F(EventsTest, BulletHolesByWhatTheWallIs) {
     EXPECT_EQ(host.effectsOf(8).size(), 1u) << "impact particles";
     const auto decals = host.effectsOf(53);
     ASSERT_EQ(decals.size(), c.decals ? 1u : 0u) << c.decal;
-    if (c.decals) EXPECT_EQ(decals[0]->name.rfind(c.decal, 0), 0u) << decals[0]->name;
+    if (c.decals) {
+      EXPECT_EQ(decals[0]->name.rfind(c.decal, 0), 0u) << decals[0]->name;
+    }
   }
 }
 

@@ -79,7 +79,9 @@ TEST_F(PredictionTest, ReloadButtonStartsAReloadOnlyWithRoomAndCartridges) {
     const local_state_s to = Predict(Holding(c.clip, c.carried), kReload);
     EXPECT_EQ(to.weapondata[kPistol].m_fInReload, c.reloads ? 1 : 0) << c.clip << " " << c.carried;
     EXPECT_EQ(to.weapondata[kPistol].m_iClip, c.clip);
-    if (c.reloads) EXPECT_FLOAT_EQ(to.client.m_flNextAttack, 1.5f - 0.01f);
+    if (c.reloads) {
+      EXPECT_FLOAT_EQ(to.client.m_flNextAttack, 1.5f - 0.01f);
+    }
   }
 }
 
