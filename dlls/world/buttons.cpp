@@ -1,7 +1,10 @@
-// Buttons pressed by use, touch or a shot, levers that turn, and sparks.
+// Buttons pressed by use, touch or a shot, levers that turn, wheels that turn
+// while held, and sparks.
+#include <cmath>
 #include <cstdlib>
 
 #include "movers.h"
+#include "sentences.h"
 #include "util.h"
 
 namespace {
@@ -294,6 +297,194 @@ void CRotButton::Spawn() {
   m_fStayPushed = m_flWait == -1;
   m_fRotating = 1;
   SetPressHandlers();
+}
+
+// --- momentary_rot_button -------------------------------------------------------------
+
+namespace {
+enum { SF_MOMENTARY_DOOR = 1, SF_MOMENTARY_AUTO_RETURN = 0x10 };
+constexpr float kDefaultWheelSpeed = 100;
+constexpr float kWheelStep = 0.1f;
+}  // namespace
+
+// A wheel or lever that turns while a player holds the use key on it; its
+// position from 0 (start) to 1 (end) drives its targets.
+class CMomentaryRotButton : public CBaseToggle {
+ public:
+  int m_lastUsed;
+  int m_direction;
+  float m_returnSpeed;
+  Vector m_start;
+  Vector m_end;
+  int m_sounds;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return (pev->spawnflags & SF_MOMENTARY_DOOR) ? 0 : FCAP_CONTINUOUS_USE; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void Off();
+  VT_EXPORT void Return();
+
+  void UpdateAllButtons(float value, int start);
+  void UpdateSelf(float value);
+  void UpdateSelfReturn(float value);
+  void UpdateTarget(float value);
+  void PlaySound() {
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
+  }
+
+ private:
+  // Where `angles` lie between the start (0) and the end (1).
+  float Position(const Vector &angles) const {
+    return AxisDelta(pev->spawnflags, angles, m_start) / m_flMoveDistance;
+  }
+};
+
+LINK_ENTITY_TO_CLASS(momentary_rot_button, CMomentaryRotButton)
+
+TYPEDESCRIPTION CMomentaryRotButton::m_SaveData[] = {
+    DEFINE_FIELD(CMomentaryRotButton, m_lastUsed, ftInteger),
+    DEFINE_FIELD(CMomentaryRotButton, m_direction, ftInteger),
+    DEFINE_FIELD(CMomentaryRotButton, m_returnSpeed, ftFloat),
+    DEFINE_FIELD(CMomentaryRotButton, m_start, ftVector),
+    DEFINE_FIELD(CMomentaryRotButton, m_end, ftVector),
+    DEFINE_FIELD(CMomentaryRotButton, m_sounds, ftInteger),
+};
+
+IMPLEMENT_SAVERESTORE(CMomentaryRotButton, CBaseToggle)
+
+void CMomentaryRotButton::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "returnspeed")) {
+    m_returnSpeed = static_cast<float>(std::atof(kvd->szValue));
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "sounds")) {
+    m_sounds = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else {
+    CBaseToggle::KeyValue(kvd);
+  }
+}
+
+void CMomentaryRotButton::Spawn() {
+  AxisDir(pev);
+  if (pev->speed == 0) pev->speed = kDefaultWheelSpeed;
+  // Positions are divided by the turn: a wheel without one turns a degree
+  // rather than spinning on for ever without reaching its end.
+  if (m_flMoveDistance == 0) m_flMoveDistance = 1;
+  if (m_flMoveDistance < 0) {
+    m_start = pev->angles + pev->movedir * m_flMoveDistance;
+    m_end = pev->angles;
+    m_direction = 1;  // the first use turns it round, toward the start
+    m_flMoveDistance = -m_flMoveDistance;
+  } else {
+    m_start = pev->angles;
+    m_end = pev->angles + pev->movedir * m_flMoveDistance;
+    m_direction = -1;  // the first use turns it round, toward the end
+  }
+  pev->solid = (pev->spawnflags & SF_MOMENTARY_DOOR) ? SOLID_BSP : SOLID_NOT;
+  pev->movetype = MOVETYPE_PUSH;
+  UTIL_SetOrigin(pev, pev->origin);
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  pev->noise = MAKE_STRING(ButtonSound(m_sounds));
+  g_engfuncs.precache_sound(STRING(pev->noise));
+  m_lastUsed = 0;
+}
+
+void CMomentaryRotButton::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  pev->ideal_yaw = Position(pev->angles);
+  UpdateAllButtons(pev->ideal_yaw, 1);
+  // The targets hear where the wheel will be at its next think.
+  const Vector dest = pev->angles + pev->avelocity * (pev->nextthink - pev->ltime);
+  UpdateTarget(Position(dest));
+}
+
+// Wheels that share a target turn as one; a wheel without a target turns
+// alone.
+void CMomentaryRotButton::UpdateAllButtons(float value, int start) {
+  if (FStringNull(pev->target)) {
+    start ? UpdateSelf(value) : UpdateSelfReturn(value);
+    return;
+  }
+  edict_t *found = nullptr;
+  for (;;) {
+    found = g_engfuncs.find_entity_by_string(found, "target", STRING(pev->target));
+    if (FNullEnt(found)) break;
+    if (!FClassnameIs(VARS(found), "momentary_rot_button")) continue;
+    auto *wheel = static_cast<CMomentaryRotButton *>(CBaseEntity::Instance(found));
+    if (!wheel) continue;
+    start ? wheel->UpdateSelf(value) : wheel->UpdateSelfReturn(value);
+  }
+}
+
+void CMomentaryRotButton::UpdateSelf(float value) {
+  bool soundDue = false;
+  if (!m_lastUsed) {
+    m_direction = -m_direction;
+    soundDue = true;
+  }
+  m_lastUsed = 1;
+  pev->nextthink = pev->ltime + kWheelStep;
+  if (m_direction > 0 && value >= 1) {
+    pev->avelocity = Vector(0, 0, 0);
+    pev->angles = m_end;
+    return;
+  }
+  if (m_direction < 0 && value <= 0) {
+    pev->avelocity = Vector(0, 0, 0);
+    pev->angles = m_start;
+    return;
+  }
+  if (soundDue) PlaySound();
+  // Each use keeps it turning a little longer; Off ends the turn once the
+  // uses stop.
+  pev->nextthink = std::fmax(pev->ltime, pev->nextthink) + kWheelStep;
+  pev->avelocity = pev->movedir * (static_cast<float>(m_direction) * pev->speed);
+  SetThink(&CMomentaryRotButton::Off);
+}
+
+void CMomentaryRotButton::UpdateTarget(float value) {
+  if (FStringNull(pev->target)) return;
+  edict_t *found = nullptr;
+  for (;;) {
+    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
+    if (FNullEnt(found)) break;
+    if (CBaseEntity *target = CBaseEntity::Instance(found)) target->Use(this, this, USE_SET, value);
+  }
+}
+
+void CMomentaryRotButton::Off() {
+  pev->avelocity = Vector(0, 0, 0);
+  m_lastUsed = 0;
+  if ((pev->spawnflags & SF_MOMENTARY_AUTO_RETURN) && m_returnSpeed > 0) {
+    SetThink(&CMomentaryRotButton::Return);
+    pev->nextthink = pev->ltime + kWheelStep;
+    m_direction = -1;
+  } else {
+    SetThink(nullptr);
+  }
+}
+
+void CMomentaryRotButton::Return() {
+  const float value = Position(pev->angles);
+  UpdateAllButtons(value, 0);
+  if (value > 0) UpdateTarget(value);
+}
+
+void CMomentaryRotButton::UpdateSelfReturn(float value) {
+  if (value <= 0) {
+    pev->avelocity = Vector(0, 0, 0);
+    pev->angles = m_start;
+    pev->nextthink = -1;
+    SetThink(nullptr);
+    return;
+  }
+  pev->avelocity = pev->movedir * -m_returnSpeed;
+  pev->nextthink = pev->ltime + kWheelStep;
 }
 
 // --- env_spark ----------------------------------------------------------------------

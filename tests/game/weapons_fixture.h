@@ -56,13 +56,9 @@ inline std::vector<std::string> CTestWeapon::sCalls;
 
 extern "C" inline void weapon_test(entvars_t *pev) { GetClassPtr(reinterpret_cast<CTestWeapon *>(pev)); }
 
-// A map's own equipment that hands out nothing: a deathmatch player then
-// spawns empty-handed instead of with the default crowbar and pistol.
-class CNoEquipment : public CPointEntity {
- public:
-  void Touch(CBaseEntity *) override {}
-};
-extern "C" inline void game_player_equip(entvars_t *pev) { GetClassPtr(reinterpret_cast<CNoEquipment *>(pev)); }
+// A map's own equipment; one without items hands out nothing, so a deathmatch
+// player spawns empty-handed instead of with the default crowbar and pistol.
+extern "C" void game_player_equip(entvars_t *pev);
 
 // Single-player rules whose next-best-weapon answer the test sets.
 class CSwitchingRules : public CVeltaneRules {
