@@ -198,8 +198,13 @@ class CBaseMonster : public CBaseToggle {
   int m_scriptState;
   CCineHandle m_pCine;
   float m_flLastYawTime;
-
+#ifdef VT_FRAMEWORK
+  int m_iClass;        // the class Classify answers (key "m_iClass"); 0 none
+  int m_iPlayerReact;  // how the monster treats players (key "m_iPlayerReact")
+  static TYPEDESCRIPTION m_SaveData[39];
+#else
   static TYPEDESCRIPTION m_SaveData[37];
+#endif
 
   // --- overrides of the entity slots ---
   void KeyValue(KeyValueData *kvd) override;
@@ -218,6 +223,11 @@ class CBaseMonster : public CBaseToggle {
   Vector BodyTarget(const Vector &from) override { return Center() * 0.75f + EyePosition() * 0.25f; }
   void HandleAnimEvent(MonsterEvent_t *event) override;
   int IsAllowedToSpeak() override { return IsAlive(); }
+#ifdef VT_FRAMEWORK
+  // How much of its health the monster has left.
+  float CalcRatio(CBaseEntity *locus) override { return m_iMaxHealth ? pev->health / m_iMaxHealth : 0; }
+  int Classify() override { return m_iClass; }
+#endif
 
   // --- slots 64 to 127 ---
   virtual void Look(int distance);
@@ -276,6 +286,10 @@ class CBaseMonster : public CBaseToggle {
   virtual void PrescheduleThink() {}
   virtual Activity GetDeathActivity();
   virtual void GibMonster();
+#ifdef VT_FRAMEWORK
+  // The string of the creature's own gib model, 0 for none.
+  virtual int HasCustomGibs() { return 0; }
+#endif
   virtual int HasHumanGibs();
   virtual int HasAlienGibs();
   virtual void FadeMonster();

@@ -48,8 +48,16 @@ TYPEDESCRIPTION CBaseMonster::m_SaveData[] = {
     DEFINE_FIELD(CBaseMonster, m_HackedGunPos, ftVector),
     DEFINE_FIELD(CBaseMonster, m_scriptState, ftInteger),
     DEFINE_FIELD(CBaseMonster, m_pCine, ftHandle),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CBaseMonster, m_iClass, ftInteger),
+    DEFINE_FIELD(CBaseMonster, m_iPlayerReact, ftInteger),
+#endif
 };
+#ifdef VT_FRAMEWORK
+static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 39);
+#else
 static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 37);
+#endif
 
 namespace {
 
@@ -74,6 +82,14 @@ void CBaseMonster::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(kvd->szKeyName, "TriggerCondition")) {
     m_iTriggerCondition = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "m_iClass")) {
+    m_iClass = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "m_iPlayerReact")) {
+    m_iPlayerReact = UTIL_TextToInt(kvd->szValue);
+    kvd->fHandled = 1;
+#endif
   } else {
     CBaseToggle::KeyValue(kvd);
   }

@@ -25,6 +25,7 @@ static_assert(offsetof(CBaseToggle, m_bitsDamageInflict) == 456);
 static_assert(offsetof(CBaseToggle, m_sMaster) == 460);
 static_assert(sizeof(CBaseToggle) == 464);
 static_assert(offsetof(CBaseMonster, m_afConditions) == 464);
-static_assert(sizeof(CBaseMonster) == 960);  // the script is held by a handle
+static_assert(offsetof(CBaseMonster, m_iClass) == 956);
+static_assert(sizeof(CBaseMonster) == 968);
 static_assert(offsetof(CWorld, m_pAliasHead) == 272);
 #endif

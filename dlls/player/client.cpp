@@ -348,6 +348,8 @@ namespace {
 // it, the desired pass after the post-think runs on the frame's own.
 float g_flSavedFrameTime;
 }  // namespace
+
+unsigned g_ulFrameCount = 0;  // frames in which the game was not over
 #endif
 
 void PlayerPreThink(edict_t *e) {
@@ -370,6 +372,7 @@ void StartFrame() {
   if (g_fGameOver) return;
   gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");
 #ifdef VT_FRAMEWORK
+  ++g_ulFrameCount;
   CheckAssistList();
 #endif
 }

@@ -9,6 +9,10 @@
 extern int g_fGameOver;
 // Set once the soldier is wanted from the next map on.
 extern int giPrecacheGrunt;
+#ifdef VT_FRAMEWORK
+// Frames in which the game was not over.
+extern unsigned g_ulFrameCount;
+#endif
 
 // Chat: one line from the client whose command is being run.
 void Host_Say(edict_t *e, int teamonly);

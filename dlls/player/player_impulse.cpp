@@ -28,6 +28,16 @@ constexpr float kTextureReach = 1024;
 constexpr float kFlashlightOnDelay = 1.2f;
 constexpr float kFlashlightOffDelay = 0.2f;
 enum { DECAL_LAMBDA6 = 10, BLOOD_COLOR_SPLAT = 247 };
+
+#ifdef VT_FRAMEWORK
+// Impulses 90 to 92 let a mapper fire a named target from the console.
+constexpr USE_TYPE kImpulseTargetUses[] = {USE_TOGGLE, USE_ON, USE_OFF};
+
+void FireImpulseTarget(CBasePlayer *player, USE_TYPE type) {
+  const char *target = g_engfuncs.cvar_string("wisp_impulsetarget");
+  if (target && *target) FireTargets(target, player, player, type, 0);
+}
+#endif
 enum { ALL_NODE_REALMS = 7 };
 
 // What the cheat with everything hands out, in this order.
@@ -203,6 +213,13 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       for (const char *item : kEverything) GiveNamedItem(item);
       gEvilImpulse101 = 0;
       break;
+#ifdef VT_FRAMEWORK
+    case 90:
+    case 91:
+    case 92:
+      FireImpulseTarget(this, kImpulseTargetUses[impulse - 90]);
+      break;
+#endif
     case 102:
       CGib::SpawnRandomGibs(pev, 1, 1);
       break;

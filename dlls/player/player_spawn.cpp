@@ -3,6 +3,9 @@
 #include "gamerules.h"
 #include "player.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "world.h"
+#endif
 
 namespace {
 
@@ -10,6 +13,9 @@ constexpr float kSpotClearance = 128;
 constexpr float kTelefragDamage = 300;
 // A deathmatch walk that already has a last spot steps this far at most.
 constexpr int kDeathmatchWalk = 10;
+#ifdef VT_FRAMEWORK
+constexpr int SF_SPAWN_GIVES_SUIT = 1;  // a start that gives the suit from here on
+#endif
 
 bool Usable(CBaseEntity *spot) { return spot && !FNullEnt(spot->edict()); }
 
@@ -99,5 +105,8 @@ edict_t *CGameRules::GetPlayerSpawnSpot(CBasePlayer *player) {
   pev->angles = spot->v.angles;
   pev->punchangle = Vector(0, 0, 0);
   pev->fixangle = 1;
+#ifdef VT_FRAMEWORK
+  if (spot->v.spawnflags & SF_SPAWN_GIVES_SUIT) g_startSuit = 1;
+#endif
   return spot;
 }

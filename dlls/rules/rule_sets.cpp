@@ -6,6 +6,9 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "world.h"
+#endif
 
 namespace {
 Vector OriginOf(CBaseEntity *entity) { return entity ? entity->pev->origin : Vector(0, 0, 0); }
@@ -27,6 +30,18 @@ CVeltaneRules::CVeltaneRules() {
   g_engfuncs.server_command("exec spserver.cfg\n");
   RefreshSkillData();
 }
+
+#ifdef VT_FRAMEWORK
+// A level (or a start spot already used) may hand out the suit with the
+// player's first step; the map's equipment follows either way.
+void CVeltaneRules::PlayerSpawn(CBasePlayer *player) {
+  constexpr unsigned kSuitBit = 1u << 31;
+  if (g_startSuit) player->pev->weapons |= static_cast<int>(kSuitBit);
+  for (CBaseEntity *equip = UTIL_FindEntityByClassname(nullptr, "game_player_equip"); equip;
+       equip = UTIL_FindEntityByClassname(equip, "game_player_equip"))
+    equip->Touch(player);
+}
+#endif
 
 // The new weapon itself is not compared in the story game.
 int CVeltaneRules::FShouldSwitchWeapon(CBasePlayer *player, CBasePlayerItem *weapon) {

@@ -3,6 +3,7 @@
 // activation once in an entity's life.
 #include <gtest/gtest.h>
 
+#include "basemonster.h"
 #include "kx_fixture.h"
 #include "movewith.h"
 #include "support/vtable_slot.h"
@@ -121,6 +122,26 @@ TEST_F(KxEntityBaseTest, PointEntitiesReportNoCapabilitiesWithOrWithoutAParent) 
   EXPECT_EQ(plain->ObjectCaps(), FCAP_ACROSS_TRANSITION);
   plain->m_pMoveWith = parent;
   EXPECT_EQ(plain->ObjectCaps(), 0);
+}
+
+// A monster's class and player reaction come from the map; its ratio is the
+// health it has left, and a monster without a maximum answers 0.
+TEST_F(KxEntityBaseTest, MonsterDefaultsFromItsKeys) {
+  Start({});
+  CBaseMonster *monster = Make<CBaseMonster>("monster_test");
+  for (auto [key, value] : {std::pair{"m_iClass", "5"}, std::pair{"m_iPlayerReact", "4"}}) {
+    KeyValueData kvd{"monster_test", key, value, 0};
+    monster->KeyValue(&kvd);
+    EXPECT_EQ(kvd.fHandled, 1) << key;
+  }
+  EXPECT_EQ(monster->Classify(), 5);
+  EXPECT_EQ(monster->m_iPlayerReact, 4);
+  EXPECT_FLOAT_EQ(monster->CalcRatio(nullptr), 0);
+  monster->m_iMaxHealth = 60;
+  monster->pev->health = 15;
+  EXPECT_FLOAT_EQ(monster->CalcRatio(nullptr), 0.25f);
+  EXPECT_EQ(monster->HasCustomGibs(), 0);
+  EXPECT_EQ(VtableSlotOf(&CBaseMonster::HasCustomGibs), VtableSlotOf(&CBaseMonster::GibMonster) + 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alias.h"
+#include "client.h"
 #include "gamerules.h"
 #include "kx_fixture.h"
 #include "lights.h"
@@ -227,6 +228,53 @@ TEST_F(KxWorldTest, ShakeAndFadeStatesFollowTheEffect) {
   EXPECT_EQ(black->GetState(), STATE_ON);  // stays faded
 
   EXPECT_STREQ(STRING(Named("note")->m_MoveWith), "quake");
+}
+
+// A start spot with flag 1 hands out the suit, in the first spawn already and
+// in every spawn after it; a plain start does not.
+TEST_F(KxWorldTest, AStartSpotWithFlagOneGivesTheSuit) {
+  constexpr int kSuit = static_cast<int>(1u << 31);
+  for (const char *flags : {"0", "1"}) {
+    g_startSuit = 0;
+    StartWorld({}, {{{"classname", "info_player_start"}, {"origin", "0 0 -1000"}, {"spawnflags", flags}}});
+    std::string reject;
+    ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+    const bool suit = flags[0] == '1';
+    EXPECT_EQ(g_startSuit, suit ? 1 : 0);
+    EXPECT_EQ((host.edict(1)->v.weapons & kSuit) != 0, suit) << flags;
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+  }
+  g_startSuit = 0;
+}
+
+// Impulses 90 to 92 fire the target the console names, with toggle, on and
+// off; without a name or without cheats nothing fires. Frames are counted.
+TEST_F(KxWorldTest, ImpulsesFireTheConsolesTargetAndFramesAreCounted) {
+  StartWithPlayer({Recorder("lamp")});
+  const unsigned frames = g_ulFrameCount;
+  auto impulse = [&](int number) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.impulse = static_cast<unsigned char>(number);
+    host.runFrame(0.1f);
+    host.runCommand(1, cmd);
+  };
+  console.set("sv_cheats", "1");
+  impulse(90);  // no target named yet
+  console.set("wisp_impulsetarget", "lamp");
+  for (int number : {90, 91, 92}) impulse(number);
+  console.set("sv_cheats", "0");
+  impulse(90);
+  console.set("wisp_impulsetarget", "");
+  ASSERT_EQ(CKxRecorder::sUses.size(), 3u);
+  const USE_TYPE expected[] = {USE_TOGGLE, USE_ON, USE_OFF};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(CKxRecorder::sUses[i].type, expected[i]);
+    EXPECT_EQ(CKxRecorder::sUses[i].activator, CBaseEntity::Instance(host.edict(1)));
+  }
+  EXPECT_EQ(g_ulFrameCount - frames, 5u);
 }
 
 }  // namespace
