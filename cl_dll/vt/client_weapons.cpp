@@ -6,6 +6,7 @@
 
 #include "cl_services.h"
 #include "com_weapons.h"
+#include "gauss.h"
 #include "glock.h"
 #include "player.h"
 #include "usercmd.h"
@@ -38,7 +39,11 @@ CBasePlayerWeapon *g_pWpns[MAX_WEAPONS];
 // The predicted weapons, in the order they are prepared. A new weapon of the
 // arsenal is one more object here.
 CGlock g_Glock;
-CBasePlayerWeapon *const kPredictedWeapons[] = {&g_Glock};
+CGauss g_Gauss;
+CBasePlayerWeapon *const kPredictedWeapons[] = {
+    &g_Glock,
+    &g_Gauss,
+};
 
 enum { DEAD_DISCARDED = 5 };
 // The revolver's view model shows its scope (body 1) in multiplayer.

@@ -144,6 +144,7 @@ class CBasePlayer : public CBaseMonster {
   float m_flChargeStartTime;
   float m_flAmmoChargeTime;
   float m_flAmmoBurnTime;
+  float m_flAftershockTime;  // when the gauss crackles after a shot; 0 = not
   int m_iStatusValues[3];
   float m_flNextStatusBarTime;
   float m_flStatusHoldTime;

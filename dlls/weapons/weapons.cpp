@@ -76,6 +76,8 @@ constexpr float kEmptySwitchDelay = 0.3f;
 
 }  // namespace
 
+bool WeaponsMultiplayer() { return IsMultiplayerGame(); }
+
 // --- registries -------------------------------------------------------------------
 
 void AddAmmoNameToAmmoRegistry(const char *name) {

@@ -47,6 +47,7 @@ enum { WEAPON_NOCLIP = -1 };
 enum { WEAPON_IS_ONTARGET = 0x40 };
 // Weapon identifiers of the stock weapons.
 enum { WEAPON_CROWBAR = 1, WEAPON_GLOCK = 2, WEAPON_RPG = 8 };
+enum { WEAPON_GAUSS = 9, WEAPON_EGON = 10, WEAPON_SNARK = 15 };
 enum { EF_MUZZLEFLASH = 2 };
 // Player buttons the weapon loop reads.
 enum { IN_ATTACK = 1, IN_ATTACK2 = 0x800, IN_RELOAD = 0x2000 };
@@ -75,7 +76,7 @@ enum { SVC_WEAPONANIM = 35 };
 // Bounce sounds of an ejected shell.
 enum { TE_BOUNCE_SHELL = 1, TE_BOUNCE_SHOTSHELL = 2 };
 // Event playback flags.
-enum { FEV_NOTHOST = 1 };
+enum { FEV_NOTHOST = 1, FEV_RELIABLE = 2, FEV_GLOBAL = 4 };
 
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
@@ -273,6 +274,20 @@ int MaxAmmoCarry(string_t name);
 int GetAmmoIndex(const char *name);
 // Whether an attack whose time is attackTime may fire at curTime.
 bool CanAttack(float attackTime, float curTime, int isPredicted);
+
+// Whether the game is multiplayer as a weapon sees it: the rules decide on
+// the server; the client's prediction, which has no rules, asks the engine.
+bool WeaponsMultiplayer();
+
+// The saved record of a weapon class of its own; the client's prediction
+// saves nothing.
+#if VT_CLIENT_WEAPONS
+#define IMPLEMENT_WEAPON_SAVERESTORE(derived, base) \
+  int derived::Save(CSave &) { return 1; }         \
+  int derived::Restore(CRestore &) { return 1; }
+#else
+#define IMPLEMENT_WEAPON_SAVERESTORE(derived, base) IMPLEMENT_SAVERESTORE(derived, base)
+#endif
 
 extern int giAmmoIndex;
 extern int g_sModelIndexFireball;

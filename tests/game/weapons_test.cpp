@@ -5,6 +5,8 @@
 
 #include "weapons_fixture.h"
 
+#include "gauss.h"
+
 namespace {
 
 using vt::host::DecodedMessage;
@@ -806,6 +808,206 @@ TEST_F(WeaponsTest, WeaponDataSkipsIdsOutsideTheArray) {
   host.game().GetWeaponData(player->edict(), data);
   for (int i = 0; i < MAX_WEAPON_DATA; ++i) EXPECT_EQ(data[i].m_iId, 0) << i;
   EXPECT_EQ(data[MAX_WEAPON_DATA].m_iId, 0x5A5A5A5A) << "nothing past the 32 entries";
+}
+
+}  // namespace
+
+// --- the gauss gun, the egon and the snarks ------------------------------------------------------
+
+extern "C" void weapon_gauss(entvars_t *pev);
+extern "C" void ammo_gaussclip(entvars_t *pev);
+
+namespace {
+
+using vt::host::CapturedEvent;
+
+// A room whose floor and walls are the world's: the world a solid brush, as
+// a level's world model makes it, so beams reflect off it and snarks land on
+// it.
+class ChargedWeaponsTest : public WeaponsTest {
+ protected:
+  void SetUp() override {
+    WeaponsTest::SetUp();
+    factories.insert({{"weapon_gauss", weapon_gauss},
+                      {"ammo_gaussclip", ammo_gaussclip}});
+  }
+
+  CBasePlayer *BeginInRoom(float deathmatch = 0) {
+    Begin(deathmatch);
+    GetClassPtr(reinterpret_cast<CBaseEntity *>(&host.edict(0)->v))->pev->solid = SOLID_BSP;
+    host.worldBoxes.push_back({Vector(-2048, -2048, -64), Vector(2048, 2048, 0)});
+    UTIL_SetOrigin(player->pev, Vector(0, 0, 36));
+    return player;
+  }
+
+  // The player holds `buttons` for `seconds`, looking along `view`: frames
+  // of `frame` seconds, each followed by his command and then `each`.
+  template <class Each>
+  void Hold(int buttons, float seconds, const Vector &view, float frame, Each each) {
+    usercmd_s cmd{};
+    cmd.msec = static_cast<unsigned char>(frame * 1000 + 0.5f);
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    for (int i = 0; i < 3; ++i) cmd.view_angles[i] = view[i];
+    for (int frames = static_cast<int>(seconds / frame + 0.5f); frames > 0; --frames) {
+      host.runFrame(frame);
+      host.runCommand(1, cmd);
+      each();
+    }
+  }
+  void Hold(int buttons, float seconds, const Vector &view = Vector(0, 0, 0)) {
+    Hold(buttons, seconds, view, 0.1f, [] {});
+  }
+
+  // A box that records what it takes, solid to beams and bullets.
+  CDamageRecorder *Target(const char *name, const Vector &origin, const Vector &half = Vector(8, 8, 8)) {
+    edict_t *e = host.createEntity();
+    auto *target = GetClassPtr(reinterpret_cast<CDamageRecorder *>(&e->v));
+    e->v.netname = host.allocString(name);
+    e->v.takedamage = DAMAGE_YES;
+    e->v.solid = SOLID_BBOX;
+    e->v.health = 1000;
+    UTIL_SetSize(&e->v, -half, half);
+    UTIL_SetOrigin(&e->v, origin);
+    return target;
+  }
+
+  int Uranium() { return player->m_rgAmmo[GetAmmoIndex("uranium")]; }
+
+  // The shots of the gauss gun: its fire events that carry a beam.
+  std::vector<CapturedEvent> GaussShots() {
+    std::vector<CapturedEvent> shots;
+    for (const auto &ev : messages.events)
+      if (host.eventScripts.at(ev.index - 1u) == "events/gauss.sc" && ev.b2 == 0) shots.push_back(ev);
+    return shots;
+  }
+
+  // Holds the gauss gun's charge past full, looking down, and lets go: the
+  // burns until full, the shot and the push back.
+  void ChargeAndRelease(float deathmatch, float burnInterval, float fullCharge) {
+    BeginInRoom(deathmatch);
+    auto *gauss = PickUp<CGauss>("weapon_gauss");
+    ASSERT_EQ(player->m_pActiveItem, gauss);
+    player->m_rgAmmo[GetAmmoIndex("uranium")] = 100;
+    Hold(0, 0.6f);  // the draw
+    messages.clear();
+
+    // Held: one uranium to start, then one per burn interval until full.
+    std::vector<float> burns;
+    int last = Uranium();
+    constexpr float kFrame = 0.02f;
+    const float start = host.globals().time + kFrame;
+    const Vector down(30, 0, 0);  // looking down: the push back has an upward part
+    Hold(IN_ATTACK2, fullCharge + 1, down, kFrame, [&] {
+      if (Uranium() != last) burns.push_back(host.globals().time - start);
+      last = Uranium();
+    });
+    ASSERT_GE(burns.size(), 3u);
+    EXPECT_NEAR(burns[0], 0, 1e-3) << "the price of starting";
+    // The clock counts down by frames: each burn comes in the frame it is due.
+    for (size_t i = 2; i < burns.size(); ++i) {
+      EXPECT_GT(burns[i] - burns[i - 1], burnInterval - 1e-3f) << i;
+      EXPECT_LT(burns[i] - burns[i - 1], burnInterval + kFrame + 1e-3f) << i;
+    }
+    EXPECT_LT(burns.back(), fullCharge + kFrame) << "a full charge burns no more";
+    EXPECT_GT(burns.back(), fullCharge - burnInterval - kFrame);
+    EXPECT_EQ(gauss->m_fInAttack, 2);
+    EXPECT_TRUE(GaussShots().empty()) << "nothing fired while held";
+
+    // Let go: the full charge fires 200 and pushes the holder back.
+    player->pev->velocity = Vector(0, 0, 0);
+    Hold(0, 0.1f, down);
+    const auto shots = GaussShots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_FLOAT_EQ(shots[0].f1, 200);
+    EXPECT_EQ(shots[0].b1, 0) << "a charged shot";
+    UTIL_MakeVectors(down);
+    EXPECT_NEAR(player->pev->velocity.x, -gpGlobals->forward.x * 1000, 1);
+    EXPECT_NEAR(player->pev->velocity.z, deathmatch ? -gpGlobals->forward.z * 1000 : 0, 1)
+        << "along the floor only in single player";
+  }
+};
+
+TEST_F(ChargedWeaponsTest, GaussChargeInSinglePlayer) { ChargeAndRelease(0, 0.3f, 4.0f); }
+
+TEST_F(ChargedWeaponsTest, GaussChargeInMultiplayer) { ChargeAndRelease(1, 0.1f, 1.5f); }
+
+TEST_F(ChargedWeaponsTest, GaussHeldTenSecondsShocksItsHolderInsteadOfFiring) {
+  BeginInRoom();
+  auto *gauss = PickUp<CGauss>("weapon_gauss");
+  player->m_rgAmmo[GetAmmoIndex("uranium")] = 100;
+  Hold(0, 0.6f);
+  messages.clear();
+  const float health = player->pev->health;
+
+  Hold(IN_ATTACK2, 10.0f);
+  EXPECT_EQ(player->pev->health, health) << "not yet";
+  Hold(IN_ATTACK2, 0.2f);
+  EXPECT_EQ(player->pev->health, health - 50);
+  EXPECT_EQ(gauss->m_fInAttack, 0);
+  EXPECT_TRUE(GaussShots().empty()) << "no shot";
+  const auto fades = Named("ScreenFade");
+  ASSERT_EQ(fades.size(), 1u);
+  EXPECT_EQ(fades[0].integer("r"), 255);
+  EXPECT_EQ(fades[0].integer("g"), 128);
+  EXPECT_EQ(fades[0].integer("b"), 0);
+  EXPECT_EQ(fades[0].integer("a"), 128);
+}
+
+TEST_F(ChargedWeaponsTest, GaussBeamPassesThroughCreaturesButHitsAtMostTen) {
+  BeginInRoom();
+  gSkillData.sk_plr_gauss = 20;
+  PickUp<CGauss>("weapon_gauss");
+  Hold(0, 0.6f);
+  const float eye = player->GetGunPosition().z;
+  for (int i = 0; i < 12; ++i) Target(("T" + std::to_string(i)).c_str(), Vector(100 + 50 * i, 0, eye));
+  CDamageRecorder::sTaken.clear();
+
+  Hold(IN_ATTACK, 0.1f);
+  EXPECT_EQ(Uranium(), 18);
+  const std::vector<std::string> expected = {"T0:20:2", "T1:20:2", "T2:20:2", "T3:20:2", "T4:20:2",
+                                             "T5:20:2", "T6:20:2", "T7:20:2", "T8:20:2", "T9:20:2"};
+  EXPECT_EQ(CDamageRecorder::sTaken, expected);
+}
+
+TEST_F(ChargedWeaponsTest, GaussReflectsOffGlancingWallsAndPunchesOnceThroughThinOnes) {
+  BeginInRoom();
+  gSkillData.sk_plr_gauss = 20;
+  auto *gauss = PickUp<CGauss>("weapon_gauss");
+  player->m_rgAmmo[GetAmmoIndex("uranium")] = 100;
+  Hold(0, 0.6f);
+  const float eye = player->GetGunPosition().z;
+
+  // A wall met 70 degrees off its normal (n = 0.34): mirrored, weaker by n.
+  host.worldBoxes.push_back({Vector(-2048, 200, 0), Vector(2048, 264, 512)});
+  const float n = std::sin(20 * 3.14159265f / 180);
+  const float mirrorX = 2 * 200 / std::tan(20 * 3.14159265f / 180);
+  Target("mirrored", Vector(mirrorX, 0, eye), Vector(24, 24, 24));
+  CDamageRecorder::sTaken.clear();
+  Hold(IN_ATTACK, 0.1f, Vector(0, 20, 0));
+  ASSERT_EQ(CDamageRecorder::sTaken.size(), 1u);
+  EXPECT_EQ(CDamageRecorder::sTaken[0], "mirrored:" + std::to_string(static_cast<int>(20 * (1 - n))) + ":2");
+  host.worldBoxes.pop_back();
+
+  // Head on, a primary shot stops at the wall; a charged one goes through
+  // once, less the wall's thickness, and stops at the next wall.
+  host.worldBoxes.push_back({Vector(300, -512, 0), Vector(316, 512, 512)});
+  host.worldBoxes.push_back({Vector(800, -512, 0), Vector(816, 512, 512)});
+  Target("behind", Vector(600, 0, eye));
+  Target("beyond", Vector(1000, 0, eye));
+  CDamageRecorder::sTaken.clear();
+  Hold(0, 0.6f);
+  Hold(IN_ATTACK, 0.1f);
+  EXPECT_TRUE(CDamageRecorder::sTaken.empty()) << "a primary shot never punches through";
+
+  Hold(0, 0.6f);
+  Hold(IN_ATTACK2, 4.5f);
+  Hold(0, 0.1f);
+  EXPECT_EQ(gauss->m_fInAttack, 0) << "released";
+  // The blast at the exit, weaker with distance, then the beam itself.
+  ASSERT_EQ(CDamageRecorder::sTaken.size(), 2u);
+  EXPECT_EQ(CDamageRecorder::sTaken[0].rfind("behind:", 0), 0u);
+  EXPECT_EQ(CDamageRecorder::sTaken[0].substr(CDamageRecorder::sTaken[0].size() - 3), ":64");
+  EXPECT_EQ(CDamageRecorder::sTaken[1], "behind:184:2");
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The gauss gun: an instant beam that reflects off glancing surfaces and,
+// charged, punches through thin walls; and its uranium on the ground.
+
+#include "weapons.h"
+
+class CGauss : public CBasePlayerWeapon {
+ public:
+  int m_fPrimaryFire;
+  int m_iSpinSoundState;  // 0 until the spin first sounds; not saved
+  unsigned short m_usGaussFireEvent;
+  unsigned short m_usGaussSpinEvent;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 4; }
+  void PrimaryAttack() override;
+  void SecondaryAttack() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  float GetFullChargeTime();
+  void StartFire();
+  void Fire(Vector source, Vector direction, float damage);
+
+ private:
+  int Uranium();
+  void UseUranium(int count);
+  void ChargeStep();
+  void Overcharge(int pitch);
+  void PlaySpin(int pitch, int changePitch, int stop);
+};
+
+// Uranium on the ground: the gauss gun's and the egon's pick-ups differ only
+// in their model.
+class CUraniumAmmo : public CBasePlayerAmmo {
+ public:
+  int AddAmmo(CBaseEntity *other) override;
+
+ protected:
+  void SpawnAs(const char *model);
+  void PrecacheAs(const char *model);
+};
+
+class CGaussAmmo : public CUraniumAmmo {
+ public:
+  void Spawn() override { SpawnAs("models/w_gaussammo.mdl"); }
+  void Precache() override { PrecacheAs("models/w_gaussammo.mdl"); }
+};
