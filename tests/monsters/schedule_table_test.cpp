@@ -1,0 +1,88 @@
+// Every creature's own schedules, task by task, with the conditions that
+// interrupt them and the sounds they listen to. A creature family adds its
+// rows to the one table.
+#include <string>
+#include <vector>
+
+#include "monsters_fixture.h"
+
+namespace {
+
+struct ScheduleRow {
+  const char *classname;
+  const char *name;
+  std::vector<Task_t> tasks;
+  int interrupts;
+  int sounds;
+};
+
+#define VT_FIVE_TIMES(...) __VA_ARGS__, __VA_ARGS__, __VA_ARGS__, __VA_ARGS__, __VA_ARGS__
+#define VT_THREE_TIMES(...) __VA_ARGS__, __VA_ARGS__, __VA_ARGS__
+
+const ScheduleRow kSchedules[] = {
+    {"monster_headcrab", "HCRangeAttack1", {{84, 0}, {28, 0}, {34, 0}, {57, ACT_IDLE}, {28, 0}, {82, 0.5f}}, 0x21, 0},
+    {"monster_headcrab", "HCRAFast", {{84, 0}, {28, 0}, {34, 0}, {57, ACT_IDLE}}, 0x21, 0},
+    {"monster_babycrab", "HCRAFast", {{84, 0}, {28, 0}, {34, 0}, {57, ACT_IDLE}}, 0x21, 0},
+
+    {"monster_human_grunt", "Grunt Fail", {{84, 0}, {57, ACT_IDLE}, {1, 2}, {3, 0}}, 0x3C00, 0},
+    {"monster_human_grunt", "Grunt Combat Fail", {{84, 0}, {57, ACT_IDLE}, {2, 2}, {3, 0}}, 0x1400, 0},
+    {"monster_human_grunt", "GruntVictoryDance",
+     {{84, 0}, {30, 0}, {1, 1.5f}, {10, 0}, {19, 0}, {89, 0}, {30, 0}, {61, ACT_VICTORY_DANCE}}, 0x10300, 0},
+    {"monster_human_grunt", "GruntEstablishLineOfFire", {{59, 53}, {8, 0}, {92, 0}, {18, 0}, {89, 0}}, 0x133C00,
+     0x20},
+    {"monster_human_grunt", "GruntFoundEnemy", {{84, 0}, {30, 0}, {62, ACT_SIGNAL1}}, 0x20000, 0x20},
+    {"monster_human_grunt", "Combat Face", {{84, 0}, {57, ACT_IDLE}, {30, 0}, {1, 1.5f}, {58, 46}}, 0x111400, 0},
+    {"monster_human_grunt", "SignalSuppress",
+     {{84, 0}, {28, 0}, {62, ACT_SIGNAL2}, VT_FIVE_TIMES({30, 0}, {93, 0}, {34, 0})}, 0x10120301, 0x20},
+    {"monster_human_grunt", "Suppress", {{84, 0}, VT_FIVE_TIMES({30, 0}, {93, 0}, {34, 0})}, 0x10120301, 0x20},
+    {"monster_human_grunt", "GruntWaitInCover", {{84, 0}, {57, ACT_IDLE}, {2, 1}}, 0x33C00, 0x20},
+    {"monster_human_grunt", "TakeCover",
+     {{84, 0}, {59, 52}, {1, 0.2f}, {69, 0}, {92, 0}, {18, 0}, {89, 0}, {87, 2}, {58, 51}}, 0, 0},
+    {"monster_human_grunt", "GrenadeCover",
+     {{84, 0}, {69, 99}, {73, 384}, {61, ACT_SPECIAL_ATTACK1}, {21, 0}, {18, 0}, {89, 0}, {58, 51}}, 0, 0},
+    {"monster_human_grunt", "TossGrenadeCover", {{30, 0}, {35, 0}, {58, 18}}, 0, 0},
+    {"monster_human_grunt", "GruntTakeCoverFromBestSound",
+     {{59, 21}, {84, 0}, {68, 0}, {18, 0}, {89, 0}, {87, 2}, {85, 179}}, 0, 0},
+    {"monster_human_grunt", "GruntHideReload",
+     {{84, 0}, {59, 30}, {69, 0}, {18, 0}, {89, 0}, {87, 2}, {30, 0}, {61, ACT_RELOAD}}, 0x20200, 0x20},
+    {"monster_human_grunt", "Grunt Sweep", {{85, 179}, {1, 1}, {85, 179}, {1, 1}}, 0x31700, 0x26},
+    {"monster_human_grunt", "Range Attack1A",
+     {{84, 0}, {62, ACT_CROUCH}, {93, 0}, {34, 0}, VT_THREE_TIMES({30, 0}, {93, 0}, {34, 0})}, 0x10130221, 0x20},
+    {"monster_human_grunt", "Range Attack1B",
+     {{84, 0}, {62, ACT_IDLE_ANGRY}, {93, 0}, {34, 0}, VT_THREE_TIMES({30, 0}, {93, 0}, {34, 0})}, 0x10130221, 0x20},
+    {"monster_human_grunt", "RangeAttack2", {{84, 0}, {91, 0}, {61, ACT_RANGE_ATTACK2}, {58, 51}}, 0, 0},
+    {"monster_human_grunt", "Repel", {{84, 0}, {28, 0}, {61, ACT_GLIDE}}, 0x30310, 0x25},
+    {"monster_human_grunt", "Repel Attack", {{84, 0}, {30, 0}, {61, ACT_FLY}}, 0x20, 0},
+    {"monster_human_grunt", "Repel Land", {{84, 0}, {61, ACT_LAND}, {15, 0}, {18, 0}, {89, 0}, {23, 0}}, 0x30310,
+     0x25},
+};
+
+#undef VT_FIVE_TIMES
+#undef VT_THREE_TIMES
+
+using ScheduleTableTest = MonsterLevel;
+
+TEST_F(ScheduleTableTest, EveryCreatureScheduleMatchesItsTable) {
+  for (const ScheduleRow &row : kSchedules) {
+    SCOPED_TRACE(std::string(row.classname) + " \"" + row.name + "\"");
+    edict_t *e = host.createEntity();
+    e->v.classname = host.allocString(row.classname);
+    auto *factory = reinterpret_cast<void (*)(entvars_t *)>(host.linkedSymbols(row.classname));
+    ASSERT_NE(factory, nullptr);
+    factory(&e->v);
+    CBaseMonster *monster = CBaseEntity::Instance(e)->MyMonsterPointer();
+    const Schedule_t *schedule = monster->ScheduleFromName(row.name);
+    ASSERT_NE(schedule, nullptr);
+    EXPECT_STREQ(schedule->pName, row.name);
+    EXPECT_EQ(schedule->iInterruptMask, row.interrupts);
+    EXPECT_EQ(schedule->iSoundMask, row.sounds);
+    ASSERT_EQ(schedule->cTasks, static_cast<int>(row.tasks.size()));
+    for (size_t i = 0; i < row.tasks.size(); ++i) {
+      EXPECT_EQ(schedule->pTasklist[i].iTask, row.tasks[i].iTask) << "task " << i;
+      EXPECT_FLOAT_EQ(schedule->pTasklist[i].flData, row.tasks[i].flData) << "task " << i;
+    }
+    host.freeEntity(e);
+  }
+}
+
+}  // namespace
