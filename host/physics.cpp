@@ -113,11 +113,14 @@ void Host::runToss(edict_t *e, float frame_time) {
   if (falls) v.velocity.z -= (v.gravity != 0 ? v.gravity : 1.0f) * gravity() * frame_time;
   v.angles = v.angles + v.avelocity * frame_time;
 
+  // A plain flyer (a monster sliding down a rope, not a flying creature)
+  // comes to rest on a floor as a tossed entity does.
+  const bool rests = v.movetype == kMoveTypeFly && !(v.flags & kFlagsFlyOrSwim);
   const TraceResult tr = moveAlongVelocity(e, frame_time);
   if (tr.fraction < 1.0f && tr.hit && !tr.all_solid) {
     v.velocity = ClipVelocity(v.velocity, tr.plane_normal, Overbounce(v.movetype));
-    if (tr.plane_normal.z > kFloorNormal && falls &&
-        (v.movetype == kMoveTypeToss || v.velocity.z < kBounceRestSpeed)) {
+    if (tr.plane_normal.z > kFloorNormal &&
+        (rests || (falls && (v.movetype == kMoveTypeToss || v.velocity.z < kBounceRestSpeed)))) {
       landOn(e, tr.hit);
       v.velocity = Vector(0, 0, 0);
       v.avelocity = Vector(0, 0, 0);

@@ -110,6 +110,12 @@ class MonsterLevel : public PlayerTest {
     }
   }
 
+  int AlertCount(const std::string &text) const {
+    int n = 0;
+    for (const auto &a : host.alerts()) n += a.text == text;
+    return n;
+  }
+
   // The sentence groups spoken by an entity, in order.
   std::vector<std::string> SentencesOf(CBaseEntity *speaker) const {
     std::vector<std::string> groups;

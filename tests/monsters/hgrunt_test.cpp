@@ -1,0 +1,165 @@
+// Human soldiers in a level: a squad of four sharing its slots and one voice,
+// grenades thrown only when a toss clears the room, the rappel down a rope,
+// and the posed corpse.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "monsters_fixture.h"
+#include "squadmonster.h"
+
+namespace {
+
+class GruntTest : public MonsterLevel {
+ protected:
+  static MapKeys Grunt(const Vector &at) { return {{"classname", "monster_human_grunt"}, {"origin", Text(at)}}; }
+
+  // The grenades in the level, each as its slot and the slot's serial
+  // number (a slot freed by an explosion is taken by the next grenade).
+  std::vector<std::pair<edict_t *, int>> Grenades() {
+    std::vector<std::pair<edict_t *, int>> found;
+    for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "grenade"); e;
+         e = UTIL_FindEntityByClassname(e, "grenade"))
+      found.push_back({e->edict(), e->edict()->serial_number});
+    return found;
+  }
+};
+
+struct Spoken {
+  int frame;
+  int speaker;
+  std::string group;
+};
+
+TEST_F(GruntTest, ASquadOfFourSharesItsSlotsAndSpeaksOneAtATime) {
+  std::vector<MapKeys> map;
+  for (int i = 0; i < 4; ++i) map.push_back(Grunt(Vector(-400, -150.0f + i * 100, 8)));
+  CBasePlayer *player = StartLevel(map, Vector(400, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  const auto squad = All<CSquadMonster>("monster_human_grunt");
+  ASSERT_EQ(squad.size(), 4u);
+
+  std::vector<Spoken> spoken;
+  size_t heard = 0;
+  int mostEngaged = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    int held = 0, engaged = 0;
+    for (CSquadMonster *soldier : squad) {
+      EXPECT_EQ(held & soldier->m_iMySlot, 0) << "a slot held twice, frame " << frame;
+      held |= soldier->m_iMySlot;
+      engaged += (soldier->m_iMySlot & 0x3) != 0;
+    }
+    mostEngaged = std::max(mostEngaged, engaged);
+    for (; heard < messages.sounds.size(); ++heard)
+      if (!messages.sounds[heard].group.empty())
+        spoken.push_back({frame, messages.sounds[heard].entity, messages.sounds[heard].group});
+  }
+
+  CSquadMonster *leader = squad[0]->MySquadLeader();
+  EXPECT_EQ(leader->SquadCount(), 4);
+  for (CSquadMonster *soldier : squad) EXPECT_EQ(soldier->MySquadLeader(), leader);
+  EXPECT_EQ(mostEngaged, 2) << "two soldiers shoot at a time";
+
+  ASSERT_FALSE(spoken.empty());
+  EXPECT_EQ(spoken[0].speaker, leader->entindex()) << "the leader calls the enemy out first";
+  EXPECT_EQ(spoken[0].group, "HG_ALERT");
+  for (size_t i = 1; i < spoken.size(); ++i)
+    EXPECT_GE(spoken[i].frame - spoken[i - 1].frame, 15) << spoken[i].group << ": one voice every 1.5 s at most";
+
+  int bursts = 0;
+  for (const auto &sound : messages.sounds)
+    bursts += sound.sample == "hgrunt/gr_mgun1.wav" || sound.sample == "hgrunt/gr_mgun2.wav";
+  EXPECT_GT(bursts, 0);
+}
+
+struct TossCase {
+  const char *what;
+  float roof;  // the room's height
+  float wall;  // the wall the player hides behind
+  bool throws;
+};
+
+class GruntTossTest : public GruntTest, public ::testing::WithParamInterface<TossCase> {};
+
+// The player is seen, then hides behind a wall: the soldier lobs a grenade
+// over it, unless the wall reaches the roof.
+TEST_P(GruntTossTest, ThrowsOnlyWhenTheTossClears) {
+  Room(GetParam().roof);
+  CBasePlayer *player = StartLevel({Grunt(Vector(-300, 0, 8))}, Vector(300, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  CBaseMonster *soldier = All("monster_human_grunt").at(0);
+  for (int frame = 0; frame < 30 && soldier->m_MonsterState != MS_COMBAT; ++frame) Frames(1);
+  ASSERT_EQ(soldier->m_MonsterState, MS_COMBAT);
+  host.worldBoxes.push_back({Vector(-16, -600, 0), Vector(16, 600, GetParam().wall)});
+
+  auto before = Grenades();
+  int thrown = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    Frames(1);
+    for (const auto &g : Grenades()) {
+      if (std::find(before.begin(), before.end(), g) != before.end()) continue;
+      before.push_back(g);
+      // A grenade dropped while running for cover leaves with no speed.
+      thrown += g.first->v.velocity.Length2D() > 1;
+    }
+  }
+  EXPECT_EQ(thrown > 0, GetParam().throws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roofs, GruntTossTest,
+                         ::testing::Values(TossCase{"over the wall", 512, 200, true},
+                                           TossCase{"the wall reaches the roof", 230, 230, false}));
+
+TEST_F(GruntTest, ARappellingSoldierSlidesDownHisRopeOnceAndLands) {
+  CBasePlayer *player = StartLevel({{{"classname", "monster_grunt_repel"}, {"origin", "0 0 400"}, {"targetname", "drop"}}},
+                                   Vector(600, 600, 37));
+  host.scriptedFloats.push_back(-150);
+  FireTargets("drop", player, player, USE_TOGGLE, 0);
+  FireTargets("drop", player, player, USE_TOGGLE, 0);
+  const auto soldiers = All("monster_human_grunt");
+  ASSERT_EQ(soldiers.size(), 1u) << "a spawner works once";
+  CBaseMonster *soldier = soldiers[0];
+  EXPECT_EQ(soldier->pev->movetype, MOVETYPE_FLY);
+  EXPECT_EQ(soldier->pev->velocity, Vector(0, 0, -150));
+  EXPECT_EQ(soldier->m_vecLastPosition, Vector(0, 0, 0)) << "the floor below";
+
+  CBaseEntity *rope = UTIL_FindEntityByClassname(nullptr, "beam");
+  ASSERT_NE(rope, nullptr);
+  EXPECT_NEAR(rope->pev->nextthink - gpGlobals->time, 400.0f / 150 + 0.5f, 0.001f) << "gone once he is down";
+
+  const float top = soldier->pev->origin.z;
+  Frames(1);
+  EXPECT_NEAR(top - soldier->pev->origin.z, 15, 0.01f) << "150 units a second";
+
+  int frames = 1;
+  for (; frames < 60 && !(soldier->pev->flags & FL_ONGROUND); ++frames) Frames(1);
+  EXPECT_NEAR(frames, 27, 1) << "400 units at 150 a second";
+  EXPECT_EQ(soldier->pev->origin.z, 0);
+  for (int more = 0; more < 10 && soldier->pev->movetype != MOVETYPE_STEP; ++more) Frames(1);
+  EXPECT_EQ(soldier->pev->movetype, MOVETYPE_STEP) << "he lets go of the rope once down";
+  ASSERT_NE(soldier->m_pSchedule, nullptr);
+  EXPECT_STREQ(soldier->m_pSchedule->pName, "Repel Land");
+  Frames(6);
+  EXPECT_TRUE(UTIL_FindEntityByClassname(nullptr, "beam") == nullptr) << "the rope is gone";
+}
+
+// Poses and bodies outside the tables leave the model's first sequence and
+// default body, with the alert.
+TEST_F(GruntTest, DeadSoldiersLieInTheirPose) {
+  StartLevel({{{"classname", "monster_hgrunt_dead"}, {"origin", "0 0 8"}, {"pose", "1"}, {"body", "2"}},
+              {{"classname", "monster_hgrunt_dead"}, {"origin", "100 0 8"}, {"pose", "7"}, {"body", "9"}},
+              {{"classname", "monster_hgrunt_dead"}, {"origin", "200 0 8"}, {"pose", "-1"}}},
+             Vector(600, 600, 37));
+  const auto corpses = All("monster_hgrunt_dead");
+  ASSERT_EQ(corpses.size(), 3u);
+  EXPECT_EQ(corpses[0]->pev->sequence, corpses[0]->LookupSequence("deadside"));
+  EXPECT_EQ(corpses[0]->pev->body, 2 * 4) << "helmeted head, no gun";
+  EXPECT_EQ(corpses[1]->pev->sequence, 0);
+  EXPECT_EQ(corpses[1]->pev->body, 0);
+  EXPECT_EQ(corpses[2]->pev->sequence, 0);
+  EXPECT_EQ(AlertCount("Dead hgrunt with bad pose\n"), 2);
+  for (CBaseMonster *corpse : corpses) EXPECT_EQ(corpse->pev->deadflag, DEAD_DEAD);
+}
+
+}  // namespace
