@@ -1,0 +1,112 @@
+// A frame of human soldiers fighting a player in one level: 64 soldiers, and
+// 128 to see that the frame's cost grows no faster than their number. Each
+// measured run starts a fresh level and times 50 frames of the fight.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "creature_level.h"
+#include "gamerules.h"
+#include "player.h"
+#include "sentences.h"
+#include "soundent.h"
+#include "talkmonster.h"
+#include "user_messages.h"
+#include "util.h"
+#include "world.h"
+
+extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
+extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
+
+namespace {
+
+constexpr int kFrames = 50;
+
+class GruntScene {
+ public:
+  explicit GruntScene(int soldiers) : host_(Config()) {
+    console_.install(host_.engine());
+    std::string error;
+    ok_ = host_.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error);
+    if (!ok_) return;
+    host_.game().GameDLLInit();
+    ResetGlobals();
+    creature_level::GameFolder(host_, console_);
+    host_.linkedSymbols = creature_level::Factory;
+    creature_level::Room(host_, creature_level::kWallHeight);
+    creature_level::RegisterModels(host_);
+
+    // Rows of sixteen, 96 apart, facing the player at the room's far side.
+    std::vector<std::vector<std::pair<std::string, std::string>>> map;
+    for (int i = 0; i < soldiers; ++i) {
+      const Vector at(-900.0f + static_cast<float>(i / 16) * 96, -720.0f + static_cast<float>(i % 16) * 96, 8);
+      map.push_back({{"classname", "monster_human_grunt"}, {"origin", creature_level::Text(at)}});
+    }
+    host_.startLevel("bench", creature_level::Map(map, Vector(800, 0, 37)));
+    creature_level::FloorGraph();
+    std::string reject;
+    ok_ = host_.connectClient(1, "bench", &reject);
+    if (!ok_) return;
+    host_.edict(1)->v.flags |= FL_GODMODE;
+    // Start-up, the spread first thinks and the squads forming.
+    for (int i = 0; i < 10; ++i) Frame();
+  }
+  ~GruntScene() {
+    delete g_pGameRules;
+    g_pGameRules = nullptr;
+    ResetGlobals();
+  }
+
+  bool ok() const { return ok_; }
+  void Frame() { host_.runFrame(0.1f); }
+
+ private:
+  static vt::host::HostConfig Config() {
+    vt::host::HostConfig config;
+    config.max_entities = 900;
+    config.max_clients = 1;
+    return config;
+  }
+  static void ResetGlobals() {
+    for (int i = 0; i < gUserMessageCount; ++i) *gUserMessages[i].type = 0;
+    pSoundEnt = nullptr;
+    g_pBodyQueueHead = nullptr;
+    g_pLastSpawn = nullptr;
+    gInitHUD = 1;
+    SENTENCEG_Clear();
+    WorldGraph.InitGraph();
+    CTalkMonster::g_talkWaitTime = 0;
+  }
+
+  vt::host::Host host_;
+  vt::host::Console console_;
+  bool ok_ = false;
+};
+
+void BM_GruntFrame(benchmark::State &state) {
+  const int soldiers = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<GruntScene>(soldiers);
+    if (!scene->ok()) {
+      state.SkipWithError("the level did not start");
+      return;
+    }
+    state.ResumeTiming();
+    for (int i = 0; i < kFrames; ++i) scene->Frame();
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  state.counters["us_per_frame"] =
+      benchmark::Counter(frames * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_soldier"] =
+      benchmark::Counter(frames * soldiers * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GruntFrame)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

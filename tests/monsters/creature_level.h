@@ -1,0 +1,190 @@
+#pragma once
+// The level creatures are tried in, for tests and benchmarks alike: a walled
+// box with its floor at height 0, the creatures' test models, their sentences
+// and skill values, the factories the map's classes name and a node graph
+// over the floor. A later creature family adds its models and factories here.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "activity.h"
+#include "console.h"
+#include "host.h"
+#include "nodes.h"
+#include "support/test_graph.h"
+
+extern "C" {
+void worldspawn(entvars_t *pev);
+void bodyque(entvars_t *pev);
+void info_player_start(entvars_t *pev);
+void monster_headcrab(entvars_t *pev);
+void monster_babycrab(entvars_t *pev);
+void monster_human_grunt(entvars_t *pev);
+void monster_grunt_repel(entvars_t *pev);
+void monster_hgrunt_dead(entvars_t *pev);
+}
+
+namespace creature_level {
+
+// The room's half width and its walls' height.
+constexpr float kHalf = 1024;
+constexpr float kWallHeight = 512;
+
+// The floor and four walls; a lower height also roofs the room over.
+inline void Room(vt::host::Host &host, float height) {
+  host.worldBoxes.clear();
+  host.worldBoxes.push_back({Vector(-kHalf, -kHalf, -64), Vector(kHalf, kHalf, 0)});
+  host.worldBoxes.push_back({Vector(-kHalf - 64, -kHalf, 0), Vector(-kHalf, kHalf, height)});
+  host.worldBoxes.push_back({Vector(kHalf, -kHalf, 0), Vector(kHalf + 64, kHalf, height)});
+  host.worldBoxes.push_back({Vector(-kHalf, -kHalf - 64, 0), Vector(kHalf, -kHalf, height)});
+  host.worldBoxes.push_back({Vector(-kHalf, kHalf, 0), Vector(kHalf, kHalf + 64, height)});
+  if (height < kWallHeight)
+    host.worldBoxes.push_back({Vector(-kHalf, -kHalf, height), Vector(kHalf, kHalf, height + 64)});
+}
+
+inline void *Factory(const std::string &name) {
+  static const std::pair<const char *, void (*)(entvars_t *)> kFactories[] = {
+      {"worldspawn", worldspawn},
+      {"info_player_start", info_player_start},
+      {"bodyque", bodyque},
+      {"monster_headcrab", monster_headcrab},
+      {"monster_babycrab", monster_babycrab},
+      {"monster_human_grunt", monster_human_grunt},
+      {"monster_grunt_repel", monster_grunt_repel},
+      {"monster_hgrunt_dead", monster_hgrunt_dead},
+  };
+  for (const auto &[classname, factory] : kFactories)
+    if (name == classname) return reinterpret_cast<void *>(factory);
+  return nullptr;
+}
+
+// A sequence of a creature's test model: its activity (0 for a sequence
+// played by name), frames at 10 per second, and the events on its frames.
+struct Sequence {
+  const char *label;
+  int activity;
+  int frames = 10;
+  bool loops = false;
+  float speed = 0;  // ground speed, units per second along +x
+  std::vector<std::pair<int, int>> events = {};  // frame, event
+};
+
+inline void AddModel(vt::host::Host &host, const char *path, const Vector &eyes, const std::vector<Sequence> &sequences,
+                     const std::vector<int> &bodyGroups) {
+  vt::host::StudioModelDesc desc;
+  desc.eye_position = eyes;
+  int base = 1;
+  for (int models : bodyGroups) {
+    desc.body_parts.push_back({models, base});
+    base *= models;
+  }
+  for (const Sequence &s : sequences) {
+    vt::host::StudioSequence sequence;
+    sequence.label = s.label;
+    sequence.activity = s.activity;
+    sequence.weight = 1;
+    sequence.frames = s.frames;
+    sequence.loops = s.loops;
+    sequence.linear_movement = Vector(s.speed * (s.frames - 1) / 10.0f, 0, 0);
+    for (const auto &[frame, event] : s.events) sequence.events.push_back({frame, event, ""});
+    desc.sequences.push_back(sequence);
+  }
+  desc.attachments = {Vector(24, 0, 48)};
+  host.addStudioModel(path, desc);
+}
+
+inline void RegisterModels(vt::host::Host &host) {
+  static const std::vector<Sequence> kCrab = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 40},
+      {"run", ACT_RUN, 10, true, 80},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"jump", ACT_RANGE_ATTACK1, 20, false, 0, {{2, 2}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  static const std::vector<Sequence> kGrunt = {
+      {"idle", ACT_IDLE, 10, true},
+      {"combatidle", ACT_IDLE_ANGRY, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 150},
+      {"limp", ACT_WALK_HURT, 10, true, 40},
+      {"limprun", ACT_RUN_HURT, 10, true, 80},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"standing_mp5", ACT_RANGE_ATTACK1, 6, false, 0, {{1, 4}, {3, 5}, {5, 6}}},
+      {"crouching_mp5", ACT_RANGE_ATTACK1, 6, false, 0, {{1, 4}, {3, 5}, {5, 6}}},
+      {"standing_shotgun", 0, 6, false, 0, {{1, 4}}},
+      {"crouching_shotgun", 0, 6, false, 0, {{1, 4}}},
+      {"throwgrenade", ACT_RANGE_ATTACK2, 10, false, 0, {{5, 7}}},
+      {"launchgrenade", 0, 10, false, 0, {{5, 8}}},
+      {"kick", ACT_MELEE_ATTACK1, 8, false, 0, {{3, 3}}},
+      {"reload", ACT_RELOAD, 10, false, 0, {{5, 2}}},
+      {"signal_advance", ACT_SIGNAL1, 5},
+      {"signal_flank", ACT_SIGNAL2, 5},
+      {"crouch", ACT_CROUCH, 3},
+      {"grenadedrop", ACT_SPECIAL_ATTACK1, 6, false, 0, {{3, 9}}},
+      {"repel_jump", ACT_GLIDE, 5, true},
+      {"repel_shoot", ACT_FLY, 5, true},
+      {"repel_land", ACT_LAND, 5},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"victory", ACT_VICTORY_DANCE, 10},
+      {"die", ACT_DIESIMPLE, 5},
+      {"deadstomach", 0},
+      {"deadside", 0},
+      {"deadsitting", 0},
+  };
+  AddModel(host, "models/headcrab.mdl", Vector(0, 0, 20), kCrab, {});
+  AddModel(host, "models/baby_headcrab.mdl", Vector(0, 0, 20), kCrab, {});
+  AddModel(host, "models/hgrunt.mdl", Vector(0, 0, 64), kGrunt, {1, 4, 3});
+}
+
+// The sentence file and the skill values (level 1) the creatures speak and
+// fight by.
+inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
+  host.files.addFile("sound/sentences.txt",
+                     "HG_GREN0 hgrunt/grenade\nHG_ALERT0 hgrunt/alert\nHG_MONST0 hgrunt/monster\n"
+                     "HG_COVER0 hgrunt/cover\nHG_THROW0 hgrunt/throw\nHG_CHARGE0 hgrunt/charge\n"
+                     "HG_TAUNT0 hgrunt/taunt\nHG_CHECK0 hgrunt/check\nHG_QUEST0 hgrunt/quest\n"
+                     "HG_IDLE0 hgrunt/idle\nHG_CLEAR0 hgrunt/clear\nHG_ANSWER0 hgrunt/answer\n");
+  static const std::pair<const char *, const char *> kSkill[] = {
+      {"skill", "1"},
+      {"sk_headcrab_health1", "10"}, {"sk_headcrab_dmg_bite1", "10"}, {"sk_hgrunt_health1", "50"},
+      {"sk_hgrunt_kick1", "10"},     {"sk_hgrunt_pellets1", "3"},     {"sk_hgrunt_gspeed1", "600"},
+      {"sk_9mmAR_bullet1", "3"},     {"sk_9mm_bullet1", "5"},         {"sk_plr_hand_grenade1", "100"},
+  };
+  for (const auto &[name, value] : kSkill) console.set(name, value);
+}
+
+// Nodes every 256 units over the floor, linked to their neighbours.
+inline void FloorGraph() {
+  constexpr int kSide = 7;
+  constexpr float kStep = 256;
+  std::vector<Vector> origins;
+  std::vector<TestLink> links;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      origins.emplace_back((x - kSide / 2) * kStep, (y - kSide / 2) * kStep, 0);
+      const int n = y * kSide + x;
+      if (x + 1 < kSide) links.push_back({n, n + 1});
+      if (y + 1 < kSide) links.push_back({n, n + kSide});
+    }
+  MakeTestGraph(WorldGraph, origins, BothWays(links));
+}
+
+inline std::string Text(const Vector &v) {
+  return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+}
+
+// The map: the world, a player start and the given entities.
+inline std::vector<vt::host::MapEntity> Map(const std::vector<std::vector<std::pair<std::string, std::string>>> &entities,
+                                            const Vector &start) {
+  std::vector<vt::host::MapEntity> map;
+  map.push_back({{{"classname", "worldspawn"}}});
+  map.push_back({{{"classname", "info_player_start"}, {"origin", Text(start)}}});
+  for (const auto &keys : entities) map.push_back({keys});
+  return map;
+}
+
+}  // namespace creature_level
