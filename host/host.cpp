@@ -395,6 +395,7 @@ void *Host::gameSymbol(const char *name) const {
 }
 
 const char *Host::gameSymbolName(void *address) const {
+  if (!library_) return address && linkedSymbolName ? linkedSymbolName(address) : nullptr;
   Dl_info info{};
   if (!address || !dladdr(address, &info)) return nullptr;
   if (info.dli_fbase != library_base_ || info.dli_saddr != address || !info.dli_sname) return nullptr;

@@ -115,6 +115,8 @@ class Host {
   // For game code linked into the calling program: the symbols its names
   // stand for (factories by class name, handlers), as the test gives them.
   std::function<void *(const std::string &name)> linkedSymbols;
+  // The other way round: the name of a handler's exact address, for saves.
+  std::function<const char *(void *address)> linkedSymbolName;
   const char *gameSymbolName(void *address) const;
 
   // Strings.

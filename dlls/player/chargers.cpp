@@ -150,7 +150,7 @@ void CWallCharger::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE typ
 
   SetThink(&CWallCharger::Off);
   pev->nextthink = pev->ltime + kOffDelay;
-  if (m_flNextCharge >= gpGlobals->time) return;
+  if (m_flNextCharge > gpGlobals->time) return;
 
   if (m_iOn == 0) {
     m_iOn = 1;
@@ -178,4 +178,68 @@ void CWallCharger::Recharge() {
   m_iJuice = Capacity();
   pev->frame = 0;
   SetThink(&CBaseEntity::SUB_DoNothing);
+}
+
+// --- the air tank -----------------------------------------------------------------
+
+namespace {
+constexpr float kTankRefillDelay = 30;
+constexpr float kTankHealth = 20;
+constexpr float kTankBlastDamage = 50;
+constexpr const char *kTankModel = "models/w_oxygen.mdl";
+constexpr const char *kTankFilledSound = "doors/aliendoor3.wav";
+}  // namespace
+
+LINK_ENTITY_TO_CLASS(item_airtank, CAirtank)
+
+TYPEDESCRIPTION CAirtank::m_SaveData[] = {
+    DEFINE_FIELD(CAirtank, m_state, ftInteger),
+};
+
+IMPLEMENT_SAVERESTORE(CAirtank, CGrenade)
+
+void CAirtank::Precache() {
+  g_engfuncs.precache_model(kTankModel);
+  g_engfuncs.precache_sound(kTankFilledSound);
+}
+
+void CAirtank::Spawn() {
+  Precache();
+  pev->movetype = MOVETYPE_FLY;
+  pev->solid = SOLID_BBOX;
+  g_engfuncs.set_model(edict(), kTankModel);
+  UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 36));
+  UTIL_SetOrigin(pev, pev->origin);
+  SetTouch(&CAirtank::TankTouch);
+  SetThink(&CAirtank::TankThink);
+  pev->flags |= FL_MONSTER;
+  pev->takedamage = DAMAGE_YES;
+  pev->health = kTankHealth;
+  pev->dmg = kTankBlastDamage;
+  m_state = 1;
+}
+
+// The blast is the attacker's doing.
+void CAirtank::Killed(entvars_t *attacker, int) {
+  pev->owner = attacker ? ENT(attacker) : nullptr;
+  Explode(pev->origin, Vector(0, 0, -1));
+}
+
+void CAirtank::TankThink() {
+  m_state = 1;
+  SUB_UseTargets(this, USE_TOGGLE, 0);
+}
+
+// An empty tank only hisses; a full one gives its air and refills later.
+void CAirtank::TankTouch(CBaseEntity *other) {
+  if (!other || !other->IsPlayer()) return;
+  if (!m_state) {
+    EMIT_SOUND_DYN(edict(), CHAN_BODY, "player/pl_swim2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+    return;
+  }
+  other->pev->air_finished = gpGlobals->time + PLAYER_AIR_TIME;
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, kTankFilledSound, 1, ATTN_NORM, 0, PITCH_NORM);
+  pev->nextthink = gpGlobals->time + kTankRefillDelay;
+  m_state = 0;
+  SUB_UseTargets(this, USE_TOGGLE, 1);
 }

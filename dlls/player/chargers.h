@@ -1,8 +1,10 @@
 #pragma once
-// The health and suit chargers on walls. Both keep the same state; what
-// differs (capacity, sounds, what one point is) is a table per kind.
+// The health and suit chargers on walls, and the air tank. Both chargers keep
+// the same state; what differs (capacity, sounds, what one point is) is a
+// table per kind.
 
 #include "cbase.h"
+#include "grenade.h"
 #include "skilldata.h"
 
 class CBasePlayer;
@@ -64,4 +66,23 @@ class CWallHealth : public CWallCharger {
 class CRecharge : public CWallCharger {
  protected:
   const ChargerKind &Kind() const override;
+};
+
+// Gives a player twelve seconds of air, refills half a minute later and
+// explodes when destroyed.
+class CAirtank : public CGrenade {
+ public:
+  int m_state;  // 1 full, 0 empty
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Killed(entvars_t *attacker, int gib) override;
+  int BloodColor() override { return DONT_BLEED; }
+
+  VT_EXPORT void TankThink();
+  VT_EXPORT void TankTouch(CBaseEntity *other);
 };

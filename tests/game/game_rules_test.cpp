@@ -1,6 +1,8 @@
 // The rule sets as players meet them: the story game's weapon switch and
 // falls; deathmatch scores, death notices, log lines, the message of the day,
 // the limits, the intermission and the map cycle.
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "client.h"
 #include "items.h"
 #include "mapcycle.h"
+#include "save_game.h"
 #include "sentences.h"
 #include "spectator.h"
 #include "weapons_fixture.h"
@@ -25,6 +28,7 @@ extern "C" void world_items(entvars_t *pev);
 extern "C" void item_healthkit(entvars_t *pev);
 extern "C" void func_healthcharger(entvars_t *pev);
 extern "C" void func_recharge(entvars_t *pev);
+extern "C" void item_airtank(entvars_t *pev);
 extern "C" void monster_hevsuit_dead(entvars_t *pev);
 extern "C" void player_weaponstrip(entvars_t *pev);
 extern "C" void player_loadsaved(entvars_t *pev);
@@ -997,6 +1001,43 @@ TEST_F(ImpulseTest, FlashlightNeedsTheSuitAndTheRules) {
   EXPECT_FALSE(player->FlashlightIsOn()) << "the deathmatch server forbids it";
 }
 
+// The battery drains by one every 1.2 s while the light burns, puts the light
+// out when empty and charges by one every 0.2 s up to full; each step is sent.
+TEST_F(ImpulseTest, FlashlightBatteryDrainsAndCharges) {
+  Story();
+  player->pev->weapons |= kSuitBit;
+  Command(100);
+  ASSERT_TRUE(player->FlashlightIsOn());
+  player->m_iFlashBattery = 2;
+  auto frame = [&](float seconds) {
+    host.runFrame(seconds);
+    Command(0);
+  };
+  messages.clear();
+  frame(0.7f);
+  EXPECT_EQ(player->m_iFlashBattery, 2);
+  frame(0.7f);
+  EXPECT_EQ(player->m_iFlashBattery, 1);
+  frame(0.7f);
+  frame(0.7f);
+  EXPECT_EQ(player->m_iFlashBattery, 0);
+  EXPECT_FALSE(player->FlashlightIsOn()) << "an empty battery puts the light out";
+  const auto off = Named("Flashlight");
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0].integer("on"), 0);
+  EXPECT_EQ(Named("FlashBat").size(), 2u);
+
+  for (int i = 0; i < 3; ++i) frame(0.25f);
+  EXPECT_EQ(player->m_iFlashBattery, 3) << "one a step while the light is off";
+
+  player->m_iFlashBattery = 99;
+  messages.clear();
+  for (int i = 0; i < 3; ++i) frame(0.25f);
+  EXPECT_EQ(player->m_iFlashBattery, 100);
+  EXPECT_EQ(player->m_flFlashLightTime, 0) << "full: no more steps";
+  EXPECT_EQ(Named("FlashBat").size(), 2u);
+}
+
 TEST_F(ImpulseTest, LogoShowsHidesAndShowsAgain) {
   Story();
   std::vector<int> shown;
@@ -1040,14 +1081,39 @@ TEST_F(ImpulseTest, TheUseKeyWorksThroughTheCommand) {
 
 // --- chargers and the health kit --------------------------------------------------
 
+// The address a handler's member pointer holds (the form a save names).
+template <class Handler>
+void *HandlerAddress(Handler handler) {
+  void *address;
+  std::memcpy(&address, &handler, sizeof(address));
+  return address;
+}
+
 class ChargerTest : public GameRulesTest {
  protected:
   void SetUp() override {
     GameRulesTest::SetUp();
     factories.insert({{"func_healthcharger", func_healthcharger},
                       {"func_recharge", func_recharge},
-                      {"item_healthkit", item_healthkit}});
+                      {"item_healthkit", item_healthkit},
+                      {"item_airtank", item_airtank}});
+    // The chargers' handlers by their exported names, so a save names them.
+    handlers = {{"_ZN12CWallCharger3OffEv", HandlerAddress(&CWallCharger::Off)},
+                {"_ZN12CWallCharger8RechargeEv", HandlerAddress(&CWallCharger::Recharge)},
+                {"_ZN11CBaseEntity13SUB_DoNothingEv", HandlerAddress(&CBaseEntity::SUB_DoNothing)}};
+    host.linkedSymbols = [this](const std::string &name) -> void * {
+      const auto handler = handlers.find(name);
+      if (handler != handlers.end()) return handler->second;
+      const auto found = factories.find(name);
+      return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
+    };
+    host.linkedSymbolName = [this](void *address) -> const char * {
+      for (const auto &[name, handler] : handlers)
+        if (handler == address) return name.c_str();
+      return nullptr;
+    };
   }
+  std::map<std::string, void *> handlers;
   CWallCharger *Charger(const char *classname) {
     host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
     edict_t *e = host.createNamedEntity(classname);
@@ -1155,6 +1221,117 @@ TEST_F(ChargerTest, HealthKitHealsOnlyWhoNeedsIt) {
   EXPECT_TRUE(full->pev->flags & FL_KILLME);
   EXPECT_EQ(Named("ItemPickup").at(0).text("item"), "item_healthkit");
   EXPECT_EQ(SoundsOf("items/smallmedkit1.wav"), 1);
+}
+
+// A drained charger keeps its state and its pending refill through a save;
+// the other keeps its juice.
+TEST_F(ChargerTest, ChargersKeepTheirJuiceAndPendingRefillThroughASave) {
+  Deathmatch(1);
+  gSkillData.sk_healthcharger = 3;
+  gSkillData.sk_suitcharger = 10;
+  CWallCharger *medic = Charger("func_healthcharger");
+  CWallCharger *suit = Charger("func_recharge");
+  medic->pev->targetname = MAKE_STRING("medic");
+  suit->pev->targetname = MAKE_STRING("suit");
+  player->pev->health = 10;
+  Hold(suit, 0.32f);
+  ASSERT_EQ(suit->m_iJuice, 7);
+  Hold(medic, 1.0f);
+  for (int i = 0; i < 5; ++i) host.runFrame(0.1f);  // let go: the refill is due a minute on
+  ASSERT_EQ(medic->m_iJuice, 0);
+  for (int i = 0; i < 10; ++i) host.runFrame(1.0f);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  host.globals().time += 100;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  auto named = [&](const char *name) -> CWallCharger * {
+    edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "targetname", name);
+    return e && !FNullEnt(e) ? static_cast<CWallCharger *>(CBaseEntity::Instance(e)) : nullptr;
+  };
+  medic = named("medic");
+  suit = named("suit");
+  ASSERT_NE(medic, nullptr);
+  ASSERT_NE(suit, nullptr);
+  EXPECT_EQ(suit->m_iJuice, 7);
+  EXPECT_EQ(medic->m_iJuice, 0);
+  EXPECT_EQ(medic->m_iReactivate, 60);
+  EXPECT_EQ(medic->pev->frame, 1);
+
+  for (int i = 0; i < 45; ++i) host.runFrame(1.0f);
+  EXPECT_EQ(medic->m_iJuice, 0);
+  for (int i = 0; i < 8; ++i) host.runFrame(1.0f);
+  EXPECT_EQ(medic->m_iJuice, 3) << "the refill survived the save";
+  EXPECT_EQ(medic->pev->frame, 0);
+}
+
+// Records the values it was fired with and who last hurt it (it lives on
+// engine memory that no destructor frees, so it holds no containers).
+class CTankWatcher : public CPointEntity {
+ public:
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override {
+    if (uses < 4) values[uses++] = value;
+  }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int bits) override {
+    lastAttacker = attacker;
+    return 1;
+  }
+  int uses;
+  float values[4];
+  entvars_t *lastAttacker;
+};
+
+TEST_F(ChargerTest, AirTankGivesTwelveSecondsOfAirAndRefillsAfterThirty) {
+  StartLevel(0);
+  AddSpot("info_player_start", "100 0 0");
+  player = Connect(1, "ann");
+  edict_t *w = host.createEntity();
+  auto *watcher = GetClassPtr(reinterpret_cast<CTankWatcher *>(&w->v));
+  w->v.targetname = host.allocString("valve");
+  w->v.takedamage = DAMAGE_YES;
+  w->v.solid = SOLID_BBOX;
+  UTIL_SetSize(&w->v, Vector(-8, -8, -8), Vector(8, 8, 8));
+  UTIL_SetOrigin(&w->v, Vector(0, 60, 8));
+
+  edict_t *e = host.createNamedEntity("item_airtank");
+  KeyValueData target{"item_airtank", "target", "valve", 0};
+  host.game().DispatchKeyValue(e, &target);
+  host.game().DispatchSpawn(e);
+  CBaseEntity *tank = CBaseEntity::Instance(e);
+  ASSERT_NE(tank, nullptr);
+  EXPECT_EQ(tank->BloodColor(), DONT_BLEED);
+
+  messages.sounds.clear();
+  const float touched = gpGlobals->time;
+  host.game().DispatchTouch(e, player->edict());
+  EXPECT_FLOAT_EQ(player->pev->air_finished, touched + 12);
+  EXPECT_EQ(SoundsOf("doors/aliendoor3.wav"), 1);
+  ASSERT_EQ(watcher->uses, 1);
+  EXPECT_EQ(watcher->values[0], 1);
+
+  host.runFrame(5.0f);
+  host.game().DispatchTouch(e, player->edict());
+  EXPECT_FLOAT_EQ(player->pev->air_finished, touched + 12) << "an empty tank gives nothing";
+  EXPECT_EQ(SoundsOf("player/pl_swim2.wav"), 1);
+  host.game().DispatchTouch(e, w);
+  EXPECT_EQ(SoundsOf("player/pl_swim2.wav"), 1) << "only players";
+
+  for (int i = 0; i < 24; ++i) host.runFrame(1.0f);
+  EXPECT_EQ(watcher->uses, 1);
+  host.runFrame(1.5f);
+  ASSERT_EQ(watcher->uses, 2) << "full again after 30 s";
+  EXPECT_EQ(watcher->values[1], 0);
+  host.game().DispatchTouch(e, player->edict());
+  EXPECT_FLOAT_EQ(player->pev->air_finished, gpGlobals->time + 12);
+
+  // Shot apart, it explodes as the shooter's blast.
+  tank->TakeDamage(player->pev, player->pev, 50, DMG_BULLET);
+  EXPECT_EQ(e->v.solid, SOLID_NOT);
+  EXPECT_TRUE(e->v.effects & EF_NODRAW);
+  EXPECT_EQ(watcher->lastAttacker, player->pev) << "the blast is the shooter's";
 }
 
 // --- player map entities ----------------------------------------------------------

@@ -595,6 +595,49 @@ TEST_F(WeaponsTest, AutoaimBendsTheShotByTheSkill) {
   g_iSkillLevel = savedSkill;
 }
 
+// The cone takes a target whose sideways offset (weighted by its distance)
+// fits inside it; the bend is held to 25 degrees of pitch and 12 of yaw.
+TEST_F(WeaponsTest, AutoaimConeAndItsLimits) {
+  Begin();
+  console.set("sv_aim", "1");
+  const int savedSkill = g_iSkillLevel;
+  g_iSkillLevel = 2;
+  edict_t *e = host.createEntity();
+  GetClassPtr(reinterpret_cast<CDamageRecorder *>(&e->v));
+  e->v.takedamage = DAMAGE_AIM;
+  e->v.health = 10;
+  e->v.solid = SOLID_BBOX;
+  UTIL_SetSize(&e->v, Vector(-4, -4, -4), Vector(4, 4, 4));
+  const Vector source = player->GetGunPosition();
+  const float sideYaw = std::atan2(10.0f, 200.0f) * 180 / 3.14159265f;
+
+  const struct {
+    Vector offset;
+    float cone;
+    float pitch, yaw;  // the stored bend, 0.9 of the deflection on this skill
+  } cases[] = {
+      {Vector(200, 10, 0), 0.06f, 0, sideYaw * 0.9f},  // dot about 0.050: inside
+      {Vector(200, 10, 0), 0.045f, 0, 0},               // outside a narrower cone
+      {Vector(200, -10, 0), 0.06f, 0, -sideYaw * 0.9f},
+      {Vector(100, 100, 0), 1.0f, 0, 12 * 0.9f},        // 45 degrees aside: held to 12
+      {Vector(100, 0, 100), 1.0f, -25 * 0.9f, 0},       // 45 degrees up: held to 25
+      {Vector(-200, 10, 0), 1.0f, 0, 0},                // behind the player
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z << " cone " << c.cone);
+    UTIL_SetOrigin(&e->v, source + c.offset);
+    player->ResetAutoaim();
+    const Vector aim = player->GetAutoaimVector(c.cone);
+    EXPECT_NEAR(player->m_vecAutoAimAngles.x, c.pitch, 0.05f);
+    EXPECT_NEAR(player->m_vecAutoAimAngles.y, c.yaw, 0.05f);
+    EXPECT_NEAR(std::atan2(aim.y, aim.x) * 180 / 3.14159265f, c.yaw, 0.05f) << "the shot takes the bend";
+    if (c.pitch != 0) {
+      EXPECT_GT(aim.z, 0) << "bent up toward the target";
+    }
+  }
+  g_iSkillLevel = savedSkill;
+}
+
 TEST_F(WeaponsTest, PlacedBoxFillsOneSlotPerAmmunitionType) {
   Begin();
   auto *box = Spawned<CWeaponBox>("weaponbox");
