@@ -1,6 +1,7 @@
 // Point entities that route events without a volume: the automatic trigger,
-// the relay, the multi manager, the target changer, the render copier and
-// the one-shot firer that a level change carries into the next map.
+// the relay, the multi manager, the target changer and the one-shot firer
+// that a level change carries into the next map. The derived framework has
+// versions of its own of all of them.
 #include <cstdlib>
 
 #include "basemonster.h"
@@ -24,7 +25,6 @@ USE_TYPE UseTypeOfTriggerState(const char *text) {
 
 enum { SF_AUTO_FIREONCE = 1, SF_RELAY_FIREONCE = 1 };
 enum { SF_MULTIMAN_THREAD = 1, SF_MULTIMAN_CLONE = static_cast<int>(0x80000000) };
-enum { SF_RENDER_MASKFX = 1, SF_RENDER_MASKAMT = 2, SF_RENDER_MASKMODE = 4, SF_RENDER_MASKCOLOR = 8 };
 
 }  // namespace
 
@@ -303,32 +303,6 @@ void CTriggerChangeTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_
   target->pev->target = m_iszNewTarget;
   // A monster on its way to the old target must look for the new one.
   if (CBaseMonster *monster = target->MyMonsterPointer()) monster->m_pGoalEnt = nullptr;
-}
-
-// --- env_render -------------------------------------------------------------------
-
-// Copies its render settings onto the entities it names.
-class CRenderFxManager : public CBaseEntity {
- public:
-  void Spawn() override { pev->solid = SOLID_NOT; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-};
-
-LINK_ENTITY_TO_CLASS(env_render, CRenderFxManager)
-
-void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (FStringNull(pev->target)) return;
-  const int keep = pev->spawnflags;
-  edict_t *found = nullptr;
-  for (;;) {
-    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
-    if (FNullEnt(found)) break;
-    entvars_t *target = VARS(found);
-    if (!(keep & SF_RENDER_MASKFX)) target->renderfx = pev->renderfx;
-    if (!(keep & SF_RENDER_MASKAMT)) target->renderamt = pev->renderamt;
-    if (!(keep & SF_RENDER_MASKMODE)) target->rendermode = pev->rendermode;
-    if (!(keep & SF_RENDER_MASKCOLOR)) target->rendercolor = pev->rendercolor;
-  }
 }
 
 // --- fireanddie -------------------------------------------------------------------

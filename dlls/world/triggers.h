@@ -88,7 +88,11 @@ class CFireAndDie : public CBaseDelay {
   void Spawn() override;
   // Runs when the entity is restored in the next map.
   void Precache() override;
+#ifdef VT_FRAMEWORK
+  int ObjectCaps() override;  // also across with its parent
+#else
   int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | FCAP_FORCE_TRANSITION; }
+#endif
   void Think() override;
 };
 
