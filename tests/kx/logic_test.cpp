@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kx_fixture.h"
+#include "talkmonster.h"
 
 extern "C" void trigger_relay(entvars_t *pev);
 extern "C" void trigger_auto(entvars_t *pev);
@@ -17,6 +18,7 @@ extern "C" void trigger_changevalue(entvars_t *pev);
 extern "C" void trigger_changecvar(entvars_t *pev);
 extern "C" void trigger_command(entvars_t *pev);
 extern "C" void calc_ratio(entvars_t *pev);
+extern "C" void env_customize(entvars_t *pev);
 
 namespace {
 
@@ -35,7 +37,7 @@ class KxLogicTest : public KxFixture {
              {"trigger_relay", trigger_relay}, {"trigger_auto", trigger_auto}, {"multi_manager", multi_manager},
              {"trigger_changetarget", trigger_changetarget}, {"trigger_changevalue", trigger_changevalue},
              {"trigger_changecvar", trigger_changecvar}, {"trigger_command", trigger_command},
-             {"calc_ratio", calc_ratio}})
+             {"calc_ratio", calc_ratio}, {"env_customize", env_customize}})
       factories[name] = factory;
   }
 
@@ -295,6 +297,59 @@ TEST_F(KxLogicTest, ChangersOfVariablesAndCommands) {
   console.execute();
   EXPECT_EQ(probes, 1);
   EXPECT_TRUE(host.hasAlert("trigger_command \"toolong\": command too long, not run\n"));
+}
+
+class CKxTalker : public CTalkMonster {};
+
+// A customizer changes a monster's model (keeping its size), its voice, its
+// allegiance and its visibility; names and class names both reach monsters.
+TEST_F(KxLogicTest, CustomizerChangesMonsters) {
+  StartWithPlayer({{{"classname", "env_customize"}, {"targetname", "dress"}, {"target", "monster_scientist"},
+                    {"m_iszModel", "models/other.mdl"}, {"m_voicePitch", "120"}, {"m_iClass", "5"},
+                    {"m_iPlayerReact", "-1"}, {"m_fFramerate", "-1"}, {"body", "-1"}, {"skin", "-2"},
+                    {"m_iVisible", "3"}, {"m_iSolid", "4"}, {"m_fController1", "1024"}, {"spawnflags", "4"}},
+                   {{"classname", "env_customize"}, {"m_iVisible", "2"}, {"body", "-1"},
+                    {"skin", "-1"}, {"m_fFramerate", "-1"}, {"m_iPlayerReact", "-1"}},
+                   {{"classname", "env_customize"}, {"targetname", "hush"}, {"target", "grunt"},
+                    {"m_voicePitch", "90"}, {"m_iPlayerReact", "-1"}, {"m_fFramerate", "-1"}, {"body", "-1"},
+                    {"skin", "-1"}, {"spawnflags", "4"}}});
+  CKxTalker *sci = Make<CKxTalker>("monster_scientist", "sci");
+  sci->pev->solid = SOLID_SLIDEBOX;
+  sci->pev->skin = 3;
+  sci->m_voicePitch = 100;
+  UTIL_SetSize(sci->pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+  CBaseMonster *grunt = Make<CBaseMonster>("monster_human_grunt", "grunt");
+  CBaseMonster *corpse = Make<CKxTalker>("monster_scientist", "corpse");
+  corpse->m_MonsterState = MS_DEAD;
+  RunFrame();
+
+  Named("dress")->Use(nullptr, nullptr, USE_OFF, 0);
+  EXPECT_STREQ(STRING(sci->pev->model), "models/other.mdl");
+  EXPECT_EQ(sci->pev->mins, Vector(-16, -16, 0));
+  EXPECT_EQ(sci->pev->maxs, Vector(16, 16, 72));
+  EXPECT_EQ(sci->m_voicePitch, 120);
+  EXPECT_EQ(sci->Classify(), 5);
+  EXPECT_NE(sci->pev->effects & EF_NODRAW, 0);
+  EXPECT_EQ(sci->pev->solid, SOLID_NOT);
+  EXPECT_EQ(sci->pev->skin, 0);
+  EXPECT_TRUE(host.hasAlert("DEBUG: env_customize dress does nothing; can't apply to a corpse.\n"));
+  EXPECT_EQ(corpse->m_iClass, 0);
+
+  Named("dress")->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(sci->pev->effects & EF_NODRAW, 0);
+  EXPECT_EQ(sci->pev->solid, SOLID_SLIDEBOX);
+  EXPECT_EQ(sci->pev->skin, 1);
+
+  Named("hush")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_TRUE(host.hasAlert(" voicePitch=unchanged"));
+  EXPECT_EQ(grunt->Classify(), 0);
+
+  // The unnamed one without a target took itself at the level's start.
+  bool hidden = false;
+  for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "env_customize"); e;
+       e = UTIL_FindEntityByClassname(e, "env_customize"))
+    hidden = hidden || (FStringNull(e->pev->targetname) && (e->pev->effects & EF_NODRAW));
+  EXPECT_TRUE(hidden);
 }
 
 }  // namespace
