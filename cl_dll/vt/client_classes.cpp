@@ -5,8 +5,11 @@
 // bullet spread); every other one does nothing and answers a neutral value,
 // so a trace hits nothing, sounds, decals, messages and damage go nowhere
 // and every entity query answers no.
+#include "arsenal.h"
 #include "com_weapons.h"
 #include "player.h"
+#include "sentences.h"
+#include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
 
@@ -54,12 +57,23 @@ bool UTIL_IsValidEntity(edict_t *) { return true; }
 int ShouldSimplify(int) { return 1; }
 Vector UTIL_VecToAngles(const Vector &) { return Vector(0, 0, 0); }
 
+// The skill values stay zero: damage is the server's business.
+skilldata_t gSkillData;
+
+bool WeaponsInMultiplayer() { return bIsMultiplayer() != 0; }
+float TEXTURETYPE_PlaySound(TraceResult *, Vector, Vector, int) { return 0; }
+
 // Nothing is ever hit on the client.
 void UTIL_TraceLine(const Vector &, const Vector &, IGNORE_MONSTERS, edict_t *, TraceResult *result) {
   *result = TraceResult{};
   result->fraction = 1.0f;
 }
 void UTIL_TraceLine(const Vector &start, const Vector &end, IGNORE_MONSTERS igmon, IGNORE_GLASS, edict_t *ignore,
+                    TraceResult *result) {
+  UTIL_TraceLine(start, end, igmon, ignore, result);
+}
+
+void UTIL_TraceHull(const Vector &start, const Vector &end, IGNORE_MONSTERS igmon, int, edict_t *ignore,
                     TraceResult *result) {
   UTIL_TraceLine(start, end, igmon, ignore, result);
 }
@@ -93,6 +107,7 @@ int CBaseEntity::Intersects(CBaseEntity *) { return 0; }
 void CBaseEntity::MakeDormant() {}
 int CBaseEntity::ShouldToggle(USE_TYPE, int) { return 0; }
 CBaseEntity *CBaseEntity::Create(const char *, const Vector &, const Vector &, edict_t *) { return nullptr; }
+CBaseEntity *CBaseEntity::Instance(edict_t *) { return nullptr; }
 
 // The spread of the last shot, drawn as the server draws it; nothing is traced.
 Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector, Vector, Vector spread, float, int, int, int,
@@ -372,3 +387,7 @@ void CBasePlayerAmmo::Spawn() {}
 CBaseEntity *CBasePlayerAmmo::Respawn() { return this; }
 void CBasePlayerAmmo::DefaultTouch(CBaseEntity *) {}
 void CBasePlayerAmmo::Materialize() {}
+
+// --- projectiles: none are made on the client --------------------------------------
+
+CGrenade *CGrenade::ShootTimed(entvars_t *, Vector, Vector, float) { return nullptr; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cl_services.h"
+#include "arsenal.h"
 #include "com_weapons.h"
 #include "gauss.h"
 #include "glock.h"
@@ -40,9 +41,13 @@ CBasePlayerWeapon *g_pWpns[MAX_WEAPONS];
 // arsenal is one more object here.
 CGlock g_Glock;
 CGauss g_Gauss;
+CCrowbar g_Crowbar;
+CHandGrenade g_HandGren;
 CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Glock,
     &g_Gauss,
+    &g_Crowbar,
+    &g_HandGren,
 };
 
 enum { DEAD_DISCARDED = 5 };

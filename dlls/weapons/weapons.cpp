@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "arsenal.h"
 #include "gamerules.h"
 #include "player.h"
 #include "user_messages.h"
@@ -155,6 +156,8 @@ void W_Precache() {
   for (const char *model : kSharedModels) g_engfuncs.precache_model(model);
   for (const char *sound : kSharedSounds) g_engfuncs.precache_sound(sound);
 }
+
+bool WeaponsInMultiplayer() { return IsMultiplayerGame(); }
 
 bool CanAttack(float attackTime, float curTime, int isPredicted) {
   if (!isPredicted) return curTime >= attackTime;

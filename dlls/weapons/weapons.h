@@ -48,6 +48,7 @@ enum { WEAPON_IS_ONTARGET = 0x40 };
 // Weapon identifiers of the stock weapons.
 enum { WEAPON_CROWBAR = 1, WEAPON_GLOCK = 2, WEAPON_RPG = 8 };
 enum { WEAPON_GAUSS = 9, WEAPON_EGON = 10, WEAPON_SNARK = 15 };
+enum { WEAPON_PYTHON = 3, WEAPON_MP5 = 4, WEAPON_SHOTGUN = 7, WEAPON_HANDGRENADE = 12 };
 enum { EF_MUZZLEFLASH = 2 };
 // Player buttons the weapon loop reads.
 enum { IN_ATTACK = 1, IN_ATTACK2 = 0x800, IN_RELOAD = 0x2000 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "arsenal.h"
 #include "delta_records.h"
 #include "glock.h"
 #include "player_fixture.h"
@@ -17,6 +18,9 @@ extern "C" void weapon_9mmhandgun(entvars_t *pev);
 extern "C" void ammo_9mmclip(entvars_t *pev);
 extern "C" void ammo_glockclip(entvars_t *pev);
 extern "C" void weaponbox(entvars_t *pev);
+extern "C" void weapon_crowbar(entvars_t *pev);
+extern "C" void weapon_handgrenade(entvars_t *pev);
+extern "C" void grenade(entvars_t *pev);
 
 // A weapon whose description and answers the test sets, and which records
 // what the firing loop asked of it.
@@ -79,6 +83,8 @@ class WeaponsTest : public PlayerTest {
                  {"ammo_9mmclip", ammo_9mmclip},   {"ammo_glockclip", ammo_glockclip},
                  {"weaponbox", weaponbox},         {"weapon_test", weapon_test},
                  {"game_player_equip", game_player_equip}};
+    factories.insert({{"weapon_crowbar", weapon_crowbar}, {"weapon_handgrenade", weapon_handgrenade},
+                      {"grenade", grenade}});
     host.linkedSymbols = [this](const std::string &name) -> void * {
       const auto found = factories.find(name);
       return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
@@ -149,6 +155,40 @@ class WeaponsTest : public PlayerTest {
   }
 
   std::vector<vt::host::DecodedMessage> Named(const std::string &name) const { return messages.decodedNamed(name); }
+
+  // A floor under the player's feet, so commands leave it standing.
+  void Floor() { host.worldBoxes.push_back({Vector(-2048, -2048, -128), Vector(2048, 2048, -36)}); }
+
+  // A frame of the world, then one command of the player holding `buttons`
+  // and looking along `view` (pitch, yaw, roll), as the engine runs them.
+  void Step(int buttons, const Vector &view = Vector(0, 0, 0)) {
+    host.runFrame();
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    cmd.view_angles[0] = view.x;
+    cmd.view_angles[1] = view.y;
+    cmd.view_angles[2] = view.z;
+    host.runCommand(1, cmd);
+  }
+  void Steps(int count, int buttons, const Vector &view = Vector(0, 0, 0)) {
+    for (int i = 0; i < count; ++i) Step(buttons, view);
+  }
+
+  // The played events of one script, in order.
+  std::vector<vt::host::CapturedEvent> EventsOf(const std::string &script) const {
+    std::vector<vt::host::CapturedEvent> out;
+    for (const auto &ev : messages.events)
+      if (ev.index > 0 && ev.index <= host.eventScripts.size() && host.eventScripts[ev.index - 1u] == script)
+        out.push_back(ev);
+    return out;
+  }
+  // Samples of the recorded sounds, in order.
+  std::vector<std::string> Samples() const {
+    std::vector<std::string> out;
+    for (const auto &sound : messages.sounds) out.push_back(sound.sample);
+    return out;
+  }
 
   CBasePlayer *player = nullptr;
 };

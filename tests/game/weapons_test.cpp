@@ -853,6 +853,234 @@ TEST_F(WeaponsTest, WeaponDataSkipsIdsOutsideTheArray) {
   EXPECT_EQ(data[MAX_WEAPON_DATA].m_iId, 0x5A5A5A5A) << "nothing past the 32 entries";
 }
 
+// --- the crowbar --------------------------------------------------------------------------------
+
+// A creature that records the blows it takes.
+class CTestCreature : public CBaseEntity {
+ public:
+  static std::vector<int> sDamage;
+  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int TakeDamage(entvars_t *, entvars_t *, float damage, int bits) override {
+    sDamage.push_back(static_cast<int>(damage));
+    return 1;
+  }
+};
+std::vector<int> CTestCreature::sDamage;
+
+class ArsenalTest : public WeaponsTest {
+ protected:
+  // The player, standing, with the weapon of `classname` in hand and ready.
+  template <class T>
+  T *Armed(const char *classname, float deathmatch = 0) {
+    Begin(deathmatch);
+    Floor();
+    T *weapon = PickUp<T>(classname);
+    Steps(6, 0);  // the deploy's half second
+    messages.clear();
+    return weapon;
+  }
+
+  // A creature standing `distance` in front of the player's gun.
+  CTestCreature *CreatureAhead(float distance) {
+    edict_t *e = host.createEntity();
+    auto *creature = GetClassPtr(reinterpret_cast<CTestCreature *>(&e->v));
+    e->v.takedamage = DAMAGE_YES;
+    e->v.health = 100;
+    e->v.solid = SOLID_BBOX;
+    UTIL_SetSize(&e->v, Vector(-8, -8, -8), Vector(8, 8, 8));
+    UTIL_SetOrigin(&e->v, player->GetGunPosition() + Vector(distance + 8, 0, 0));
+    CTestCreature::sDamage.clear();
+    return creature;
+  }
+};
+
+TEST_F(ArsenalTest, CrowbarStrikesFullAfterARestAndHalfWhenQuick) {
+  auto *crowbar = Armed<CCrowbar>("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  CTestCreature *creature = CreatureAhead(16);
+  gSkillData.sk_plr_crowbar = 10;  // the multiplayer rules set their own
+  for (const bool multiplayer : {false, true}) {
+    SCOPED_TRACE(multiplayer);
+    if (multiplayer) {
+      delete g_pGameRules;
+      g_pGameRules = new CVeltaneMultiplay;
+    }
+    CTestCreature::sDamage.clear();
+    messages.clear();
+    Steps(12, 0);  // rested: the refire time sits on its floor
+    ASSERT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, -1);
+
+    Step(IN_ATTACK);
+    ASSERT_EQ(EventsOf("events/crowbar.sc").size(), 1u);
+    const auto swing = EventsOf("events/crowbar.sc")[0];
+    EXPECT_EQ(swing.flags, FEV_NOTHOST);
+    EXPECT_EQ(swing.invoker, 1);
+    EXPECT_EQ(swing.f1, 0);
+    EXPECT_EQ(swing.i1 + swing.i2 + swing.b1 + swing.b2, 0);
+    EXPECT_EQ(player->m_iWeaponVolume, 51) << "a living creature muffles the blow";
+    EXPECT_EQ(Samples().back().rfind("weapons/cbar_hitbod", 0), 0u);
+    EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, 0.15f) << "a quarter second, less the frame";
+
+    Steps(3, IN_ATTACK);  // held: swings again as soon as it may
+    EXPECT_NEAR(crowbar->m_flNextPrimaryAttack, 0.1f, 1e-5) << "the late frame is taken off the refire";
+    const int full = static_cast<int>(gSkillData.sk_plr_crowbar);
+    const std::vector<int> expected = {full, multiplayer ? full : full / 2};
+    EXPECT_EQ(CTestCreature::sDamage, expected) << "quick follow-ups are half strength alone";
+    EXPECT_EQ(EventsOf("events/crowbar.sc").size(), 2u);
+  }
+
+  // A creature that dies under the blow: no wall sound, no dent.
+  creature->pev->health = 0;
+  Steps(3, IN_ATTACK);
+  EXPECT_EQ(CTestCreature::sDamage.size(), 3u);
+  for (const std::string &sample : Samples()) {
+    EXPECT_NE(sample, "weapons/cbar_hit1.wav");
+    EXPECT_NE(sample, "weapons/cbar_hit2.wav");
+  }
+}
+
+TEST_F(ArsenalTest, CrowbarMissesTryOnceMoreAndWallsAreDentedLater) {
+  auto *crowbar = Armed<CCrowbar>("weapon_crowbar");
+  Step(IN_ATTACK);
+  EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, 0.4f) << "a miss waits longer";
+  EXPECT_EQ(crowbar->m_pfnThink, static_cast<BASEPTR>(&CCrowbar::SwingAgain));
+  EXPECT_EQ(EventsOf("events/crowbar.sc").size(), 1u);
+
+  // Put a wall in reach before the retry: it is struck without a second event.
+  const Vector gun = player->GetGunPosition();
+  host.edict(0)->v.solid = SOLID_BSP;  // as the world's spawn leaves it
+  host.worldBoxes.push_back({gun + Vector(20, -64, -64), gun + Vector(40, 64, 64)});
+  host.runFrame();
+  EXPECT_EQ(EventsOf("events/crowbar.sc").size(), 1u);
+  ASSERT_FALSE(messages.sounds.empty());
+  const auto &hit = messages.sounds.back();
+  EXPECT_EQ(hit.sample.rfind("weapons/cbar_hit", 0), 0u);
+  EXPECT_GE(hit.pitch, 98);
+  EXPECT_LE(hit.pitch, 101);
+  EXPECT_EQ(player->m_iWeaponVolume, 512);
+  EXPECT_NEAR(crowbar->m_trLastHit.end_position.x, gun.x + 20, 0.1f);
+
+  EXPECT_TRUE(Named("decal").empty() && Named("world decal").empty());
+  host.runFrame();
+  host.runFrame();
+  bool dented = false;
+  for (const auto &m : messages.messages) {
+    const std::string name = messages.decode(m).name;
+    dented = dented || name.find("decal") != std::string::npos;
+  }
+  EXPECT_TRUE(dented) << "the dent follows the blow by 0.2 s";
+}
+
+TEST_F(ArsenalTest, HullHitsAreResolvedToTheNearestCornerLine) {
+  Begin();
+  const Vector source = player->GetGunPosition();
+  host.worldBoxes.push_back({source + Vector(20, 10, -50), source + Vector(60, 40, 50)});
+  const float mins[3] = {-16, -16, -18};
+  const float maxs[3] = {16, 16, 18};
+
+  // The line through the hull's end misses: the corners decide, the nearest
+  // hit (first of equals) wins.
+  TraceResult tr{};
+  tr.fraction = 0.3f;
+  tr.end_position = source + Vector(10, 0, 0);
+  FindHullIntersection(source, tr, mins, maxs, player->edict());
+  const float t = 20.0f / 26;
+  EXPECT_LT(tr.fraction, 1);
+  EXPECT_NEAR(tr.end_position.x, source.x + 20, 0.05f);
+  EXPECT_NEAR(tr.end_position.y, source.y + 16 * t, 0.05f);
+  EXPECT_NEAR(tr.end_position.z, source.z - 18 * t, 0.05f);
+
+  // A line that reaches the box wins outright.
+  tr.end_position = source + Vector(12, 8, 0);
+  FindHullIntersection(source, tr, mins, maxs, player->edict());
+  EXPECT_NEAR(tr.end_position.x, source.x + 20, 0.05f);
+  EXPECT_NEAR(tr.end_position.y, source.y + 16 * 20.0f / 24, 0.05f);
+  EXPECT_NEAR(tr.end_position.z, source.z, 0.05f);
+}
+
+// --- the hand grenade -------------------------------------------------------------------------
+
+TEST_F(ArsenalTest, HandGrenadeThrowsByPitchWithTheFuseLeft) {
+  struct ThrowCase {
+    float pitch;
+    int holdSteps;
+    float speed;  // along the throw, before the player's own velocity
+    int anim;
+  };
+  const ThrowCase cases[] = {
+      {90, 1, 0, 3},      // looking down: dropped at the feet
+      {0, 1, 650, 4},     // level: 10 degrees up
+      {-90, 1, 1000, 5},  // straight up: 1170, capped
+      {0, 12, 650, 4},    // held 1.2 s: the fuse burns meanwhile
+  };
+  auto *weapon = Armed<CHandGrenade>("weapon_handgrenade");
+  ASSERT_NE(weapon, nullptr);
+  const int ammo = GetAmmoIndex("Hand Grenade");
+  int left = 5;
+  EXPECT_EQ(player->m_rgAmmo[ammo], left);
+  for (const ThrowCase &c : cases) {
+    SCOPED_TRACE(c.pitch);
+    SCOPED_TRACE(c.holdSteps);
+    const Vector view(c.pitch, 0, 0);
+    Steps(6, 0, view);  // ready again
+
+    Step(IN_ATTACK, view);
+    const float pulled = host.globals().time;
+    EXPECT_FLOAT_EQ(weapon->m_flStartThrow, pulled);
+    EXPECT_EQ(player->pev->weapon_anim, 2);
+    EXPECT_EQ(weapon->CanHolster(), 0) << "no switch with the pin pulled";
+    Steps(c.holdSteps - 1, IN_ATTACK, view);
+    EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "grenade"), nullptr) << "held: not yet thrown";
+
+    // Released: the grenade leaves once the pin-pull animation is over.
+    CBaseEntity *thrown = nullptr;
+    for (int i = 0; i < 8 && !thrown; ++i) {
+      Step(0, view);
+      thrown = UTIL_FindEntityByClassname(nullptr, "grenade");
+    }
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_NEAR(thrown->pev->dmgtime, pulled + 3, 1e-3) << "the fuse started with the pin";
+    EXPECT_NEAR(thrown->pev->velocity.Length(), c.speed, 0.5f);
+    if (c.speed > 0) {
+      const float angle = std::atan2(thrown->pev->velocity.z, thrown->pev->velocity.x) * 180 / 3.14159265f;
+      const float expectedPitch = c.pitch < 0 ? -10 + c.pitch * 80 / 90 : -10 + c.pitch * 100 / 90;
+      EXPECT_NEAR(angle, -expectedPitch, 0.1f) << "10 degrees above the view, squeezed towards the poles";
+    }
+    EXPECT_EQ(player->pev->weapon_anim, c.anim);
+    EXPECT_EQ(player->m_rgAmmo[ammo], --left);
+    EXPECT_EQ(weapon->m_flStartThrow, 0);
+    EXPECT_EQ(weapon->m_flReleaseThrow, 0) << "both throw times cleared";
+    EXPECT_FLOAT_EQ(weapon->m_flTimeWeaponIdle, 0.4f) << "half a second, less the frame it was thrown in";
+    host.freeEntity(thrown->edict());
+  }
+}
+
+TEST_F(ArsenalTest, AGrenadeHeldPastItsFuseDropsAndGoesOff) {
+  auto *weapon = Armed<CHandGrenade>("weapon_handgrenade");
+  Step(IN_ATTACK);
+  Steps(32, IN_ATTACK);  // 3.2 s with the pin out
+  CBaseEntity *thrown = nullptr;
+  for (int i = 0; i < 2 && !thrown; ++i) {
+    Step(0);
+    thrown = UTIL_FindEntityByClassname(nullptr, "grenade");
+  }
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(thrown->pev->velocity, Vector(0, 0, 0)) << "no fuse left: it drops dead";
+  host.runFrame();
+  host.runFrame();
+  EXPECT_FALSE(Named("explosion").empty());
+  (void)weapon;
+}
+
+TEST_F(ArsenalTest, TheLastHandGrenadeLeavesTheInventoryWhenPutAway) {
+  auto *weapon = Armed<CHandGrenade>("weapon_handgrenade");
+  player->m_rgAmmo[GetAmmoIndex("Hand Grenade")] = 0;
+  weapon->Holster();
+  EXPECT_EQ(player->pev->weapons & (1 << WEAPON_HANDGRENADE), 0);
+  EXPECT_FALSE(player->HasPlayerItem(weapon));
+  EXPECT_EQ(messages.sounds.back().sample, "common/null.wav");
+}
+
 }  // namespace
 
 // --- the gauss gun, the egon and the snarks ------------------------------------------------------

@@ -1,0 +1,240 @@
+#pragma once
+// The player's arsenal beyond the pistol: the crowbar, the hand grenade, the
+// revolver, the automatic rifle with its launcher, the shotgun and the rocket
+// launcher with its rocket and laser spot, and their ammunition.
+
+#include "grenade.h"
+#include "weapons.h"
+
+class CCrowbar : public CBasePlayerWeapon {
+ public:
+  int m_iSwingCount;
+  TraceResult m_trLastHit;
+  unsigned short m_usCrowbarEvent;
+
+  void Spawn() override;
+  void Precache() override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 1; }
+  void PrimaryAttack() override;
+  // Only the later revision idles; the stock crowbar keeps the base's.
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  int Swing(int first);
+  VT_EXPORT void SwingAgain();
+  VT_EXPORT void Smack();
+
+  // Where the revisions part: the refire time after a hit, and what follows
+  // every swing but one that killed.
+  float HitRefireTime();
+  void AfterSwing();
+};
+
+// Refines a hull hit into the line hit nearest to the source.
+void FindHullIntersection(const Vector &source, TraceResult &trace, const float *mins, const float *maxs,
+                          edict_t *ignore);
+
+class CHandGrenade : public CBasePlayerWeapon {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  int CanHolster() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 5; }
+  void PrimaryAttack() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  void Throw();
+  // Which throw times a throw clears: the revisions differ.
+  void ClearThrowTimes();
+};
+
+class CPython : public CBasePlayerWeapon {
+ public:
+  float m_flReloadSoundTime;
+  int m_fZoomed;
+  unsigned short m_usRevolverEvent;
+
+  void Spawn() override;
+  void Precache() override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 2; }
+  void PrimaryAttack() override;
+  void SecondaryAttack() override;
+  void Reload() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  void ZoomOut();
+};
+
+class CMP5 : public CBasePlayerWeapon {
+ public:
+  int m_iShellModel;
+  unsigned short m_usRifleEvent;
+  unsigned short m_usLauncherEvent;
+
+  void Spawn() override;
+  void Precache() override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  int SecondaryAmmoIndex() override { return m_iSecondaryAmmoType; }
+  int iItemSlot() override { return 3; }
+  void PrimaryAttack() override;
+  void SecondaryAttack() override;
+  void Reload() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+};
+
+class CShotgun : public CBasePlayerWeapon {
+ public:
+  float m_flNextReload;
+  int m_iShellModel;
+  unsigned short m_usDoubleFireEvent;
+  unsigned short m_usSingleFireEvent;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  void ItemPostFrame() override;
+  int iItemSlot() override { return 3; }
+  void PrimaryAttack() override;
+  void SecondaryAttack() override;
+  void Reload() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  struct Load;
+  void Fire(const Load &load);
+};
+
+class CLaserSpot : public CBaseEntity {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int ObjectCaps() override { return FCAP_DONT_SAVE; }
+
+  void Suspend(float seconds);
+  VT_EXPORT void Revive();
+  static CLaserSpot *CreateSpot();
+};
+
+class CRpg : public CBasePlayerWeapon {
+ public:
+  // Held as a handle: the spot is an entity of its own that anything may
+  // remove, and it is never saved.
+  EHANDLE m_pLaserSpot;
+  int m_fSpotActive;
+  int m_cActiveRockets;
+  unsigned short m_usRpgEvent;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  int CanHolster() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 4; }
+  void PrimaryAttack() override;
+  void SecondaryAttack() override;
+  void Reload() override;
+  void WeaponIdle() override;
+  int ShouldWeaponIdle() override { return 1; }
+  int UseDecrement() override { return 1; }
+
+  void UpdateSpot();
+  void KillSpot();
+  CLaserSpot *Spot() const;
+};
+
+class CRpgRocket : public CGrenade {
+ public:
+  int m_iTrailSprite;
+  float m_flIgniteTime;
+  EHANDLE m_hLauncher;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Explode(TraceResult *tr, int bitsDamageType) override;
+  // A rocket removed by anything but its own blast still frees its launcher.
+  void UpdateOnRemove() override;
+
+  VT_EXPORT void IgniteThink();
+  VT_EXPORT void FollowThink();
+  VT_EXPORT void RocketTouch(CBaseEntity *other);
+
+  void ReleaseLauncher();
+  static CRpgRocket *CreateRpgRocket(const Vector &origin, const Vector &angles, CBaseEntity *owner, CRpg *launcher);
+};
+
+// What an ammunition pick-up of the arsenal is: its model and the rounds it
+// gives (more in multiplayer for some), up to the carry limit.
+struct AmmoPickup {
+  const char *model;
+  const char *ammo;
+  int count;
+  int multiplayerCount;
+  int max;
+};
+
+class CArsenalAmmo : public CBasePlayerAmmo {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int AddAmmo(CBaseEntity *other) override;
+  virtual const AmmoPickup &Pickup() const = 0;
+};
+
+class CPythonAmmo : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override;
+};
+class CMP5AmmoClip : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override;
+};
+class CMP5Chainammo : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override;
+};
+class CMP5AmmoGrenade : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override;
+};
+class CShotgunAmmo : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override;
+};
+class CRpgAmmo : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override;
+};
+
+// Whether the weapons play by the multiplayer rules: the rules' answer on the
+// server, the engine's count of client slots on a predicting client.
+bool WeaponsInMultiplayer();
+
+// Takes rounds from the player's store of a type; a type outside the store
+// (a predicting client reads it from the network) takes nothing.
+void TakePlayerAmmo(CBasePlayer *player, int type, int count);

@@ -1,0 +1,219 @@
+// The crowbar: a short swing that strikes the first thing in front of the
+// player, full force after a rest, with the sound of what it hit and a dent
+// in the wall a moment later.
+#include "arsenal.h"
+
+#include "glock.h"
+#include "player.h"
+#include "sentences.h"
+#include "skilldata.h"
+#include "util.h"
+
+LINK_ENTITY_TO_CLASS(weapon_crowbar, CCrowbar)
+
+namespace {
+
+enum { CROWBAR_IDLE = 0, CROWBAR_DRAW = 1, CROWBAR_HOLSTER = 2, CROWBAR_HIT_A = 6, CROWBAR_HIT_B = 8 };
+
+constexpr float kCrowbarReach = 32;
+constexpr float kCrowbarMissRefire = 0.5f;
+constexpr float kCrowbarHitRefire = 0.25f;
+constexpr float kCrowbarRetryDelay = 0.1f;
+constexpr float kCrowbarSmackDelay = 0.2f;
+constexpr float kCrowbarHolsterDelay = 0.5f;
+constexpr float kCrowbarFarAway = 1000000;
+constexpr int kCrowbarLoudSwing = 512;
+constexpr int kCrowbarBodyHitVolume = 128;
+const float kCrowbarHeadHullMins[3] = {-16, -16, -18};
+const float kCrowbarHeadHullMaxs[3] = {16, 16, 18};
+
+const char *const kCrowbarBodyHitSounds[] = {"weapons/cbar_hitbod1.wav", "weapons/cbar_hitbod2.wav",
+                                      "weapons/cbar_hitbod3.wav"};
+const char *const kCrowbarWallHitSounds[] = {"weapons/cbar_hit1.wav", "weapons/cbar_hit2.wav"};
+const char *const kCrowbarSounds[] = {"weapons/cbar_hit1.wav",    "weapons/cbar_hit2.wav",
+                                      "weapons/cbar_hitbod1.wav", "weapons/cbar_hitbod2.wav",
+                                      "weapons/cbar_hitbod3.wav", "weapons/cbar_miss1.wav"};
+
+bool IsCrowbarCreature(CBaseEntity *entity) {
+  const int kind = entity->Classify();
+  return kind != CLASS_NONE && kind != CLASS_MACHINE;
+}
+
+}  // namespace
+
+void FindHullIntersection(const Vector &source, TraceResult &trace, const float *mins, const float *maxs,
+                          edict_t *ignore) {
+  const Vector hullEnd = trace.end_position;
+  TraceResult line;
+  UTIL_TraceLine(source, source + (hullEnd - source) * 2, dont_ignore_monsters, ignore, &line);
+  if (line.fraction < 1.0f) {
+    trace = line;
+    return;
+  }
+
+  // Nothing on the line: the nearest of the box's corners that something stops.
+  const float *const bounds[2] = {mins, maxs};
+  float nearest = kCrowbarFarAway;
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      for (int k = 0; k < 2; ++k) {
+        const Vector corner = hullEnd + Vector(bounds[i][0], bounds[j][1], bounds[k][2]);
+        UTIL_TraceLine(source, corner, dont_ignore_monsters, ignore, &line);
+        if (line.fraction >= 1.0f) continue;
+        const float distance = (line.end_position - source).Length();
+        if (distance < nearest) {
+          trace = line;
+          nearest = distance;
+        }
+      }
+    }
+  }
+}
+
+void CCrowbar::Spawn() {
+  Precache();
+  m_iId = WEAPON_CROWBAR;
+  g_engfuncs.set_model(edict(), "models/w_crowbar.mdl");
+  m_iClip = WEAPON_NOCLIP;
+  FallInit();
+}
+
+void CCrowbar::Precache() {
+  g_engfuncs.precache_model("models/v_crowbar.mdl");
+  g_engfuncs.precache_model("models/w_crowbar.mdl");
+  g_engfuncs.precache_model("models/p_crowbar.mdl");
+  for (const char *sound : kCrowbarSounds) g_engfuncs.precache_sound(sound);
+  m_usCrowbarEvent = g_engfuncs.precache_event(1, "events/crowbar.sc");
+}
+
+int CCrowbar::GetItemInfo(ItemInfo *info) {
+  info->className = STRING(pev->classname);
+  info->primaryAmmoName = nullptr;
+  info->primaryAmmoMax = -1;
+  info->secondaryAmmoName = nullptr;
+  info->secondaryAmmoMax = -1;
+  info->clipSize = WEAPON_NOCLIP;
+  info->slot = 0;
+  info->position = 0;
+  info->id = WEAPON_CROWBAR;
+  info->weight = 0;
+  return 1;
+}
+
+int CCrowbar::AddToPlayer(CBasePlayer *player) {
+  if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
+  return SendWeaponPickup(player, m_iId);
+}
+
+int CCrowbar::Deploy() {
+  return DefaultDeploy("models/v_crowbar.mdl", "models/p_crowbar.mdl", CROWBAR_DRAW, "crowbar", 0, 0);
+}
+
+void CCrowbar::Holster(int) {
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kCrowbarHolsterDelay;
+  SendWeaponAnim(CROWBAR_HOLSTER, 1, 0);
+}
+
+void CCrowbar::PrimaryAttack() {
+  if (Swing(1)) return;
+  // A miss tries once more a moment later, as the swing goes on.
+  SetThink(&CCrowbar::SwingAgain);
+  pev->nextthink = gpGlobals->time + kCrowbarRetryDelay;
+}
+
+void CCrowbar::SwingAgain() { Swing(0); }
+
+void CCrowbar::Smack() { DecalGunshot(&m_trLastHit, BULLET_PLAYER_CROWBAR); }
+
+int CCrowbar::Swing(int first) {
+  UTIL_MakeVectors(m_pPlayer->pev->v_angle);
+  const Vector source = m_pPlayer->GetGunPosition();
+  Vector end = source + Vector(gpGlobals->forward) * kCrowbarReach;
+
+  TraceResult tr;
+  UTIL_TraceLine(source, end, dont_ignore_monsters, m_pPlayer->edict(), &tr);
+  if (tr.fraction >= 1.0f) {
+    // The line slipped past: a fatter trace catches edges and small things.
+    UTIL_TraceHull(source, end, dont_ignore_monsters, head_hull, m_pPlayer->edict(), &tr);
+    if (tr.fraction < 1.0f) {
+      CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
+      if (!hit || hit->IsBSPModel())
+        FindHullIntersection(source, tr, kCrowbarHeadHullMins, kCrowbarHeadHullMaxs, m_pPlayer->edict());
+      end = tr.end_position;
+    }
+  }
+
+  if (first) {
+    const Vector zero(0, 0, 0);
+    g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usCrowbarEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+  }
+
+  if (tr.fraction >= 1.0f) {
+    if (first) {
+      m_flNextPrimaryAttack = GetNextAttackDelay(kCrowbarMissRefire);
+      m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+    }
+    AfterSwing();
+    return 0;
+  }
+
+  SendWeaponAnim(m_iSwingCount % 2 == 0 ? CROWBAR_HIT_A : CROWBAR_HIT_B, 1, 0);
+  ++m_iSwingCount;
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+
+  float volumeFactor = 1;
+  bool hitCreature = false;
+  CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
+  if (hit) {
+    ClearMultiDamage();
+    // A rested crowbar (its refire time counted down to the floor) strikes
+    // with full force; quick follow-ups only with half, except in multiplayer.
+    const bool rested = m_flNextPrimaryAttack + 1 == UTIL_WeaponTimeBase();
+    float damage = gSkillData.sk_plr_crowbar;
+    if (!WeaponsInMultiplayer() && !rested) damage *= 0.5f;
+    hit->TraceAttack(m_pPlayer->pev, damage, gpGlobals->forward, &tr, DMG_CLUB);
+    ApplyMultiDamage(m_pPlayer->pev, m_pPlayer->pev);
+
+    if (IsCrowbarCreature(hit)) {
+      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, kCrowbarBodyHitSounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0,
+                     PITCH_NORM);
+      m_pPlayer->m_iWeaponVolume = kCrowbarBodyHitVolume;
+      if (!hit->IsAlive()) {
+        m_flNextPrimaryAttack = HitRefireTime();
+        return 1;
+      }
+      volumeFactor = 0.1f;
+      hitCreature = true;
+    }
+  }
+
+  if (!hitCreature) {
+    float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
+    if (WeaponsInMultiplayer()) volume = 1;
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, kCrowbarWallHitSounds[RANDOM_LONG(0, 1)], volume, ATTN_NORM, 0,
+                   98 + RANDOM_LONG(0, 3));
+    m_trLastHit = tr;
+  }
+
+  m_pPlayer->m_iWeaponVolume = static_cast<int>(kCrowbarLoudSwing * volumeFactor);
+  SetThink(&CCrowbar::Smack);
+  pev->nextthink = gpGlobals->time + kCrowbarSmackDelay;
+  m_flNextPrimaryAttack = HitRefireTime();
+  AfterSwing();
+  return 1;
+}
+
+// The stock crowbar: a steady refire rate over uneven frames, and no idling
+// of its own. The later revision defines these again.
+
+VT_REPLACEABLE float CCrowbar::HitRefireTime() { return GetNextAttackDelay(kCrowbarHitRefire); }
+
+VT_REPLACEABLE void CCrowbar::AfterSwing() {}
+
+VT_REPLACEABLE void CCrowbar::WeaponIdle() { CBasePlayerWeapon::WeaponIdle(); }
+
+// --- shared by the arsenal's weapons ----------------------------------------------
+
+void TakePlayerAmmo(CBasePlayer *player, int type, int count) {
+  if (type >= 0 && type < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[type] -= count;
+}
