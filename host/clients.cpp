@@ -160,7 +160,13 @@ void CrosshairAngle(const edict_t *e, float pitch, float yaw) {
   }
 }
 
+// The view handed back to the client itself reads as no view entity.
+void SetView(const edict_t *client, const edict_t *view) {
+  if (Host::ClientSlot *slot = H().clientSlot(client)) slot->view_entity = view && view != client ? H().indexOf(view) : 0;
+}
+
 void InstallClientServices(enginefuncs_t &engine) {
+  engine.set_view = SetView;
   engine.can_skip_player = CanSkipPlayer;
   engine.crosshair_angle = CrosshairAngle;
   engine.info_key_buffer = InfoKeyBuffer;

@@ -61,6 +61,28 @@ void FromState(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
 
 }  // namespace
 
+// Solid brush entities (brush models with a solid type of 4) are boxes of the
+// movement world for one command, origin + mins..maxs as pushers move them
+// (turning ignored), so a player walks on and into them and learns what he
+// stands on.
+std::vector<edict_t *> Host::addBrushEntities(MoveWorld &world, const edict_t *player) {
+  constexpr int kSolidBsp = 4;
+  std::vector<edict_t *> physents{&edicts_[0]};
+  playermove_s &s = world.State();
+  s.physics_entity_count = 1;
+  for (int i = 1; i < config_.max_entities && s.physics_entity_count < PM_MAX_PHYSENTS; ++i) {
+    edict_t *e = &edicts_[i];
+    if (e == player || e->free || !e->private_data || e->v.solid != kSolidBsp || string(e->v.model)[0] != '*')
+      continue;
+    const int index = world.AddEntity(false, true);
+    const Vector mins = e->v.origin + e->v.mins;
+    const Vector maxs = e->v.origin + e->v.maxs;
+    world.AddBox(mins.x, mins.y, mins.z, maxs.x, maxs.y, maxs.z, -2, index);
+    physents.push_back(e);
+  }
+  return physents;
+}
+
 // Brush entities with ladder contents (skin -16), as the movement code
 // climbs them: their absolute boxes.
 std::vector<std::pair<Vector, Vector>> Host::ladderBoxes() const {
@@ -97,6 +119,10 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   game_.PlayerPreThink(e);
 
   ToState(e->v, s);
+  const size_t ownBoxes = worldBoxes.size();
+  const std::vector<edict_t *> physents = addBrushEntities(world, e);
+  for (size_t i = 1; i < physents.size() && s.ground_entity == 0; ++i)
+    if (physents[i] == e->v.groundentity) s.ground_entity = static_cast<int>(i);
   s.player_index = slot - 1;
   s.is_server = 1;
   s.is_multiplayer = globals_.deathmatch != 0;
@@ -105,7 +131,10 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   std::snprintf(s.physics_info, sizeof(s.physics_info), "%s", clients_[static_cast<size_t>(slot)].physics);
   s.cmd = cmd;
   game_.PM_Move(&s, 1);
+  worldBoxes.resize(ownBoxes);
   FromState(s, cmd, e->v);
+  const bool grounded = s.ground_entity >= 0 && static_cast<size_t>(s.ground_entity) < physents.size();
+  e->v.groundentity = grounded ? physents[static_cast<size_t>(s.ground_entity)] : nullptr;
   linkEntity(e);
   touchTriggers(e);
 

@@ -653,8 +653,9 @@ Vector Host::attachmentPosition(const edict_t *e, int attachment) const {
   return e->v.origin + found->second.attachments[static_cast<size_t>(attachment)];
 }
 
-// Moves a pusher by its velocity and angular velocity over move_time. Solid
-// boxes it runs into are carried along by the linear part of the move; one
+// Moves a pusher by its velocity and angular velocity over move_time. What
+// stands on it, and solid boxes it runs into, are carried along by the linear
+// part of the move; one
 // that cannot be (the move only turns, or the world holds it) stops the
 // pusher where it was, and the pusher is told through its Blocked. The
 // pusher's clock advances only with a move that happened.
@@ -670,10 +671,17 @@ bool Host::pushMove(edict_t *e, float move_time) {
   linkEntity(e);
 
   std::vector<std::pair<edict_t *, Vector>> carried;
+  carryRiders(e, move, carried);
+  const size_t riders = carried.size();
+  const auto isRider = [&](const edict_t *other) {
+    for (size_t r = 0; r < riders; ++r)
+      if (carried[r].first == other) return true;
+    return false;
+  };
   edict_t *blocker = nullptr;
   for (int i = 1; i < config_.max_entities && !blocker; ++i) {
     edict_t *other = &edicts_[i];
-    if (!IsPushable(e, other) || !EntitiesOverlap(e, other)) continue;
+    if (!IsPushable(e, other) || !EntitiesOverlap(e, other) || isRider(other)) continue;
     carried.emplace_back(other, other->v.origin);
     other->v.origin = other->v.origin + move;
     linkEntity(other);
@@ -695,6 +703,28 @@ bool Host::pushMove(edict_t *e, float move_time) {
   linkEntity(e);
   if (game_.DispatchBlocked) game_.DispatchBlocked(e, blocker);
   return false;
+}
+
+// What stands on a pusher goes along with the linear part of its move,
+// unless that would put it into a solid world box.
+void Host::carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pair<edict_t *, Vector>> &carried) {
+  constexpr int kFlagOnGround = 512;
+  if (move == Vector(0, 0, 0)) return;
+  for (int i = 1; i < config_.max_entities; ++i) {
+    edict_t *rider = &edicts_[i];
+    if (rider == pusher || rider->free || !rider->private_data || rider->v.groundentity != pusher ||
+        !(rider->v.flags & kFlagOnGround))
+      continue;
+    const Vector to = rider->v.origin + move;
+    bool stuck = false;
+    for (const WorldBox &box : worldBoxes)
+      stuck = stuck || (box.contents == kContentsSolid &&
+                        BoxesOverlap(to + rider->v.mins, to + rider->v.maxs, box.mins, box.maxs));
+    if (stuck) continue;
+    carried.emplace_back(rider, rider->v.origin);
+    rider->v.origin = to;
+    linkEntity(rider);
+  }
 }
 
 // A pusher runs on its own clock: it moves until its think time comes within

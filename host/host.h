@@ -266,6 +266,9 @@ class Host {
     bool local_weapons = false;
     // The crosshair offset the game set last.
     float crosshair_pitch = 0, crosshair_yaw = 0;
+    // The entity the client sees the level from, as the game set it last;
+    // 0 while it sees through its own eyes.
+    int view_entity = 0;
   };
   ClientSlot *clientSlot(const edict_t *e);
   // The words of the command being handed to the game.
@@ -328,6 +331,10 @@ class Host {
   TraceResult moveAlongVelocity(edict_t *e, float frame_time);
   void landOn(edict_t *e, edict_t *ground);
   bool pushMove(edict_t *e, float move_time);
+  void carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pair<edict_t *, Vector>> &carried);
+  // The brush entities a player stands on and bumps into during one command,
+  // as boxes of the movement world; physics entity n is standBrushes[n].
+  std::vector<edict_t *> addBrushEntities(MoveWorld &world, const edict_t *player);
 
   HostConfig config_;
   enginefuncs_t engine_{};

@@ -186,7 +186,9 @@ void Host::sendSnapshots() {
     next.deltas.clear();
 
     unsigned char *pvs = nullptr, *pas = nullptr;
-    if (game_.SetupVisibility) game_.SetupVisibility(nullptr, client, &pvs, &pas);
+    edict_t *view = info.view_entity > 0 && info.view_entity < config_.max_entities ? &edicts_[info.view_entity] : nullptr;
+    if (view && view->free) view = nullptr;
+    if (game_.SetupVisibility) game_.SetupVisibility(view, client, &pvs, &pas);
     const int hostFlags = info.local_weapons ? kHostFlagLocalWeapons : 0;
     currentPlayer = slot - 1;
     PreviousStates previous(last.entities, snapshotsAscending_[static_cast<size_t>(slot)]);

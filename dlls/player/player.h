@@ -271,7 +271,9 @@ class CBasePlayer : public CBaseMonster {
 
  private:
   int DriveTrain();
-  void LeaveTrain();
+  // Gives up the controls of the train or vehicle he stands on (none: only
+  // his own side).
+  void LeaveTrain(CBaseEntity *train);
   void SuitWarnings(int type, float healthBefore, bool taken);
 };
 

@@ -176,6 +176,8 @@ void CBasePlayer::Killed(entvars_t *attacker, int gib) {
   if (m_pActiveItem) m_pActiveItem->Holster(0);
   if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, g_pevLastInflictor);
   if (CBaseEntity *tank = m_pTank) tank->Use(this, this, USE_OFF, 0);
+  // A dead driver lets go of the wheel.
+  if (m_afPhysicsFlags & PFLAG_ONTRAIN) LeaveTrain(pev->groundentity ? ObjectOf(pev->groundentity) : nullptr);
   if (CSound *sound = CSoundEnt::SoundPointerForIndex(CSoundEnt::ClientSoundIndex(edict()))) sound->Reset();
 
   SetAnimation(PLAYER_DIE);

@@ -12,6 +12,7 @@
 #include "soundent.h"
 #include "user_messages.h"
 #include "util.h"
+#include "vehicle.h"
 #include "weapons.h"
 
 namespace {
@@ -110,11 +111,12 @@ void CBasePlayer::PreThink() {
   if (m_afPhysicsFlags & PFLAG_ONBARNACLE) pev->velocity = Vector(0, 0, 0);
 }
 
-// Stand-in: leaving clears only the player's side; the trains and vehicles
-// that keep a driver come with their own entities.
-void CBasePlayer::LeaveTrain() {
+// A vehicle he was driving has no driver any more.
+void CBasePlayer::LeaveTrain(CBaseEntity *train) {
   m_afPhysicsFlags &= ~PFLAG_ONTRAIN;
   m_iTrain = TRAIN_NEW;
+  CFuncVehicle *vehicle = train ? CFuncVehicle::Instance(train->edict()) : nullptr;
+  if (vehicle && static_cast<CBaseEntity *>(vehicle->m_driver) == this) vehicle->m_driver = nullptr;
 }
 
 int CBasePlayer::TrainSpeed(int speed, int max) {
@@ -133,17 +135,17 @@ int CBasePlayer::DriveTrain() {
     UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, -kTrainProbe), ignore_monsters, edict(), &tr);
     CBaseEntity *hit = tr.fraction != 1.0f && tr.hit ? ObjectOf(tr.hit) : nullptr;
     if (!hit) {
-      LeaveTrain();
+      LeaveTrain(nullptr);
       return 0;
     }
     if (!(hit->ObjectCaps() & FCAP_DIRECTIONAL_USE) || !hit->OnControls(pev)) {
-      LeaveTrain();
+      LeaveTrain(hit);
       return 0;
     }
     train = hit;
   } else if (!(pev->flags & FL_ONGROUND) || (train->pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) ||
              ((pev->button & (IN_MOVELEFT | IN_MOVERIGHT)) && train->Classify() != CLASS_VEHICLE)) {
-    LeaveTrain();
+    LeaveTrain(train);
     return 0;
   }
 
@@ -497,17 +499,18 @@ void CBasePlayer::PlayerUse() {
       tank->Use(this, this, USE_OFF, 0);
       return;
     }
+    CBaseEntity *train = GroundObject(pev);
     if (m_afPhysicsFlags & PFLAG_ONTRAIN) {
-      LeaveTrain();
+      LeaveTrain(train);
       return;
     }
-    CBaseEntity *train = GroundObject(pev);
     if (train && !(pev->button & IN_JUMP) && (pev->flags & FL_ONGROUND) &&
         (train->ObjectCaps() & FCAP_DIRECTIONAL_USE) && train->OnControls(pev)) {
       m_afPhysicsFlags |= PFLAG_ONTRAIN;
       m_iTrain = TrainSpeed(UTIL_WholeNumber(train->pev->speed), train->pev->impulse) | TRAIN_NEW;
       if (train->Classify() == CLASS_VEHICLE) {
         EMIT_SOUND_DYN(edict(), CHAN_ITEM, "plats/vehicle_ignition.wav", 0.8f, ATTN_NORM, 0, PITCH_NORM);
+        if (CFuncVehicle *vehicle = CFuncVehicle::Instance(train->edict())) vehicle->m_driver = this;
       } else {
         EMIT_SOUND_DYN(edict(), CHAN_ITEM, "plats/train_use1.wav", 0.8f, ATTN_NORM, 0, PITCH_NORM);
       }

@@ -9,6 +9,7 @@
 #include "rule_sets.h"
 #include "skilldata.h"
 #include "util.h"
+#include "vehicle.h"
 #include "weapons.h"
 
 float g_flIntermissionStartTime = 0;
@@ -166,9 +167,10 @@ int CountPlayers() {
   return count;
 }
 
-// Stand-in: vehicles do not keep their driver yet (the vehicle entity is not
-// built); every vehicle answers that nobody drives it.
-CBasePlayer *VehicleDriver(CBaseEntity *vehicle) { return nullptr; }
+CBasePlayer *VehicleDriver(CBaseEntity *vehicle) {
+  CFuncVehicle *driven = vehicle ? CFuncVehicle::Instance(vehicle->edict()) : nullptr;
+  return driven ? driven->Driver() : nullptr;
+}
 
 // --- construction and the frame ---------------------------------------------------------
 

@@ -41,13 +41,79 @@ float FixupAngle(float angle) {
   return angle;
 }
 
+}  // namespace
+
 void FixupAngles(Vector &v) {
   v.x = FixupAngle(v.x);
   v.y = FixupAngle(v.y);
   v.z = FixupAngle(v.z);
 }
 
-}  // namespace
+CPathTrack *PlaceAtTrackStart(CBaseEntity *mover, float length, float height, bool noPitch) {
+  entvars_t *pev = mover->pev;
+  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
+  if (FNullEnt(found)) return nullptr;
+  if (!FClassnameIs(VARS(found), "path_track")) {
+    ALERT(at_error, "func_track_train must be on a path of path_track\n");
+    return nullptr;
+  }
+  CPathTrack *path = CPathTrack::Instance(found);
+  if (!path) return nullptr;
+
+  const Vector node = path->pev->origin;
+  const Vector start = node + Vector(0, 0, height);
+  Vector look = node;
+  path->LookAhead(&look, length, 0);
+  look.z += height;
+
+  // The model faces backwards along the track.
+  pev->angles = UTIL_VecToAngles(look - start);
+  pev->angles.y += 180;
+  if (noPitch) pev->angles.x = 0;
+  UTIL_SetOrigin(pev, start);
+  return path;
+}
+
+CPathTrack *NearestTrackNode(CBaseEntity *mover) {
+  entvars_t *pev = mover->pev;
+  CBaseEntity *nearest = nullptr;
+  float best = 0;
+  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, kNearestTrackRange); e;
+       e = UTIL_FindEntityInSphere(e, pev->origin, kNearestTrackRange)) {
+    if ((e->pev->flags & (FL_CLIENT | FL_MONSTER)) || !FClassnameIs(e->pev, "path_track")) continue;
+    const float distance = (pev->origin - e->pev->origin).Length();
+    if (!nearest || distance < best) {
+      nearest = e;
+      best = distance;
+    }
+  }
+  if (!nearest) {
+    ALERT(at_console, "Can't find a nearby track !!!\n");
+    return nullptr;
+  }
+  ALERT(at_aiconsole, "TRAIN: %s, Nearest track is %s\n", STRING(pev->targetname),
+        STRING(nearest->pev->targetname));
+  CPathTrack *node = static_cast<CPathTrack *>(nearest);
+  CPathTrack *next = node->GetNext();
+  if (next && (pev->origin - next->pev->origin).Length() < best) node = next;
+  return node;
+}
+
+void ControlsBox(const entvars_t *pev, const entvars_t *controls, Vector *mins, Vector *maxs) {
+  const Vector offset = controls->origin - pev->oldorigin;
+  *mins = controls->mins + offset;
+  *maxs = controls->maxs + offset;
+}
+
+int InControlsBox(entvars_t *pev, const entvars_t *test, const Vector &mins, const Vector &maxs) {
+  UTIL_MakeVectors(pev->angles);
+  const Vector offset = test->origin - pev->origin;
+  const Vector local(DotProduct(offset, gpGlobals->forward), -DotProduct(offset, gpGlobals->right),
+                     DotProduct(offset, gpGlobals->up));
+  for (int i = 0; i < 3; ++i)
+    if (local[i] < mins[i] || local[i] > maxs[i]) return 0;
+  return 1;
+}
 
 // --- func_train ------------------------------------------------------------------------
 
@@ -299,20 +365,12 @@ void CFuncTrackTrain::NextThink(float thinkTime, int alwaysThink) {
 }
 
 void CFuncTrackTrain::SetControls(entvars_t *pevControls) {
-  const Vector offset = pevControls->origin - pev->oldorigin;
-  m_controlMins = pevControls->mins + offset;
-  m_controlMaxs = pevControls->maxs + offset;
+  ControlsBox(pev, pevControls, &m_controlMins, &m_controlMaxs);
 }
 
 int CFuncTrackTrain::OnControls(entvars_t *pevTest) {
   if (pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) return 0;
-  UTIL_MakeVectors(pev->angles);
-  const Vector offset = pevTest->origin - pev->origin;
-  const Vector local(DotProduct(offset, gpGlobals->forward), -DotProduct(offset, gpGlobals->right),
-                     DotProduct(offset, gpGlobals->up));
-  for (int i = 0; i < 3; ++i)
-    if (local[i] < m_controlMins[i] || local[i] > m_controlMaxs[i]) return 0;
-  return 1;
+  return InControlsBox(pev, pevTest, m_controlMins, m_controlMaxs);
 }
 
 void CFuncTrackTrain::PlayTrainEvent(int packed, int stop) {
@@ -346,28 +404,9 @@ void CFuncTrackTrain::StopSound() {
 }
 
 void CFuncTrackTrain::Find() {
-  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
-  if (FNullEnt(found)) return;
-  if (!FClassnameIs(VARS(found), "path_track")) {
-    ALERT(at_error, "func_track_train must be on a path of path_track\n");
-    m_ppath = nullptr;
-    return;
-  }
-  m_ppath = CPathTrack::Instance(found);
+  if (FNullEnt(g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)))) return;
+  m_ppath = PlaceAtTrackStart(this, m_length, m_height, (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) != 0);
   if (!m_ppath) return;
-
-  const Vector node = m_ppath->pev->origin;
-  const Vector start = node + Vector(0, 0, m_height);
-  Vector look = node;
-  m_ppath->LookAhead(&look, m_length, 0);
-  look.z += m_height;
-
-  // The model faces backwards along the track.
-  pev->angles = UTIL_VecToAngles(look - start);
-  pev->angles.y += 180;
-  if (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) pev->angles.x = 0;
-
-  UTIL_SetOrigin(pev, start);
   NextThink(pev->ltime + kFirstThink, 0);
   SetThink(&CFuncTrackTrain::Next);
   pev->speed = m_startSpeed;
@@ -533,27 +572,11 @@ void CFuncTrackTrain::Blocked(CBaseEntity *other) {
 }
 
 void CFuncTrackTrain::NearestPath() {
-  CBaseEntity *nearest = nullptr;
-  float best = 0;
-  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, kNearestTrackRange); e;
-       e = UTIL_FindEntityInSphere(e, pev->origin, kNearestTrackRange)) {
-    if ((e->pev->flags & (FL_CLIENT | FL_MONSTER)) || !FClassnameIs(e->pev, "path_track")) continue;
-    const float distance = (pev->origin - e->pev->origin).Length();
-    if (!nearest || distance < best) {
-      nearest = e;
-      best = distance;
-    }
-  }
-  if (!nearest) {
-    ALERT(at_console, "Can't find a nearby track !!!\n");
+  CPathTrack *node = NearestTrackNode(this);
+  if (!node) {
     SetThink(nullptr);
     return;
   }
-  ALERT(at_aiconsole, "TRAIN: %s, Nearest track is %s\n", STRING(pev->targetname),
-        STRING(nearest->pev->targetname));
-  CPathTrack *node = static_cast<CPathTrack *>(nearest);
-  CPathTrack *next = node->GetNext();
-  if (next && (pev->origin - next->pev->origin).Length() < best) node = next;
   m_ppath = node;
   if (pev->speed != 0) {
     NextThink(pev->ltime + kFirstThink, 0);
@@ -570,22 +593,31 @@ void CFuncTrackTrain::OverrideReset() {
 
 LINK_ENTITY_TO_CLASS(func_traincontrols, CFuncTrainControls)
 
-void CFuncTrainControls::Spawn() {
+void SpawnControlsBrush(CBaseEntity *controls) {
+  entvars_t *pev = controls->pev;
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_NONE;
-  g_engfuncs.set_model(edict(), STRING(pev->model));
+  g_engfuncs.set_model(controls->edict(), STRING(pev->model));
   UTIL_SetSize(pev, pev->mins, pev->maxs);
   UTIL_SetOrigin(pev, pev->origin);
-  SetThink(&CFuncTrainControls::Find);
   pev->nextthink = gpGlobals->time;
 }
 
-void CFuncTrainControls::Find() {
+edict_t *FindNamedOfClass(string_t name, const char *classname) {
   edict_t *found = nullptr;
   do {
-    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
-  } while (!FNullEnt(found) && !FClassnameIs(VARS(found), "func_tracktrain"));
-  CFuncTrackTrain *train = FNullEnt(found) ? nullptr : CFuncTrackTrain::Instance(found);
+    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(name));
+  } while (!FNullEnt(found) && !FClassnameIs(VARS(found), classname));
+  return FNullEnt(found) ? nullptr : found;
+}
+
+void CFuncTrainControls::Spawn() {
+  SpawnControlsBrush(this);
+  SetThink(&CFuncTrainControls::Find);
+}
+
+void CFuncTrainControls::Find() {
+  CFuncTrackTrain *train = CFuncTrackTrain::Instance(FindNamedOfClass(pev->target, "func_tracktrain"));
   if (!train) {
     ALERT(at_console, "No train %s\n", STRING(pev->target));
     return;

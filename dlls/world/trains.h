@@ -20,6 +20,25 @@ enum { SF_TRACK_STARTBOTTOM = 8, SF_TRACK_DONT_MOVE = 0x10 };
 // The think of a pusher that carries it runs every frame.
 enum { FL_ALWAYSTHINK = 0x200000 };
 
+// Degrees of each angle brought into 0..360.
+void FixupAngles(Vector &v);
+// What track trains and vehicles share. Puts the mover at the start of the
+// track its target names, `height` above the node, facing `length` along the
+// track (backwards: the models face back); the node, or null when the target
+// is no track.
+CPathTrack *PlaceAtTrackStart(CBaseEntity *mover, float length, float height, bool noPitch);
+// The track node nearest the mover (or the next one when that lies nearer
+// still); null when none lies within reach.
+CPathTrack *NearestTrackNode(CBaseEntity *mover);
+// The driver's box of a mover from its controls brush, in the mover's own
+// axes; and whether an entity stands in that box.
+void ControlsBox(const entvars_t *pev, const entvars_t *controls, Vector *mins, Vector *maxs);
+int InControlsBox(entvars_t *pev, const entvars_t *test, const Vector &mins, const Vector &maxs);
+// A controls brush: not solid, looking for what it controls at once.
+void SpawnControlsBrush(CBaseEntity *controls);
+// The first entity named `name` of the class; null when there is none.
+edict_t *FindNamedOfClass(string_t name, const char *classname);
+
 class CFuncTrain : public CBasePlatTrain {
  public:
   entvars_t *m_pevCurrentTarget;

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "player_map_fixture.h"
+#include "rule_sets.h"
+#include "vehicle.h"
 
 extern "C" {
 void momentary_rot_button(entvars_t *pev);
 void momentary_door(entvars_t *pev);
+void path_track(entvars_t *pev);
+void func_vehicle(entvars_t *pev);
 }
 
 namespace {
@@ -120,3 +124,186 @@ TEST_F(PlayerControlsTest, WheelStopsAtItsEndWhileHeldAndTheNextPressTurnsItBack
 }
 
 }  // namespace
+
+// --- vehicles ----------------------------------------------------------------------------
+
+namespace {
+
+// A car on a track start at the origin, heading +x, with a wall ahead at x 400
+// and its driver standing on its roof.
+constexpr const char *kCarMap = R"(
+{ "classname" "path_track" "targetname" "start" "origin" "0 0 0" "target" "ahead" }
+{ "classname" "path_track" "targetname" "ahead" "origin" "200 0 0" }
+{ "classname" "func_vehicle" "targetname" "car" "model" "*3" "target" "start" "length" "128" "width" "64"
+  "height" "8" "dmg" "10" }
+)";
+
+class VehicleTest : public PlayerControlsTest {
+ protected:
+  void SetUp() override {
+    PlayerControlsTest::SetUp();
+    host.linkedSymbols = [](const std::string &name) -> void * {
+      if (name == "path_track") return reinterpret_cast<void *>(path_track);
+      if (name == "func_vehicle") return reinterpret_cast<void *>(func_vehicle);
+      return nullptr;
+    };
+    host.brushModels["*3"] = {Vector(-64, -32, -8), Vector(64, 32, 24)};
+    host.worldBoxes.push_back({Vector(400, -1000, 0), Vector(432, 1000, 200), CONTENTS_SOLID});
+  }
+
+  // Loads the car and puts a driver on its roof, standing still.
+  CBasePlayer *DriverOnRoof() {
+    Load(kCarMap);
+    Frames(2, 0);  // the car finds its track
+    CBasePlayer *player = Connect(1, "ann");
+    UTIL_SetOrigin(player->pev, Vector(0, 0, 32 + 36));
+    player->pev->flags |= FL_ONGROUND;
+    player->pev->velocity = Vector(0, 0, 0);
+    Frames(1, 0);
+    return player;
+  }
+
+  CFuncVehicle *Car() { return static_cast<CFuncVehicle *>(CBaseEntity::Instance(Named("car"))); }
+};
+
+}  // namespace
+
+TEST_F(VehicleTest, DriverTakesTheWheelAcceleratesSteersAndLetsGo) {
+  CBasePlayer *player = DriverOnRoof();
+  CFuncVehicle *car = Car();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->pev->angles.y, 180);  // the model faces back along the track
+  EXPECT_EQ(player->pev->groundentity, car->edict());
+
+  Frames(1, IN_USE);
+  EXPECT_TRUE(player->m_afPhysicsFlags & PFLAG_ONTRAIN);
+  EXPECT_EQ(VehicleDriver(car), player);
+
+  // The first step from rest adds level 5 x 0.0006 + 0.00214 of the top speed.
+  Frames(1, IN_FORWARD);
+  EXPECT_NEAR(car->pev->speed, 165 * (5 * 0.0006 + 0.002142857142857143), 1e-4);
+  Frames(30, IN_FORWARD);
+  const float speed = car->pev->speed;
+  EXPECT_GT(speed, 20);
+  EXPECT_GT(car->pev->origin.x, 10);
+  EXPECT_NEAR(car->pev->origin.y, 0, 1e-3f);
+  EXPECT_NEAR(player->pev->origin.x, car->pev->origin.x, 1e-3f) << "the driver rides along";
+
+  // Left: one step every 0.05 s up to eight, turning toward higher yaw.
+  Frames(4, IN_FORWARD | IN_MOVELEFT);
+  EXPECT_EQ(car->m_turnSteps, 4);
+  Frames(10, IN_FORWARD | IN_MOVELEFT);
+  EXPECT_EQ(car->m_turnSteps, 8);
+  EXPECT_GT(car->pev->angles.y, 185);
+  EXPECT_GT(car->pev->origin.y, 1);
+
+  // Let go of the side key: it springs back a step at a time, the first after
+  // 0.1 s, then each time more than 0.1 s have passed (every third frame here).
+  Frames(2, IN_FORWARD);
+  EXPECT_EQ(car->m_turnSteps, 7);
+  Frames(10, IN_FORWARD);
+  EXPECT_EQ(car->m_turnSteps, 4);
+
+  // Let go of everything: a quarter second later it coasts down by 20 each 0.1 s.
+  const float before = car->pev->speed;
+  Frames(4, 0);
+  EXPECT_FLOAT_EQ(car->pev->speed, before);
+  Frames(2, 0);
+  EXPECT_NEAR(car->pev->speed, before - 20, 1e-3f);
+
+  // The use key again: the wheel is free.
+  Frames(1, IN_USE);
+  EXPECT_FALSE(player->m_afPhysicsFlags & PFLAG_ONTRAIN);
+  EXPECT_EQ(VehicleDriver(car), nullptr);
+}
+
+TEST_F(VehicleTest, SteepWallThrowsTheCarBackAndNothingPassesIt) {
+  CBasePlayer *player = DriverOnRoof();
+  CFuncVehicle *car = Car();
+  Frames(1, IN_USE);
+  float lowest = 0;
+  bool bounced = false;
+  for (int i = 0; i < 200 && !bounced; ++i) {
+    Frames(1, IN_FORWARD);
+    EXPECT_LT(car->pev->origin.x + 64, 400) << "frame " << i;
+    bounced = car->pev->speed < 0;
+    lowest = std::fmin(lowest, car->pev->speed);
+  }
+  ASSERT_TRUE(bounced);
+  EXPECT_LT(lowest, -20);
+  const float wallAt = car->pev->origin.x;
+  Frames(2, 0);
+  EXPECT_LT(car->pev->origin.x, wallAt) << "it rolls back from the wall";
+  EXPECT_EQ(VehicleDriver(car), player);
+
+  // A driver who dies lets go; one who leaves is no driver at all.
+  player->TakeDamage(player->pev, player->pev, 500, DMG_GENERIC);
+  EXPECT_EQ(VehicleDriver(car), nullptr);
+  car->m_driver = player;
+  player->m_afPhysicsFlags |= PFLAG_ONTRAIN;
+  host.disconnectClient(1);
+  EXPECT_EQ(VehicleDriver(car), nullptr);
+}
+
+TEST_F(VehicleTest, BlockerOutsideTheFootprintIsCrushedOneInsideOnlyPushed) {
+  Load(kCarMap);
+  Frames(2, 0);
+  CFuncVehicle *car = Car();
+  const struct {
+    Vector at;
+    float health;
+  } kBlockers[] = {
+      {Vector(0, 0, 20), 200},     // over the car's own footprint
+      {Vector(100, 0, 20), 50},    // ahead of it
+      {Vector(0, 60, 20), 50},     // beside it
+      {Vector(0, 0, 200), 50},     // high above it (twice its height)
+  };
+  for (const auto &b : kBlockers) {
+    CBaseEntity *other = GetClassPtr(reinterpret_cast<CBaseEntity *>(&host.createEntity()->v));
+    other->pev->takedamage = DAMAGE_YES;
+    other->pev->health = 200;
+    other->pev->origin = b.at;
+    car->Blocked(other);
+    EXPECT_EQ(other->pev->health, b.health) << b.at.x << " " << b.at.y << " " << b.at.z;
+    EXPECT_GT(other->pev->velocity.z, 250);
+  }
+}
+
+// Engine pitch from the speed: integer arithmetic, capped at 200.
+TEST_F(VehicleTest, EnginePitchFollowsTheSpeedEitherWay) {
+  Load(kCarMap);
+  CFuncVehicle *car = Car();
+  const struct {
+    float speed;
+    int pitch;
+  } kPitches[] = {{0, 60}, {500, 106}, {-500, 106}, {1499, 199}, {1500, 200}, {-3000, 200}};
+  for (const auto &p : kPitches) {
+    messages.sounds.clear();
+    car->m_soundActive = 0;
+    car->pev->speed = p.speed;
+    car->UpdateSound();
+    ASSERT_FALSE(messages.sounds.empty());
+    EXPECT_EQ(messages.sounds.back().sample, "plats/vehicle3.wav");
+    EXPECT_EQ(messages.sounds.back().pitch, p.pitch) << p.speed;
+  }
+}
+
+TEST_F(VehicleTest, ReverseIsHeldToAThirdOfTopSpeedAndHardBrakingSilencesTheEngine) {
+  Load(kCarMap);
+  Frames(2, 0);
+  CFuncVehicle *car = Car();
+  for (int i = 0; i < 200; ++i) car->Use(nullptr, nullptr, USE_SET, -1);
+  EXPECT_FLOAT_EQ(car->pev->speed, -165 * 0.35f);
+
+  car->pev->speed = 150;
+  car->UpdateSound();
+  car->UpdateSound();
+  ASSERT_EQ(car->m_soundActive, 1);
+  messages.events.clear();
+  car->Use(nullptr, nullptr, USE_SET, -1);
+  EXPECT_EQ(car->m_soundActive, 0);
+  ASSERT_EQ(messages.events.size(), 1u);
+  EXPECT_EQ(messages.events[0].b1, 1);
+  EXPECT_EQ(messages.events[0].flags, 10);
+  EXPECT_EQ(messages.events[0].i1 >> 12, 3);
+}
