@@ -221,25 +221,113 @@ struct overviewInfo_t {
   int insetWindowWidth;
 };
 
+// Stand-in: the camera path segment moves in a straight line with even speed;
+// the bend through the neighbouring points and the easing come later.
+class CInterpolation {
+ public:
+  void SetViewAngles(const Vector &start, const Vector &end);
+  void SetFOVs(float start, float end);
+  void SetSmoothing(bool start, bool end);
+  void SetWaypoints(const Vector *previous, const Vector &start, const Vector &end, const Vector *next);
+  void Interpolate(float fraction, Vector *position, Vector *angles, float *fov) const;
+
+  Vector m_fromPoint{0, 0, 0}, m_toPoint{0, 0, 0};
+  Vector m_fromAngles{0, 0, 0}, m_toAngles{0, 0, 0};
+  float m_fromFov = 0, m_toFov = 0;
+  bool m_easeIn = false, m_easeOut = false;
+};
+
+// One point of a director's camera path.
+struct cameraWayPoint_t {
+  float time;  // client time in seconds
+  Vector position;
+  Vector angle;
+  float fov;
+  int flags;  // 2 ease the start of the segment beginning here, 4 its end
+};
+
+// Spectator modes, the values of g_iUser1.
+enum {
+  OBS_CHASE_LOCKED = 1,
+  OBS_CHASE_FREE = 2,
+  OBS_ROAMING = 3,
+  OBS_IN_EYE = 4,
+  OBS_MAP_FREE = 5,
+  OBS_MAP_CHASE = 6,
+};
+enum { MAX_CAM_WAYPOINTS = 32, MAX_DIRECTOR_TEXTS = 8, MAX_OVERVIEW_ENTITIES = 128 };
+
+// What a spectator sees and does: modes, the watched player, the keys as
+// spectator controls, and the broadcast director's commands.
 class CHudSpectator : public CHudBase {
  public:
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float time) override;
+  void Reset() override;
+  void InitHUDData() override;
   float GetFOV() const { return m_spectatorFov; }
+  void SetModes(int main, int inset);
   void HandleButtonsDown(int buttons);
   void HandleButtonsUp(int buttons);
+  void FindNextPlayer(bool reverse);
   void DirectorMessage(int size, void *buffer);
   void DeathMessage(int victim);
   // The director's camera for free roaming; false when it has none.
   bool GetDirectorCamera(Vector &position, Vector &angles);
+  void SetSpectatorStartPosition();
+  void AddWaypoint(float time, const Vector &position, const Vector &angles, float fov, int flags);
+  void SetWayInterpolation(const cameraWayPoint_t *previous, const cameraWayPoint_t *start,
+                           const cameraWayPoint_t *end, const cameraWayPoint_t *next);
+  bool IsActivePlayer(const cl_entity_s *entity) const;
+  void ParseOverviewFile();
+
+  // Console commands.
+  void SpectatorMode();
+  void SpectatorSpray();
+  void SpectatorHelp();
+  void SpectatorMenu();
+  void ToggleScores();
+
   int m_drawPass = 0;  // set by the view: 0 the main view, 1 the inset
+  client_textmessage_t m_directorTexts[MAX_DIRECTOR_TEXTS] = {};
+  char m_directorTextBuffers[MAX_DIRECTOR_TEXTS][128] = {};
+  int m_nextDirectorText = 0;
   overviewInfo_t m_overview{};
   int m_directorFlags = 0;
   float m_overviewZoom = 1;
   Vector m_overviewCenter{0, 0, 0};
+  cvar_t *m_drawNames = nullptr;
+  cvar_t *m_drawCone = nullptr;
+  cvar_t *m_drawStatus = nullptr;
+  cvar_t *m_autoDirector = nullptr;
+  cvar_t *m_pip = nullptr;
+  int m_pathActive = 0;
+  int m_chaseEntity = 0;
+  int m_pathIndex = 0;
+  int m_pathCount = 0;
   Vector m_startOrigin{0, 0, 0};
   Vector m_startAngles{0, 0, 0};
+  CInterpolation m_pathSegment;
+  float m_labelPos[MAX_PLAYERS][3] = {};  // screen x, y and 1 when shown on the overview map, -1 when not
+  HSPRITE m_playerSprite = 0, m_playerSpriteBlue = 0, m_playerSpriteRed = 0, m_deadSprite = 0;
+  HSPRITE m_tileSprite = 0, m_beamSprite = 0, m_cameraSprite = 0, m_crosshairSprite = 0;
+  wrect_t m_crosshairRect{0, 0, 0, 0};
+  float m_nextInputTime = 0;
   float m_spectatorFov = 0;
+  float m_zoomStep = 0;
+  float m_panStep = 0;
+  int m_lastPrimary = 0;
+  int m_lastSecondary = 0;
+  cameraWayPoint_t m_path[MAX_CAM_WAYPOINTS] = {};
+
+ private:
+  int InsetMode() const;
+  void SetInsetMode(int mode);
+  void JumpTo(const Vector &origin, const Vector &angles);
+  void ShowModeTitle(int mode);
+  void SetModeCrosshair(int mode);
+  void ClearSpectatorState();
 };
 
 class CHudGeiger : public CHudBase {
@@ -337,10 +425,26 @@ class CHudMessage : public CHudBase {
   void MessageScanNextChar();
 };
 
+enum { MAX_STATUSTEXT_LENGTH = 128, MAX_STATUSBAR_VALUES = 8, MAX_STATUSBAR_LINES = 2 };
+
+// Two lines describing what the crosshair points at, built from the server's
+// templates with numbered sections and number and player-name placeholders.
 class CHudStatusBar : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
+  void Reset() override;
+  int MsgFunc_StatusText(const char *name, int size, void *buffer);
+  int MsgFunc_StatusValue(const char *name, int size, void *buffer);
+  void ParseStatusString(int line);
+
+  char m_szStatusText[MAX_STATUSBAR_LINES][MAX_STATUSTEXT_LENGTH] = {};  // the templates
+  char m_szStatusBar[MAX_STATUSBAR_LINES][MAX_STATUSTEXT_LENGTH] = {};   // the lines shown
+  int m_iStatusValues[MAX_STATUSBAR_VALUES] = {};                        // value 0 is always 1
+  int m_bReparseString = 0;
+  float *m_pflNameColors[MAX_STATUSBAR_LINES] = {};
+  cvar_t *m_centerId = nullptr;
 };
 
 // One line of the kill feed; icon 0 marks a free line, -1 a weapon without a sprite.
@@ -478,14 +582,30 @@ class CHudScoreboard : public CHudBase {
  public:
   int Init() override;
   int VidInit() override { return 1; }
+  int Draw(float time) override;
+  void InitHUDData() override;
+  int MsgFunc_ScoreInfo(const char *name, int size, void *buffer);
+  int MsgFunc_TeamInfo(const char *name, int size, void *buffer);
+  int MsgFunc_TeamScore(const char *name, int size, void *buffer);
   void UserCmd_ShowScores();
   void UserCmd_HideScores();
   // Highlights, for ten seconds, whoever killed the local player.
   void DeathMsg(int killer, int victim);
-  int m_showScores = 0;
+  // Draws the rows of the team's players ("" those without a team, null
+  // everyone) from `row` on; answers the row after them.
+  int DrawPlayers(int base, float row, int indent, const char *team);
+
+  int m_iNumTeams = 0;
   int m_iLastKilledBy = 0;
-  float m_fLastKillTime = 0;
-  int m_localPlayer = 0;  // index of the local player among 1..63
+  int m_fLastKillTime = 0;  // whole seconds of HUD time the highlight lasts until
+  int m_localPlayer = 0;    // index of the local player among 1..63
+  int m_showScores = 0;
+  cvar_t *m_background = nullptr;
+  cvar_t *m_showPacketLoss = nullptr;
+
+ private:
+  void SumTeams();
+  int NextTeam() const;
 };
 
 class CHudMOTD : public CHudBase {
@@ -655,6 +775,22 @@ struct extra_player_info_t {
   char teamname[16];
 };
 extern extra_player_info_t g_PlayerExtraInfo[MAX_PLAYERS + 1];
+
+// A team of the scoreboard (numbers 1 to 64), as its players' names make it up.
+enum { MAX_TEAMS = 64, MAX_TEAM_NAME = 16 };
+struct team_info_t {
+  char name[MAX_TEAM_NAME];
+  short frags;
+  short deaths;
+  short ping;
+  short packetloss;
+  short ownteam;
+  short players;
+  int already_drawn;
+  int scores_overriden;  // the server's "TeamScore" holds, not the players' sum
+  int teamnumber;
+};
+extern team_info_t g_TeamInfo[MAX_TEAMS + 1];
 extern float g_ColorBlue[3], g_ColorRed[3], g_ColorGreen[3], g_ColorYellow[3], g_ColorGrey[3];
 // A player's team colour; the grey of no team for an index outside 1..64.
 float *GetClientColor(int client_index);

@@ -1,5 +1,6 @@
 // Small HUD elements: the flashlight and its battery, the radiation
-// counter's clicks, the train's speed lever and the status icons.
+// counter's clicks, the train's speed lever, the status bar and the status
+// icons.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,170 @@ int CHudTrain::Draw(float) {
   const int x = gHUD.m_screenInfo.width / 3 + gEngfuncs.spr_width(m_hSprite, 0) / 4;
   const int y = gHUD.m_screenInfo.height - gEngfuncs.spr_height(m_hSprite, 0) - gHUD.m_fontHeight;
   gEngfuncs.spr_draw_additive(m_iPos - 1, x, y, nullptr);
+  return 1;
+}
+
+// --- status bar ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kStatusNameLength = 31;
+constexpr const char kUnknownPlayer[] = "******";
+
+bool IsStatusDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number at `text` (0 without one), held small enough that no
+// number of digits overflows it; `text` moves past the digits.
+int ReadStatusNumber(const char *&text) {
+  int n = 0;
+  for (; IsStatusDigit(*text); ++text)
+    if (n < 1000) n = n * 10 + (*text - '0');
+  return n;
+}
+
+// Appends to a line of at most MAX_STATUSTEXT_LENGTH - 1 characters.
+struct StatusLineWriter {
+  char *line;
+  size_t length;
+  bool Full() const { return length >= MAX_STATUSTEXT_LENGTH - 1; }
+  void Put(char c) {
+    if (!Full()) line[length++] = c;
+    line[length] = '\0';
+  }
+  void Put(const char *text) {
+    for (; *text; ++text) Put(*text);
+  }
+};
+
+}  // namespace
+
+int CHudStatusBar::Init() {
+  gHUD.AddHudElem(this);
+  HOOK_ELEMENT_MESSAGE(m_statusBar, StatusText);
+  HOOK_ELEMENT_MESSAGE(m_statusBar, StatusValue);
+  Reset();
+  m_centerId = gEngfuncs.register_variable("hud_centerid", "0", 1);
+  return 1;
+}
+
+void CHudStatusBar::Reset() {
+  m_flags &= ~HUD_ACTIVE;
+  std::memset(m_szStatusText, 0, sizeof(m_szStatusText));
+  std::memset(m_iStatusValues, 0, sizeof(m_iStatusValues));
+  m_iStatusValues[0] = 1;
+  for (float *&colour : m_pflNameColors) colour = g_ColorYellow;
+}
+
+int CHudStatusBar::MsgFunc_StatusText(const char *, int size, void *buffer) {
+  BEGIN_READ(buffer, size);
+  const int line = READ_BYTE();
+  if (line < 0 || line >= MAX_STATUSBAR_LINES) return 1;
+  const char *text = READ_STRING();
+  if (READ_FAILED()) return 1;
+  std::snprintf(m_szStatusText[line], MAX_STATUSTEXT_LENGTH, "%s", text);
+  m_flags |= HUD_ACTIVE;
+  m_bReparseString = 1;
+  return 1;
+}
+
+int CHudStatusBar::MsgFunc_StatusValue(const char *, int size, void *buffer) {
+  BEGIN_READ(buffer, size);
+  const int index = READ_BYTE();
+  if (index < 1 || index >= MAX_STATUSBAR_VALUES) return 1;
+  const int value = READ_SHORT();
+  if (READ_FAILED()) return 1;
+  m_iStatusValues[index] = value;
+  m_bReparseString = 1;
+  return 1;
+}
+
+// The template is a series of sections, one a line, each shown when the value
+// its leading number names is set; "%iN" stands for value N, "%pN" for the
+// name of the player numbered by value N, "%%" for a percent sign.
+void CHudStatusBar::ParseStatusString(int line) {
+  char buffer[MAX_STATUSTEXT_LENGTH];
+  CHudTextMessage::LocaliseTextString(m_szStatusText[line], buffer, MAX_STATUSTEXT_LENGTH);
+  StatusLineWriter out{m_szStatusBar[line], 0};
+  out.line[0] = '\0';
+  const char *src = buffer;
+  while (*src) {
+    while (*src == '\n') ++src;
+    if (src - buffer >= MAX_STATUSTEXT_LENGTH || out.Full() || !*src) break;
+    const char *text = src;
+    const int n = ReadStatusNumber(text);
+    if (n >= MAX_STATUSBAR_VALUES || !m_iStatusValues[n]) {
+      while (*src && *src != '\n') ++src;
+      continue;
+    }
+    src = text;
+    while (*src && *src != '\n') {
+      if (*src != '%' || !src[1] || src[1] == '\n') {
+        out.Put(*src++);
+        continue;
+      }
+      if (src[1] == '%') {
+        out.Put('%');
+        src += 2;
+        continue;
+      }
+      const char type = src[1];
+      src += 2;
+      const int index = ReadStatusNumber(src);
+      if (index >= MAX_STATUSBAR_VALUES) continue;
+      const int value = m_iStatusValues[index];
+      char expanded[kStatusNameLength + 1] = "";
+      if (type == 'i') {
+        std::snprintf(expanded, sizeof(expanded), "%d", value);
+      } else if (type == 'p') {
+        gHUD.GetAllPlayersInfo();
+        const char *name = value >= 1 && value <= MAX_PLAYERS ? g_PlayerInfoList[value].name : nullptr;
+        if (name) {
+          std::snprintf(expanded, sizeof(expanded), "%s", name);
+          m_pflNameColors[line] = GetClientColor(value);
+        } else {
+          std::snprintf(expanded, sizeof(expanded), "%s", kUnknownPlayer);
+        }
+      }
+      out.Put(expanded);
+    }
+  }
+}
+
+int CHudStatusBar::Draw(float) {
+  if (m_bReparseString) {
+    for (int line = 0; line < MAX_STATUSBAR_LINES; ++line) {
+      m_pflNameColors[line] = g_ColorYellow;
+      ParseStatusString(line);
+    }
+    m_bReparseString = 0;
+  }
+  const int W = gHUD.m_screenInfo.width, H = gHUD.m_screenInfo.height;
+  const int y0 = H - static_cast<int>(static_cast<float>(H) / 480 * 36 + 0.5f) - 4;
+  const bool textMode = hud_textmode && hud_textmode->value == 1;
+  for (int line = 0; line < MAX_STATUSBAR_LINES; ++line) {
+    const char *text = m_szStatusBar[line];
+    int width = 0, height = 13;
+    if (textMode)
+      width = gHUD.DrawHudStringLen(text);
+    else
+      gEngfuncs.draw_console_string_len(text, &width, &height);
+    int x = 4, y = y0 - height * line;
+    if (line == 1 && m_centerId && m_centerId->value != 0) {
+      x = (W - width) / 2 > 1 ? (W - width) / 2 : 1;
+      y = H / 2 + static_cast<int>(static_cast<float>(height) * m_centerId->value);
+    }
+    if (const float *colour = m_pflNameColors[line]) {
+      if (textMode)
+        std::memcpy(g_hud_text_color, colour, sizeof(g_hud_text_color));
+      else
+        gEngfuncs.draw_set_text_color(colour[0], colour[1], colour[2]);
+    }
+    if (textMode)
+      gHUD.DrawHudString(x, y, 9999, text, static_cast<int>(g_hud_text_color[0] * 255),
+                         static_cast<int>(g_hud_text_color[1] * 255), static_cast<int>(g_hud_text_color[2] * 255));
+    else
+      gEngfuncs.draw_console_string(x, y, text);
+  }
   return 1;
 }
 

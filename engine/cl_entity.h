@@ -57,6 +57,7 @@ struct model_s {
   int32_t type;                 // 3 for a studio model
   cache_user_s *submodels;      // studio models: the 16 sequence-group cache slots, made by the client
   cache_user_s cache;           // the model's data
+  char *entities;               // a level's world model: the level's entity text; else null
 };
 
 // The client-side entity (3,016 bytes).

@@ -405,6 +405,36 @@ uint8_t *LoadFile(const char *path, int use, int *length) {
   return bytes;
 }
 
+// The next token of a text: a quoted string, a brace or parenthesis, or a run
+// of other characters; blanks and "//" comments between tokens are skipped.
+// The token buffer holds 1024 bytes; the answer is null at the end.
+char *ParseFile(char *data, char *token) {
+  constexpr size_t kTokenSize = 1024;
+  C().record(ClientCall::Main, 80, {});
+  token[0] = '\0';
+  if (!data) return nullptr;
+  for (;;) {
+    while (*data && static_cast<unsigned char>(*data) <= ' ') ++data;
+    if (!*data) return nullptr;
+    if (data[0] != '/' || data[1] != '/') break;
+    while (*data && *data != '\n') ++data;
+  }
+  size_t length = 0;
+  auto put = [&](char c) {
+    if (length < kTokenSize - 1) token[length++] = c;
+  };
+  if (*data == '"') {
+    for (++data; *data && *data != '"'; ++data) put(*data);
+    if (*data == '"') ++data;
+  } else if (std::strchr("{}()':", *data)) {
+    put(*data++);
+  } else {
+    for (; static_cast<unsigned char>(*data) > ' ' && !std::strchr("{}()':\"", *data); ++data) put(*data);
+  }
+  token[length] = '\0';
+  return data;
+}
+
 void FreeFile(void *buffer) {
   C().record(ClientCall::Main, 81, {});
   FileSystem::FreeFile(buffer);
@@ -522,6 +552,7 @@ void ClientHost::buildTable() {
   table_.get_level_name = GetLevelName;
   table_.paint_viewport_background = PaintViewportBackground;
   table_.load_file = LoadFile;
+  table_.parse_file = ParseFile;
   table_.free_file = FreeFile;
   table_.triangle = &triangle_;
   table_.effects = &effects_;

@@ -164,6 +164,9 @@ class ClientHost {
   std::string gameDirectory = "valve";
   std::string levelName;
   hud_player_info_t players[65]{};
+  // The entity text of the level (blocks of quoted keys and values), held by
+  // the world's model, entity 0's.
+  void setWorldEntities(const std::string &text);
   // The engine's titles table (entry 25). The library keeps the records it
   // is given, so entries stay in place for the life of the host.
   struct Title {
@@ -337,6 +340,8 @@ class ClientHost {
   std::vector<StudioModel> models_;
   std::map<std::string, std::vector<uint8_t>> group_files_;
   std::map<int, std::unique_ptr<cl_entity_s>> entities_;
+  std::unique_ptr<model_s> world_model_;
+  std::vector<char> world_entities_;
   std::vector<void *> allocations_;
   friend struct ClientStudioServices;
   friend struct ClientEventServices;

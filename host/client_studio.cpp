@@ -2,6 +2,7 @@
 // view, matrices, lighting and drawing. Every call is recorded in `calls`
 // (table Studio) so tests can check the order of a draw; drawing itself is
 // left to the real engine.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -306,6 +307,18 @@ void ClientHost::addStudioGroupFile(const std::string &path, std::vector<uint8_t
 model_s *ClientHost::model(int index) {
   if (index < 1 || static_cast<size_t>(index) > models_.size()) return nullptr;
   return models_[static_cast<size_t>(index) - 1].record.get();
+}
+
+void ClientHost::setWorldEntities(const std::string &text) {
+  world_entities_.assign(text.begin(), text.end());
+  world_entities_.push_back('\0');
+  if (!world_model_) {
+    world_model_ = std::make_unique<model_s>();
+    std::memset(world_model_.get(), 0, sizeof(model_s));
+  }
+  std::snprintf(world_model_->name, sizeof(world_model_->name), "maps/%s.bsp", levelName.c_str());
+  world_model_->entities = world_entities_.data();
+  entity(0)->model = world_model_.get();
 }
 
 cl_entity_s *ClientHost::entity(int index) {

@@ -27,6 +27,30 @@ inline std::string DigitSpriteList(std::initializer_list<int> resolutions, bool 
   return text;
 }
 
+// A message payload written field by field, as the server or the director
+// writes it (little-endian; coordinates in eighths).
+struct Payload {
+  std::vector<uint8_t> bytes;
+  Payload &Byte(int v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Payload &Short(int v) {
+    bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+    bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    return *this;
+  }
+  Payload &Long(int v) { return Short(v & 0xFFFF).Short((v >> 16) & 0xFFFF); }
+  Payload &Coords(const Vector &v) {
+    return Short(static_cast<int>(v.x * 8)).Short(static_cast<int>(v.y * 8)).Short(static_cast<int>(v.z * 8));
+  }
+  Payload &String(const std::string &s) {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    bytes.push_back(0);
+    return *this;
+  }
+};
+
 inline void ResetClientState() {
   for (kbutton_t *button : {&in_mlook, &in_klook, &in_jlook, &in_left, &in_right, &in_forward, &in_back,
                             &in_lookup, &in_lookdown, &in_moveleft, &in_moveright, &in_strafe, &in_speed,

@@ -1,5 +1,5 @@
-// The flashlight, the train lever, the radiation counter and the status icons
-// as their messages reach them.
+// The flashlight, the train lever, the radiation counter, the status bar and
+// the status icons as their messages reach them.
 #include "client_fixture.h"
 
 namespace {
@@ -28,6 +28,8 @@ class SmallHudTest : public ClientTest {
     gHUD.m_flashlight.Reset();
     gHUD.m_train.m_iPos = 0;
     gHUD.m_geiger.m_iGeigerRange = 0;
+    gHUD.m_statusBar.Reset();
+    g_PlayerExtraInfo[3] = {};
     ClientTest::TearDown();
   }
   std::vector<vt::host::ClientDraw> SpritesAt(int top) const {
@@ -95,6 +97,99 @@ TEST_F(SmallHudTest, GeigerIsSilentOutOfRange) {
   host.calls.clear();
   for (int frame = 0; frame < 50; ++frame) FrameWithSuit(10 + frame * 0.1f);
   EXPECT_GT(host.callsOf(22).size(), 30u);
+}
+
+// --- status bar -----------------------------------------------------------------------------
+
+std::vector<uint8_t> StatusTextPayload(int line, const std::string &text) {
+  std::vector<uint8_t> payload = {static_cast<uint8_t>(line)};
+  payload.insert(payload.end(), text.begin(), text.end());
+  payload.push_back(0);
+  return payload;
+}
+
+std::vector<uint8_t> StatusValuePayload(int index, int value) {
+  return {static_cast<uint8_t>(index), static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+}
+
+class StatusBarTest : public SmallHudTest {
+ protected:
+  void SetUp() override {
+    SmallHudTest::SetUp();
+    host.players[3].name = "cat";
+    g_PlayerExtraInfo[3].teamnumber = 2;
+  }
+  // The console strings drawn in the last frame, with where and in which colour.
+  std::vector<vt::host::ClientDraw> Lines() const { return DrawsOf(vt::host::ClientDraw::Kind::ConsoleString); }
+  std::string Shown(int line) const { return gHUD.m_statusBar.m_szStatusBar[line]; }
+};
+
+// Sections show when the value they start with is set; placeholders take a
+// value or the name of the player a value numbers, coloured by his team.
+TEST_F(StatusBarTest, TemplateSectionsAndPlaceholders) {
+  host.deliverMessage("StatusText", StatusTextPayload(0, "1 %p1\n2 Health: %i2%%"));
+  host.deliverMessage("StatusValue", StatusValuePayload(1, 3));
+  FrameWithSuit(2);
+  EXPECT_EQ(Shown(0), " cat");
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_EQ(Lines()[0].y, 440);
+  EXPECT_EQ(Lines()[0].x, 4);
+  EXPECT_EQ(gHUD.m_statusBar.m_pflNameColors[0], g_ColorRed);
+
+  host.deliverMessage("StatusValue", StatusValuePayload(2, 85));
+  FrameWithSuit(3);
+  EXPECT_EQ(Shown(0), " cat Health: 85%");
+
+  const struct {
+    const char *text;
+    const char *shown;
+  } cases[] = {
+      {"0zero\nplain\n9never\n3unset", "zeroplain"},  // value 0 is always set
+      {"a%i9b%q1c", "abc"},                              // index past the values, unknown letter
+      {"%p2 here", "****** here"},                       // value 2 (85) names no player
+      {"half 50%", "half 50%"},                        // a lone percent sign stays
+      {"%i1%i1%i1", "333"},
+  };
+  for (const auto &c : cases) {
+    host.deliverMessage("StatusText", StatusTextPayload(0, c.text));
+    FrameWithSuit(4);
+    EXPECT_EQ(Shown(0), c.shown) << c.text;
+  }
+
+  // A long template fills the line to 127 characters and no more.
+  host.deliverMessage("StatusValue", StatusValuePayload(1, 30000));
+  host.deliverMessage("StatusText", StatusTextPayload(0, std::string(40, 'x') + "%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1%i1"));
+  FrameWithSuit(5);
+  EXPECT_EQ(Shown(0).size(), 127u);
+}
+
+TEST_F(StatusBarTest, MessagesOutsideTheLinesAndValuesAreIgnored) {
+  host.deliverMessage("StatusText", StatusTextPayload(0, "1 one %i7"));
+  host.deliverMessage("StatusValue", StatusValuePayload(1, 1));
+  host.deliverMessage("StatusValue", StatusValuePayload(8, 5));
+  host.deliverMessage("StatusValue", StatusValuePayload(0, 0));
+  host.deliverMessage("StatusText", StatusTextPayload(2, "never"));
+  FrameWithSuit(2);
+  EXPECT_EQ(Shown(0), " one 0");
+  EXPECT_EQ(gHUD.m_statusBar.m_iStatusValues[0], 1);
+  EXPECT_STREQ(gHUD.m_statusBar.m_szStatusText[1], "");
+}
+
+// "hud_centerid" puts the second line under the crosshair.
+TEST_F(StatusBarTest, CentredSecondLine) {
+  host.deliverMessage("StatusText", StatusTextPayload(1, "centre"));
+  host.command("hud_centerid 1");
+  FrameWithSuit(2);
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text, "centre");
+  int width = 0, height = 0;
+  host.table().draw_console_string_len("centre", &width, &height);
+  EXPECT_EQ(lines[1].x, (640 - width) / 2);
+  EXPECT_EQ(lines[1].y, 240 + height);
+  host.command("hud_centerid 0");
+  FrameWithSuit(3);
+  EXPECT_EQ(Lines()[1].y, 440 - height) << "otherwise above the first line";
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "SetFog",   "KeyedDLight", "AddShine", "SetSky", "PlayMP3",  "ValClass",   "TeamNames", "Feign",
       "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu",
       "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "Health", "Damage", "SayText", "Geiger", "Train", "Battery", "Flashlight", "FlashBat",
-      "HudText", "GameTitle", "DeathMsg", "SecAmmoVal", "SecAmmoIcon", "TextMsg", "StatusIcon", "MOTD", "ShowMenu"};
+      "HudText", "GameTitle", "StatusText", "StatusValue", "DeathMsg", "SecAmmoVal", "SecAmmoIcon", "TextMsg",
+      "StatusIcon", "MOTD", "ScoreInfo", "TeamScore", "TeamInfo", "ShowMenu"};
   EXPECT_EQ(host.hookOrder(), hooks);
 
   const std::vector<std::string> variables = {
@@ -45,8 +46,9 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "sensitivity", "joystick", "cl_laddermode", "scr_ofsx", "scr_ofsy", "scr_ofsz", "v_centermove",
       "v_centerspeed", "cl_bobcycle", "cl_bob", "cl_bobup", "cl_waterdist", "cl_chasedist",
       "hud_classautokill", "hud_takesshots", "hud_textmode", "zoom_sensitivity_ratio", "cl_autowepswitch",
-      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "hud_saytext", "hud_saytext_time", "hud_deathnotice_time", "cl_rollangle",
-      "cl_rollspeed"};
+      "default_fov", "hud_capturemouse", "hud_draw", "hud_allow_hd", "cl_viewbob", "hud_drawhistory_time", "hud_fastswitch", "hud_saytext", "hud_saytext_time",
+      "spec_drawnames", "spec_drawcone", "spec_drawstatus", "spec_autodirector", "spec_pip", "hud_centerid",
+      "hud_deathnotice_time", "cl_scoreboard_bg", "cl_showpacketloss", "cl_rollangle", "cl_rollspeed"};
   EXPECT_EQ(host.console.registrationOrder(), variables);
   EXPECT_EQ(host.console.find("cl_rollangle")->flags, 17);
   EXPECT_EQ(host.console.find("hud_classautokill")->flags, 3);

@@ -161,6 +161,7 @@ TEST_F(ViewTest, ZeroOrNegativeTimeStepsAndABobWithoutCycleStayFinite) {
 }
 
 TEST_F(ViewTest, ChaseCameraIsStoppedByTheWorld) {
+  host.command("spec_autodirector 0");  // the spectator's own chase camera
   g_iUser1 = 2;
   g_iUser2 = 2;
   host.entity(2)->origin = Vector(0, 0, 0);
