@@ -8,11 +8,13 @@
 
 #include "creature_level.h"
 #include "gamerules.h"
+#include "messages.h"
 #include "player.h"
 #include "sentences.h"
 #include "soundent.h"
 #include "talkmonster.h"
 #include "user_messages.h"
+#include "basemonster.h"
 #include "util.h"
 #include "world.h"
 
@@ -27,6 +29,7 @@ class GruntScene {
  public:
   explicit GruntScene(int soldiers) : host_(Config()) {
     console_.install(host_.engine());
+    messages_.install(host_.engine());  // the soldiers' shots send effects
     std::string error;
     ok_ = host_.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error);
     if (!ok_) return;
@@ -49,6 +52,11 @@ class GruntScene {
     ok_ = host_.connectClient(1, "bench", &reject);
     if (!ok_) return;
     host_.edict(1)->v.flags |= FL_GODMODE;
+    // One command of the player's, which sets the movement code up: the
+    // soldiers' bullets ask it for the surfaces they hit.
+    usercmd_s command{};
+    command.msec = 100;
+    host_.runCommand(1, command);
     // Start-up, the spread first thinks and the squads forming.
     for (int i = 0; i < 10; ++i) Frame();
   }
@@ -60,6 +68,14 @@ class GruntScene {
 
   bool ok() const { return ok_; }
   void Frame() { host_.runFrame(0.1f); }
+  // Soldiers fighting (monster state combat), so the figures are of a fight.
+  int InCombat() const {
+    int n = 0;
+    for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "monster_human_grunt"); e;
+         e = UTIL_FindEntityByClassname(e, "monster_human_grunt"))
+      n += e->MyMonsterPointer()->m_MonsterState == MS_COMBAT;
+    return n;
+  }
 
  private:
   static vt::host::HostConfig Config() {
@@ -81,11 +97,13 @@ class GruntScene {
 
   vt::host::Host host_;
   vt::host::Console console_;
+  vt::host::Messages messages_;
   bool ok_ = false;
 };
 
 void BM_GruntFrame(benchmark::State &state) {
   const int soldiers = static_cast<int>(state.range(0));
+  double fighting = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto scene = std::make_unique<GruntScene>(soldiers);
@@ -96,12 +114,14 @@ void BM_GruntFrame(benchmark::State &state) {
     state.ResumeTiming();
     for (int i = 0; i < kFrames; ++i) scene->Frame();
     state.PauseTiming();
+    fighting += scene->InCombat();
     scene.reset();
     state.ResumeTiming();
   }
   const double frames = static_cast<double>(state.iterations()) * kFrames;
   state.counters["us_per_frame"] =
       benchmark::Counter(frames * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["fighting"] = fighting / static_cast<double>(state.iterations());
   state.counters["us_per_soldier"] =
       benchmark::Counter(frames * soldiers * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

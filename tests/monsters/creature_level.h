@@ -153,6 +153,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_headcrab_health1", "10"}, {"sk_headcrab_dmg_bite1", "10"}, {"sk_hgrunt_health1", "50"},
       {"sk_hgrunt_kick1", "10"},     {"sk_hgrunt_pellets1", "3"},     {"sk_hgrunt_gspeed1", "600"},
       {"sk_9mmAR_bullet1", "3"},     {"sk_9mm_bullet1", "5"},         {"sk_plr_hand_grenade1", "100"},
+      {"sk_monster_head1", "3"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -74,3 +74,22 @@ TEST_F(HeadcrabTest, ALeapBitesThePlayerOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Acid hurts neither kind, though the hit is still taken as one.
+TEST_F(HeadcrabTest, AcidDoesNoHarm) {
+  StartLevel({{{"classname", "monster_headcrab"}, {"origin", "0 0 8"}},
+              {{"classname", "monster_babycrab"}, {"origin", "100 0 8"}}},
+             Vector(600, 600, 37));
+  for (const char *classname : {"monster_headcrab", "monster_babycrab"}) {
+    CBaseMonster *crab = All(classname).at(0);
+    const float health = crab->pev->health;
+    crab->TakeDamage(crab->pev, crab->pev, 5, 0x100000);
+    EXPECT_EQ(crab->pev->health, health) << classname;
+    crab->TakeDamage(crab->pev, crab->pev, 1, DMG_SLASH);
+    EXPECT_EQ(crab->pev->health, health - 1) << classname;
+  }
+}
+
+}  // namespace

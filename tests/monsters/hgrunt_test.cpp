@@ -7,6 +7,7 @@
 
 #include "monsters_fixture.h"
 #include "squadmonster.h"
+#include "weapons.h"
 
 namespace {
 
@@ -161,5 +162,46 @@ TEST_F(GruntTest, DeadSoldiersLieInTheirPose) {
   EXPECT_EQ(AlertCount("Dead hgrunt with bad pose\n"), 2);
   for (CBaseMonster *corpse : corpses) EXPECT_EQ(corpse->pev->deadflag, DEAD_DEAD);
 }
+
+}  // namespace
+
+namespace {
+
+struct HelmetCase {
+  const char *what;
+  const char *weapons;  // the shotgunner wears no helmet
+  int damageBits;
+  float damage;
+  float health;  // of 50, head hits counting three times
+};
+
+const HelmetCase kHelmetHits[] = {
+    {"a small bullet ricochets", "3", DMG_BULLET, 15, 50 - 0.03f},
+    {"a small club ricochets", "3", DMG_CLUB, 20, 50 - 0.03f},
+    {"a big bullet loses 20", "3", DMG_BULLET, 30, 50 - 30},
+    {"fire is not stopped", "3", DMG_BURN, 15, 50 - 45},
+    {"no helmet, no help", "8", DMG_BULLET, 15, 50 - 45},
+};
+
+class GruntHelmetTest : public MonsterLevel, public ::testing::WithParamInterface<HelmetCase> {};
+
+TEST_P(GruntHelmetTest, TheHelmetTakesTheEdgeOffHeadHits) {
+  const HelmetCase &c = GetParam();
+  CBasePlayer *player = StartLevel(
+      {{{"classname", "monster_human_grunt"}, {"origin", "0 0 8"}, {"weapons", c.weapons}}}, Vector(600, 600, 37));
+  CBaseMonster *soldier = All("monster_human_grunt").at(0);
+  ASSERT_EQ(soldier->pev->health, 50);
+  TraceResult tr{};
+  tr.hit = soldier->edict();
+  tr.hit_group = 11;  // the helmet
+  tr.end_position = soldier->pev->origin + Vector(0, 0, 70);
+  ClearMultiDamage();
+  soldier->TraceAttack(player->pev, c.damage, Vector(-1, 0, 0), &tr, c.damageBits);
+  ApplyMultiDamage(player->pev, player->pev);
+  EXPECT_NEAR(soldier->pev->health, c.health, 0.001f);
+  EXPECT_EQ(soldier->m_LastHitGroup, HITGROUP_HEAD);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeadHits, GruntHelmetTest, ::testing::ValuesIn(kHelmetHits));
 
 }  // namespace
