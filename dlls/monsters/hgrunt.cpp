@@ -1,13 +1,14 @@
 // The human soldier and his squad: guns, grenades and kicks, attack slots,
 // cover, spoken calls; the rappelling spawner that drops soldiers down a rope,
 // and the soldier's posed corpse.
+#include "hgrunt.h"
+
 #include "effects.h"
 #include "grenade.h"
 #include "monsters.h"
 #include "sentences.h"
 #include "skilldata.h"
 #include "soundent.h"
-#include "squadmonster.h"
 #include "talkmonster.h"
 #include "weapons.h"
 
@@ -192,73 +193,6 @@ int g_fGruntQuestion;
 
 }  // namespace
 
-class CHGrunt : public CSquadMonster {
- public:
-  void Spawn() override;
-  void Precache() override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_HUMAN_MILITARY; }
-  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
-  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
-  void HandleAnimEvent(MonsterEvent_t *event) override;
-  int IRelationship(CBaseEntity *target) override;
-  int CheckRangeAttack1(float dot, float distance) override;
-  int CheckRangeAttack2(float dot, float distance) override;
-  int CheckMeleeAttack1(float dot, float distance) override;
-  const Schedule_t *ScheduleFromName(const char *name) override;
-  void StartTask(const Task_t *task) override;
-  void RunTask(const Task_t *task) override;
-  const Schedule_t *GetScheduleOfType(int type) override;
-  const Schedule_t *GetSchedule() override;
-  void SetActivity(Activity activity) override;
-  void SetYawSpeed() override;
-  int FCanCheckAttacks() override { return !HasConditions(COND_ENEMY_TOO_FAR); }
-  void CheckAmmo() override {
-    if (m_cAmmoLoaded <= 0) SetConditions(COND_NO_AMMO_LOADED);
-  }
-  int ISoundMask() override { return AISOUND_COMBAT | AISOUND_WORLD | AISOUND_PLAYER | AISOUND_DANGER; }
-  void PrescheduleThink() override;
-  void GibMonster() override;
-  Vector GetGunPosition() override { return pev->origin + Vector(0, 0, m_fStanding ? 60 : 48); }
-  void DeathSound() override;
-  void IdleSound() override;
-  void PainSound() override;
-
-  void SpeakSentence();
-  int FOkToSpeak();
-  void JustSpoke();
-  CBaseEntity *Kick();
-  void Shoot();
-  void Shotgun();
-
-  float m_flNextGrenadeCheck;
-  float m_flNextPainTime;
-  Vector m_vecTossVelocity;
-  int m_fThrowGrenade;
-  int m_fStanding;
-  int m_fFirstEncounter;
-  int m_cClipSize;
-  int m_voicePitch;
-  int m_iSentence;
-  int m_iBrassShell;
-  int m_iShotgunShell;
-
-  static TYPEDESCRIPTION m_SaveData[9];
-  static const char *const pGruntSentences[7];
-  static const Schedule_t *const m_scheduleList[21];
-
- private:
-  void Say(const char *group);
-  void FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce);
-  void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);
-  Vector GrenadeTarget(CBaseEntity *enemy);
-  int GrenadeRefused(float retryIn);
-  const Schedule_t *CombatSchedule();
-  const Schedule_t *TakeCoverSchedule();
-  const Schedule_t *RepelSchedule(const Schedule_t *schedule);
-};
-
 LINK_ENTITY_TO_CLASS(monster_human_grunt, CHGrunt)
 
 TYPEDESCRIPTION CHGrunt::m_SaveData[] = {
@@ -335,7 +269,9 @@ void CHGrunt::Precache() {
   };
   g_engfuncs.precache_model("models/hgrunt.mdl");
   PrecacheSoundList(kSounds);
-  m_voicePitch = RANDOM_LONG(0, 1) == 1 ? 109 + RANDOM_LONG(0, 7) : 100;
+  // A restored soldier precaches again after his saved fields are read: he
+  // keeps the voice he had.
+  if (m_voicePitch == 0) m_voicePitch = RANDOM_LONG(0, 1) == 1 ? 109 + RANDOM_LONG(0, 7) : 100;
   m_iBrassShell = g_engfuncs.precache_model("models/shell.mdl");
   m_iShotgunShell = g_engfuncs.precache_model("models/shotgunshell.mdl");
 }

@@ -17,6 +17,8 @@ extern "C" {
 void worldspawn(entvars_t *pev);
 void bodyque(entvars_t *pev);
 void info_player_start(entvars_t *pev);
+void player(entvars_t *pev);
+void soundent(entvars_t *pev);
 void monster_headcrab(entvars_t *pev);
 void monster_babycrab(entvars_t *pev);
 void monster_human_grunt(entvars_t *pev);
@@ -47,6 +49,8 @@ inline void *Factory(const std::string &name) {
       {"worldspawn", worldspawn},
       {"info_player_start", info_player_start},
       {"bodyque", bodyque},
+      {"player", player},
+      {"soundent", soundent},
       {"monster_headcrab", monster_headcrab},
       {"monster_babycrab", monster_babycrab},
       {"monster_human_grunt", monster_human_grunt},

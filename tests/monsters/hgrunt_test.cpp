@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "hgrunt.h"
 #include "monsters_fixture.h"
+#include "save_game.h"
 #include "squadmonster.h"
 #include "weapons.h"
 
@@ -203,5 +205,57 @@ TEST_P(GruntHelmetTest, TheHelmetTakesTheEdgeOffHeadHits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeadHits, GruntHelmetTest, ::testing::ValuesIn(kHelmetHits));
+
+}  // namespace
+
+namespace {
+
+// What a soldier carries and how he speaks, as his save keeps it.
+struct Kit {
+  int weapons, body, clipSize, ammo, pitch, firstEncounter, leader;
+  float nextGrenadeCheck;
+  bool operator==(const Kit &o) const {
+    return weapons == o.weapons && body == o.body && clipSize == o.clipSize && ammo == o.ammo && pitch == o.pitch &&
+           firstEncounter == o.firstEncounter && leader == o.leader && nextGrenadeCheck == o.nextGrenadeCheck;
+  }
+};
+
+// The leader by his place among the soldiers: a restore may give him
+// another slot.
+std::vector<Kit> Kits(const std::vector<CHGrunt *> &soldiers) {
+  std::vector<Kit> kits;
+  for (CHGrunt *s : soldiers) {
+    const int leader = static_cast<int>(
+        std::find(soldiers.begin(), soldiers.end(), static_cast<CHGrunt *>(s->MySquadLeader())) - soldiers.begin());
+    kits.push_back({s->pev->weapons, s->pev->body, s->m_cClipSize, s->m_cAmmoLoaded, s->m_voicePitch,
+                    s->m_fFirstEncounter, leader, s->m_flNextGrenadeCheck});
+  }
+  return kits;
+}
+
+TEST_F(GruntTest, ASavedSquadComesBackWithItsKitItsLeaderAndItsVoices) {
+  CBasePlayer *player = StartLevel(
+      {Grunt(Vector(-400, -100, 8)), {{"classname", "monster_human_grunt"}, {"origin", "-400 100 8"}, {"weapons", "8"}}},
+      Vector(400, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  Frames(20);
+  const auto before = All<CHGrunt>("monster_human_grunt");
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_TRUE(before[0]->InSquad());
+  EXPECT_EQ(before[1]->m_cClipSize, 8) << "the shotgunner";
+  const std::vector<Kit> kits = Kits(before);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+
+  const auto after = All<CHGrunt>("monster_human_grunt");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_TRUE(Kits(after) == kits) << "the voice too: loading the game does not draw it again";
+}
 
 }  // namespace
