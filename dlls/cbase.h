@@ -504,12 +504,18 @@ class CBaseToggle : public CBaseAnimating {
   Vector m_vecAngle2;
   int m_cTriggersLeft;
   float m_flHeight;
-  EHANDLE m_hActivator;
+#ifndef VT_FRAMEWORK
+  EHANDLE m_hActivator;  // the framework keeps it in CBaseDelay
+#endif
   BASEPTR m_pfnCallWhenMoveDone;
-  Vector m_vecFinalDest;
+  Vector m_vecFinalDest;  // relative to the parent's origin when there is one
   Vector m_vecFinalAngle;
   int m_bitsDamageInflict;
   string_t m_sMaster;
+#ifdef VT_FRAMEWORK
+  float m_flLinearMoveSpeed;
+  float m_flAngularMoveSpeed;
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -531,6 +537,14 @@ class CBaseToggle : public CBaseAnimating {
   void AngularMove(const Vector &destinationAngles, float speed);
   VT_EXPORT void AngularMoveDone();
   int IsLockedByMaster();
+#ifdef VT_FRAMEWORK
+  // Moves start and end in the desired pass.
+  STATE GetState() override;
+  VT_EXPORT void LinearMoveNow();
+  VT_EXPORT void LinearMoveDoneNow();
+  VT_EXPORT void AngularMoveNow();
+  VT_EXPORT void AngularMoveDoneNow();
+#endif
 
   static float AxisValue(int flags, const Vector &angles);
   static void AxisDir(entvars_t *pev);

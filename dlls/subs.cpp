@@ -33,6 +33,11 @@ class CBaseDMStart : public CPointEntity {
 };
 
 LINK_ENTITY_TO_CLASS(info_null, CNullEntity)
+#ifdef VT_FRAMEWORK
+// Their keys are for the map compiler only.
+LINK_ENTITY_TO_CLASS(info_texlights, CNullEntity)
+LINK_ENTITY_TO_CLASS(info_compile_parameters, CNullEntity)
+#endif
 LINK_ENTITY_TO_CLASS(info_player_start, CPointEntity)
 LINK_ENTITY_TO_CLASS(info_landmark, CPointEntity)
 LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)

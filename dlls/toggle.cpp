@@ -4,6 +4,8 @@
 
 #include "util.h"
 
+// The derived framework has its own record and moves.
+#ifndef VT_FRAMEWORK
 TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
     DEFINE_FIELD(CBaseToggle, m_toggle_state, ftInteger),
     DEFINE_FIELD(CBaseToggle, m_flActivateFinished, ftTime),
@@ -25,6 +27,7 @@ TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
     DEFINE_FIELD(CBaseToggle, m_sMaster, ftString),
     DEFINE_FIELD(CBaseToggle, m_bitsDamageInflict, ftInteger),
 };
+#endif
 
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
 static_assert(offsetof(CBaseToggle, m_toggle_state) == 176);
@@ -52,6 +55,7 @@ const FloatKey kFloatKeys[] = {
     {"delay", &CBaseToggle::m_flDelay},
 };
 
+#ifndef VT_FRAMEWORK
 // The remaining error a move corrects with one more, slow move.
 constexpr float kArrivalTolerance = 0.03125f;
 constexpr float kCorrectionSpeed = 100.0f;
@@ -61,6 +65,7 @@ void WaitForever(entvars_t *pev, Vector entvars_t::*rate) {
   pev->*rate = Vector(0, 0, 0);
   pev->nextthink = -1;
 }
+#endif
 constexpr int kVoiceChannel = 2;
 constexpr int kNormalPitch = 100;
 
@@ -85,8 +90,11 @@ void CBaseToggle::KeyValue(KeyValueData *kvd) {
   }
 }
 
+#ifndef VT_FRAMEWORK
 IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
+#endif
 
+#ifndef VT_FRAMEWORK
 // A speed of 0 (a map may say so) would take for ever: the mover keeps its
 // place and no arrival comes due, without dividing by zero. A negative speed
 // gives a travel time in the past, so the arrival think comes due at once and
@@ -143,6 +151,8 @@ void CBaseToggle::AngularMoveDone() {
   if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
 }
 
+#endif
+
 int CBaseToggle::IsLockedByMaster() {
   if (!FStringNull(m_sMaster) && !UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) return 1;
   return 0;
@@ -159,10 +169,12 @@ int RotationAxis(int flags) {
 
 }  // namespace
 
+#ifndef VT_FRAMEWORK
 void CBaseToggle::AxisDir(entvars_t *pev) {
   static const Vector kDirections[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   pev->movedir = kDirections[RotationAxis(pev->spawnflags)];
 }
+#endif
 
 float CBaseToggle::AxisValue(int flags, const Vector &angles) { return angles[RotationAxis(flags)]; }
 

@@ -17,15 +17,17 @@ static_assert(sizeof(CBaseAnimating) == 320);
 static_assert(offsetof(CBaseToggle, m_toggle_state) == 316);
 static_assert(offsetof(CBaseToggle, m_vecPosition1) == 344);
 static_assert(offsetof(CBaseToggle, m_flHeight) == 396);
-static_assert(offsetof(CBaseToggle, m_hActivator) == 400);
-static_assert(offsetof(CBaseToggle, m_pfnCallWhenMoveDone) == 416);
-static_assert(offsetof(CBaseToggle, m_vecFinalDest) == 432);
-static_assert(offsetof(CBaseToggle, m_vecFinalAngle) == 444);
-static_assert(offsetof(CBaseToggle, m_bitsDamageInflict) == 456);
-static_assert(offsetof(CBaseToggle, m_sMaster) == 460);
-static_assert(sizeof(CBaseToggle) == 464);
-static_assert(offsetof(CBaseMonster, m_afConditions) == 464);
-static_assert(offsetof(CBaseMonster, m_iClass) == 956);
-static_assert(sizeof(CBaseMonster) == 968);
+static_assert(offsetof(CBaseToggle, m_hActivator) == offsetof(CBaseDelay, m_hActivator));  // one activator
+static_assert(offsetof(CBaseToggle, m_pfnCallWhenMoveDone) == 400);
+static_assert(offsetof(CBaseToggle, m_vecFinalDest) == 416);
+static_assert(offsetof(CBaseToggle, m_vecFinalAngle) == 428);
+static_assert(offsetof(CBaseToggle, m_bitsDamageInflict) == 440);
+static_assert(offsetof(CBaseToggle, m_sMaster) == 444);
+static_assert(offsetof(CBaseToggle, m_flLinearMoveSpeed) == 448);
+static_assert(offsetof(CBaseToggle, m_flAngularMoveSpeed) == 452);
+static_assert(sizeof(CBaseToggle) == 456);
+static_assert(offsetof(CBaseMonster, m_afConditions) == 456);
+static_assert(offsetof(CBaseMonster, m_iClass) == 948);
+static_assert(sizeof(CBaseMonster) == 960);
 static_assert(offsetof(CWorld, m_pAliasHead) == 272);
 #endif

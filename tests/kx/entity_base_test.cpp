@@ -8,6 +8,9 @@
 #include "movewith.h"
 #include "support/vtable_slot.h"
 
+extern "C" void info_texlights(entvars_t *pev);
+extern "C" void info_compile_parameters(entvars_t *pev);
+
 namespace {
 
 // An entity whose state a test sets, counting its PostSpawn calls.
@@ -142,6 +145,17 @@ TEST_F(KxEntityBaseTest, MonsterDefaultsFromItsKeys) {
   EXPECT_FLOAT_EQ(monster->CalcRatio(nullptr), 0.25f);
   EXPECT_EQ(monster->HasCustomGibs(), 0);
   EXPECT_EQ(VtableSlotOf(&CBaseMonster::HasCustomGibs), VtableSlotOf(&CBaseMonster::GibMonster) + 1);
+}
+
+// Entities for the map compiler only are gone once the level has spawned.
+TEST_F(KxEntityBaseTest, CompilerEntitiesRemoveThemselves) {
+  factories["info_texlights"] = info_texlights;
+  factories["info_compile_parameters"] = info_compile_parameters;
+  Start({{{"classname", "info_texlights"}, {"+0~WHITE", "255 255 255 100"}},
+         {{"classname", "info_compile_parameters"}, {"texdata", "8192"}}});
+  host.runFrame(0.1f);
+  for (const char *name : {"info_texlights", "info_compile_parameters"})
+    EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, name), nullptr) << name;
 }
 
 }  // namespace

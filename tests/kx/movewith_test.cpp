@@ -223,4 +223,65 @@ TEST_F(KxMoveWithTest, WithoutAWorldTheListsReportAndDoNothing) {
   EXPECT_TRUE(host.hasAlert("UpdateOnRemove has no AssistList!\n"));
 }
 
+// A two-state mover that counts its arrivals.
+class CKxMover : public CBaseToggle {
+ public:
+  int arrivals;
+  void Arrived() { ++arrivals; }
+};
+
+// Moves start in the desired pass, are aimed relative to the parent and end
+// exactly where they are due, with the callback.
+TEST_F(KxMoveWithTest, ToggleMovesFollowTheParentAndArriveExactly) {
+  StartWithPlayer();
+  CThinker *train = MakeAt("train", Vector(0, 0, 0), MOVETYPE_PUSH);
+  train->pev->solid = SOLID_BSP;
+  CKxMover *door = Make<CKxMover>("test_mover", "door");
+  door->pev->movetype = MOVETYPE_PUSH;
+  door->pev->solid = SOLID_BSP;
+  UTIL_SetOrigin(door->pev, Vector(10, 0, 0));
+  door->m_MoveWith = host.allocString("train");
+  train->Activate();
+  door->Activate();
+  UTIL_SetVelocity(train, Vector(50, 0, 0));
+
+  door->SetMoveDone(&CKxMover::Arrived);
+  door->m_toggle_state = TS_GOING_UP;
+  EXPECT_EQ(door->GetState(), STATE_TURN_ON);
+  door->LinearMove(Vector(10, 0, 64), 64);
+  EXPECT_EQ(door->pev->velocity, Vector(50, 0, 0));  // not before the desired pass
+  for (int i = 0; i < 15 && !door->arrivals; ++i) RunFrame();
+  ASSERT_EQ(door->arrivals, 1);
+  EXPECT_NEAR(door->pev->origin.x - train->pev->origin.x, 10, 1e-3);
+  EXPECT_NEAR(door->pev->origin.z, 64, 1e-3);
+  EXPECT_EQ(door->pev->velocity, Vector(50, 0, 0));  // its own motion is gone, the train's stays
+
+  // A move to where it stands only calls back; a speed of 0 never arrives.
+  UTIL_SetVelocity(train, Vector(0, 0, 0));
+  door->LinearMove(door->pev->origin - train->pev->origin, 10);
+  RunFrame();
+  EXPECT_EQ(door->arrivals, 2);
+  door->LinearMove(Vector(0, 0, 0), 0);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_EQ(door->arrivals, 2);
+  EXPECT_EQ(door->pev->velocity, Vector(0, 0, 0));
+}
+
+TEST_F(KxMoveWithTest, ToggleStatesAndAxes) {
+  StartWithPlayer();
+  CKxMover *mover = Make<CKxMover>("test_mover", "m");
+  const STATE states[] = {STATE_ON, STATE_OFF, STATE_TURN_ON, STATE_TURN_OFF, STATE_OFF};
+  for (int i = 0; i < 5; ++i) {
+    mover->m_toggle_state = i;
+    EXPECT_EQ(mover->GetState(), states[i]) << i;
+  }
+  mover->pev->spawnflags = SF_DOOR_ROTATE_X;
+  mover->pev->movedir = Vector(0, 0, -1);
+  CBaseToggle::AxisDir(mover->pev);
+  EXPECT_EQ(mover->pev->movedir, Vector(0, 0, -1));
+  mover->pev->movedir = Vector(0, 0, 0);
+  CBaseToggle::AxisDir(mover->pev);
+  EXPECT_EQ(mover->pev->movedir, Vector(1, 0, 0));
+}
+
 }  // namespace

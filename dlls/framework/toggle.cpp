@@ -1,0 +1,131 @@
+// Two-state movers of the framework: a move starts and ends in the desired
+// pass, its destination is taken relative to the parent, its velocity is set
+// so that children follow, and it stops exactly where it is due.
+#include "movewith.h"
+#include "util.h"
+
+TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
+    DEFINE_FIELD(CBaseToggle, m_toggle_state, ftInteger),
+    DEFINE_FIELD(CBaseToggle, m_flActivateFinished, ftTime),
+    DEFINE_FIELD(CBaseToggle, m_flMoveDistance, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flWait, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flLip, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flTWidth, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flTLength, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_vecPosition1, ftPosition),
+    DEFINE_FIELD(CBaseToggle, m_vecPosition2, ftPosition),
+    DEFINE_FIELD(CBaseToggle, m_vecAngle1, ftVector),
+    DEFINE_FIELD(CBaseToggle, m_vecAngle2, ftVector),
+    DEFINE_FIELD(CBaseToggle, m_cTriggersLeft, ftInteger),
+    DEFINE_FIELD(CBaseToggle, m_flHeight, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_pfnCallWhenMoveDone, ftFunction),
+    DEFINE_FIELD(CBaseToggle, m_vecFinalDest, ftPosition),
+    DEFINE_FIELD(CBaseToggle, m_flLinearMoveSpeed, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flAngularMoveSpeed, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_vecFinalAngle, ftVector),
+    DEFINE_FIELD(CBaseToggle, m_sMaster, ftString),
+    DEFINE_FIELD(CBaseToggle, m_bitsDamageInflict, ftInteger),
+};
+static_assert(ARRAYSIZE(CBaseToggle::m_SaveData) == 20);
+IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
+
+STATE CBaseToggle::GetState() {
+  static const STATE kStates[] = {STATE_ON, STATE_OFF, STATE_TURN_ON, STATE_TURN_OFF};
+  return m_toggle_state >= 0 && m_toggle_state < 4 ? kStates[m_toggle_state] : STATE_OFF;
+}
+
+// --- moves --------------------------------------------------------------------------
+
+namespace {
+
+// What a linear and an angular move are made of: the place they change, the
+// destination and speed they keep, and how rates and places are set so that
+// children follow.
+struct MoveKind {
+  Vector entvars_t::*place;
+  Vector CBaseToggle::*destination;
+  float CBaseToggle::*speed;
+  void (*setRate)(CBaseEntity *, const Vector &);
+  void (*assign)(CBaseEntity *, const Vector &, int);
+  BASEPTR done;
+  BASEPTR doneNow;
+};
+
+const MoveKind kLinear = {&entvars_t::origin, &CBaseToggle::m_vecFinalDest, &CBaseToggle::m_flLinearMoveSpeed,
+                          UTIL_SetVelocity, UTIL_AssignOrigin,
+                          static_cast<BASEPTR>(&CBaseToggle::LinearMoveDone),
+                          static_cast<BASEPTR>(&CBaseToggle::LinearMoveDoneNow)};
+const MoveKind kAngular = {&entvars_t::angles, &CBaseToggle::m_vecFinalAngle, &CBaseToggle::m_flAngularMoveSpeed,
+                           UTIL_SetAvelocity, UTIL_SetAngles,
+                           static_cast<BASEPTR>(&CBaseToggle::AngularMoveDone),
+                           static_cast<BASEPTR>(&CBaseToggle::AngularMoveDoneNow)};
+
+// The destination in the world: relative to the parent when there is one.
+Vector Destination(CBaseToggle *mover, const MoveKind &kind) {
+  const Vector &given = mover->*kind.destination;
+  return mover->m_pMoveWith ? given + mover->m_pMoveWith->pev->*kind.place : given;
+}
+
+void ThinkInDesiredPass(CBaseToggle *mover, BASEPTR think) {
+  mover->m_pfnThink = think;
+  UTIL_DesiredThink(mover);
+}
+
+// A speed of 0 (a map may say so) would take for ever: the mover keeps its
+// place and no arrival comes due, without dividing by zero.
+void MoveNow(CBaseToggle *mover, const MoveKind &kind) {
+  const Vector target = Destination(mover, kind);
+  const Vector &place = mover->pev->*kind.place;
+  if (target == place) return ThinkInDesiredPass(mover, kind.doneNow);
+  const float speed = mover->*kind.speed;
+  if (speed == 0) {
+    kind.setRate(mover, Vector(0, 0, 0));
+    mover->DontThink();
+    return;
+  }
+  const Vector delta = target - place;
+  const float travelTime = delta.Length() / speed;
+  mover->SetNextThink(travelTime, 1);
+  mover->m_pfnThink = kind.done;
+  kind.setRate(mover, delta / travelTime);
+}
+
+void MoveDoneNow(CBaseToggle *mover, const MoveKind &kind) {
+  kind.setRate(mover, Vector(0, 0, 0));
+  kind.assign(mover, Destination(mover, kind), 1);
+  mover->DontThink();
+  if (mover->m_pfnCallWhenMoveDone) (mover->*mover->m_pfnCallWhenMoveDone)();
+}
+
+}  // namespace
+
+void CBaseToggle::LinearMove(const Vector &destination, float speed) {
+  m_flLinearMoveSpeed = speed;
+  m_vecFinalDest = destination;
+  ThinkInDesiredPass(this, static_cast<BASEPTR>(&CBaseToggle::LinearMoveNow));
+}
+void CBaseToggle::LinearMoveNow() { MoveNow(this, kLinear); }
+void CBaseToggle::LinearMoveDone() { ThinkInDesiredPass(this, kLinear.doneNow); }
+void CBaseToggle::LinearMoveDoneNow() { MoveDoneNow(this, kLinear); }
+
+void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
+  m_flAngularMoveSpeed = speed;
+  m_vecFinalAngle = destinationAngles;
+  ThinkInDesiredPass(this, static_cast<BASEPTR>(&CBaseToggle::AngularMoveNow));
+}
+void CBaseToggle::AngularMoveNow() { MoveNow(this, kAngular); }
+void CBaseToggle::AngularMoveDone() { ThinkInDesiredPass(this, kAngular.doneNow); }
+void CBaseToggle::AngularMoveDoneNow() { MoveDoneNow(this, kAngular); }
+
+// --- directions --------------------------------------------------------------------
+
+// A direction a key already gave stays.
+void CBaseToggle::AxisDir(entvars_t *pev) {
+  if (pev->movedir != Vector(0, 0, 0)) return;
+  if (pev->spawnflags & SF_DOOR_ROTATE_Z)
+    pev->movedir = Vector(0, 0, 1);
+  else if (pev->spawnflags & SF_DOOR_ROTATE_X)
+    pev->movedir = Vector(1, 0, 0);
+  else
+    pev->movedir = Vector(0, 1, 0);
+}
