@@ -94,7 +94,8 @@ void MoveDoneNow(CBaseToggle *mover, const MoveKind &kind) {
   kind.setRate(mover, Vector(0, 0, 0));
   kind.assign(mover, Destination(mover, kind), 1);
   mover->DontThink();
-  if (mover->m_pfnCallWhenMoveDone) (mover->*mover->m_pfnCallWhenMoveDone)();
+  CBaseEntity *entity = mover;
+  if (const BASEPTR callback = mover->m_pfnCallWhenMoveDone) (entity->*callback)();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Sliding, rotating and lever-driven doors, and water that moves like one.
+// The derived framework has versions of its own of all of them.
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,27 +21,7 @@ enum {
 constexpr float kDefaultDoorSpeed = 100;
 constexpr float kMomentaryArrival = 0.1f;  // a lever's door reaches each new place this soon
 
-const char *const kDoorMoveSounds[] = {
-    "doors/doormove1.wav", "doors/doormove2.wav", "doors/doormove3.wav", "doors/doormove4.wav",
-    "doors/doormove5.wav", "doors/doormove6.wav", "doors/doormove7.wav", "doors/doormove8.wav",
-    "doors/doormove9.wav", "doors/doormove10.wav",
-};
-const char *const kDoorStopSounds[] = {
-    "doors/doorstop1.wav", "doors/doorstop2.wav", "doors/doorstop3.wav", "doors/doorstop4.wav",
-    "doors/doorstop5.wav", "doors/doorstop6.wav", "doors/doorstop7.wav", "doors/doorstop8.wav",
-};
-const CNumberedSounds kDoorMoveTable{1, kDoorMoveSounds, 10, kNullSound};
-const CNumberedSounds kMomentaryMoveTable{1, kDoorMoveSounds, 8, kNullSound};
-const CNumberedSounds kDoorStopTable{1, kDoorStopSounds, 8, kNullSound};
-
 uint8_t ByteKey(const char *text) { return static_cast<uint8_t>(UTIL_TextToInt(text)); }
-
-void StopDoorSound(edict_t *e, string_t sound) {
-  g_engfuncs.emit_sound(e, CHAN_STATIC, STRING(sound), 0, 0, SND_STOP, PITCH_NORM);
-}
-void PlayDoorSound(edict_t *e, string_t sound) {
-  g_engfuncs.emit_sound(e, CHAN_STATIC, STRING(sound), 1, kMoverAttenuation, 0, PITCH_NORM);
-}
 
 }  // namespace
 
@@ -207,7 +188,7 @@ float CBaseDoor::SwingSign() {
 
 void CBaseDoor::DoorGoUp() {
   if (!Silent() && m_toggle_state != TS_GOING_UP && m_toggle_state != TS_GOING_DOWN)
-    PlayDoorSound(edict(), pev->noise1);
+    PlayMoverSound(edict(), pev->noise1);
   m_toggle_state = TS_GOING_UP;
   SetMoveDone(&CBaseDoor::DoorHitTop);
   if (Rotating())
@@ -218,7 +199,7 @@ void CBaseDoor::DoorGoUp() {
 
 void CBaseDoor::DoorGoDown() {
   if (!Silent() && m_toggle_state != TS_GOING_UP && m_toggle_state != TS_GOING_DOWN)
-    PlayDoorSound(edict(), pev->noise1);
+    PlayMoverSound(edict(), pev->noise1);
   m_toggle_state = TS_GOING_DOWN;
   SetMoveDone(&CBaseDoor::DoorHitBottom);
   if (Rotating())
@@ -229,8 +210,8 @@ void CBaseDoor::DoorGoDown() {
 
 void CBaseDoor::DoorHitTop() {
   if (!Silent()) {
-    StopDoorSound(edict(), pev->noise1);
-    PlayDoorSound(edict(), pev->noise2);
+    StopMoverSound(edict(), pev->noise1);
+    PlayMoverSound(edict(), pev->noise2);
   }
   m_toggle_state = TS_AT_TOP;
   if (pev->spawnflags & SF_DOOR_NO_AUTO_RETURN) {
@@ -246,8 +227,8 @@ void CBaseDoor::DoorHitTop() {
 
 void CBaseDoor::DoorHitBottom() {
   if (!Silent()) {
-    StopDoorSound(edict(), pev->noise1);
-    PlayDoorSound(edict(), pev->noise2);
+    StopMoverSound(edict(), pev->noise1);
+    PlayMoverSound(edict(), pev->noise2);
   }
   m_toggle_state = TS_AT_BOTTOM;
   SetDoorTouch();
@@ -263,7 +244,7 @@ void CBaseDoor::Blocked(CBaseEntity *other) {
     other->Use(this, this, USE_ON, 0);
 
   if (m_flWait >= 0) {
-    if (!Silent()) StopDoorSound(edict(), pev->noise1);
+    if (!Silent()) StopMoverSound(edict(), pev->noise1);
     Reverse();
   }
 
@@ -285,7 +266,7 @@ void CBaseDoor::Blocked(CBaseEntity *other) {
         door->pev->avelocity = Vector(0, 0, 0);
       }
     }
-    if (!Silent()) StopDoorSound(edict(), pev->noise1);
+    if (!Silent()) StopMoverSound(edict(), pev->noise1);
     door->Reverse();
   }
 }
@@ -395,7 +376,7 @@ void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
   if (speed == 0) return;
   const bool moving = !(pev->nextthink < pev->ltime || pev->nextthink == 0);
   if (!moving)
-    PlayDoorSound(edict(), pev->noise1);
+    PlayMoverSound(edict(), pev->noise1);
   else if (target == m_vecFinalDest)
     return;
   SetMoveDone(&CMomentaryDoor::MomentaryMoveDone);
@@ -408,8 +389,8 @@ void CMomentaryDoor::MomentaryMoveDone() {
 }
 
 void CMomentaryDoor::StopMoveSound() {
-  StopDoorSound(edict(), pev->noise1);
-  PlayDoorSound(edict(), pev->noise2);
+  StopMoverSound(edict(), pev->noise1);
+  PlayMoverSound(edict(), pev->noise2);
   pev->nextthink = -1;
   SetThink(nullptr);
 }

@@ -41,10 +41,32 @@ string_t LockSound(int number) {
   return MAKE_STRING(name);
 }
 
+const char *const kDoorMoveSounds[] = {
+    "doors/doormove1.wav", "doors/doormove2.wav", "doors/doormove3.wav", "doors/doormove4.wav",
+    "doors/doormove5.wav", "doors/doormove6.wav", "doors/doormove7.wav", "doors/doormove8.wav",
+    "doors/doormove9.wav", "doors/doormove10.wav",
+};
+const char *const kDoorStopSounds[] = {
+    "doors/doorstop1.wav", "doors/doorstop2.wav", "doors/doorstop3.wav", "doors/doorstop4.wav",
+    "doors/doorstop5.wav", "doors/doorstop6.wav", "doors/doorstop7.wav", "doors/doorstop8.wav",
+};
+
 const char *const kSparkSounds[] = {"buttons/spark1.wav", "buttons/spark2.wav", "buttons/spark3.wav",
                                     "buttons/spark4.wav", "buttons/spark5.wav", "buttons/spark6.wav"};
 
 }  // namespace
+
+const CNumberedSounds kDoorMoveTable{1, kDoorMoveSounds, 10, kNullSound};
+const CNumberedSounds kMomentaryMoveTable{1, kDoorMoveSounds, 8, kNullSound};
+const CNumberedSounds kDoorStopTable{1, kDoorStopSounds, 8, kNullSound};
+
+void StopMoverSound(edict_t *e, string_t sound) {
+  g_engfuncs.emit_sound(e, CHAN_STATIC, STRING(sound), 0, 0, SND_STOP, PITCH_NORM);
+}
+
+void PlayMoverSound(edict_t *e, string_t sound) {
+  g_engfuncs.emit_sound(e, CHAN_STATIC, STRING(sound), 1, kMoverAttenuation, 0, PITCH_NORM);
+}
 
 const char *CNumberedSounds::Name(int number) const {
   const int i = number - first;

@@ -26,6 +26,15 @@ struct CNumberedSounds {
   string_t Precache(int number) const;
 };
 
+// The movement sounds of doors ("movesnd" 1 to 10, a lever's door 1 to 8) and
+// their stop sounds ("stopsnd" 1 to 8).
+extern const CNumberedSounds kDoorMoveTable;
+extern const CNumberedSounds kMomentaryMoveTable;
+extern const CNumberedSounds kDoorStopTable;
+// A mover's sound on the static channel, started at full volume or stopped.
+void PlayMoverSound(edict_t *e, string_t sound);
+void StopMoverSound(edict_t *e, string_t sound);
+
 // The far stop of a sliding mover: from its place along `movedir` by its own
 // size less two units on each face, less the lip.
 Vector LinearMoverStop(entvars_t *pev, float lip);
