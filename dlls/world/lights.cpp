@@ -2,6 +2,7 @@
 // in; at run time a named light with a style of 32 or more switches its
 // style's pattern, and the environment light publishes the sky's colour and
 // direction.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,13 @@ void SetSkyVariable(const char *name, int value) {
 }
 
 // The sky colour the engine lights the world with, from a "_light" value.
-int SkyColor(int value) { return static_cast<int>(std::pow(value / 114.0f, 0.6f) * 264); }
+// A map's colour below 0 gives no light, and a huge one is held to what an
+// integer holds, rather than reaching a conversion that has no result.
+int SkyColor(long long value) {
+  if (value <= 0) return 0;
+  const float scaled = std::pow(static_cast<float>(value) / 114.0f, 0.6f) * 264;
+  return scaled >= 2147483648.0f ? INT_MAX : static_cast<int>(scaled);
+}
 
 }  // namespace
 
@@ -103,16 +110,14 @@ void CEnvLight::KeyValue(KeyValueData *kvd) {
   // Components the value leaves out count as 0.
   int r = 0, g = 0, b = 0, intensity = 0;
   const int read = std::sscanf(kvd->szValue, "%d %d %d %d\n", &r, &g, &b, &intensity);
+  long long colour[3] = {r, g, b};
   if (read == 1) {
-    g = b = r;
+    colour[1] = colour[2] = r;
   } else if (read == 4) {
-    r = r * intensity / 255;
-    g = g * intensity / 255;
-    b = b * intensity / 255;
+    for (long long &c : colour) c = c * intensity / 255;
   }
-  SetSkyVariable("sv_skycolor_r", SkyColor(r));
-  SetSkyVariable("sv_skycolor_g", SkyColor(g));
-  SetSkyVariable("sv_skycolor_b", SkyColor(b));
+  static const char *const kSkyColor[] = {"sv_skycolor_r", "sv_skycolor_g", "sv_skycolor_b"};
+  for (int i = 0; i < 3; ++i) SetSkyVariable(kSkyColor[i], SkyColor(colour[i]));
   kvd->fHandled = 1;
 }
 

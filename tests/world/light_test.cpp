@@ -78,6 +78,8 @@ TEST_F(LightTest, EnvironmentLightPublishesTheSky) {
       {"255 255 255 200", "369", "369", "369"},
       {"114", "264", "264", "264"},
       {"114 0 228 255", "264", "0", "400"},
+      {"-5 114 -1 255", "0", "264", "0"},                                  // no light below 0
+      {"2000000000 0 2000000000 2000000000", "2147483647", "0", "2147483647"},  // held to an int
   };
   for (const auto &c : cases) {
     SpawnWithKeys(host, light_environment, "light_environment", {{"_light", c.value}, {"angles", "0 90 0"}});
