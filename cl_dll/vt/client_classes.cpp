@@ -391,3 +391,7 @@ void CBasePlayerAmmo::Materialize() {}
 // --- projectiles: none are made on the client --------------------------------------
 
 CGrenade *CGrenade::ShootTimed(entvars_t *, Vector, Vector, float) { return nullptr; }
+CGrenade *CGrenade::ShootContact(entvars_t *, Vector, Vector) { return nullptr; }
+
+int CShotgun::Save(CSave &) { return 1; }
+int CShotgun::Restore(CRestore &) { return 1; }

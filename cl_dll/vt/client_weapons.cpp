@@ -43,11 +43,17 @@ CGlock g_Glock;
 CGauss g_Gauss;
 CCrowbar g_Crowbar;
 CHandGrenade g_HandGren;
+CPython g_Python;
+CMP5 g_Mp5;
+CShotgun g_Shotgun;
 CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Glock,
     &g_Gauss,
     &g_Crowbar,
     &g_HandGren,
+    &g_Python,
+    &g_Mp5,
+    &g_Shotgun,
 };
 
 enum { DEAD_DISCARDED = 5 };

@@ -159,6 +159,15 @@ void W_Precache() {
 
 bool WeaponsInMultiplayer() { return IsMultiplayerGame(); }
 
+// --- save tables of the weapons whose records live with the bases ------------------
+
+TYPEDESCRIPTION CShotgun::m_SaveData[] = {
+    DEFINE_FIELD(CShotgun, m_flNextReload, ftTime),
+    DEFINE_FIELD(CShotgun, m_fInSpecialReload, ftInteger),
+    DEFINE_FIELD(CShotgun, m_flPumpTime, ftTime),
+};
+IMPLEMENT_SAVERESTORE(CShotgun, CBasePlayerWeapon)
+
 bool CanAttack(float attackTime, float curTime, int isPredicted) {
   if (!isPredicted) return curTime >= attackTime;
   return std::floor(attackTime * 1000.0f) / 1000.0f <= 0.0f;

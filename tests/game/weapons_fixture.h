@@ -21,6 +21,14 @@ extern "C" void weaponbox(entvars_t *pev);
 extern "C" void weapon_crowbar(entvars_t *pev);
 extern "C" void weapon_handgrenade(entvars_t *pev);
 extern "C" void grenade(entvars_t *pev);
+extern "C" void weapon_357(entvars_t *pev);
+extern "C" void weapon_9mmAR(entvars_t *pev);
+extern "C" void weapon_shotgun(entvars_t *pev);
+extern "C" void ammo_357(entvars_t *pev);
+extern "C" void ammo_9mmAR(entvars_t *pev);
+extern "C" void ammo_9mmbox(entvars_t *pev);
+extern "C" void ammo_ARgrenades(entvars_t *pev);
+extern "C" void ammo_buckshot(entvars_t *pev);
 
 // A weapon whose description and answers the test sets, and which records
 // what the firing loop asked of it.

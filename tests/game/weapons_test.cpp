@@ -3,6 +3,7 @@
 // pistol from the command to the client's messages.
 #include <cmath>
 
+#include "soundent.h"
 #include "weapons_fixture.h"
 
 #include "gauss.h"
@@ -869,13 +870,56 @@ std::vector<int> CTestCreature::sDamage;
 
 class ArsenalTest : public WeaponsTest {
  protected:
+  // The whole arsenal is known to the weapons' precache here (so "buckshot"
+  // comes first in the ammunition registry, as in the game).
+  void SetUp() override {
+    WeaponsTest::SetUp();
+    factories.insert({{"weapon_357", weapon_357},
+                      {"weapon_9mmAR", weapon_9mmAR},
+                      {"weapon_shotgun", weapon_shotgun},
+                      {"ammo_357", ammo_357},
+                      {"ammo_9mmAR", ammo_9mmAR},
+                      {"ammo_9mmbox", ammo_9mmbox},
+                      {"ammo_ARgrenades", ammo_ARgrenades},
+                      {"ammo_buckshot", ammo_buckshot}});
+  }
+
+  // The spread of the last of `shots` pellets fired with the player's seed.
+  Vector SpreadOf(int shots, float spreadX, float spreadY) const {
+    const auto seed = static_cast<uint32_t>(player->m_iRandomSeed) + static_cast<uint32_t>(shots);
+    const float x = UTIL_SharedRandomFloat(seed, -0.5f, 0.5f) + UTIL_SharedRandomFloat(seed + 1, -0.5f, 0.5f);
+    const float y = UTIL_SharedRandomFloat(seed + 2, -0.5f, 0.5f) + UTIL_SharedRandomFloat(seed + 3, -0.5f, 0.5f);
+    return Vector(x * spreadX, y * spreadY, 0);
+  }
+
+  // Steps with the buttons up until `sample` is heard; answers the time then
+  // (0 when it never was).
+  float StepUntilHeard(const std::string &sample, int maxSteps) {
+    for (int i = 0; i < maxSteps; ++i) {
+      Step(0);
+      for (const auto &sound : messages.sounds)
+        if (sound.sample == sample) return host.globals().time;
+    }
+    return 0;
+  }
+
+  void ExpectShotEvent(const char *script, const Vector &dir) {
+    const auto shots = EventsOf(script);
+    ASSERT_EQ(shots.size(), 1u) << script;
+    EXPECT_EQ(shots[0].flags, FEV_NOTHOST);
+    EXPECT_EQ(shots[0].invoker, 1);
+    EXPECT_FLOAT_EQ(shots[0].f1, dir.x);
+    EXPECT_FLOAT_EQ(shots[0].f2, dir.y);
+    EXPECT_EQ(shots[0].i1 + shots[0].i2 + shots[0].b1 + shots[0].b2, 0);
+  }
+
   // The player, standing, with the weapon of `classname` in hand and ready.
   template <class T>
   T *Armed(const char *classname, float deathmatch = 0) {
     Begin(deathmatch);
     Floor();
     T *weapon = PickUp<T>(classname);
-    Steps(6, 0);  // the deploy's half second
+    Steps(8, 0);  // the deploy's half second, and a first idle
     messages.clear();
     return weapon;
   }
@@ -960,15 +1004,16 @@ TEST_F(ArsenalTest, CrowbarMissesTryOnceMoreAndWallsAreDentedLater) {
   EXPECT_EQ(player->m_iWeaponVolume, 512);
   EXPECT_NEAR(crowbar->m_trLastHit.end_position.x, gun.x + 20, 0.1f);
 
-  EXPECT_TRUE(Named("decal").empty() && Named("world decal").empty());
+  auto dented = [&] {
+    for (const auto &m : messages.messages)
+      if (messages.decode(m).name.find("decal") != std::string::npos) return true;
+    return false;
+  };
+  host.runFrame();
+  EXPECT_FALSE(dented());
   host.runFrame();
   host.runFrame();
-  bool dented = false;
-  for (const auto &m : messages.messages) {
-    const std::string name = messages.decode(m).name;
-    dented = dented || name.find("decal") != std::string::npos;
-  }
-  EXPECT_TRUE(dented) << "the dent follows the blow by 0.2 s";
+  EXPECT_TRUE(dented()) << "the dent follows the blow by 0.2 s";
 }
 
 TEST_F(ArsenalTest, HullHitsAreResolvedToTheNearestCornerLine) {
@@ -1279,6 +1324,165 @@ TEST_F(ChargedWeaponsTest, GaussReflectsOffGlancingWallsAndPunchesOnceThroughThi
   EXPECT_EQ(CDamageRecorder::sTaken[0].rfind("behind:", 0), 0u);
   EXPECT_EQ(CDamageRecorder::sTaken[0].substr(CDamageRecorder::sTaken[0].size() - 3), ":64");
   EXPECT_EQ(CDamageRecorder::sTaken[1], "behind:184:2");
+}
+
+// --- the revolver, the rifle and the shotgun ------------------------------------------------------
+
+class FirearmsTest : public ArsenalTest, public ::testing::WithParamInterface<float> {};
+INSTANTIATE_TEST_SUITE_P(SingleAndMultiplayer, FirearmsTest, ::testing::Values(0.0f, 1.0f));
+
+TEST_P(FirearmsTest, RevolverZoomsOnlyInMultiplayerAndReloadsOutOfTheZoom) {
+  const float deathmatch = GetParam();
+  {
+    auto *python = Armed<CPython>("weapon_357", deathmatch);
+    ASSERT_NE(python, nullptr);
+    EXPECT_STREQ(STRING(python->pev->classname), "weapon_357");
+    EXPECT_EQ(python->pev->body, deathmatch ? 1 : 0) << "the scope shows where the zoom works";
+
+    Step(IN_ATTACK2);
+    EXPECT_EQ(player->pev->fov, deathmatch ? 40 : 0);
+    EXPECT_EQ(player->m_iFOV, deathmatch ? 40 : 0);
+    if (!deathmatch) return;
+    Steps(6, 0);
+    Step(IN_ATTACK2);
+    EXPECT_EQ(player->pev->fov, 0) << "a second press zooms out";
+
+    Steps(6, 0);
+    Step(IN_ATTACK2);
+    Step(IN_ATTACK);
+    EXPECT_EQ(python->m_iClip, 5);
+    ExpectShotEvent("events/python.sc", SpreadOf(1, 0.00873f, 0.00873f));
+    EXPECT_EQ(player->m_iWeaponVolume, 1000);
+    EXPECT_FLOAT_EQ(python->m_flNextPrimaryAttack, 0.65f);
+
+    player->m_rgAmmo[GetAmmoIndex("357")] = 12;
+    Steps(7, 0);
+    Step(IN_RELOAD);
+    EXPECT_EQ(python->m_fReloading, 1);
+    EXPECT_EQ(player->pev->fov, 0) << "a reload drops the zoom";
+    EXPECT_EQ(python->m_fZoomed, 0);
+
+    // The cylinder's sound comes 1.5 s later, at the next idle after that:
+    // the one that follows the end of the two-second reload.
+    const float started = host.globals().time;
+    EXPECT_NEAR(StepUntilHeard("weapons/357_reload1.wav", 25) - started, 2.0f, 0.01f);
+    EXPECT_EQ(python->m_iClip, 6);
+  }
+}
+
+TEST_P(FirearmsTest, RifleFiresBurstsAndLaunchesContactGrenades) {
+  const float deathmatch = GetParam();
+  {
+    auto *rifle = Armed<CMP5>("weapon_9mmAR", deathmatch);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->m_iClip, deathmatch ? 50 : 25) << "a multiplayer rifle comes with a full clip";
+    const int grenades = GetAmmoIndex("ARgrenades");
+    EXPECT_EQ(rifle->m_iSecondaryAmmoType, grenades) << "the launcher's ammunition is known from the pick-up";
+    EXPECT_EQ(player->m_rgAmmo[grenades], 0);
+
+    Step(IN_ATTACK);
+    const float spread = deathmatch ? 0.05234f : 0.02618f;
+    ExpectShotEvent("events/mp5.sc", SpreadOf(1, spread, spread));
+    EXPECT_EQ(rifle->m_iClip, deathmatch ? 49 : 24);
+    Steps(4, IN_ATTACK);
+    EXPECT_EQ(rifle->m_iClip, deathmatch ? 45 : 20) << "ten rounds a second";
+
+    // No grenades: one click, and no wait.
+    messages.clear();
+    Steps(2, IN_ATTACK2);
+    const auto clicks = Samples();
+    EXPECT_EQ(std::count(clicks.begin(), clicks.end(), "weapons/357_cock1.wav"), 1);
+    EXPECT_LE(rifle->m_flNextSecondaryAttack, 0);
+
+    player->m_rgAmmo[grenades] = 1;
+    const Vector eye = player->pev->origin + player->pev->view_ofs;
+    Step(IN_ATTACK2);
+    CBaseEntity *launched = UTIL_FindEntityByClassname(nullptr, "grenade");
+    ASSERT_NE(launched, nullptr);
+    EXPECT_NEAR((launched->pev->origin - (eye + Vector(16, 0, 0))).Length(), 0, 0.5f);
+    EXPECT_NEAR(launched->pev->velocity.x, 800, 0.5f);
+    EXPECT_EQ(launched->pev->owner, player->edict());
+    EXPECT_EQ(player->m_rgAmmo[grenades], 0);
+    EXPECT_EQ(player->m_iExtraSoundTypes, AISOUND_DANGER);
+    EXPECT_FLOAT_EQ(rifle->m_flNextPrimaryAttack, 0.9f) << "the launch holds the rifle a second";
+    const auto launches = EventsOf("events/mp52.sc");
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].f1 + launches[0].f2, 0);
+  }
+}
+
+TEST_F(ArsenalTest, ShotgunReloadsShellByShellAsItIdles) {
+  auto *shotgun = Armed<CShotgun>("weapon_shotgun");
+  ASSERT_NE(shotgun, nullptr);
+  const int shells = GetAmmoIndex("buckshot");
+  EXPECT_EQ(shells, 1);
+  EXPECT_EQ(shotgun->m_iClip, 8);
+
+  Step(IN_ATTACK);
+  EXPECT_EQ(shotgun->m_iClip, 7);
+  ExpectShotEvent("events/shotgun1.sc", SpreadOf(6, 0.08716f, 0.08716f));
+  // The pump is heard half a second of server time later.
+  const float fired = host.globals().time;
+  EXPECT_NEAR(StepUntilHeard("weapons/scock1.wav", 8) - fired, 0.6f, 1e-3) << "the first frame past 0.5 s";
+
+  // One shell left: both barrels start a reload and click.
+  shotgun->m_iClip = 1;
+  player->m_rgAmmo[shells] = 2;
+  Steps(10, 0);
+  messages.clear();
+  Step(IN_ATTACK2);
+  EXPECT_EQ(shotgun->m_iClip, 1);
+  EXPECT_EQ(shotgun->m_fInSpecialReload, 1);
+  EXPECT_EQ(player->pev->weapon_anim, 5);
+  EXPECT_EQ(Samples(), std::vector<std::string>{"weapons/357_cock1.wav"});
+
+  // The idles drive it on: a shell goes in, then the next, then the pump.
+  std::vector<std::pair<int, int>> stages;  // (stage, clip) as they change
+  int endingAnim = -1;
+  for (int i = 0; i < 40 && endingAnim < 0; ++i) {
+    Step(0);
+    const std::pair<int, int> now(shotgun->m_fInSpecialReload, shotgun->m_iClip);
+    if (stages.empty() || stages.back() != now) stages.push_back(now);
+    if (now.first == 0) endingAnim = player->pev->weapon_anim;
+  }
+  const std::vector<std::pair<int, int>> expected = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {0, 3}};
+  EXPECT_EQ(stages, expected);
+  EXPECT_EQ(player->m_rgAmmo[shells], 0);
+  EXPECT_EQ(endingAnim, 4) << "the pump ends it";
+
+  // A shot in the middle of a reload keeps what went in.
+  player->m_rgAmmo[shells] = 5;
+  shotgun->m_iClip = 2;
+  shotgun->m_fInSpecialReload = 1;
+  shotgun->m_flTimeWeaponIdle = -0.001f;
+  Steps(12, 0);
+  const int loaded = shotgun->m_iClip;
+  EXPECT_GT(loaded, 2);
+  messages.clear();
+  Step(IN_ATTACK2);
+  EXPECT_EQ(shotgun->m_iClip, loaded - 2);
+  EXPECT_EQ(shotgun->m_fInSpecialReload, 0);
+  ExpectShotEvent("events/shotgun2.sc", SpreadOf(12, 0.08716f, 0.08716f));
+}
+
+TEST_F(ArsenalTest, AmmunitionPickUpsGiveTheirRounds) {
+  Begin();
+  const struct {
+    const char *className;
+    const char *ammo;
+    int given;
+  } cases[] = {{"ammo_357", "357", 6},        {"ammo_9mmAR", "9mm", 50},   {"ammo_9mmbox", "9mm", 200},
+               {"ammo_ARgrenades", "ARgrenades", 2}, {"ammo_buckshot", "buckshot", 12}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.className);
+    const int index = GetAmmoIndex(c.ammo);
+    ASSERT_GT(index, 0);
+    player->m_rgAmmo[index] = 0;
+    auto *pickup = Spawned<CBasePlayerAmmo>(c.className);
+    ASSERT_NE(pickup, nullptr);
+    host.game().DispatchTouch(pickup->edict(), player->edict());
+    EXPECT_EQ(player->m_rgAmmo[index], c.given);
+  }
 }
 
 }  // namespace

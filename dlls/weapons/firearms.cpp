@@ -1,0 +1,544 @@
+// The firearms beyond the pistol: the 357 revolver with its zoom, the 9mm
+// automatic rifle with its grenade launcher, the shotgun with its single and
+// double loads and shell-by-shell reload, and their ammunition pick-ups.
+#include "arsenal.h"
+
+#include "glock.h"
+#include "player.h"
+#include "sentences.h"
+#include "soundent.h"
+#include "util.h"
+
+LINK_ENTITY_TO_CLASS(weapon_python, CPython)
+LINK_ENTITY_TO_CLASS(weapon_357, CPython)
+LINK_ENTITY_TO_CLASS(weapon_mp5, CMP5)
+LINK_ENTITY_TO_CLASS(weapon_9mmAR, CMP5)
+LINK_ENTITY_TO_CLASS(weapon_shotgun, CShotgun)
+LINK_ENTITY_TO_CLASS(ammo_357, CPythonAmmo)
+LINK_ENTITY_TO_CLASS(ammo_mp5clip, CMP5AmmoClip)
+LINK_ENTITY_TO_CLASS(ammo_9mmAR, CMP5AmmoClip)
+LINK_ENTITY_TO_CLASS(ammo_9mmbox, CMP5Chainammo)
+LINK_ENTITY_TO_CLASS(ammo_mp5grenades, CMP5AmmoGrenade)
+LINK_ENTITY_TO_CLASS(ammo_ARgrenades, CMP5AmmoGrenade)
+LINK_ENTITY_TO_CLASS(ammo_buckshot, CShotgunAmmo)
+
+namespace {
+
+enum { PYTHON_IDLE1 = 0, PYTHON_FIDGET = 1, PYTHON_RELOAD = 3, PYTHON_HOLSTER = 4, PYTHON_DRAW = 5,
+       PYTHON_IDLE2 = 6, PYTHON_IDLE3 = 7 };
+enum { MP5_RELOAD = 3, MP5_DEPLOY = 4 };
+enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 3, SHOTGUN_PUMP = 4, SHOTGUN_START_RELOAD = 5, SHOTGUN_DRAW = 6,
+       SHOTGUN_IDLE4 = 8, SHOTGUN_IDLE_DEEP = 9 };
+enum { RELOAD_NONE = 0, RELOAD_BETWEEN_SHELLS = 1, RELOAD_SHELL_GOING_IN = 2 };
+
+constexpr float kAutoaim5Degrees = 0.08715574f;
+constexpr float kRevolverAutoaim = 0.17364818f;
+constexpr float kFirearmShotDistance = 8192;
+constexpr float kBuckshotDistance = 2048;
+constexpr float kDryClickDelay = 0.15f;
+constexpr int kRevolverClip = 6;
+constexpr int kRifleClip = 50;
+constexpr int kShotgunClip = 8;
+constexpr int kZoomedFov = 40;
+constexpr int kHeadUnderWater = 3;
+constexpr float kSceneFrameRate = 30;
+
+const Vector kZero(0, 0, 0);
+
+const char *const kPythonSounds[] = {"items/9mmclip1.wav", "weapons/357_reload1.wav", "weapons/357_cock1.wav",
+                                     "weapons/357_shot1.wav", "weapons/357_shot2.wav"};
+const char *const kMP5Sounds[] = {"items/9mmclip1.wav",  "items/clipinsert1.wav", "items/cliprelease1.wav",
+                                  "weapons/hks1.wav",    "weapons/hks2.wav",      "weapons/hks3.wav",
+                                  "weapons/glauncher.wav", "weapons/glauncher2.wav", "weapons/357_cock1.wav"};
+const char *const kShotgunSounds[] = {"items/9mmclip1.wav",   "weapons/dbarrel1.wav",  "weapons/sbarrel1.wav",
+                                      "weapons/reload1.wav",  "weapons/reload3.wav",   "weapons/357_cock1.wav",
+                                      "weapons/scock1.wav"};
+
+// The description every weapon gives of itself, from its row.
+int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, int max1, const char *ammo2, int max2,
+                   int clip, int slot, int position, int id, int weight) {
+  info->className = className;
+  info->primaryAmmoName = ammo1;
+  info->primaryAmmoMax = max1;
+  info->secondaryAmmoName = ammo2;
+  info->secondaryAmmoMax = max2;
+  info->clipSize = clip;
+  info->slot = slot;
+  info->position = position;
+  info->id = id;
+  info->flags = 0;
+  info->weight = weight;
+  return 1;
+}
+
+void PrecacheAll(const char *const *names, size_t count, int (*precache)(const char *)) {
+  for (size_t i = 0; i < count; ++i) precache(names[i]);
+}
+
+float IdleAfterShot(CBasePlayer *player) {
+  return UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(player->m_iRandomSeed, 10, 15);
+}
+
+void PlayShotEvent(CBasePlayer *player, unsigned short event, const Vector &dir) {
+  g_engfuncs.playback_event(FEV_NOTHOST, player->edict(), event, 0, kZero, kZero, dir.x, dir.y, 0, 0, 0, 0);
+}
+
+// The suit's warning when the last round of every kind is gone.
+void WarnWhenDry(CBasePlayerWeapon *weapon, int ammoType) {
+  if (weapon->m_iClip == 0 && weapon->m_pPlayer->AmmoInventory(ammoType) <= 0)
+    weapon->m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
+}
+
+void FireFlash(CBasePlayer *player, int volume, int flash) {
+  player->m_iWeaponVolume = volume;
+  player->m_iWeaponFlash = flash;
+  player->pev->effects |= EF_MUZZLEFLASH;
+  player->SetAnimation(PLAYER_ATTACK1);
+}
+
+void PumpSound(CBasePlayer *player) {
+  EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "weapons/scock1.wav", 1, ATTN_NORM, 0, 95 + RANDOM_LONG(0, 0x1f));
+}
+
+}  // namespace
+
+// --- the 357 revolver ----------------------------------------------------------------
+
+void CPython::Spawn() {
+  pev->classname = MAKE_STRING("weapon_357");
+  Precache();
+  m_iId = WEAPON_PYTHON;
+  g_engfuncs.set_model(edict(), "models/w_357.mdl");
+  m_iDefaultAmmo = kRevolverClip;
+  FallInit();
+}
+
+void CPython::Precache() {
+  g_engfuncs.precache_model("models/v_357.mdl");
+  g_engfuncs.precache_model("models/w_357.mdl");
+  g_engfuncs.precache_model("models/p_357.mdl");
+  g_engfuncs.precache_model("models/w_357ammobox.mdl");
+  PrecacheAll(kPythonSounds, ARRAYSIZE(kPythonSounds), g_engfuncs.precache_sound);
+  m_usRevolverEvent = g_engfuncs.precache_event(1, "events/python.sc");
+}
+
+int CPython::GetItemInfo(ItemInfo *info) {
+  return DescribeWeapon(info, STRING(pev->classname), "357", 36, nullptr, -1, kRevolverClip, 1, 1,
+                        m_iId = WEAPON_PYTHON, 15);
+}
+
+int CPython::AddToPlayer(CBasePlayer *player) {
+  if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
+  return SendWeaponPickup(player, m_iId);
+}
+
+int CPython::Deploy() {
+  // The scope shows only where the zoom works.
+  pev->body = WeaponsInMultiplayer() ? 1 : 0;
+  return DefaultDeploy("models/v_357.mdl", "models/p_357.mdl", PYTHON_DRAW, "python", UseDecrement(), pev->body);
+}
+
+void CPython::Holster(int) {
+  m_fReloading = 0;
+  if (m_fZoomed) SecondaryAttack();
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 1;
+  m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
+  SendWeaponAnim(PYTHON_HOLSTER, 1, 0);
+}
+
+void CPython::ZoomOut() {
+  m_fZoomed = 0;
+  m_pPlayer->m_iFOV = 0;
+  m_pPlayer->pev->fov = 0;
+}
+
+void CPython::SecondaryAttack() {
+  if (!WeaponsInMultiplayer()) return;
+  if (m_pPlayer->pev->fov != 0) {
+    ZoomOut();
+  } else {
+    m_fZoomed = 1;
+    m_pPlayer->m_iFOV = kZoomedFov;
+    m_pPlayer->pev->fov = kZoomedFov;
+  }
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.5f;
+}
+
+void CPython::PrimaryAttack() {
+  if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
+    PlayEmptySound();
+    m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
+    return;
+  }
+  if (m_iClip <= 0) {
+    if (m_fEmptyFire) {
+      PlayEmptySound();
+      m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
+    } else {
+      Reload();
+    }
+    return;
+  }
+
+  --m_iClip;
+  FireFlash(m_pPlayer, 1000, 512);
+  UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
+  const Vector source = m_pPlayer->GetGunPosition();
+  const Vector aim = m_pPlayer->GetAutoaimVector(kRevolverAutoaim);
+  const Vector dir = m_pPlayer->FireBulletsPlayer(1, source, aim, Vector(0.00873f, 0.00873f, 0.00873f),
+                                                  kFirearmShotDistance, BULLET_PLAYER_357, 0, 0, m_pPlayer->pev,
+                                                  m_pPlayer->m_iRandomSeed);
+  PlayShotEvent(m_pPlayer, m_usRevolverEvent, dir);
+  WarnWhenDry(this, m_iPrimaryAmmoType);
+  m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + 0.75f;
+  m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
+}
+
+void CPython::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRevolverClip) return;
+  if (m_pPlayer->pev->fov != 0) ZoomOut();
+  // The reload sound's time is kept on the server clock: weapon times count
+  // down only for the firing timers, so a time "from now" would never come.
+  if (DefaultReload(kRevolverClip, PYTHON_RELOAD, 2.0f, WeaponsInMultiplayer() ? 1 : 0))
+    m_flReloadSoundTime = gpGlobals->time + 1.5f;
+}
+
+void CPython::WeaponIdle() {
+  ResetEmptySound();
+  m_pPlayer->GetAutoaimVector(kRevolverAutoaim);
+  if (m_flReloadSoundTime != 0 && m_flReloadSoundTime <= gpGlobals->time) {
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/357_reload1.wav", RANDOM_FLOAT(0.8f, 0.9f), ATTN_NORM,
+                   0, PITCH_NORM);
+    m_flReloadSoundTime = 0;
+  }
+  if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase()) return;
+
+  const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
+  int anim;
+  float wait;
+  if (r <= 0.5f) {
+    anim = PYTHON_IDLE1;
+    wait = 70 / kSceneFrameRate;
+  } else if (r <= 0.7f) {
+    anim = PYTHON_IDLE2;
+    wait = 60 / kSceneFrameRate;
+  } else if (r <= 0.9f) {
+    anim = PYTHON_IDLE3;
+    wait = 88 / kSceneFrameRate;
+  } else {
+    anim = PYTHON_FIDGET;
+    wait = 170 / kSceneFrameRate;
+  }
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + wait;
+  SendWeaponAnim(anim, UseDecrement(), WeaponsInMultiplayer() ? 1 : 0);
+}
+
+// --- the 9mm automatic rifle and its grenade launcher ---------------------------------
+
+void CMP5::Spawn() {
+  pev->classname = MAKE_STRING("weapon_9mmAR");
+  Precache();
+  g_engfuncs.set_model(edict(), "models/w_9mmAR.mdl");
+  m_iId = WEAPON_MP5;
+  m_iDefaultAmmo = WeaponsInMultiplayer() ? kRifleClip : kRifleClip / 2;
+  FallInit();
+}
+
+void CMP5::Precache() {
+  g_engfuncs.precache_model("models/v_9mmAR.mdl");
+  g_engfuncs.precache_model("models/w_9mmAR.mdl");
+  g_engfuncs.precache_model("models/p_9mmAR.mdl");
+  m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
+  g_engfuncs.precache_model("models/grenade.mdl");
+  g_engfuncs.precache_model("models/w_9mmARclip.mdl");
+  PrecacheAll(kMP5Sounds, ARRAYSIZE(kMP5Sounds), g_engfuncs.precache_sound);
+  m_usRifleEvent = g_engfuncs.precache_event(1, "events/mp5.sc");
+  m_usLauncherEvent = g_engfuncs.precache_event(1, "events/mp52.sc");
+}
+
+int CMP5::GetItemInfo(ItemInfo *info) {
+  return DescribeWeapon(info, STRING(pev->classname), "9mm", 250, "ARgrenades", 10, kRifleClip, 2, 0,
+                        m_iId = WEAPON_MP5, 15);
+}
+
+int CMP5::AddToPlayer(CBasePlayer *player) {
+  if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
+  return SendWeaponPickup(player, m_iId);
+}
+
+int CMP5::Deploy() { return DefaultDeploy("models/v_9mmAR.mdl", "models/p_9mmAR.mdl", MP5_DEPLOY, "mp5", 0, 0); }
+
+void CMP5::PrimaryAttack() {
+  if (m_pPlayer->pev->waterlevel == kHeadUnderWater || m_iClip <= 0) {
+    PlayEmptySound();
+    m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
+    return;
+  }
+
+  --m_iClip;
+  FireFlash(m_pPlayer, 600, 256);
+  const Vector source = m_pPlayer->GetGunPosition();
+  const Vector aim = m_pPlayer->GetAutoaimVector(kAutoaim5Degrees);
+  // Bursts spread twice as wide in multiplayer.
+  const float spread = WeaponsInMultiplayer() ? 0.05234f : 0.02618f;
+  const Vector dir = m_pPlayer->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kFirearmShotDistance,
+                                                  BULLET_PLAYER_MP5, 2, 0, m_pPlayer->pev, m_pPlayer->m_iRandomSeed);
+  PlayShotEvent(m_pPlayer, m_usRifleEvent, dir);
+  WarnWhenDry(this, m_iPrimaryAmmoType);
+
+  const float earliest = UTIL_WeaponTimeBase() + 0.1f;
+  m_flNextPrimaryAttack = GetNextAttackDelay(0.1f);
+  if (m_flNextPrimaryAttack < earliest) m_flNextPrimaryAttack = earliest;
+  m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
+}
+
+void CMP5::SecondaryAttack() {
+  if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
+    PlayEmptySound();
+    m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
+    return;
+  }
+  if (m_pPlayer->AmmoInventory(m_iSecondaryAmmoType) <= 0) {
+    PlayEmptySound();
+    return;
+  }
+
+  m_pPlayer->m_iWeaponVolume = 600;
+  m_pPlayer->m_iWeaponFlash = 512;
+  // The monsters near the shooter hear the danger for a moment.
+  m_pPlayer->m_iExtraSoundTypes = AISOUND_DANGER;
+  m_pPlayer->m_flExtraSoundEndTime = gpGlobals->time + 0.2f;
+  TakePlayerAmmo(m_pPlayer, m_iSecondaryAmmoType, 1);
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+
+  UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
+  const Vector forward = gpGlobals->forward;
+  CGrenade::ShootContact(m_pPlayer->pev, m_pPlayer->pev->origin + m_pPlayer->pev->view_ofs + forward * 16,
+                         forward * 800);
+  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usLauncherEvent, 0, kZero, kZero, 0, 0, 0, 0, 0, 0);
+
+  m_flNextPrimaryAttack = GetNextAttackDelay(1);
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 5;
+  if (m_pPlayer->AmmoInventory(m_iSecondaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
+}
+
+void CMP5::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;
+  DefaultReload(kRifleClip, MP5_RELOAD, 1.5f, 0);
+}
+
+void CMP5::WeaponIdle() {
+  ResetEmptySound();
+  m_pPlayer->GetAutoaimVector(kAutoaim5Degrees);
+  if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase()) return;
+  SendWeaponAnim(RANDOM_LONG(0, 1), 1, 0);
+  m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
+}
+
+// --- the shotgun -----------------------------------------------------------------------
+
+// One kind of shot: a single load or both barrels.
+struct CShotgun::Load {
+  int multiplayerPellets;
+  Vector multiplayerSpread;
+  int pellets;
+  float spread;
+  int rounds;
+  bool both;
+  float pumpDelay;
+  float refire;
+  float idleLoaded;  // next idle with rounds left in the clip
+  float idleEmpty;
+};
+
+namespace {
+
+const CShotgun::Load kSingleLoad = {4, Vector(0.08716f, 0.04362f, 0), 6, 0.08716f, 1, false, 0.5f, 0.75f, 5, 0.75f};
+const CShotgun::Load kDoubleLoad = {8, Vector(0.17365f, 0.04362f, 0), 12, 0.08716f, 2, true, 0.95f, 1.5f, 6, 1.5f};
+
+}  // namespace
+
+void CShotgun::Spawn() {
+  Precache();
+  m_iId = WEAPON_SHOTGUN;
+  g_engfuncs.set_model(edict(), "models/w_shotgun.mdl");
+  m_iDefaultAmmo = 12;
+  FallInit();
+}
+
+void CShotgun::Precache() {
+  g_engfuncs.precache_model("models/v_shotgun.mdl");
+  g_engfuncs.precache_model("models/w_shotgun.mdl");
+  g_engfuncs.precache_model("models/p_shotgun.mdl");
+  m_iShellModel = g_engfuncs.precache_model("models/shotgunshell.mdl");
+  PrecacheAll(kShotgunSounds, ARRAYSIZE(kShotgunSounds), g_engfuncs.precache_sound);
+  m_usSingleFireEvent = g_engfuncs.precache_event(1, "events/shotgun1.sc");
+  m_usDoubleFireEvent = g_engfuncs.precache_event(1, "events/shotgun2.sc");
+}
+
+int CShotgun::GetItemInfo(ItemInfo *info) {
+  return DescribeWeapon(info, STRING(pev->classname), "buckshot", 125, nullptr, -1, kShotgunClip, 2, 1,
+                        m_iId = WEAPON_SHOTGUN, 15);
+}
+
+int CShotgun::AddToPlayer(CBasePlayer *player) {
+  if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
+  return SendWeaponPickup(player, m_iId);
+}
+
+int CShotgun::Deploy() {
+  return DefaultDeploy("models/v_shotgun.mdl", "models/p_shotgun.mdl", SHOTGUN_DRAW, "shotgun", 0, 0);
+}
+
+void CShotgun::ItemPostFrame() {
+  if (m_flPumpTime != 0 && m_flPumpTime < gpGlobals->time) {
+    PumpSound(m_pPlayer);
+    m_flPumpTime = 0;
+  }
+  CBasePlayerWeapon::ItemPostFrame();
+}
+
+void CShotgun::PrimaryAttack() { Fire(kSingleLoad); }
+
+void CShotgun::SecondaryAttack() { Fire(kDoubleLoad); }
+
+void CShotgun::Fire(const Load &load) {
+  if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
+    PlayEmptySound();
+    m_flNextPrimaryAttack = GetNextAttackDelay(kDryClickDelay);
+    return;
+  }
+  if (m_iClip < load.rounds) {
+    Reload();
+    if (load.both || m_iClip == 0) PlayEmptySound();
+    return;
+  }
+
+  m_iClip -= load.rounds;
+  FireFlash(m_pPlayer, 1000, 256);
+  const Vector source = m_pPlayer->GetGunPosition();
+  const Vector aim = m_pPlayer->GetAutoaimVector(kAutoaim5Degrees);
+  const bool multiplayer = WeaponsInMultiplayer();
+  const Vector spread = multiplayer ? load.multiplayerSpread : Vector(load.spread, load.spread, load.spread);
+  const Vector dir = m_pPlayer->FireBulletsPlayer(multiplayer ? load.multiplayerPellets : load.pellets, source, aim,
+                                                  spread, kBuckshotDistance, BULLET_PLAYER_BUCKSHOT, 0, 0,
+                                                  m_pPlayer->pev, m_pPlayer->m_iRandomSeed);
+  PlayShotEvent(m_pPlayer, load.both ? m_usDoubleFireEvent : m_usSingleFireEvent, dir);
+  WarnWhenDry(this, m_iPrimaryAmmoType);
+
+  m_flPumpTime = gpGlobals->time + load.pumpDelay;
+  m_flNextPrimaryAttack = GetNextAttackDelay(load.refire);
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + load.refire;
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? load.idleLoaded : load.idleEmpty);
+  // A shot abandons a reload; the shells already in stay.
+  m_fInSpecialReload = RELOAD_NONE;
+}
+
+void CShotgun::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kShotgunClip) return;
+  if (m_flNextPrimaryAttack > UTIL_WeaponTimeBase()) return;
+
+  switch (m_fInSpecialReload) {
+    case RELOAD_NONE:
+      SendWeaponAnim(SHOTGUN_START_RELOAD, 1, 0);
+      m_fInSpecialReload = RELOAD_BETWEEN_SHELLS;
+      m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.6f;
+      m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 0.6f;
+      m_flNextPrimaryAttack = GetNextAttackDelay(1);
+      m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;
+      return;
+    case RELOAD_BETWEEN_SHELLS:
+      if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase()) return;
+      m_fInSpecialReload = RELOAD_SHELL_GOING_IN;
+      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, RANDOM_LONG(0, 1) ? "weapons/reload1.wav" : "weapons/reload3.wav",
+                     1, ATTN_NORM, 0, 85 + RANDOM_LONG(0, 0x1f));
+      SendWeaponAnim(SHOTGUN_RELOAD, 1, 0);
+      m_flNextReload = UTIL_WeaponTimeBase() + 0.5f;
+      m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 0.5f;
+      return;
+    default:
+      ++m_iClip;
+      TakePlayerAmmo(m_pPlayer, m_iPrimaryAmmoType, 1);
+      m_fInSpecialReload = RELOAD_BETWEEN_SHELLS;
+      return;
+  }
+}
+
+void CShotgun::WeaponIdle() {
+  ResetEmptySound();
+  m_pPlayer->GetAutoaimVector(kAutoaim5Degrees);
+  if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase()) return;
+
+  const bool shellsLeft = m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) > 0;
+  if (m_iClip == 0 && m_fInSpecialReload == RELOAD_NONE && shellsLeft) {
+    Reload();
+    return;
+  }
+  if (m_fInSpecialReload != RELOAD_NONE) {
+    if (m_iClip != kShotgunClip && shellsLeft) {
+      Reload();
+      return;
+    }
+    // Full, or out of shells: pump and be done.
+    SendWeaponAnim(SHOTGUN_PUMP, 1, 0);
+    PumpSound(m_pPlayer);
+    m_fInSpecialReload = RELOAD_NONE;
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 1.5f;
+    return;
+  }
+
+  const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
+  int anim = SHOTGUN_IDLE4;
+  float wait = 20.0f / 9;
+  if (r <= 0.8f) {
+    anim = SHOTGUN_IDLE_DEEP;
+    wait = 5;
+  } else if (r <= 0.95f) {
+    anim = SHOTGUN_IDLE;
+  }
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + wait;
+  SendWeaponAnim(anim, 1, 0);
+}
+
+// --- ammunition on the ground ------------------------------------------------------------
+
+void CArsenalAmmo::Spawn() {
+  Precache();
+  g_engfuncs.set_model(edict(), Pickup().model);
+  CBasePlayerAmmo::Spawn();
+}
+
+void CArsenalAmmo::Precache() {
+  g_engfuncs.precache_model(Pickup().model);
+  g_engfuncs.precache_sound("items/9mmclip1.wav");
+}
+
+int CArsenalAmmo::AddAmmo(CBaseEntity *other) {
+  const AmmoPickup &pickup = Pickup();
+  const int count = WeaponsInMultiplayer() ? pickup.multiplayerCount : pickup.count;
+  if (other->GiveAmmo(count, pickup.ammo, pickup.max) == -1) return 0;
+  EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  return 1;
+}
+
+const AmmoPickup &CPythonAmmo::Pickup() const {
+  static const AmmoPickup kBox = {"models/w_357ammobox.mdl", "357", 6, 6, 36};
+  return kBox;
+}
+const AmmoPickup &CMP5AmmoClip::Pickup() const {
+  static const AmmoPickup kClip = {"models/w_9mmARclip.mdl", "9mm", 50, 50, 250};
+  return kClip;
+}
+const AmmoPickup &CMP5Chainammo::Pickup() const {
+  static const AmmoPickup kChain = {"models/w_chainammo.mdl", "9mm", 200, 200, 250};
+  return kChain;
+}
+const AmmoPickup &CMP5AmmoGrenade::Pickup() const {
+  static const AmmoPickup kGrenades = {"models/w_ARgrenade.mdl", "ARgrenades", 2, 2, 10};
+  return kGrenades;
+}
+const AmmoPickup &CShotgunAmmo::Pickup() const {
+  static const AmmoPickup kShells = {"models/w_shotbox.mdl", "buckshot", 12, 12, 125};
+  return kShells;
+}
