@@ -7,6 +7,7 @@
 #include "delta_records.h"
 #include "game_entry.h"
 #include "player.h"
+#include "arsenal.h"
 #include "util.h"
 #include "weapons.h"
 
@@ -63,6 +64,11 @@ void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
   cd->vuser4[0] = static_cast<float>(primary);
   cd->vuser4[1] = static_cast<float>(player->AmmoInventory(primary));
   cd->vuser4[2] = static_cast<float>(player->AmmoInventory(secondary));
+  if (info.id == WEAPON_ROCKET_LAUNCHER && FClassnameIs(weapon->pev, "weapon_rpg")) {
+    const auto *launcher = static_cast<const CRpg *>(weapon);
+    cd->vuser2[1] = static_cast<float>(launcher->m_fSpotActive);
+    cd->vuser2[2] = static_cast<float>(launcher->m_cActiveRockets);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ CBaseEntity *UTIL_FindEntityInSphere(CBaseEntity *, const Vector &, float) { ret
 bool UTIL_IsValidEntity(edict_t *) { return true; }
 int ShouldSimplify(int) { return 1; }
 Vector UTIL_VecToAngles(const Vector &) { return Vector(0, 0, 0); }
+void UTIL_MakeAimVectors(const Vector &) {}
+void UTIL_BubbleTrail(const Vector &, const Vector &, int) {}
+CBaseEntity *UTIL_FindEntityByClassname(CBaseEntity *, const char *) { return nullptr; }
+int UTIL_PointContents(const Vector &) { return CONTENTS_EMPTY; }
 
 // The skill values stay zero: damage is the server's business.
 skilldata_t gSkillData;
@@ -395,3 +399,23 @@ CGrenade *CGrenade::ShootContact(entvars_t *, Vector, Vector) { return nullptr; 
 
 int CShotgun::Save(CSave &) { return 1; }
 int CShotgun::Restore(CRestore &) { return 1; }
+int CRpg::Save(CSave &) { return 1; }
+int CRpg::Restore(CRestore &) { return 1; }
+
+// The launcher's rocket and spot exist only on the server: the client makes
+// no entities, so their operations are never reached.
+int CRpgRocket::Save(CSave &) { return 1; }
+int CRpgRocket::Restore(CRestore &) { return 1; }
+void CGrenade::Spawn() {}
+void CGrenade::Killed(entvars_t *, int) {}
+void CGrenade::Explode(TraceResult *, int) {}
+void CGrenade::BounceSound() {}
+void CGrenade::ExplodeTouch(CBaseEntity *) {}
+void CGrenade::Detonate() {}
+
+// No entity is ever held on the client.
+edict_t *EHANDLE::Get() const { return nullptr; }
+edict_t *EHANDLE::Set(edict_t *) { return nullptr; }
+EHANDLE::operator CBaseEntity *() const { return nullptr; }
+CBaseEntity *EHANDLE::operator=(CBaseEntity *entity) { return entity; }
+CBaseEntity *EHANDLE::operator->() const { return nullptr; }

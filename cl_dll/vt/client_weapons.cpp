@@ -46,6 +46,7 @@ CHandGrenade g_HandGren;
 CPython g_Python;
 CMP5 g_Mp5;
 CShotgun g_Shotgun;
+CRpg g_Rpg;
 CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Glock,
     &g_Gauss,
@@ -54,6 +55,7 @@ CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Python,
     &g_Mp5,
     &g_Shotgun,
+    &g_Rpg,
 };
 
 enum { DEAD_DISCARDED = 5 };
@@ -270,12 +272,22 @@ void HUD_WeaponsPostThink(local_state_s *from, local_state_s *to, usercmd_s *cmd
   LoadWeapons(*from);
   LoadPlayer(*from, *cmd, random_seed);
   if (from->client.m_iId) player.m_pActiveItem = g_pWpns[from->client.m_iId];
+  // The launcher's guidance travels in the client data, not the weapon data.
+  const bool launcherInHand = player.m_pActiveItem == &g_Rpg;
+  if (launcherInHand) {
+    g_Rpg.m_fSpotActive = WholeNumber(from->client.vuser2[1]);
+    g_Rpg.m_cActiveRockets = WholeNumber(from->client.vuser2[2]);
+  }
 
   if (MayRunWeapon()) weapon->ItemPostFrame();
   to->client.m_iId = from->client.m_iId;
   SwitchWeapon(*from, *to, *cmd, weapon);
 
   SaveClientData(to->client);
+  if (launcherInHand) {
+    to->client.vuser2[1] = static_cast<float>(g_Rpg.m_fSpotActive);
+    to->client.vuser2[2] = static_cast<float>(g_Rpg.m_cActiveRockets);
+  }
   if (g_runfuncs && HUD_GetWeaponAnim() != to->client.weaponanim) {
     const int body = weapon == g_pWpns[WEAPON_PYTHON_ID] && bIsMultiplayer() ? 1 : 0;
     HUD_SendWeaponAnim(to->client.weaponanim, body, 1);

@@ -49,6 +49,8 @@ int stub_PrecacheModel(const char *) { return 0; }
 int stub_PrecacheSound(const char *) { return 0; }
 const char *stub_NameForFunction(void *) { return "func"; }
 void stub_SetModel(edict_t *, const char *) {}
+// The client makes no entities: projectiles and spots exist on the server only.
+edict_t *stub_CreateEntity() { return nullptr; }
 
 void AlertMessage(ALERT_TYPE, const char *format, ...) {
   char text[1024];
@@ -78,6 +80,7 @@ void HUD_InstallWeaponServices(enginefuncs_t *engine) {
   engine->precache_model = stub_PrecacheModel;
   engine->precache_sound = stub_PrecacheSound;
   engine->set_model = stub_SetModel;
+  engine->create_entity = stub_CreateEntity;
   engine->name_of_function = stub_NameForFunction;
   engine->set_client_max_speed = HUD_SetMaxSpeed;
   engine->playback_event = HUD_PlaybackEvent;

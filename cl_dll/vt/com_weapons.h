@@ -30,6 +30,7 @@ int stub_PrecacheModel(const char *path);
 int stub_PrecacheSound(const char *path);
 const char *stub_NameForFunction(void *function);
 void stub_SetModel(edict_t *e, const char *path);
+edict_t *stub_CreateEntity();
 void AlertMessage(ALERT_TYPE level, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // 1 when the engine reports more than one client slot.
 int bIsMultiplayer();

@@ -214,6 +214,22 @@ VT_REPLACEABLE void CCrowbar::WeaponIdle() { CBasePlayerWeapon::WeaponIdle(); }
 
 // --- shared by the arsenal's weapons ----------------------------------------------
 
+int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, int max1, const char *ammo2, int max2,
+                   int clip, int slot, int position, int id, int flags, int weight) {
+  info->className = className;
+  info->primaryAmmoName = ammo1;
+  info->primaryAmmoMax = max1;
+  info->secondaryAmmoName = ammo2;
+  info->secondaryAmmoMax = max2;
+  info->clipSize = clip;
+  info->slot = slot;
+  info->position = position;
+  info->id = id;
+  info->flags = flags;
+  info->weight = weight;
+  return 1;
+}
+
 void TakePlayerAmmo(CBasePlayer *player, int type, int count) {
   if (type >= 0 && type < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[type] -= count;
 }

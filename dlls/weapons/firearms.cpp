@@ -54,23 +54,6 @@ const char *const kShotgunSounds[] = {"items/9mmclip1.wav",   "weapons/dbarrel1.
                                       "weapons/reload1.wav",  "weapons/reload3.wav",   "weapons/357_cock1.wav",
                                       "weapons/scock1.wav"};
 
-// The description every weapon gives of itself, from its row.
-int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, int max1, const char *ammo2, int max2,
-                   int clip, int slot, int position, int id, int weight) {
-  info->className = className;
-  info->primaryAmmoName = ammo1;
-  info->primaryAmmoMax = max1;
-  info->secondaryAmmoName = ammo2;
-  info->secondaryAmmoMax = max2;
-  info->clipSize = clip;
-  info->slot = slot;
-  info->position = position;
-  info->id = id;
-  info->flags = 0;
-  info->weight = weight;
-  return 1;
-}
-
 void PrecacheAll(const char *const *names, size_t count, int (*precache)(const char *)) {
   for (size_t i = 0; i < count; ++i) precache(names[i]);
 }
@@ -124,7 +107,7 @@ void CPython::Precache() {
 
 int CPython::GetItemInfo(ItemInfo *info) {
   return DescribeWeapon(info, STRING(pev->classname), "357", 36, nullptr, -1, kRevolverClip, 1, 1,
-                        m_iId = WEAPON_PYTHON, 15);
+                        m_iId = WEAPON_PYTHON, 0, 15);
 }
 
 int CPython::AddToPlayer(CBasePlayer *player) {
@@ -258,7 +241,7 @@ void CMP5::Precache() {
 
 int CMP5::GetItemInfo(ItemInfo *info) {
   return DescribeWeapon(info, STRING(pev->classname), "9mm", 250, "ARgrenades", 10, kRifleClip, 2, 0,
-                        m_iId = WEAPON_MP5, 15);
+                        m_iId = WEAPON_MP5, 0, 15);
 }
 
 int CMP5::AddToPlayer(CBasePlayer *player) {
@@ -379,7 +362,7 @@ void CShotgun::Precache() {
 
 int CShotgun::GetItemInfo(ItemInfo *info) {
   return DescribeWeapon(info, STRING(pev->classname), "buckshot", 125, nullptr, -1, kShotgunClip, 2, 1,
-                        m_iId = WEAPON_SHOTGUN, 15);
+                        m_iId = WEAPON_SHOTGUN, 0, 15);
 }
 
 int CShotgun::AddToPlayer(CBasePlayer *player) {

@@ -51,18 +51,8 @@ void CHandGrenade::Precache() {
 }
 
 int CHandGrenade::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "Hand Grenade";
-  info->primaryAmmoMax = 10;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 4;
-  info->position = 0;
-  info->id = m_iId = WEAPON_HANDGRENADE;
-  info->weight = 5;
-  info->flags = ITEMFLAG_LIMITED | ITEMFLAG_USED_UP;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", 10, nullptr, -1, WEAPON_NOCLIP, 4, 0,
+                        m_iId = WEAPON_HANDGRENADE, ITEMFLAG_LIMITED | ITEMFLAG_USED_UP, 5);
 }
 
 int CHandGrenade::Deploy() {

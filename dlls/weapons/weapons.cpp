@@ -168,6 +168,18 @@ TYPEDESCRIPTION CShotgun::m_SaveData[] = {
 };
 IMPLEMENT_SAVERESTORE(CShotgun, CBasePlayerWeapon)
 
+TYPEDESCRIPTION CRpg::m_SaveData[] = {
+    DEFINE_FIELD(CRpg, m_fSpotActive, ftInteger),
+    DEFINE_FIELD(CRpg, m_cActiveRockets, ftInteger),
+};
+IMPLEMENT_SAVERESTORE(CRpg, CBasePlayerWeapon)
+
+TYPEDESCRIPTION CRpgRocket::m_SaveData[] = {
+    DEFINE_FIELD(CRpgRocket, m_flIgniteTime, ftTime),
+    DEFINE_FIELD(CRpgRocket, m_hLauncher, ftHandle),
+};
+IMPLEMENT_SAVERESTORE(CRpgRocket, CGrenade)
+
 bool CanAttack(float attackTime, float curTime, int isPredicted) {
   if (!isPredicted) return curTime >= attackTime;
   return std::floor(attackTime * 1000.0f) / 1000.0f <= 0.0f;

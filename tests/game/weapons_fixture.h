@@ -29,6 +29,11 @@ extern "C" void ammo_9mmAR(entvars_t *pev);
 extern "C" void ammo_9mmbox(entvars_t *pev);
 extern "C" void ammo_ARgrenades(entvars_t *pev);
 extern "C" void ammo_buckshot(entvars_t *pev);
+extern "C" void weapon_rpg(entvars_t *pev);
+extern "C" void rpg_rocket(entvars_t *pev);
+extern "C" void laser_spot(entvars_t *pev);
+extern "C" void ammo_rpgclip(entvars_t *pev);
+extern "C" void worldspawn(entvars_t *pev);
 
 // A weapon whose description and answers the test sets, and which records
 // what the firing loop asked of it.

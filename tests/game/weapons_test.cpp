@@ -881,7 +881,11 @@ class ArsenalTest : public WeaponsTest {
                       {"ammo_9mmAR", ammo_9mmAR},
                       {"ammo_9mmbox", ammo_9mmbox},
                       {"ammo_ARgrenades", ammo_ARgrenades},
-                      {"ammo_buckshot", ammo_buckshot}});
+                      {"ammo_buckshot", ammo_buckshot},
+                      {"weapon_rpg", weapon_rpg},
+                      {"rpg_rocket", rpg_rocket},
+                      {"laser_spot", laser_spot},
+                      {"ammo_rpgclip", ammo_rpgclip}});
   }
 
   // The spread of the last of `shots` pellets fired with the player's seed.
@@ -1472,7 +1476,8 @@ TEST_F(ArsenalTest, AmmunitionPickUpsGiveTheirRounds) {
     const char *ammo;
     int given;
   } cases[] = {{"ammo_357", "357", 6},        {"ammo_9mmAR", "9mm", 50},   {"ammo_9mmbox", "9mm", 200},
-               {"ammo_ARgrenades", "ARgrenades", 2}, {"ammo_buckshot", "buckshot", 12}};
+               {"ammo_ARgrenades", "ARgrenades", 2}, {"ammo_buckshot", "buckshot", 12},
+               {"ammo_rpgclip", "rockets", 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.className);
     const int index = GetAmmoIndex(c.ammo);
@@ -1483,6 +1488,161 @@ TEST_F(ArsenalTest, AmmunitionPickUpsGiveTheirRounds) {
     host.game().DispatchTouch(pickup->edict(), player->edict());
     EXPECT_EQ(player->m_rgAmmo[index], c.given);
   }
+}
+
+// --- the rocket launcher ----------------------------------------------------------------------------
+
+class RocketTest : public ArsenalTest {
+ protected:
+  // The launcher in hand, a wall `distance` ahead of the gun and the laser
+  // spot on it.
+  CRpg *Launcher(float distance = 800) {
+    auto *launcher = Armed<CRpg>("weapon_rpg");
+    // The world as a map's leaves it: solid, with its game object to touch.
+    host.edict(0)->v.solid = SOLID_BSP;
+    worldspawn(&host.edict(0)->v);
+    gun = player->GetGunPosition();
+    host.worldBoxes.push_back({gun + Vector(distance, -512, -512), gun + Vector(distance + 64, 512, 512)});
+    Step(0);
+    return launcher;
+  }
+  CRpgRocket *Rocket() const {
+    return static_cast<CRpgRocket *>(UTIL_FindEntityByClassname(nullptr, "rpg_rocket"));
+  }
+
+  Vector gun;
+};
+
+TEST_F(RocketTest, ARocketIgnitesHomesOnTheSpotAndFreesItsLauncherOnce) {
+  CRpg *launcher = Launcher();
+  ASSERT_NE(launcher, nullptr);
+  EXPECT_EQ(launcher->m_iClip, 1);
+  CBaseEntity *spot = launcher->Spot();
+  ASSERT_NE(spot, nullptr) << "the guidance is on from the start";
+  EXPECT_NEAR(spot->pev->origin.x, gun.x + 800, 0.1f);
+
+  // Aim off to the side, so the rocket has to turn towards the spot.
+  const Vector aside(0, 10, 0);
+  Step(IN_ATTACK, aside);
+  CRpgRocket *rocket = Rocket();
+  ASSERT_NE(rocket, nullptr);
+  const float launched = host.globals().time;
+  EXPECT_EQ(launcher->m_iClip, 0);
+  EXPECT_EQ(launcher->m_cActiveRockets, 1);
+  EXPECT_EQ(rocket->pev->owner, player->edict());
+  EXPECT_NEAR(rocket->pev->velocity.Length(), 250, 0.5f);
+  EXPECT_NEAR(std::asin(rocket->pev->velocity.z / 250) * 180 / 3.14159265f, 30, 0.1f) << "launched 30 degrees up";
+  EXPECT_EQ(rocket->pev->movetype, MOVETYPE_BOUNCE);
+  const auto fired = EventsOf("events/rpg.sc");
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].f1 + fired[0].f2 + fired[0].i1 + fired[0].b1, 0);
+  EXPECT_EQ(launcher->CanHolster(), 0) << "held while its rocket is guided";
+
+  clientdata_s cd{};
+  host.game().UpdateClientData(player->edict(), 1, &cd);
+  EXPECT_EQ(cd.m_iId, WEAPON_RPG);
+  EXPECT_FLOAT_EQ(cd.vuser2[1], 1) << "the spot is on";
+  EXPECT_FLOAT_EQ(cd.vuser2[2], 1) << "one rocket guided";
+
+  // Lit 0.4 s after the launch, with its sound and trail.
+  EXPECT_FLOAT_EQ(rocket->pev->nextthink, launched + 0.4f);
+  while (rocket->pev->movetype != MOVETYPE_FLY && host.globals().time < launched + 1) Step(0, aside);
+  EXPECT_LE(host.globals().time - launched, 0.51f);
+  EXPECT_EQ(rocket->pev->effects & 0x40, 0x40);
+  const auto trail = Named("beam follow");
+  ASSERT_EQ(trail.size(), 1u);
+  EXPECT_EQ(trail[0].integer("entity"), ENTINDEX(rocket->edict()));
+  EXPECT_EQ(trail[0].integer("life"), 40);
+  EXPECT_EQ(messages.sounds.back().sample, "weapons/rocket1.wav");
+
+  // It turns towards the spot, boosted but never past 2000 in its first second.
+  Steps(3, 0, aside);
+  const Vector toSpot = (spot->pev->origin - rocket->pev->origin).Normalize();
+  EXPECT_GT(DotProduct(rocket->pev->velocity.Normalize(), toSpot), 0.99f);
+  EXPECT_LE(rocket->pev->velocity.Length(), 2000.5f);
+  EXPECT_GT(rocket->pev->velocity.Length(), 1000);
+
+  // It strikes the wall by the spot: the launcher counts it no more, once.
+  for (int i = 0; i < 20 && Rocket() && Rocket()->pev->solid != SOLID_NOT; ++i) Step(0, aside);
+  EXPECT_FALSE(Named("explosion").empty());
+  EXPECT_EQ(launcher->m_cActiveRockets, 0);
+  EXPECT_EQ(launcher->CanHolster(), 1);
+  Steps(5, 0, aside);
+  EXPECT_EQ(Rocket(), nullptr);
+  EXPECT_EQ(launcher->m_cActiveRockets, 0);
+}
+
+TEST_F(RocketTest, ALauncherIsFreedByRocketsThatNeverExplode) {
+  CRpg *launcher = Launcher(20000);  // nothing in reach
+  player->m_rgAmmo[GetAmmoIndex("rockets")] = 2;
+
+  // Removed by something else before it goes off.
+  Step(IN_ATTACK);
+  ASSERT_NE(Rocket(), nullptr);
+  EXPECT_EQ(launcher->m_cActiveRockets, 1);
+  UTIL_Remove(Rocket());
+  EXPECT_EQ(launcher->m_cActiveRockets, 0) << "a removed rocket guides nothing";
+  host.runFrame();
+
+  // No reload while a rocket is guided.
+  Steps(40, 0);
+  EXPECT_EQ(launcher->m_iClip, 1);
+  Step(IN_ATTACK);
+  ASSERT_NE(Rocket(), nullptr);
+  Steps(15, IN_RELOAD);
+  EXPECT_EQ(launcher->m_fReloading, 0) << "guidance on and a rocket in flight";
+
+  // A rocket that strays past 8192 units from its launcher, or burns longer
+  // than 6 s, outlives its guidance.
+  for (int i = 0; i < 70 && launcher->m_cActiveRockets; ++i) Step(0);
+  EXPECT_EQ(launcher->m_cActiveRockets, 0);
+  ASSERT_NE(Rocket(), nullptr);
+  EXPECT_FALSE(Rocket()->m_hLauncher);
+  const float burnt = host.globals().time - Rocket()->m_flIgniteTime;
+  const float strayed = (Rocket()->pev->origin - launcher->pev->origin).Length();
+  EXPECT_TRUE(burnt > 6 || strayed > 8192) << burnt << " s, " << strayed << " units";
+  EXPECT_LT(burnt, 6.2f);
+
+  // A launcher that is gone is skipped by the rockets it fired.
+  Steps(25, IN_RELOAD);
+  EXPECT_EQ(launcher->m_iClip, 1);
+  Step(IN_ATTACK);
+  CRpgRocket *orphan = nullptr;
+  for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "rpg_rocket"); e;
+       e = UTIL_FindEntityByClassname(e, "rpg_rocket"))
+    if (static_cast<CRpgRocket *>(e)->m_hLauncher) orphan = static_cast<CRpgRocket *>(e);
+  ASSERT_NE(orphan, nullptr);
+  player->RemovePlayerItem(launcher, true);
+  host.freeEntity(launcher->edict());
+  EXPECT_FALSE(orphan->m_hLauncher);
+  Steps(10, 0);
+  UTIL_Remove(orphan);
+  host.runFrame();
+}
+
+TEST_F(RocketTest, AReloadWithTheGuidanceOnHidesTheSpotAWhile) {
+  CRpg *launcher = Launcher();
+  player->m_rgAmmo[GetAmmoIndex("rockets")] = 1;
+  launcher->m_iClip = 0;
+  Step(IN_RELOAD);
+  CBaseEntity *spot = launcher->Spot();
+  ASSERT_NE(spot, nullptr);
+  EXPECT_EQ(spot->pev->effects & EF_NODRAW, EF_NODRAW);
+  EXPECT_EQ(launcher->m_fReloading, 1);
+  EXPECT_NEAR(launcher->m_flNextSecondaryAttack, 2.0f, 1e-5) << "no toggling meanwhile";
+  Steps(22, 0);
+  EXPECT_EQ(spot->pev->effects & EF_NODRAW, 0) << "back after 2.1 s";
+  EXPECT_EQ(launcher->m_iClip, 1);
+
+  // Switched off, the spot is gone; switched on, it comes back with the idle.
+  Step(IN_ATTACK2);
+  EXPECT_EQ(launcher->Spot(), nullptr);
+  host.runFrame();
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "laser_spot"), nullptr);
+  Steps(3, 0);
+  Step(IN_ATTACK2);
+  Step(0);
+  EXPECT_NE(launcher->Spot(), nullptr);
 }
 
 }  // namespace
