@@ -1,9 +1,11 @@
-// Trains that follow path corners, and track trains with their controls.
+// Trains that follow path corners, track trains with their controls, and
+// the shooting-range target that travels path corners like a train.
 #include "trains.h"
 
 #include <cmath>
 #include <cstdlib>
 
+#include "basemonster.h"
 #include "movers.h"
 #include "util.h"
 
@@ -624,4 +626,144 @@ void CFuncTrainControls::Find() {
   }
   train->SetControls(pev);
   UTIL_Remove(this);
+}
+
+// --- func_guntarget ------------------------------------------------------------------------
+
+namespace {
+enum { SF_GUNTARGET_START_ON = 1 };
+constexpr float kGunTargetStartDelay = 0.3f;
+constexpr float kDefaultGunTargetSpeed = 100;
+constexpr int kMaxChainedCorners = 64;
+}  // namespace
+
+// A shooting-range target: travels the path corners like a train once
+// started, and stops and fires its message when shot down. It is a monster
+// only so that weapons and aiming treat it as a living target.
+class CGunTarget : public CBaseMonster {
+ public:
+  int m_on;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  void Activate() override;
+  int Classify() override { return CLASS_MACHINE; }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  int BloodColor() override { return DONT_BLEED; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  Vector BodyTarget(const Vector &from) override { return pev->origin; }
+  void Stop() override;
+
+  VT_EXPORT void Start();
+  VT_EXPORT void Next();
+  VT_EXPORT void Wait();
+
+ private:
+  // Where the target stands with its box centred on the corner.
+  Vector PlaceAt(CBaseEntity *corner) const { return corner->pev->origin - BoxCentreOffset(pev); }
+  void FireMessage(CBaseEntity *owner) {
+    if (!FStringNull(owner->pev->message)) FireTargets(STRING(owner->pev->message), this, this, USE_TOGGLE, 0);
+  }
+};
+
+LINK_ENTITY_TO_CLASS(func_guntarget, CGunTarget)
+
+TYPEDESCRIPTION CGunTarget::m_SaveData[] = {
+    DEFINE_FIELD(CGunTarget, m_on, ftBoolean),
+};
+
+IMPLEMENT_SAVERESTORE(CGunTarget, CBaseMonster)
+
+void CGunTarget::Spawn() {
+  pev->solid = SOLID_BSP;
+  pev->movetype = MOVETYPE_PUSH;
+  UTIL_SetOrigin(pev, pev->origin);
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  if (pev->speed == 0) pev->speed = kDefaultGunTargetSpeed;
+  pev->takedamage = DAMAGE_NO;
+  pev->flags |= FL_MONSTER;
+  m_on = 0;
+  pev->max_health = pev->health;
+  if (pev->spawnflags & SF_GUNTARGET_START_ON) {
+    SetThink(&CGunTarget::Start);
+    pev->nextthink = pev->ltime + kGunTargetStartDelay;
+  }
+}
+
+void CGunTarget::Activate() {
+  CBaseEntity *corner = GetNextTarget();
+  if (!corner) return;
+  m_hTargetEnt = corner;
+  UTIL_SetOrigin(pev, PlaceAt(corner));
+}
+
+void CGunTarget::Start() { Use(this, this, USE_ON, 0); }
+
+// Every use but off starts it again from the corner its target names, with
+// full health: nothing ever sets it on.
+void CGunTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!ShouldToggle(type, m_on)) return;
+  pev->takedamage = DAMAGE_AIM;
+  m_hTargetEnt = GetNextTarget();
+  if (!m_hTargetEnt) return;
+  pev->health = pev->max_health;
+  Next();
+}
+
+void CGunTarget::Next() {
+  SetThink(nullptr);
+  m_hTargetEnt = GetNextTarget();
+  CBaseEntity *corner = m_hTargetEnt;
+  if (!corner) {
+    Stop();
+    return;
+  }
+  SetMoveDone(&CGunTarget::Wait);
+  LinearMove(PlaceAt(corner), pev->speed);
+}
+
+void CGunTarget::Wait() {
+  CBaseEntity *corner = m_hTargetEnt;
+  if (!corner) {
+    Stop();
+    return;
+  }
+  if (!FStringNull(corner->pev->message)) {
+    FireMessage(corner);
+    if (corner->pev->spawnflags & SF_CORNER_FIREONCE) corner->pev->message = 0;
+  }
+  m_flWait = corner->GetDelay();
+  pev->target = corner->pev->target;
+  // Without a wait it goes straight on; corners stacked on one spot in a
+  // loop would chain for ever, so a long chain waits for the next frame.
+  static int sChained = 0;
+  if (m_flWait == 0 && sChained < kMaxChainedCorners) {
+    ++sChained;
+    Next();
+    --sChained;
+    return;
+  }
+  SetThink(&CGunTarget::Next);
+  pev->nextthink = pev->ltime + m_flWait;
+}
+
+void CGunTarget::Stop() {
+  pev->velocity = Vector(0, 0, 0);
+  pev->nextthink = 0;
+  pev->takedamage = DAMAGE_NO;
+}
+
+int CGunTarget::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+  if (pev->health <= 0) return 0;
+  pev->health -= damage;
+  if (pev->health <= 0) {
+    pev->health = 0;
+    Stop();
+    FireMessage(this);
+  }
+  return 0;
 }

@@ -1,6 +1,7 @@
 // Trains on maps loaded by the host: path-corner trains with their waits,
 // fired corners and teleports; track trains with speed steps, engine sound
-// events and dead ends; the track sections that carry a train between tracks.
+// events and dead ends; the track sections that carry a train between tracks;
+// the shooting-range target that travels path corners.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ void func_tracktrain(entvars_t *pev);
 void func_traincontrols(entvars_t *pev);
 void func_trackchange(entvars_t *pev);
 void func_trackautochange(entvars_t *pev);
+void func_guntarget(entvars_t *pev);
 }
 
 namespace {
@@ -25,7 +27,7 @@ const NamedFactory kTrainFactories[] = {
     {"path_corner", path_corner},         {"path_track", path_track},
     {"func_train", func_train},           {"func_tracktrain", func_tracktrain},
     {"func_traincontrols", func_traincontrols}, {"func_trackchange", func_trackchange},
-    {"func_trackautochange", func_trackautochange},
+    {"func_trackautochange", func_trackautochange}, {"func_guntarget", func_guntarget},
 };
 
 class TrainTest : public RecordingFixture {
@@ -343,6 +345,100 @@ TEST_F(TrainTest, AutomaticChangerButtonChoosesTheExitEvenWithoutATrain) {
   changer->Use(button, button, USE_TOGGLE, 0);
   EXPECT_EQ(changer->m_targetState, TS_AT_BOTTOM);
   EXPECT_TRUE(NamedObject<CPathTrack>("t2")->pev->spawnflags & SF_PATH_DISABLED);
+}
+
+// --- moving gun target -----------------------------------------------------------------
+
+constexpr const char *kRangeMap = R"(
+{ "classname" "path_corner" "targetname" "g1" "origin" "0 0 0" "target" "g2" }
+{ "classname" "path_corner" "targetname" "g2" "origin" "100 0 0" "target" "g3" "wait" "1" "message" "at2" }
+{ "classname" "path_corner" "targetname" "g3" "origin" "300 0 0" "target" "g4" }
+{ "classname" "path_corner" "targetname" "g4" "origin" "400 0 0" }
+)";
+
+TEST_F(TrainTest, GunTargetTravelsItsCornersWaitsAsTheySayAndStopsAtTheEnd) {
+  CUseRecorder *at2 = Make<CUseRecorder>("at2", "at2");
+  Load(std::string(kRangeMap) + R"(
+{ "classname" "func_guntarget" "targetname" "gt" "model" "*1" "target" "g1" "health" "50" "spawnflags" "1" }
+)");
+  edict_t *gt = Named("gt");
+  EXPECT_EQ(gt->v.origin, Vector(0, 0, 0));  // its box centred on the first corner
+  EXPECT_EQ(gt->v.takedamage, DAMAGE_NO);
+  RunSeconds(0.3f);  // starts by itself
+  EXPECT_EQ(gt->v.takedamage, DAMAGE_AIM);
+  RunSeconds(1.1f);
+  EXPECT_NEAR(gt->v.origin.x, 100, 0.01f);
+  ASSERT_EQ(gUses.size(), 1u);
+  EXPECT_EQ(gUses[0].used, at2);
+  RunSeconds(0.8f);
+  EXPECT_NEAR(gt->v.origin.x, 100, 0.01f) << "waits a second at g2";
+  // g3 has no wait: 200 units and 100 more without stopping.
+  RunSeconds(2.4f);
+  EXPECT_GT(gt->v.origin.x, 300);
+  EXPECT_GT(gt->v.velocity.x, 0);
+  RunSeconds(1);
+  EXPECT_NEAR(gt->v.origin.x, 400, 0.01f);
+  EXPECT_EQ(gt->v.velocity, Vector(0, 0, 0));
+  EXPECT_EQ(gt->v.takedamage, DAMAGE_NO) << "the end of the chain stops it";
+  EXPECT_EQ(gt->v.health, 50);
+}
+
+TEST_F(TrainTest, GunTargetShotDownStopsAndFiresAndAUseStartsItAgainWhole) {
+  CUseRecorder *dead = Make<CUseRecorder>("dead", "dead");
+  Load(std::string(kRangeMap) + R"(
+{ "classname" "func_guntarget" "targetname" "gt" "model" "*1" "target" "g1" "health" "50" "message" "dead" }
+)");
+  CBaseEntity *gt = NamedObject<CBaseEntity>("gt");
+  RunSeconds(1);
+  EXPECT_EQ(gt->pev->origin.x, 0) << "waits for a use";
+  EXPECT_EQ(gt->pev->takedamage, DAMAGE_NO) << "not damageable before it starts";
+
+  FireTargets("gt", nullptr, nullptr, USE_OFF, 0);
+  EXPECT_EQ(gt->pev->takedamage, DAMAGE_NO) << "off does nothing";
+  FireTargets("gt", nullptr, nullptr, USE_TOGGLE, 0);
+  RunSeconds(0.5f);
+  gt->TakeDamage(gt->pev, gt->pev, 20, DMG_BULLET);
+  EXPECT_EQ(gt->pev->health, 30);
+  EXPECT_GT(gt->pev->velocity.x, 0);
+  EXPECT_EQ(gt->TakeDamage(gt->pev, gt->pev, 40, DMG_BULLET), 0);
+  EXPECT_EQ(gt->pev->health, 0);
+  EXPECT_EQ(gt->pev->velocity, Vector(0, 0, 0));
+  EXPECT_EQ(gt->pev->takedamage, DAMAGE_NO);
+  ASSERT_EQ(gUses.size(), 1u);
+  EXPECT_EQ(gUses[0].used, dead);
+  const float stoppedAt = gt->pev->origin.x;
+  RunSeconds(1);
+  EXPECT_EQ(gt->pev->origin.x, stoppedAt);
+
+  FireTargets("gt", nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(gt->pev->health, 50);
+  RunSeconds(0.3f);
+  EXPECT_GT(gt->pev->origin.x, stoppedAt);
+}
+
+TEST_F(TrainTest, GunTargetWhoseCornerIsRemovedOnTheWayStopsThere) {
+  Load(std::string(kRangeMap) + R"(
+{ "classname" "func_guntarget" "targetname" "gt" "model" "*1" "target" "g1" "health" "50" "spawnflags" "1" }
+)");
+  edict_t *gt = Named("gt");
+  RunSeconds(0.6f);
+  UTIL_Remove(NamedObject<CBaseEntity>("g2"));
+  RunSeconds(1.5f);
+  EXPECT_EQ(gt->v.velocity, Vector(0, 0, 0));
+  EXPECT_EQ(gt->v.takedamage, DAMAGE_NO);
+  EXPECT_NEAR(gt->v.origin.x, 100, 0.01f);
+}
+
+TEST_F(TrainTest, GunTargetOnALoopOfCornersOnOneSpotWaitsAFrameNowAndThen) {
+  Load(R"(
+{ "classname" "path_corner" "targetname" "a" "origin" "50 0 0" "target" "b" }
+{ "classname" "path_corner" "targetname" "b" "origin" "50 0 0" "target" "a" }
+{ "classname" "func_guntarget" "targetname" "gt" "model" "*1" "target" "a" "health" "5" "spawnflags" "1" }
+)");
+  RunSeconds(1);
+  edict_t *gt = Named("gt");
+  EXPECT_EQ(gt->v.origin, Vector(50, 0, 0));
+  EXPECT_EQ(gt->v.takedamage, DAMAGE_AIM);
 }
 
 }  // namespace
