@@ -119,11 +119,11 @@ void BM_GruntFrame(benchmark::State &state) {
     state.ResumeTiming();
   }
   const double frames = static_cast<double>(state.iterations()) * kFrames;
-  state.counters["us_per_frame"] =
-      benchmark::Counter(frames * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per frame and per soldier's think.
+  state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["fighting"] = fighting / static_cast<double>(state.iterations());
-  state.counters["us_per_soldier"] =
-      benchmark::Counter(frames * soldiers * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_think"] =
+      benchmark::Counter(frames * soldiers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GruntFrame)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
