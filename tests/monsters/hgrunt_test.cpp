@@ -64,9 +64,15 @@ TEST_F(GruntTest, ASquadOfFourSharesItsSlotsAndSpeaksOneAtATime) {
   for (CSquadMonster *soldier : squad) EXPECT_EQ(soldier->MySquadLeader(), leader);
   EXPECT_EQ(mostEngaged, 2) << "two soldiers shoot at a time";
 
-  ASSERT_FALSE(spoken.empty());
-  EXPECT_EQ(spoken[0].speaker, leader->entindex()) << "the leader calls the enemy out first";
-  EXPECT_EQ(spoken[0].group, "HG_ALERT");
+  // Idle chatter aside (an open question is shared by every soldier), the
+  // first call is the leader's.
+  const auto call = std::find_if(spoken.begin(), spoken.end(), [](const Spoken &s) {
+    return s.group != "HG_CHECK" && s.group != "HG_QUEST" && s.group != "HG_IDLE" && s.group != "HG_CLEAR" &&
+           s.group != "HG_ANSWER";
+  });
+  ASSERT_NE(call, spoken.end());
+  EXPECT_EQ(call->speaker, leader->entindex()) << "the leader calls the enemy out first";
+  EXPECT_EQ(call->group, "HG_ALERT");
   for (size_t i = 1; i < spoken.size(); ++i)
     EXPECT_GE(spoken[i].frame - spoken[i - 1].frame, 15) << spoken[i].group << ": one voice every 1.5 s at most";
 
@@ -257,5 +263,48 @@ TEST_F(GruntTest, ASavedSquadComesBackWithItsKitItsLeaderAndItsVoices) {
   ASSERT_EQ(after.size(), 2u);
   EXPECT_TRUE(Kits(after) == kits) << "the voice too: loading the game does not draw it again";
 }
+
+}  // namespace
+
+namespace {
+
+struct ClipCase {
+  const char *weapons;
+  int clip;
+  const char *shot;  // the sound of a burst's first shot
+};
+
+class GruntClipTest : public GruntTest, public ::testing::WithParamInterface<ClipCase> {};
+
+// A soldier fires his magazine dry, then reloads it whole.
+TEST_P(GruntClipTest, EmptiesTheMagazineBeforeReloading) {
+  const ClipCase &c = GetParam();
+  CBasePlayer *player = StartLevel(
+      {{{"classname", "monster_human_grunt"}, {"origin", "-300 0 8"}, {"weapons", c.weapons}}}, Vector(300, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  CHGrunt *soldier = All<CHGrunt>("monster_human_grunt").at(0);
+  ASSERT_EQ(soldier->m_cAmmoLoaded, c.clip);
+
+  // The magazine's count when the reload sounds (a burst's last shots may
+  // take it below 0 before the soldier notices).
+  int least = c.clip;
+  bool reloaded = false;
+  size_t heard = 0;
+  for (int frame = 0; frame < 300 && !reloaded; ++frame) {
+    Frames(1);
+    least = std::min(least, soldier->m_cAmmoLoaded);
+    for (; heard < messages.sounds.size(); ++heard) reloaded |= messages.sounds[heard].sample == "hgrunt/gr_reload1.wav";
+  }
+  ASSERT_TRUE(reloaded);
+  EXPECT_LE(least, 0) << "reloads only once the magazine is empty";
+  EXPECT_EQ(soldier->m_cAmmoLoaded, c.clip) << "the whole magazine";
+  int shots = 0;
+  for (const auto &sound : messages.sounds) shots += sound.sample == c.shot;
+  EXPECT_GT(shots, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GruntClipTest,
+                         ::testing::Values(ClipCase{"3", 36, "hgrunt/gr_mgun1.wav"},
+                                           ClipCase{"8", 8, "weapons/sbarrel1.wav"}));
 
 }  // namespace
