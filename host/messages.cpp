@@ -478,6 +478,8 @@ void Messages::clear() {
   clientCommands.clear();
   protocolErrors.clear();
   roomTypes.clear();
+  screenShakes.clear();
+  screenFades.clear();
   open_ = false;
 }
 
@@ -541,6 +543,23 @@ void Messages::begin(int destination, int type, const float *origin, const edict
   }
 }
 
+// Times and amplitudes travel as 4.12 fixed point, the frequency as 8.8.
+void Messages::recordScreenEffect(const CapturedMessage &message) {
+  if (message.client < 0 || (message.name != "ScreenShake" && message.name != "ScreenFade")) return;
+  const DecodedMessage d = DecodeUserMessage(message.name, message.payload.data(), message.payload.size());
+  if (!d.complete || d.unread != 0) return;
+  const auto fixed = [&d](const char *field, float one) { return static_cast<float>(d.integer(field)) / one; };
+  if (message.name == "ScreenShake") {
+    screenShakes[message.client].push_back(
+        {fixed("amplitude", 4096), fixed("duration", 4096), fixed("frequency", 256)});
+    return;
+  }
+  screenFades[message.client].push_back({fixed("duration", 4096), fixed("holdtime", 4096),
+                                         static_cast<int>(d.integer("flags")), static_cast<int>(d.integer("r")),
+                                         static_cast<int>(d.integer("g")), static_cast<int>(d.integer("b")),
+                                         static_cast<int>(d.integer("a"))});
+}
+
 void Messages::end() {
   if (!open_) {
     protocolErrors.push_back("message_end without a message");
@@ -549,6 +568,7 @@ void Messages::end() {
   open_ = false;
   if (current_.type == kRoomTypeMessageType && current_.payload.size() == 2 && current_.client >= 0)
     roomTypes[current_.client] = static_cast<int16_t>(current_.payload[0] | (current_.payload[1] << 8));
+  recordScreenEffect(current_);
   if (current_.registeredSize >= 0 && current_.payload.size() != static_cast<size_t>(current_.registeredSize))
     protocolErrors.push_back(current_.name + ": " + std::to_string(current_.payload.size()) +
                              " bytes, registered as " + std::to_string(current_.registeredSize));

@@ -112,6 +112,16 @@ struct CapturedPrint {
   std::string text;
 };
 
+// A screen shake or fade as one client received it, read back from the wire's
+// fixed-point units into seconds and units.
+struct ScreenShakeRecord {
+  float amplitude = 0, duration = 0, frequency = 0;
+};
+struct ScreenFadeRecord {
+  float duration = 0, holdTime = 0;
+  int flags = 0, r = 0, g = 0, b = 0, a = 0;
+};
+
 class Messages {
  public:
   Messages();
@@ -136,6 +146,10 @@ class Messages {
   std::map<int, std::string> lightStyles;
   // The room type last sent to each client (engine message 37), by entity index.
   std::map<int, int> roomTypes;
+  // Every "ScreenShake" and "ScreenFade" each client received, in order, by
+  // the client's entity index.
+  std::map<int, std::vector<ScreenShakeRecord>> screenShakes;
+  std::map<int, std::vector<ScreenFadeRecord>> screenFades;
   // Misuse of the message protocol by the game (a write outside a message, a
   // message begun inside another, an end without a begin, a fixed-size user
   // message of the wrong length, a user message longer than the limit).
@@ -175,6 +189,8 @@ class Messages {
   int indexOf(const edict_t *e) const;
 
  private:
+  void recordScreenEffect(const CapturedMessage &message);
+
   const enginefuncs_t *engine_ = nullptr;
   const FileSystem *sentenceFiles_ = nullptr;
   bool open_ = false;

@@ -20,6 +20,12 @@ enum {
 enum { SF_SPRITE_STARTON = 1, SF_SPRITE_ONCE = 2, SF_SPRITE_TEMPORARY = 0x8000 };
 enum { kRenderGlow = 3 };
 
+// A point effect as it spawns: in place, unsolid, drawn, on its first frame.
+void PlaceStill(entvars_t *pev);
+// Three random draws from -1 to 1, in that order: a direction for a bolt,
+// not yet of unit length.
+Vector BeamRandomDirection();
+
 class CBeam : public CBaseEntity {
  public:
   void Spawn() override;
