@@ -1,5 +1,6 @@
 # Compares the dynamic symbols a game library defines with the names it may
 # export. Run as: cmake -DNM=... -DLIBRARY=... -DLISTS=a.txt;b.txt -DMODE=SUBSET|EXACT -P CheckExports.cmake
+cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -19,9 +20,16 @@ endforeach()
 set(expected "")
 foreach(list_file ${LISTS})
   file(STRINGS ${list_file} names REGEX "^[^#]")
+  set(in_file "")
   foreach(n ${names})
     string(STRIP "${n}" n)
     if(n)
+      # Lists merge by keeping both sides' lines, so a name two branches both
+      # added arrives twice: say so rather than carry it.
+      if(n IN_LIST in_file)
+        message(FATAL_ERROR "${list_file} lists ${n} twice")
+      endif()
+      list(APPEND in_file "${n}")
       list(APPEND expected "${n}")
     endif()
   endforeach()
