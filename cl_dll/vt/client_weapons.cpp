@@ -7,9 +7,11 @@
 #include "cl_services.h"
 #include "arsenal.h"
 #include "com_weapons.h"
+#include "egon.h"
 #include "gauss.h"
 #include "glock.h"
 #include "player.h"
+#include "squeak.h"
 #include "usercmd.h"
 #include "util.h"
 
@@ -47,6 +49,8 @@ CPython g_Python;
 CMP5 g_Mp5;
 CShotgun g_Shotgun;
 CRpg g_Rpg;
+CEgon g_Egon;
+CSqueak g_Snark;
 CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Glock,
     &g_Gauss,
@@ -56,6 +60,8 @@ CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Mp5,
     &g_Shotgun,
     &g_Rpg,
+    &g_Egon,
+    &g_Snark,
 };
 
 enum { DEAD_DISCARDED = 5 };

@@ -6,7 +6,9 @@
 #include "soundent.h"
 #include "weapons_fixture.h"
 
+#include "egon.h"
 #include "gauss.h"
+#include "squeak.h"
 
 namespace {
 
@@ -1136,6 +1138,10 @@ TEST_F(ArsenalTest, TheLastHandGrenadeLeavesTheInventoryWhenPutAway) {
 
 extern "C" void weapon_gauss(entvars_t *pev);
 extern "C" void ammo_gaussclip(entvars_t *pev);
+extern "C" void weapon_egon(entvars_t *pev);
+extern "C" void ammo_egonclip(entvars_t *pev);
+extern "C" void weapon_snark(entvars_t *pev);
+extern "C" void monster_snark(entvars_t *pev);
 
 namespace {
 
@@ -1149,7 +1155,11 @@ class ChargedWeaponsTest : public WeaponsTest {
   void SetUp() override {
     WeaponsTest::SetUp();
     factories.insert({{"weapon_gauss", weapon_gauss},
-                      {"ammo_gaussclip", ammo_gaussclip}});
+                      {"ammo_gaussclip", ammo_gaussclip},
+                      {"weapon_egon", weapon_egon},
+                      {"ammo_egonclip", ammo_egonclip},
+                      {"weapon_snark", weapon_snark},
+                      {"monster_snark", monster_snark}});
   }
 
   CBasePlayer *BeginInRoom(float deathmatch = 0) {
@@ -1200,6 +1210,80 @@ class ChargedWeaponsTest : public WeaponsTest {
       if (host.eventScripts.at(ev.index - 1u) == "events/gauss.sc" && ev.b2 == 0) shots.push_back(ev);
     return shots;
   }
+
+  // A soldier standing on the floor that records what it takes, and from
+  // whom, without ever dying.
+  class CSnarkVictim : public CBaseMonster {
+   public:
+    static std::vector<std::pair<float, std::string>> taken;  // when, "damage:bits:attacker"
+    int Classify() override { return CLASS_HUMAN_MILITARY; }
+    int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int bits) override {
+      const std::string by = attacker ? STRING(attacker->classname) : "none";
+      taken.emplace_back(gpGlobals->time, std::to_string(static_cast<int>(damage)) + ":" + std::to_string(bits) +
+                                              ":" + by);
+      return 1;
+    }
+  };
+  CSnarkVictim *Victim(const Vector &origin) {
+    CSnarkVictim::taken.clear();
+    edict_t *e = host.createEntity();
+    auto *victim = GetClassPtr(reinterpret_cast<CSnarkVictim *>(&e->v));
+    e->v.classname = host.allocString("monster_victim");
+    e->v.health = 1000;
+    e->v.takedamage = DAMAGE_AIM;
+    e->v.flags |= FL_MONSTER | FL_ONGROUND;
+    e->v.solid = SOLID_SLIDEBOX;
+    e->v.view_ofs = Vector(0, 0, 64);
+    UTIL_SetSize(&e->v, Vector(-16, -16, 0), Vector(16, 16, 72));
+    UTIL_SetOrigin(&e->v, origin);
+    return victim;
+  }
+  int Snarks() { return player->m_rgAmmo[GetAmmoIndex("Snarks")]; }
+
+  // The egon held on a target: damage pulses every tenth of a second, and
+  // uranium at the game mode's rate; the beams go with the button.
+  void FireEgon(float deathmatch, float ammoInterval) {
+    BeginInRoom(deathmatch);
+    gSkillData.sk_plr_egon_wide = 14;
+    auto *egon = PickUp<CEgon>("weapon_egon");
+    ASSERT_EQ(player->m_pActiveItem, egon);
+    player->m_rgAmmo[GetAmmoIndex("uranium")] = 100;
+    Hold(0, 0.6f);
+    Target("T", Vector(300, 0, player->GetGunPosition().z), Vector(16, 16, 16));
+    CDamageRecorder::sTaken.clear();
+    messages.clear();
+
+    constexpr float kFrame = 0.01f;
+    std::vector<float> uses, pulses;
+    int last = Uranium();
+    Hold(IN_ATTACK, 1.5f, Vector(0, 0, 0), kFrame, [&] {
+      if (Uranium() != last) uses.push_back(host.globals().time);
+      last = Uranium();
+      // The beam's own hit; in multiplayer a blast around its end follows.
+      for (const std::string &taken : CDamageRecorder::sTaken)
+        if (taken == "T:14:9216") pulses.push_back(host.globals().time);
+      CDamageRecorder::sTaken.clear();
+    });
+    ASSERT_GE(pulses.size(), 10u);
+    for (size_t i = 1; i < pulses.size(); ++i) {
+      EXPECT_GT(pulses[i] - pulses[i - 1], 0.1f - 1e-3f) << "pulses, however short the frames";
+      EXPECT_LT(pulses[i] - pulses[i - 1], 0.1f + 2 * kFrame) << i;
+  }
+    ASSERT_GE(uses.size(), 5u);
+    for (size_t i = 1; i < uses.size(); ++i) {
+      EXPECT_GT(uses[i] - uses[i - 1], ammoInterval - 1e-3f) << i;
+      EXPECT_LT(uses[i] - uses[i - 1], ammoInterval + 0.1f) << i;
+  }
+    EXPECT_NE(UTIL_FindEntityByClassname(nullptr, "beam"), nullptr) << "the beams show while it fires";
+
+    Hold(0, 0.2f);
+    EXPECT_EQ(egon->m_fireState, 0);
+    EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "beam"), nullptr);
+    ASSERT_FALSE(messages.events.empty());
+    EXPECT_EQ(host.eventScripts.at(messages.events.back().index - 1u), "events/egon_stop.sc");
+    EXPECT_EQ(messages.events.back().i1, 1) << "it was firing";
+  }
+
 
   // Holds the gauss gun's charge past full, looking down, and lets go: the
   // burns until full, the shot and the push back.
@@ -1329,6 +1413,138 @@ TEST_F(ChargedWeaponsTest, GaussReflectsOffGlancingWallsAndPunchesOnceThroughThi
   EXPECT_EQ(CDamageRecorder::sTaken[0].substr(CDamageRecorder::sTaken[0].size() - 3), ":64");
   EXPECT_EQ(CDamageRecorder::sTaken[1], "behind:184:2");
 }
+
+// --- the egon ---
+
+TEST_F(ChargedWeaponsTest, EgonInSinglePlayer) { FireEgon(0, 0.1f); }
+
+TEST_F(ChargedWeaponsTest, EgonInMultiplayer) { FireEgon(1, 0.2f); }
+
+TEST_F(ChargedWeaponsTest, EgonInABustingGameNeverRunsDryNorLeavesTheHand) {
+  console.set("sv_busters", "1");
+  BeginInRoom(1);
+  gSkillData.sk_plr_egon_wide = 14;
+  auto *egon = PickUp<CEgon>("weapon_egon");
+  ASSERT_EQ(player->m_pActiveItem, egon);
+  Hold(0, 0.6f);
+  Target("T", Vector(300, 0, player->GetGunPosition().z), Vector(16, 16, 16));
+  CDamageRecorder::sTaken.clear();
+  const int uranium = Uranium();
+  Hold(IN_ATTACK, 1.0f);
+  EXPECT_FALSE(CDamageRecorder::sTaken.empty());
+  EXPECT_EQ(Uranium(), uranium);
+  EXPECT_EQ(egon->CanHolster(), 0);
+  console.set("sv_busters", "0");
+}
+
+// --- the snarks ---
+
+TEST_F(ChargedWeaponsTest, ThrownSnarkWaitsForATouchThenHuntsBitesAndBursts) {
+  BeginInRoom();
+  gSkillData.sk_snark_health = 2;
+  gSkillData.sk_snark_dmg_bite = 10;
+  gSkillData.sk_snark_dmg_pop = 5;
+  auto *nest = PickUp<CSqueak>("weapon_snark");
+  if (player->m_pActiveItem != nest) player->SelectItem("weapon_snark");
+  ASSERT_EQ(player->m_pActiveItem, nest);
+  EXPECT_EQ(Snarks(), 5);
+  CSnarkVictim *victim = Victim(Vector(300, 0, 0));
+  Hold(0, 0.6f);
+  messages.clear();
+
+  Hold(IN_ATTACK, 0.1f);
+  auto *snark = static_cast<CSqueakGrenade *>(UTIL_FindEntityByClassname(nullptr, "monster_snark"));
+  ASSERT_NE(snark, nullptr);
+  EXPECT_EQ(Snarks(), 4);
+  EXPECT_EQ(snark->pev->owner, player->edict());
+  ASSERT_EQ(messages.events.size(), 1u);
+  EXPECT_EQ(host.eventScripts.at(messages.events[0].index - 1u), "events/snarkfire.sc");
+  const float died = snark->m_flDie;
+  EXPECT_NEAR(died - host.globals().time, 15, 0.01f);
+
+  // Passive in flight: no enemy until it has touched something.
+  while (snark->m_flNextHit == 0 && host.globals().time < died - 14) {
+    EXPECT_EQ(static_cast<CBaseEntity *>(snark->m_hEnemy), nullptr);
+    Hold(0, 0.1f);
+  }
+  ASSERT_GT(snark->m_flNextHit, 0) << "it lands";
+  Hold(0, 0.1f);
+  EXPECT_EQ(static_cast<CBaseEntity *>(snark->m_hEnemy), victim) << "the first hunt follows the touch";
+
+  // Hunting until just before its end: bites at most every 0.5 s, each one
+  // adding to the burst.
+  while (host.globals().time < died - 0.15f) Hold(0, 0.1f);
+  std::vector<float> bites;
+  for (const auto &[when, what] : victim->taken)
+    if (what == "10:4:player") bites.push_back(when);
+  ASSERT_GE(bites.size(), 2u) << "bites credited to the player who released it";
+  for (size_t i = 1; i < bites.size(); ++i) EXPECT_GE(bites[i] - bites[i - 1], 0.5f - 1e-3f);
+  EXPECT_EQ(snark->pev->dmg, 5 * (1 + bites.size()));
+
+  victim->taken.clear();
+  Hold(0, 0.3f);
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "monster_snark"), nullptr) << "burst and gone";
+  ASSERT_FALSE(victim->taken.empty());
+  EXPECT_EQ(victim->taken.back().second.substr(victim->taken.back().second.find(':')), ":64:player");
+}
+
+TEST_F(ChargedWeaponsTest, SnarkHuntsAtMostEveryTwoSecondsUnlessTouched) {
+  BeginInRoom();
+  Victim(Vector(400, 0, 0));
+  CBaseEntity *made = CBaseEntity::Create("monster_snark", Vector(0, 0, 100), Vector(0, 0, 0), nullptr);
+  auto *snark = static_cast<CSqueakGrenade *>(made);
+  ASSERT_NE(snark, nullptr);
+  auto thinkAt = [&](float when) {
+    host.globals().time = when;
+    UTIL_SetOrigin(snark->pev, snark->pev->origin + Vector(4, 0, 0));  // on its way, not stuck
+    snark->pev->velocity = Vector(0, 0, 0);
+    snark->Think();
+    return snark->pev->velocity.Length();
+  };
+  const float t = host.globals().time;
+  EXPECT_EQ(thinkAt(t + 1), 0) << "never before its first touch";
+
+  host.game().DispatchTouch(snark->edict(), host.edict(0));
+  EXPECT_NEAR(thinkAt(t + 1.1f), 300, 1) << "a leap at the enemy's eyes at once";
+  EXPECT_EQ(thinkAt(t + 2.0f), 0);
+  EXPECT_EQ(thinkAt(t + 3.0f), 0);
+  EXPECT_NEAR(thinkAt(t + 3.2f), 300, 1) << "2 s later";
+
+  host.game().DispatchTouch(snark->edict(), host.edict(0));
+  EXPECT_NEAR(thinkAt(t + 3.3f), 300, 1) << "a touch hunts again at once";
+}
+
+TEST_F(ChargedWeaponsTest, ASnarkWhoseReleaserIsGoneBitesOnItsOwnAccount) {
+  BeginInRoom();
+  gSkillData.sk_snark_dmg_bite = 10;
+  CSnarkVictim *victim = Victim(Vector(100, 0, 0));
+  edict_t *releaser = host.createEntity();
+  GetClassPtr(reinterpret_cast<CBaseEntity *>(&releaser->v))->pev->classname = host.allocString("releaser");
+  CBaseEntity *made = CBaseEntity::Create("monster_snark", Vector(40, 0, 30), Vector(0, 0, 0), releaser);
+  ASSERT_NE(made, nullptr);
+  host.freeEntity(releaser);
+  made->pev->velocity = Vector(400, 0, 0);
+  for (int i = 0; i < 5 && CSnarkVictim::taken.empty(); ++i) host.runFrame(0.1f);
+  ASSERT_FALSE(CSnarkVictim::taken.empty());
+  EXPECT_EQ(CSnarkVictim::taken[0].second, "10:4:monster_snark");
+  EXPECT_EQ(victim->pev->health, 1000);
+}
+
+TEST_F(ChargedWeaponsTest, SnarksHuntingEachOtherAskTheirClassOnce) {
+  BeginInRoom();
+  auto *a = static_cast<CSqueakGrenade *>(CBaseEntity::Create("monster_snark", Vector(0, 0, 100), Vector(), nullptr));
+  auto *b = static_cast<CSqueakGrenade *>(CBaseEntity::Create("monster_snark", Vector(50, 0, 100), Vector(), nullptr));
+  EXPECT_EQ(a->Classify(), CLASS_ALIEN_BIOWEAPON) << "no enemy";
+  a->m_hEnemy = b;
+  b->m_hEnemy = a;
+  EXPECT_EQ(a->Classify(), CLASS_ALIEN_BIOWEAPON);
+  EXPECT_EQ(b->Classify(), CLASS_ALIEN_BIOWEAPON);
+  a->m_hEnemy = player;
+  EXPECT_EQ(a->Classify(), CLASS_ALIEN_MILITARY) << "the humans' enemy";
+  EXPECT_EQ(b->Classify(), CLASS_ALIEN_BIOWEAPON);
+}
+
+std::vector<std::pair<float, std::string>> ChargedWeaponsTest::CSnarkVictim::taken;
 
 // --- the revolver, the rifle and the shotgun ------------------------------------------------------
 

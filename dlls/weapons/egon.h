@@ -1,0 +1,56 @@
+#pragma once
+// The egon: a continuous energy beam, damaging in pulses while the attack is
+// held; and its uranium on the ground.
+
+#include "gauss.h"
+
+class CBeam;
+class CSprite;
+
+class CEgon : public CBasePlayerWeapon {
+ public:
+  float m_shootTime;
+  int m_fireMode;
+  float m_flAmmoUseTime;  // world time of the next uranium used
+  float m_shakeTime;      // no new screen shake before this world time
+  CBeam *m_pMainBeam;
+  CBeam *m_pNoiseBeam;
+  CSprite *m_pFlare;
+  unsigned short m_usEgonFireEvent;
+  unsigned short m_usEgonStopEvent;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int Deploy() override;
+  int CanHolster() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 4; }
+  void PrimaryAttack() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  void Attack();
+  void Fire(const Vector &source, const Vector &direction);
+  void EndAttack();
+  void CreateEffect();
+  void UpdateEffect(const Vector &start, const Vector &end, float timeBlend);
+  void DestroyEffect();
+  int HasAmmo();
+  void UseAmmo(int count);
+  float GetPulseInterval() { return 0.1f; }
+
+ private:
+  void PlayFireEvent(int startUp);
+};
+
+class CEgonAmmo : public CUraniumAmmo {
+ public:
+  void Spawn() override { SpawnAs("models/w_chainammo.mdl"); }
+  void Precache() override { PrecacheAs("models/w_chainammo.mdl"); }
+};
