@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "client_host.h"
+#include "gauss.h"
 #include "usercmd.h"
 #include "weapons_fixture.h"
+
+extern "C" void weapon_gauss(entvars_t *pev);
 
 namespace {
 
@@ -117,6 +120,35 @@ TEST_F(PredictionAgreementTest, PistolShotsAndReloads) {
   EXPECT_EQ(client.effectsOf(48).size(), shots);
   EXPECT_EQ(client.viewModel.curstate.effects & 2, 2);
   EXPECT_EQ(glock->m_iClip, 17) << "the second reload filled the clip";
+}
+
+// The gauss gun's primary shots: uranium, timers and both events of each
+// shot predicted as the server fires them.
+TEST_F(PredictionAgreementTest, GaussPrimaryShots) {
+  factories["weapon_gauss"] = weapon_gauss;
+  W_Precache();
+  gSkillData.sk_plr_gauss = 20;
+  auto *gauss = PickUp<CGauss>("weapon_gauss");
+  ASSERT_NE(gauss, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 12; ++i) steps.push_back({IN_ATTACK, 50});
+  for (int i = 0; i < 5; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunAndCompare(WEAPON_GAUSS, steps), 6u) << "three shots, two events each";
+  EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 20);
+}
+
+// A held charge: the spin, the uranium burnt and the released shot agree.
+TEST_F(PredictionAgreementTest, GaussChargeAndRelease) {
+  factories["weapon_gauss"] = weapon_gauss;
+  W_Precache();
+  auto *gauss = PickUp<CGauss>("weapon_gauss");
+  ASSERT_NE(gauss, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 30; ++i) steps.push_back({IN_ATTACK2, 50});
+  for (int i = 0; i < 5; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunAndCompare(WEAPON_GAUSS, steps), 3u) << "the spin, the shot and its stop";
+  EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 19) << "burnt while held";
+  EXPECT_EQ(gauss->m_fInAttack, 0) << "released";
 }
 
 }  // namespace
