@@ -8,6 +8,7 @@
 
 #include "egon.h"
 #include "gauss.h"
+#include "save_game.h"
 #include "squeak.h"
 
 namespace {
@@ -1162,9 +1163,11 @@ class ChargedWeaponsTest : public WeaponsTest {
                       {"monster_snark", monster_snark}});
   }
 
+  void MakeWorldSolid() { GetClassPtr(reinterpret_cast<CBaseEntity *>(&host.edict(0)->v))->pev->solid = SOLID_BSP; }
+
   CBasePlayer *BeginInRoom(float deathmatch = 0) {
     Begin(deathmatch);
-    GetClassPtr(reinterpret_cast<CBaseEntity *>(&host.edict(0)->v))->pev->solid = SOLID_BSP;
+    MakeWorldSolid();
     host.worldBoxes.push_back({Vector(-2048, -2048, -64), Vector(2048, 2048, 0)});
     UTIL_SetOrigin(player->pev, Vector(0, 0, 36));
     return player;
@@ -1542,6 +1545,63 @@ TEST_F(ChargedWeaponsTest, SnarksHuntingEachOtherAskTheirClassOnce) {
   a->m_hEnemy = player;
   EXPECT_EQ(a->Classify(), CLASS_ALIEN_MILITARY) << "the humans' enemy";
   EXPECT_EQ(b->Classify(), CLASS_ALIEN_BIOWEAPON);
+}
+
+TEST_F(ChargedWeaponsTest, ChargesBeamsAndSnarksKeepTheirStateAcrossASave) {
+  StartLevel(0);
+  MakeWorldSolid();
+  W_Precache();
+  auto make = [&](const char *classname) {
+    edict_t *e = host.createNamedEntity(classname);
+    host.game().DispatchSpawn(e);
+    return CBaseEntity::Instance(e);
+  };
+  auto *gauss = static_cast<CGauss *>(make("weapon_gauss"));
+  gauss->m_fInAttack = 2;
+  gauss->m_fPrimaryFire = 1;
+  gauss->m_iSpinSoundState = 128;
+  auto *egon = static_cast<CEgon *>(make("weapon_egon"));
+  const float t = host.globals().time;
+  egon->m_fireState = 1;
+  egon->m_fireMode = 1;
+  egon->m_shootTime = t + 0.5f;
+  egon->m_shakeTime = t + 1.5f;
+  egon->m_flAmmoUseTime = t + 0.2f;
+  CBaseEntity *releaser = CBaseEntity::Create("monster_snark", Vector(0, 0, 100), Vector(), nullptr);
+  auto *snark = static_cast<CSqueakGrenade *>(CBaseEntity::Create("monster_snark", Vector(50, 0, 100), Vector(),
+                                                                   releaser->edict()));
+  snark->m_vecTarget = Vector(0, 1, 0);
+  snark->m_flNextHunt = t + 2;
+  snark->m_posPrev = Vector(40, 0, 100);
+  const int releaserSlot = releaser->entindex();
+  const int snarkSlot = snark->entindex();
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+
+  gauss = static_cast<CGauss *>(UTIL_FindEntityByClassname(nullptr, "weapon_gauss"));
+  ASSERT_NE(gauss, nullptr);
+  EXPECT_EQ(gauss->m_fInAttack, 2);
+  EXPECT_EQ(gauss->m_fPrimaryFire, 1);
+  EXPECT_EQ(gauss->m_iSpinSoundState, 0) << "not saved";
+  egon = static_cast<CEgon *>(UTIL_FindEntityByClassname(nullptr, "weapon_egon"));
+  ASSERT_NE(egon, nullptr);
+  EXPECT_EQ(egon->m_fireState, 1);
+  EXPECT_EQ(egon->m_fireMode, 1);
+  EXPECT_FLOAT_EQ(egon->m_shootTime, t + 0.5f);
+  EXPECT_FLOAT_EQ(egon->m_shakeTime, t + 1.5f);
+  EXPECT_FLOAT_EQ(egon->m_flAmmoUseTime, t + 0.2f);
+  snark = static_cast<CSqueakGrenade *>(CBaseEntity::Instance(host.edict(snarkSlot)));
+  ASSERT_NE(snark, nullptr);
+  EXPECT_EQ(snark->m_vecTarget, Vector(0, 1, 0));
+  EXPECT_FLOAT_EQ(snark->m_flNextHunt, t + 2);
+  EXPECT_EQ(snark->m_posPrev, Vector(40, 0, 100));
+  EXPECT_EQ(static_cast<CBaseEntity *>(snark->m_hOwner), CBaseEntity::Instance(host.edict(releaserSlot)));
+  EXPECT_NE(static_cast<CBaseEntity *>(snark->m_hOwner), nullptr);
 }
 
 std::vector<std::pair<float, std::string>> ChargedWeaponsTest::CSnarkVictim::taken;
