@@ -29,7 +29,6 @@ int PlayerCarries(const CBasePlayer *player, int type) {
 // --- free utilities ---------------------------------------------------------------
 
 float UTIL_WeaponTimeBase() { return 0.0f; }
-bool WeaponsMultiplayer() { return bIsMultiplayer() != 0; }
 void EMIT_SOUND_DYN(edict_t *, int, const char *, float, float, int, int) {}
 void UTIL_PrecacheOther(const char *) {}
 void UTIL_BloodDrips(const Vector &, const Vector &, int, int) {}

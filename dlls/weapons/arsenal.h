@@ -231,14 +231,6 @@ class CRpgAmmo : public CArsenalAmmo {
   const AmmoPickup &Pickup() const override;
 };
 
-// Whether the weapons play by the multiplayer rules: the rules' answer on the
-// server, the engine's count of client slots on a predicting client.
-bool WeaponsInMultiplayer();
-
 // Fills a weapon's description from its row of the registry; answers 1.
 int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, int max1, const char *ammo2, int max2,
                    int clip, int slot, int position, int id, int flags, int weight);
-
-// Takes rounds from the player's store of a type; a type outside the store
-// (a predicting client reads it from the network) takes nothing.
-void TakePlayerAmmo(CBasePlayer *player, int type, int count);

@@ -229,7 +229,7 @@ void CEgon::Fire(const Vector &source, const Vector &direction) {
   CBaseEntity *entity = CBaseEntity::Instance(tr.hit);
   if (!entity) return;
 
-  const bool multiplayer = WeaponsMultiplayer();
+  const bool multiplayer = WeaponsInMultiplayer();
   if (multiplayer && m_pFlare) {
     // In multiplayer the flare shows only on what the beam can hurt.
     if (entity->pev->takedamage)

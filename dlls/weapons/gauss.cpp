@@ -113,14 +113,11 @@ void CGauss::Holster(int) {
   m_fInAttack = GAUSS_CHARGE_NONE;
 }
 
-float CGauss::GetFullChargeTime() { return WeaponsMultiplayer() ? 1.5f : 4.0f; }
+float CGauss::GetFullChargeTime() { return WeaponsInMultiplayer() ? 1.5f : 4.0f; }
 
 int CGauss::Uranium() { return m_pPlayer->AmmoInventory(m_iPrimaryAmmoType); }
 
-void CGauss::UseUranium(int count) {
-  if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS)
-    m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] -= count;
-}
+void CGauss::UseUranium(int count) { TakePlayerAmmo(m_pPlayer, m_iPrimaryAmmoType, count); }
 
 void CGauss::PlaySpin(int pitch, int changePitch, int stop) {
   const Vector zero(0, 0, 0);
@@ -198,7 +195,7 @@ void CGauss::ChargeStep() {
   const float now = UTIL_WeaponTimeBase();
   if (now >= player->m_flAmmoBurnTime && player->m_flAmmoBurnTime != kGaussBurnHeld) {
     UseUranium(1);
-    player->m_flAmmoBurnTime = now + (WeaponsMultiplayer() ? 0.1f : 0.3f);
+    player->m_flAmmoBurnTime = now + (WeaponsInMultiplayer() ? 0.1f : 0.3f);
   }
   if (Uranium() <= 0) {
     StartFire();  // out of uranium: the charge goes at once
@@ -324,7 +321,7 @@ void CGauss::StartFire() {
     // Knocked back: along the floor only in single player.
     const float upward = player->pev->velocity.z;
     player->pev->velocity = player->pev->velocity - aim * damage * 5;
-    if (!WeaponsMultiplayer()) player->pev->velocity.z = upward;
+    if (!WeaponsInMultiplayer()) player->pev->velocity.z = upward;
   }
   player->SetAnimation(PLAYER_ATTACK1);
 
@@ -402,7 +399,7 @@ void CGauss::Fire(Vector source, Vector direction, float damage) {
     if (thickness < damage) {
       if (thickness == 0) thickness = 1;
       damage -= thickness;
-      const float radius = damage * (WeaponsMultiplayer() ? 1.75f : 2.5f);
+      const float radius = damage * (WeaponsInMultiplayer() ? 1.75f : 2.5f);
       ::RadiusDamage(back.end_position + direction * 8, pev, player->pev, damage, radius, CLASS_NONE, DMG_BLAST);
       CSoundEnt::InsertSound(AISOUND_COMBAT, pev->origin, 1024, 3.0f);
       source = back.end_position + direction;

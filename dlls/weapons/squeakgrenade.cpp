@@ -115,7 +115,7 @@ void CSqueak::PrimaryAttack() {
     snark->pev->velocity = throwDirection * kSnarkThrowSpeed + player->pev->velocity;
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, SnarkHuntSound(RANDOM_FLOAT(0, 1)), 1, ATTN_NORM, 0, 105);
   player->m_iWeaponVolume = 200;
-  if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS) --player->m_rgAmmo[m_iPrimaryAmmoType];
+  TakePlayerAmmo(player, m_iPrimaryAmmoType, 1);
   m_fThrown = 1;
   m_flNextPrimaryAttack = GetNextAttackDelay(0.3f);
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 1.0f;
@@ -359,7 +359,7 @@ void CSqueakGrenade::SuperBounceTouch(CBaseEntity *other) {
   m_flNextHit = gpGlobals->time + 0.1f;
   m_flNextHunt = gpGlobals->time;
 
-  if (WeaponsMultiplayer() && m_flNextBounceSoundTime > gpGlobals->time) return;
+  if (WeaponsInMultiplayer() && m_flNextBounceSoundTime > gpGlobals->time) return;
   TouchSound(pitch);
   m_flNextBounceSoundTime = gpGlobals->time + 0.5f;
 }

@@ -77,8 +77,6 @@ constexpr float kEmptySwitchDelay = 0.3f;
 
 }  // namespace
 
-bool WeaponsMultiplayer() { return IsMultiplayerGame(); }
-
 // --- registries -------------------------------------------------------------------
 
 void AddAmmoNameToAmmoRegistry(const char *name) {

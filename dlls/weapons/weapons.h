@@ -276,9 +276,13 @@ int GetAmmoIndex(const char *name);
 // Whether an attack whose time is attackTime may fire at curTime.
 bool CanAttack(float attackTime, float curTime, int isPredicted);
 
-// Whether the game is multiplayer as a weapon sees it: the rules decide on
-// the server; the client's prediction, which has no rules, asks the engine.
-bool WeaponsMultiplayer();
+// Whether the weapons play by the multiplayer rules: the rules' answer on the
+// server, the engine's count of client slots on a predicting client.
+bool WeaponsInMultiplayer();
+
+// Takes rounds from the player's store of a type; a type outside the store
+// (a predicting client reads it from the network) takes nothing.
+void TakePlayerAmmo(CBasePlayer *player, int type, int count);
 
 // The saved record of a weapon class of its own; the client's prediction
 // saves nothing.
