@@ -307,3 +307,30 @@ TEST_F(VehicleTest, ReverseIsHeldToAThirdOfTopSpeedAndHardBrakingSilencesTheEngi
   EXPECT_EQ(messages.events[0].flags, 10);
   EXPECT_EQ(messages.events[0].i1 >> 12, 3);
 }
+
+TEST_F(VehicleTest, CarDrivenOffALedgeIsThrownOnceThenFallsEverFasterUpToALimit) {
+  Load(kCarMap);
+  Frames(4, 0);  // found its track and idles
+  CFuncVehicle *car = Car();
+  car->pev->speed = 150;  // under way; it coasts down only 20 each 0.1 s
+  Frames(1, 0);
+  const Vector onGround = car->pev->velocity;
+  ASSERT_GT(onGround.x, 100);
+  host.worldBoxes.erase(host.worldBoxes.begin());  // the floor gives way
+  Frames(1, 0);
+  EXPECT_NEAR(car->pev->velocity.x, onGround.x * 1.5f, 1e-3f);
+  EXPECT_EQ(car->pev->velocity.z, 0);
+  std::vector<float> falls;
+  for (int i = 0; i < 4; ++i) {
+    const float before = car->pev->velocity.z;
+    Frames(1, 0);
+    falls.push_back(car->pev->velocity.z - before);
+  }
+  // 35 units a second more for every second in the air, added each frame.
+  for (size_t i = 0; i < falls.size(); ++i) EXPECT_NEAR(falls[i], -35 * 0.05f * (i + 1), 1e-3f) << i;
+  // Long in the air, a frame adds no more than 400.
+  car->m_airborneSince = gpGlobals->time - 60;
+  const float before = car->pev->velocity.z;
+  Frames(1, 0);
+  EXPECT_NEAR(car->pev->velocity.z - before, -400, 1e-3f);
+}
