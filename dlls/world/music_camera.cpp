@@ -199,7 +199,14 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
     return;
   }
 
+  // Without a player in the first slot the world stands in: nobody's view is
+  // taken, but the camera runs its course.
   CBaseEntity *player = activator && activator->IsPlayer() ? activator : CBaseEntity::Instance(INDEXENT(1));
+  if (!player) player = CBaseEntity::Instance(INDEXENT(0));
+  if (!player) {
+    m_state = 0;
+    return;
+  }
   m_hPlayer = player;
   m_flReturnTime = now + m_flWait;
   pev->speed = m_initialSpeed;
@@ -238,6 +245,7 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
 }
 
 void CTriggerCamera::TakeView(CBaseEntity *player) {
+  if (!player->IsPlayer()) return;
   g_engfuncs.set_view(player->edict(), edict());
   g_engfuncs.set_model(edict(), STRING(player->pev->model));
 }

@@ -175,4 +175,17 @@ TEST_F(CameraMusicTest, ControllingCameraFreezesThePlayerKeepsHisVelocityAndLets
   EXPECT_EQ(ViewOf(1), 0);
 }
 
+TEST_F(CameraMusicTest, CameraUsedWithNobodyInTheGameRunsItsCourseWithoutAView) {
+  Load(kCameraMap);
+  GetClassPtr(reinterpret_cast<CBaseEntity *>(&host.edict(0)->v));  // the level's world
+  CUseRecorder *look = Listener("look");
+  FireTargets("cam", nullptr, nullptr, USE_TOGGLE, 0);
+  Frames(60);
+  ASSERT_FALSE(ToggleFixture::gUses.empty());
+  EXPECT_EQ(ToggleFixture::gUses.back().used, look) << "it still fires its targets at the end";
+  // Its next use starts it again.
+  FireTargets("cam", nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(Named("cam")->v.nextthink, gpGlobals->time);
+}
+
 }  // namespace
