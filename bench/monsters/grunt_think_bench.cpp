@@ -3,6 +3,7 @@
 // measured run starts a fresh level and times 50 frames of the fight.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "user_messages.h"
 #include "basemonster.h"
 #include "util.h"
+#include "weapons.h"
 #include "world.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
@@ -84,7 +86,11 @@ class GruntScene {
     config.max_clients = 1;
     return config;
   }
+  // The weapon registries name their classes by the level's own strings.
   static void ResetGlobals() {
+    std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
+    std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
+    giAmmoIndex = 0;
     for (int i = 0; i < gUserMessageCount; ++i) *gUserMessages[i].type = 0;
     pSoundEnt = nullptr;
     g_pBodyQueueHead = nullptr;

@@ -24,6 +24,9 @@ void monster_babycrab(entvars_t *pev);
 void monster_human_grunt(entvars_t *pev);
 void monster_grunt_repel(entvars_t *pev);
 void monster_hgrunt_dead(entvars_t *pev);
+void weapon_9mmAR(entvars_t *pev);
+void weapon_shotgun(entvars_t *pev);
+void ammo_ARgrenades(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -56,6 +59,9 @@ inline void *Factory(const std::string &name) {
       {"monster_human_grunt", monster_human_grunt},
       {"monster_grunt_repel", monster_grunt_repel},
       {"monster_hgrunt_dead", monster_hgrunt_dead},
+      {"weapon_9mmAR", weapon_9mmAR},
+      {"weapon_shotgun", weapon_shotgun},
+      {"ammo_ARgrenades", ammo_ARgrenades},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);

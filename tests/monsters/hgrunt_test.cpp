@@ -308,3 +308,36 @@ INSTANTIATE_TEST_SUITE_P(Clips, GruntClipTest,
                                            ClipCase{"8", 8, "weapons/sbarrel1.wav"}));
 
 }  // namespace
+
+namespace {
+
+struct GibCase {
+  const char *weapons;
+  const char *gun;
+  int grenadeBoxes;
+};
+
+class GruntGibTest : public GruntTest, public ::testing::WithParamInterface<GibCase> {};
+
+// Blown apart, a soldier flings his gun (and the launcher's grenades) up.
+TEST_P(GruntGibTest, ASoldierBlownApartFlingsHisGun) {
+  const GibCase &c = GetParam();
+  CBasePlayer *player = StartLevel(
+      {{{"classname", "monster_human_grunt"}, {"origin", "0 0 8"}, {"weapons", c.weapons}}}, Vector(600, 600, 37));
+  CBaseMonster *soldier = All("monster_human_grunt").at(0);
+  soldier->TakeDamage(player->pev, player->pev, 500, DMG_BLAST | DMG_ALWAYSGIB);
+  const auto guns = All<CBaseEntity>(c.gun);
+  ASSERT_EQ(guns.size(), 1u);
+  EXPECT_EQ(static_cast<int>(All<CBaseEntity>("ammo_ARgrenades").size()), c.grenadeBoxes);
+  for (CBaseEntity *item : guns) {
+    EXPECT_GE(item->pev->velocity.z, 200);
+    EXPECT_LE(item->pev->velocity.z, 300);
+    EXPECT_GE(item->pev->avelocity.y, 200);
+    EXPECT_LE(item->pev->avelocity.y, 400);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gibs, GruntGibTest,
+                         ::testing::Values(GibCase{"5", "weapon_9mmAR", 1}, GibCase{"8", "weapon_shotgun", 0}));
+
+}  // namespace

@@ -2,6 +2,7 @@
 // Creatures in a level the host starts from a map (creature_level.h), with a
 // player who connects as a client does. The creatures are the game's own,
 // made by their factories from the map's keys.
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "sentences.h"
 #include "soundent.h"
 #include "talkmonster.h"
+#include "weapons.h"
 
 using MapKeys = std::vector<std::pair<std::string, std::string>>;
 using creature_level::Text;
@@ -72,7 +74,12 @@ class MonsterLevel : public PlayerTest {
   }
 
  private:
+  // The weapon registries name their classes by the level's own strings,
+  // which go with the host.
   static void Reset() {
+    std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
+    std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
+    giAmmoIndex = 0;
     pSoundEnt = nullptr;
     g_pBodyQueueHead = nullptr;
     SENTENCEG_Clear();
