@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "player.h"
 #include "util.h"
 
 namespace {
@@ -48,7 +49,7 @@ namespace {
 
 enum { SF_LIGHT_START_OFF = 1 };
 enum { SF_GLOW_START_OFF = 1, SF_GLOW_ADD_LIGHT = 2 };
-enum { EF_BRIGHTLIGHT = 4, EF_DIMLIGHT = 8, EF_LIGHT = 64 };
+enum { EF_BRIGHTLIGHT = 4, EF_LIGHT = 64 };  // the dim light is the flashlight's
 constexpr int kFirstSwitchableStyle = 32;
 
 // The standard pattern of `style`, or the literal for style 0.

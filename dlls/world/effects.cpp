@@ -131,7 +131,7 @@ CBeam *CBeam::BeamCreate(const char *spriteName, int width) {
 }
 
 // The box that holds both ends, so the beam is sent wherever either end shows.
-void CBeam::RelinkBeam() {
+VT_REPLACEABLE void CBeam::RelinkBeam() {
   const Vector start = GetStartPos();
   const Vector end = GetEndPos();
   const Vector low(std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z));
@@ -156,7 +156,7 @@ CBaseEntity *CBeam::RandomTargetname(const char *name) {
   return chosen;
 }
 
-void CBeam::BeamDamage(TraceResult *tr) {
+VT_REPLACEABLE void CBeam::BeamDamage(TraceResult *tr) {
   RelinkBeam();
   CBaseEntity *hit = tr->fraction != 1.0f && tr->hit ? ObjectOf(tr->hit) : nullptr;
   if (hit) {

@@ -70,6 +70,12 @@ class CBeam : public CBaseEntity {
   void DoSparks(const Vector &start, const Vector &end);
   CBaseEntity *RandomTargetname(const char *name);
   void BeamDamage(TraceResult *tr);
+#ifdef VT_FRAMEWORK
+  // What crosses the beam and may trip it, or null.
+  CBaseEntity *GetTripEntity(TraceResult *tr);
+  // Fires the target once per crossing of the line.
+  void BeamTrip(const Vector &start, const Vector &end);
+#endif
 
   void BeamInit(const char *spriteName, int width);
   void PointsInit(const Vector &start, const Vector &end);
@@ -79,6 +85,11 @@ class CBeam : public CBaseEntity {
 
   static CBeam *BeamCreate(const char *spriteName, int width);
 };
+
+#ifdef VT_FRAMEWORK
+// Drawn by the clients as a point rather than followed as an entity.
+bool IsPointEntity(CBaseEntity *entity);
+#endif
 
 class CSprite : public CPointEntity {
  public:

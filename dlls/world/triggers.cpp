@@ -20,7 +20,7 @@ constexpr int kClientsInImpulse = 32;
 
 LINK_ENTITY_TO_CLASS(trigger, CBaseTrigger)
 
-void CBaseTrigger::KeyValue(KeyValueData *kvd) {
+VT_REPLACEABLE void CBaseTrigger::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "damage")) {
     pev->dmg = static_cast<float>(std::atof(kvd->szValue));
     kvd->fHandled = 1;
@@ -80,7 +80,7 @@ void CTriggerMultiple::Spawn() {
   SetTouch(&CBaseTrigger::MultiTouch);
 }
 
-void CBaseTrigger::MultiTouch(CBaseEntity *other) {
+VT_REPLACEABLE void CBaseTrigger::MultiTouch(CBaseEntity *other) {
   const int flags = other->pev->flags;
   const int spawnflags = pev->spawnflags;
   const bool fires = ((flags & FL_CLIENT) && !(spawnflags & SF_TRIGGER_NOCLIENTS)) ||

@@ -39,6 +39,10 @@ class CBaseTrigger : public CBaseToggle {
 
   void InitTrigger();
   void ActivateMultiTrigger(CBaseEntity *activator);
+#ifdef VT_FRAMEWORK
+  // Whether the toucher may set the volume off: a name filter, else by kind.
+  int CanTouch(entvars_t *toucher);
+#endif
 
   // Clients hurt in the current half-second beyond the 32 that `impulse`
   // holds, one bit each from client 33 on. Not saved: the window is short.

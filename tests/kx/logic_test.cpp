@@ -19,6 +19,9 @@ extern "C" void trigger_changecvar(entvars_t *pev);
 extern "C" void trigger_command(entvars_t *pev);
 extern "C" void calc_ratio(entvars_t *pev);
 extern "C" void env_customize(entvars_t *pev);
+extern "C" void trigger_multiple(entvars_t *pev);
+extern "C" void trigger_hevcharge(entvars_t *pev);
+extern "C" void trigger_hurt(entvars_t *pev);
 
 namespace {
 
@@ -350,6 +353,76 @@ TEST_F(KxLogicTest, CustomizerChangesMonsters) {
        e = UTIL_FindEntityByClassname(e, "env_customize"))
     hidden = hidden || (FStringNull(e->pev->targetname) && (e->pev->effects & EF_NODRAW));
   EXPECT_TRUE(hidden);
+}
+
+// A name filter takes only that class or name; flag 8 lets anything else in;
+// flags 2 and 1 keep players out and let monsters in.
+TEST_F(KxLogicTest, TriggerVolumesFilterTheirTouchers) {
+  host.brushModels["*1"] = {Vector(0, 0, 0), Vector(64, 64, 64)};
+  auto volume = [](const char *name, Keys extra) {
+    Keys keys{{"classname", "trigger_multiple"}, {"model", "*1"}, {"targetname", name}, {"target", name}};
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  };
+  factories["trigger_multiple"] = trigger_multiple;
+  StartWithPlayer({volume("byname", {{"netname", "monster_zazezu"}}), volume("anything", {{"spawnflags", "8"}}),
+                   volume("monsters", {{"spawnflags", "3"}}), volume("plain", {}), Recorder("byname"),
+                   Recorder("anything"), Recorder("monsters"), Recorder("plain")});
+  CBaseEntity *player = CBaseEntity::Instance(host.edict(1));
+  CBaseEntity *zazezu = Make<CBaseEntity>("monster_zazezu");
+  zazezu->pev->flags |= FL_MONSTER;
+  CBaseEntity *grenade = Make<CBaseEntity>("grenade");
+  struct Case {
+    const char *volume;
+    CBaseEntity *toucher;
+    bool fires;
+  } cases[] = {
+      {"byname", player, false},  {"byname", zazezu, true},  {"anything", grenade, true},
+      {"plain", grenade, false},  {"monsters", player, false}, {"monsters", zazezu, true},
+      {"plain", player, true},
+  };
+  for (const Case &c : cases) {
+    CKxRecorder::sUses.clear();
+    for (edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "targetname", c.volume); !FNullEnt(e);
+         e = g_engfuncs.find_entity_by_string(e, "targetname", c.volume))
+      if (FClassnameIs(&e->v, "trigger_multiple")) CBaseEntity::Instance(e)->Touch(c.toucher);
+    EXPECT_EQ(CKxRecorder::sUses.size(), c.fires ? 1u : 0u) << c.volume << " " << STRING(c.toucher->pev->classname);
+    RunFrame();
+    RunFrame();
+    RunFrame();
+  }
+}
+
+// A charger fills a suited player's armour to 200 at most, half a second
+// apart, and drains with a negative charge; "damagetype" keys add up.
+TEST_F(KxLogicTest, ArmourChargeAndHurtKeys) {
+  host.brushModels["*1"] = {Vector(0, 0, 0), Vector(64, 64, 64)};
+  factories["trigger_hevcharge"] = trigger_hevcharge;
+  factories["trigger_hurt"] = trigger_hurt;
+  StartWithPlayer({{{"classname", "trigger_hevcharge"}, {"model", "*1"}, {"targetname", "fill"}, {"frags", "15"}},
+                   {{"classname", "trigger_hevcharge"}, {"model", "*1"}, {"targetname", "drain"}, {"frags", "-10"}},
+                   {{"classname", "trigger_hurt"}, {"model", "*1"}, {"targetname", "hurt"}, {"damagetype", "2"},
+                    {"damagetype", "16"}, {"cangib", "1"}}});
+  CBaseEntity *player = CBaseEntity::Instance(host.edict(1));
+  CBaseEntity *fill = Named("fill");
+  fill->Touch(player);
+  EXPECT_EQ(player->pev->armorvalue, 0);  // no suit, no charge
+  player->pev->weapons |= static_cast<int>(1u << 31);
+  player->pev->armorvalue = 190;
+  fill->Touch(player);
+  EXPECT_EQ(player->pev->armorvalue, 200);
+  fill->Touch(player);
+  for (int i = 0; i < 6; ++i) RunFrame();
+  fill->Touch(player);
+  EXPECT_EQ(player->pev->armorvalue, 200);
+  CBaseEntity *drain = Named("drain");
+  player->pev->armorvalue = 15;
+  for (int i = 0; i < 3; ++i) {
+    drain->Touch(player);
+    for (int f = 0; f < 6; ++f) RunFrame();
+  }
+  EXPECT_EQ(player->pev->armorvalue, 0);
+  EXPECT_EQ(static_cast<CBaseToggle *>(Named("hurt"))->m_bitsDamageInflict, 2 | 16 | DMG_ALWAYSGIB);
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// Trigger volumes of the framework: the touch filter every volume shares (by
+// name or class, or by the kind of toucher), the keys only hurting volumes
+// take, and the volume that charges a suit's armour.
+#include <cstdlib>
+
+#include "gamerules.h"
+#include "movewith.h"
+#include "player.h"
+#include "triggers.h"
+#include "util.h"
+
+namespace {
+
+enum { SF_TRIGGER_EVERYTHING = 8 };
+enum { SF_HEVCHARGE_START_OFF = 2, SF_HEVCHARGE_NOANNOUNCE = 4 };
+constexpr int kMaxArmour = 200;
+constexpr float kChargeInterval = 0.5f;
+constexpr float kAnnounceDelay = 1.0f;
+constexpr unsigned kSuitBit = 1u << 31;
+
+}  // namespace
+
+int CBaseTrigger::CanTouch(entvars_t *toucher) {
+  if (!FStringNull(pev->netname))
+    return FStrEq(STRING(pev->netname), STRING(toucher->classname)) ||
+           FStrEq(STRING(pev->netname), STRING(toucher->targetname));
+  if (toucher->flags & FL_CLIENT) return !(pev->spawnflags & SF_TRIGGER_NOCLIENTS);
+  if (toucher->flags & FL_MONSTER) return (pev->spawnflags & SF_TRIGGER_ALLOWMONSTERS) != 0;
+  if (FStrEq(STRING(toucher->classname), "func_pushable")) return (pev->spawnflags & SF_TRIGGER_PUSHABLES) != 0;
+  return (pev->spawnflags & SF_TRIGGER_EVERYTHING) != 0;
+}
+
+void CBaseTrigger::MultiTouch(CBaseEntity *other) {
+  if (CanTouch(other->pev)) ActivateMultiTrigger(other);
+}
+
+// "damagetype" adds to the bits already given; "cangib" always or never gibs.
+void CBaseTrigger::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "damage")) {
+    pev->dmg = static_cast<float>(std::atof(kvd->szValue));
+  } else if (FStrEq(kvd->szKeyName, "count")) {
+    m_cTriggersLeft = UTIL_WholeNumber(static_cast<float>(std::atof(kvd->szValue)));
+  } else if (FStrEq(kvd->szKeyName, "damagetype")) {
+    m_bitsDamageInflict |= UTIL_TextToInt(kvd->szValue);
+  } else if (FStrEq(kvd->szKeyName, "cangib")) {
+    const int gib = UTIL_TextToInt(kvd->szValue);
+    if (gib == 1) m_bitsDamageInflict |= DMG_ALWAYSGIB;
+    if (gib == 2) m_bitsDamageInflict |= DMG_NEVERGIB;
+  } else {
+    CBaseToggle::KeyValue(kvd);
+    return;
+  }
+  kvd->fHandled = 1;
+}
+
+// --- trigger_hevcharge -------------------------------------------------------------
+
+class CTriggerHevCharge : public CBaseTrigger {
+ public:
+  void Spawn() override;
+
+  VT_EXPORT void ChargeTouch(CBaseEntity *other);
+  VT_EXPORT void AnnounceThink();
+};
+
+LINK_ENTITY_TO_CLASS(trigger_hevcharge, CTriggerHevCharge)
+
+void CTriggerHevCharge::Spawn() {
+  InitTrigger();
+  SetTouch(&CTriggerHevCharge::ChargeTouch);
+  SetThink(&CTriggerHevCharge::AnnounceThink);
+  if (!FStringNull(pev->targetname))
+    SetUse(&CBaseTrigger::ToggleUse);
+  else
+    SetUse(nullptr);
+  if (pev->spawnflags & SF_HEVCHARGE_START_OFF) pev->solid = SOLID_NOT;
+  UTIL_SetOrigin(this, pev->origin);
+}
+
+void CTriggerHevCharge::ChargeTouch(CBaseEntity *other) {
+  if (IsLockedByMaster() || !other->IsPlayer() || !(static_cast<unsigned>(other->pev->weapons) & kSuitBit)) return;
+  if (pev->dmgtime > gpGlobals->time) return;
+  pev->dmgtime = gpGlobals->time + kChargeInterval;
+  const int old = UTIL_WholeNumber(other->pev->armorvalue);
+  int armour = UTIL_WholeNumber(other->pev->armorvalue + pev->frags);
+  armour = armour < 0 ? 0 : (armour > kMaxArmour ? kMaxArmour : armour);
+  if (armour == old) return;
+  other->pev->armorvalue = static_cast<float>(armour);
+  if (!FStringNull(pev->target)) SUB_UseTargets(other, USE_TOGGLE, 0);
+  if ((g_pGameRules && g_pGameRules->IsMultiplayer()) || (pev->spawnflags & SF_HEVCHARGE_NOANNOUNCE)) return;
+  pev->aiment = other->edict();
+  SetNextThink(kAnnounceDelay);
+}
+
+// The charge in steps of five percent of the most a suit holds.
+void CTriggerHevCharge::AnnounceThink() {
+  CBaseEntity *target = CBaseEntity::Instance(pev->aiment ? pev->aiment : INDEXENT(0));
+  if (!target || !target->IsPlayer()) {
+    ALERT(at_error, "trigger_hevcharge: invalid player in Announce!\n");
+    return;
+  }
+  const int percent = UTIL_WholeNumber(target->pev->armorvalue * 100 * 0.005f + 0.5f);
+  int step = percent / 5;
+  if (percent > 4) --step;
+  // The step is 0 to 19 for armour the suit can hold.
+  step = step < 0 ? 0 : (step > 99 ? 99 : step);
+  char sentence[] = "!HEV_00P";
+  const int digits = step >= 10 ? 2 : 1;
+  sentence[5] = static_cast<char>('0' + (digits == 2 ? step / 10 : step));
+  sentence[6] = digits == 2 ? static_cast<char>('0' + step % 10) : 'P';
+  sentence[7] = digits == 2 ? 'P' : '\0';
+  static_cast<CBasePlayer *>(target)->SetSuitUpdate(sentence, 0, 0);
+}
