@@ -230,11 +230,20 @@ LINK_ENTITY_TO_CLASS(func_ladder, CLadder)
 void CLadder::Precache() {
   pev->solid = SOLID_NOT;
   pev->skin = kLadderContents;
+#ifdef VT_FRAMEWORK
+  // Hidden unless triggers are shown or its flag 1 asks for it to be drawn.
+  constexpr int SF_LADDER_VISIBLE = 1;
+  if (g_engfuncs.cvar_float("showtriggers") != 0 || (pev->spawnflags & SF_LADDER_VISIBLE))
+    pev->effects &= ~EF_NODRAW;
+  else
+    pev->effects |= EF_NODRAW;
+#else
   if (g_engfuncs.cvar_float("showtriggers") == 0) {
     pev->rendermode = kRenderTransTexture;
     pev->renderamt = 0;
   }
   pev->effects &= ~EF_NODRAW;
+#endif
 }
 
 void CLadder::Spawn() {

@@ -61,6 +61,12 @@ void CBaseTrigger::ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TY
 class CTriggerMultiple : public CBaseTrigger {
  public:
   void Spawn() override;
+#ifdef VT_FRAMEWORK
+  // The sound it plays when it fires.
+  void Precache() override {
+    if (!FStringNull(pev->noise)) g_engfuncs.precache_sound(STRING(pev->noise));
+  }
+#endif
 };
 
 class CTriggerOnce : public CTriggerMultiple {
@@ -78,6 +84,9 @@ void CTriggerMultiple::Spawn() {
   if (m_flWait == 0) m_flWait = kDefaultRearm;
   InitTrigger();
   SetTouch(&CBaseTrigger::MultiTouch);
+#ifdef VT_FRAMEWORK
+  Precache();
+#endif
 }
 
 VT_REPLACEABLE void CBaseTrigger::MultiTouch(CBaseEntity *other) {

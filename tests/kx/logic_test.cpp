@@ -22,6 +22,7 @@ extern "C" void env_customize(entvars_t *pev);
 extern "C" void trigger_multiple(entvars_t *pev);
 extern "C" void trigger_hevcharge(entvars_t *pev);
 extern "C" void trigger_hurt(entvars_t *pev);
+extern "C" void func_ladder(entvars_t *pev);
 
 namespace {
 
@@ -423,6 +424,16 @@ TEST_F(KxLogicTest, ArmourChargeAndHurtKeys) {
   }
   EXPECT_EQ(player->pev->armorvalue, 0);
   EXPECT_EQ(static_cast<CBaseToggle *>(Named("hurt"))->m_bitsDamageInflict, 2 | 16 | DMG_ALWAYSGIB);
+}
+
+// A ladder is drawn only with its flag 1 (or while triggers are shown).
+TEST_F(KxLogicTest, LaddersAreDrawnOnlyWhenAsked) {
+  host.brushModels["*1"] = {Vector(0, 0, 0), Vector(16, 16, 128)};
+  factories["func_ladder"] = func_ladder;
+  StartWithPlayer({{{"classname", "func_ladder"}, {"model", "*1"}, {"targetname", "shown"}, {"spawnflags", "1"}},
+                   {{"classname", "func_ladder"}, {"model", "*1"}, {"targetname", "hidden"}}});
+  EXPECT_EQ(Named("shown")->pev->effects & EF_NODRAW, 0);
+  EXPECT_NE(Named("hidden")->pev->effects & EF_NODRAW, 0);
 }
 
 }  // namespace
