@@ -379,8 +379,9 @@ void CLightning::TripThink() {
   if (!FStringNull(pev->target)) BeamTrip(GetStartPos(), GetEndPos());
 }
 
-// Stand-in: the stock lightning's strike between two points is not built yet;
-// this sends the one beam with the entity's look and its sparks.
+// Stand-in: the stock lightning's strike between two points lives in a class
+// the framework leaves out; this sends the one beam with the entity's look and
+// its sparks.
 void CLightning::Zap(const Vector &from, const Vector &to) {
   g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
   g_engfuncs.write_byte(TE_BEAMPOINTS);
@@ -390,13 +391,12 @@ void CLightning::Zap(const Vector &from, const Vector &to) {
   DoSparks(from, to);
 }
 
-// Stand-in: the stock lightning's random strikes are not built yet; these
-// look up to ten times in random directions within the radius for surfaces
-// and strike between what they find.
+// Stand-in: the stock lightning's random strikes live in a class the
+// framework leaves out; these look up to ten times in random directions
+// within the radius for surfaces and strike between what they find.
 void CLightning::RandomPoint(const Vector &source) {
   for (int attempt = 0; attempt < kRandomStrikeTries; ++attempt) {
-    const Vector direction =
-        Vector(RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1)).Normalize();
+    const Vector direction = BeamRandomDirection().Normalize();
     TraceResult tr;
     UTIL_TraceLine(source, source + direction * m_radius, ignore_monsters, edict(), &tr);
     if (tr.fraction == 1.0f) continue;
@@ -408,11 +408,11 @@ void CLightning::RandomPoint(const Vector &source) {
 void CLightning::RandomArea() {
   for (int attempt = 0; attempt < kRandomStrikeTries; ++attempt) {
     const Vector source = pev->origin;
-    const Vector first = Vector(RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1)).Normalize();
+    const Vector first = BeamRandomDirection().Normalize();
     TraceResult tr1;
     UTIL_TraceLine(source, source + first * m_radius, ignore_monsters, edict(), &tr1);
     if (tr1.fraction == 1.0f) continue;
-    const Vector second = Vector(RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1)).Normalize();
+    const Vector second = BeamRandomDirection().Normalize();
     TraceResult tr2;
     UTIL_TraceLine(source, source + second * m_radius, ignore_monsters, edict(), &tr2);
     if (tr2.fraction == 1.0f || (tr1.end_position - tr2.end_position).Length() < m_radius * 0.1f) continue;

@@ -1,0 +1,383 @@
+// The lasting and striking beams a map places between named entities.
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "effects.h"
+#include "util.h"
+#include "weapons.h"
+
+// --- env_lightning, env_beam -----------------------------------------------------------
+
+namespace {
+
+enum {
+  SF_LIGHTNING_TOGGLE = 2,
+  SF_LIGHTNING_RANDOM = 4,
+  SF_LIGHTNING_RING = 8,
+  SF_LIGHTNING_SHADEIN = 0x80,
+  SF_LIGHTNING_SHADEOUT = 0x100
+};
+
+}  // namespace
+
+// A beam a map places between named entities: lasting and networked when it
+// has no life time and no ring, otherwise sent as short strikes.
+class CLightning : public CBeam {
+ public:
+  int m_active;
+  string_t m_iszStartEntity;
+  string_t m_iszEndEntity;
+  float m_life;
+  int m_boltWidth;
+  int m_noiseAmplitude;
+  int m_brightness;
+  int m_speed;
+  float m_restrike;
+  int m_spriteTexture;
+  string_t m_iszSpriteName;
+  int m_frameStart;
+  float m_radius;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Activate() override;
+
+  VT_EXPORT void StrikeThink();
+  VT_EXPORT void DamageThink();
+  VT_EXPORT void StrikeUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+
+  void BeamUpdateVars();
+  void RandomArea();
+  void RandomPoint(const Vector &source);
+  void Zap(const Vector &source, const Vector &destination);
+
+ private:
+  int ServerSide() const { return m_life == 0 && !(pev->spawnflags & SF_LIGHTNING_RING); }
+  void WriteBeamTail();
+  void SendStrike(CBaseEntity *start, CBaseEntity *end);
+};
+
+LINK_ENTITY_TO_CLASS(env_lightning, CLightning)
+LINK_ENTITY_TO_CLASS(env_beam, CLightning)
+
+TYPEDESCRIPTION CLightning::m_SaveData[] = {
+    DEFINE_FIELD(CLightning, m_active, ftInteger),
+    DEFINE_FIELD(CLightning, m_iszStartEntity, ftString),
+    DEFINE_FIELD(CLightning, m_iszEndEntity, ftString),
+    DEFINE_FIELD(CLightning, m_life, ftFloat),
+    DEFINE_FIELD(CLightning, m_boltWidth, ftInteger),
+    DEFINE_FIELD(CLightning, m_noiseAmplitude, ftInteger),
+    DEFINE_FIELD(CLightning, m_brightness, ftInteger),
+    DEFINE_FIELD(CLightning, m_speed, ftInteger),
+    DEFINE_FIELD(CLightning, m_restrike, ftFloat),
+    DEFINE_FIELD(CLightning, m_spriteTexture, ftInteger),
+    DEFINE_FIELD(CLightning, m_iszSpriteName, ftString),
+    DEFINE_FIELD(CLightning, m_frameStart, ftInteger),
+    DEFINE_FIELD(CLightning, m_radius, ftFloat),
+};
+
+IMPLEMENT_SAVERESTORE(CLightning, CBeam)
+
+namespace {
+
+// A place rather than a model the beam could follow.
+bool IsPointEntity(entvars_t *pev) {
+  if (!pev->modelindex) return true;
+  static const char *const kPointClasses[] = {"info_target", "info_landmark", "path_corner"};
+  for (const char *name : kPointClasses)
+    if (FClassnameIs(pev, name)) return true;
+  return false;
+}
+bool IsPointEntity(CBaseEntity *entity) { return IsPointEntity(entity->pev); }
+
+edict_t *FirstNamedOrWorld(string_t name) {
+  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(name));
+  return FNullEnt(found) ? INDEXENT(0) : found;
+}
+
+}  // namespace
+
+
+void CLightning::KeyValue(KeyValueData *kvd) {
+  const char *key = kvd->szKeyName;
+  const char *value = kvd->szValue;
+  if (FStrEq(key, "LightningStart")) {
+    m_iszStartEntity = ALLOC_STRING(value);
+  } else if (FStrEq(key, "LightningEnd")) {
+    m_iszEndEntity = ALLOC_STRING(value);
+  } else if (FStrEq(key, "life")) {
+    m_life = static_cast<float>(std::atof(value));
+  } else if (FStrEq(key, "BoltWidth")) {
+    m_boltWidth = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "NoiseAmplitude")) {
+    m_noiseAmplitude = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "TextureScroll")) {
+    m_speed = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "StrikeTime")) {
+    m_restrike = static_cast<float>(std::atof(value));
+  } else if (FStrEq(key, "texture")) {
+    m_iszSpriteName = ALLOC_STRING(value);
+  } else if (FStrEq(key, "framestart")) {
+    m_frameStart = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "Radius")) {
+    m_radius = static_cast<float>(std::atof(value));
+  } else if (FStrEq(key, "damage")) {
+    pev->dmg = static_cast<float>(std::atof(value));
+  } else {
+    CBeam::KeyValue(kvd);
+    return;
+  }
+  kvd->fHandled = 1;
+}
+
+void CLightning::Precache() {
+  m_spriteTexture = g_engfuncs.precache_model(STRING(m_iszSpriteName));
+  CBeam::Precache();
+}
+
+void CLightning::Spawn() {
+  if (FStringNull(m_iszSpriteName)) {
+    SetThink(&CBaseEntity::SUB_Remove);
+    pev->nextthink = gpGlobals->time;
+    return;
+  }
+  pev->solid = SOLID_NOT;
+  Precache();
+  pev->dmgtime = gpGlobals->time;
+
+  if (!ServerSide()) {
+    m_active = 0;
+    if (!FStringNull(pev->targetname)) SetUse(&CLightning::StrikeUse);
+    if (FStringNull(pev->targetname) || (pev->spawnflags & SF_BEAM_STARTON)) {
+      SetThink(&CLightning::StrikeThink);
+      pev->nextthink = gpGlobals->time + 1.0f;
+    }
+    return;
+  }
+
+  SetThink(nullptr);
+  if (pev->dmg > 0) {
+    SetThink(&CLightning::DamageThink);
+    pev->nextthink = gpGlobals->time + 0.1f;
+  }
+  if (FStringNull(pev->targetname)) {
+    m_active = 1;
+    return;
+  }
+  if (pev->spawnflags & SF_BEAM_STARTON) {
+    m_active = 1;
+  } else {
+    pev->effects = EF_NODRAW;
+    m_active = 0;
+    pev->nextthink = 0;
+  }
+  SetUse(&CLightning::ToggleUse);
+}
+
+void CLightning::Activate() {
+  CBeam::Activate();
+  if (ServerSide()) BeamUpdateVars();
+}
+
+// The ends are fixed once the level's entities are all in place.
+void CLightning::BeamUpdateVars() {
+  edict_t *start = FirstNamedOrWorld(m_iszStartEntity);
+  edict_t *end = FirstNamedOrWorld(m_iszEndEntity);
+  const bool pointStart = IsPointEntity(&start->v);
+  const bool pointEnd = IsPointEntity(&end->v);
+
+  pev->skin = 0;
+  pev->sequence = 0;
+  pev->rendermode = 0;
+  pev->flags |= FL_CUSTOMENTITY;
+  pev->model = m_iszSpriteName;
+  SetTexture(m_spriteTexture);
+
+  if (!pointStart && !pointEnd) {
+    SetType(BEAM_ENTS);
+    SetStartEntity(ENTINDEX(start));
+    SetEndEntity(ENTINDEX(end));
+  } else {
+    if (!pointStart) std::swap(start, end);  // the point end leads
+    SetStartPos(start->v.origin);
+    if (pointStart && pointEnd) {
+      SetType(BEAM_POINTS);
+      SetEndPos(end->v.origin);
+    } else {
+      SetType(BEAM_ENTPOINT);
+      SetEndEntity(ENTINDEX(end));
+    }
+  }
+
+  RelinkBeam();
+  SetWidth(m_boltWidth);
+  SetNoise(m_noiseAmplitude);
+  SetFrame(static_cast<float>(m_frameStart));
+  SetScrollRate(m_speed);
+  if (pev->spawnflags & SF_LIGHTNING_SHADEIN)
+    SetFlags(BEAM_FSHADEIN);
+  else if (pev->spawnflags & SF_LIGHTNING_SHADEOUT)
+    SetFlags(BEAM_FSHADEOUT);
+}
+
+void CLightning::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
+  if (!ShouldToggle(type, m_active)) return;
+  if (m_active) {
+    m_active = 0;
+    pev->effects |= EF_NODRAW;
+    pev->nextthink = 0;
+    return;
+  }
+  m_active = 1;
+  pev->effects &= ~EF_NODRAW;
+  DoSparks(GetStartPos(), GetEndPos());
+  if (pev->dmg > 0) {
+    pev->nextthink = gpGlobals->time;
+    pev->dmgtime = gpGlobals->time;
+  }
+}
+
+void CLightning::DamageThink() {
+  pev->nextthink = gpGlobals->time + 0.1f;
+  TraceResult tr;
+  UTIL_TraceLine(GetStartPos(), GetEndPos(), dont_ignore_monsters, nullptr, &tr);
+  BeamDamage(&tr);
+}
+
+void CLightning::StrikeUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
+  if (!ShouldToggle(type, m_active)) return;
+  if (m_active) {
+    m_active = 0;
+    SetThink(nullptr);
+  } else {
+    SetThink(&CLightning::StrikeThink);
+    pev->nextthink = gpGlobals->time + 0.1f;
+  }
+  if (!(pev->spawnflags & SF_LIGHTNING_TOGGLE)) SetUse(nullptr);
+}
+
+void CLightning::StrikeThink() {
+  if (m_life != 0) {
+    const float restrike = (pev->spawnflags & SF_LIGHTNING_RANDOM) ? RANDOM_FLOAT(0, m_restrike) : m_restrike;
+    pev->nextthink = gpGlobals->time + m_life + restrike;
+  }
+  m_active = 1;
+
+  if (FStringNull(m_iszEndEntity)) {
+    if (FStringNull(m_iszStartEntity)) {
+      RandomArea();
+    } else if (CBaseEntity *start = RandomTargetname(STRING(m_iszStartEntity))) {
+      RandomPoint(start->pev->origin);
+    } else {
+      ALERT(at_console, "env_beam: unknown entity \"%s\"\n", STRING(m_iszStartEntity));
+    }
+    return;
+  }
+
+  CBaseEntity *start = RandomTargetname(STRING(m_iszStartEntity));
+  CBaseEntity *end = RandomTargetname(STRING(m_iszEndEntity));
+  if (!start || !end) return;
+  if ((IsPointEntity(start) || IsPointEntity(end)) && (pev->spawnflags & SF_LIGHTNING_RING)) return;
+  SendStrike(start, end);
+  DoSparks(start->pev->origin, end->pev->origin);
+  if (pev->dmg > 0) {
+    TraceResult tr;
+    UTIL_TraceLine(start->pev->origin, end->pev->origin, dont_ignore_monsters, nullptr, &tr);
+    pev->dmgtime = gpGlobals->time - 1.0f;  // each strike deals one second's damage
+    BeamDamage(&tr);
+  }
+}
+
+void CLightning::SendStrike(CBaseEntity *start, CBaseEntity *end) {
+  const bool pointStart = IsPointEntity(start);
+  const bool pointEnd = IsPointEntity(end);
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  if (!pointStart && !pointEnd) {
+    g_engfuncs.write_byte((pev->spawnflags & SF_LIGHTNING_RING) ? TE_BEAMRING : TE_BEAMENTS);
+    g_engfuncs.write_short(start->entindex());
+    g_engfuncs.write_short(end->entindex());
+  } else if (pointStart && pointEnd) {
+    g_engfuncs.write_byte(TE_BEAMPOINTS);
+    WriteCoords(start->pev->origin);
+    WriteCoords(end->pev->origin);
+  } else {
+    if (pointStart) std::swap(start, end);  // the model end leads
+    g_engfuncs.write_byte(TE_BEAMENTPOINT);
+    g_engfuncs.write_short(start->entindex());
+    WriteCoords(end->pev->origin);
+  }
+  WriteBeamTail();
+  g_engfuncs.message_end();
+}
+
+// What every strike sends after its ends.
+void CLightning::WriteBeamTail() {
+  g_engfuncs.write_short(m_spriteTexture);
+  g_engfuncs.write_byte(m_frameStart);
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->framerate));
+  g_engfuncs.write_byte(UTIL_WholeNumber(m_life * 10.0f));
+  g_engfuncs.write_byte(m_boltWidth);
+  g_engfuncs.write_byte(m_noiseAmplitude);
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.x));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.y));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.z));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->renderamt));
+  g_engfuncs.write_byte(m_speed);
+}
+
+// Two rays out of its origin that both reach a wall, far enough apart and
+// with nothing between their ends.
+void CLightning::RandomArea() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const Vector origin = pev->origin;
+    const Vector a = BeamRandomDirection().Normalize();
+    TraceResult first;
+    UTIL_TraceLine(origin, origin + a * m_radius, ignore_monsters, edict(), &first);
+    if (first.fraction == 1.0f) continue;
+
+    Vector b;
+    do {
+      b = BeamRandomDirection();
+    } while (DotProduct(b, a) > 0);
+    b = b.Normalize();
+    TraceResult second;
+    UTIL_TraceLine(origin, origin + b * m_radius, ignore_monsters, edict(), &second);
+    if (second.fraction == 1.0f) continue;
+    if ((first.end_position - second.end_position).Length() < m_radius * 0.1f) continue;
+
+    TraceResult between;
+    UTIL_TraceLine(first.end_position, second.end_position, ignore_monsters, edict(), &between);
+    if (between.fraction != 1.0f) continue;
+    Zap(first.end_position, second.end_position);
+    return;
+  }
+}
+
+void CLightning::RandomPoint(const Vector &source) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const Vector direction = BeamRandomDirection().Normalize();
+    TraceResult tr;
+    UTIL_TraceLine(source, source + direction * m_radius, ignore_monsters, edict(), &tr);
+    if ((tr.end_position - source).Length() < m_radius * 0.1f) continue;
+    if (tr.fraction == 1.0f) continue;
+    Zap(source, tr.end_position);
+    return;
+  }
+}
+
+void CLightning::Zap(const Vector &source, const Vector &destination) {
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  g_engfuncs.write_byte(TE_BEAMPOINTS);
+  WriteCoords(source);
+  WriteCoords(destination);
+  WriteBeamTail();
+  g_engfuncs.message_end();
+  DoSparks(source, destination);
+}
