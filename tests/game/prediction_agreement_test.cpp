@@ -20,6 +20,7 @@ class PredictionAgreementTest : public WeaponsTest {
  protected:
   void SetUp() override {
     WeaponsTest::SetUp();
+    factories.insert({{"weapon_shotgun", weapon_shotgun}, {"weapon_rpg", weapon_rpg}});
     std::string error;
     ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
     client.players[1].name = "ann";
@@ -149,6 +150,55 @@ TEST_F(PredictionAgreementTest, GaussChargeAndRelease) {
   EXPECT_GE(RunAndCompare(WEAPON_GAUSS, steps), 3u) << "the spin, the shot and its stop";
   EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 19) << "burnt while held";
   EXPECT_EQ(gauss->m_fInAttack, 0) << "released";
+}
+
+// The shotgun: single and double loads, and the shell-by-shell reload that
+// the idles drive, interrupted by a shot.
+TEST_F(PredictionAgreementTest, ShotgunShotsAndItsReload) {
+  auto *shotgun = PickUp<CShotgun>("weapon_shotgun");
+  ASSERT_NE(shotgun, nullptr);
+  player->m_rgAmmo[shotgun->m_iPrimaryAmmoType] = 4;
+  shotgun->m_iClip = 3;
+  std::vector<Step> steps(6, {0, 100});
+  steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 8; ++i) steps.push_back({0, 100});
+  steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 25; ++i) steps.push_back({0, 100});  // empty: shells go in one by one
+  steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 30; ++i) steps.push_back({0, 100});
+  const size_t shots = RunAndCompare(WEAPON_SHOTGUN, steps);
+  EXPECT_GE(shots, 2u);
+  EXPECT_EQ(player->m_rgAmmo[shotgun->m_iPrimaryAmmoType], 0) << "every shell went in";
+  EXPECT_GT(shotgun->m_iClip, 0);
+}
+
+// The rocket launcher: a rocket, the reload that follows, the guidance
+// switched off and on; its guidance travels in the client data.
+TEST_F(PredictionAgreementTest, RocketLauncherShotAndGuidance) {
+  auto *launcher = PickUp<CRpg>("weapon_rpg");
+  ASSERT_NE(launcher, nullptr);
+  player->m_rgAmmo[launcher->m_iPrimaryAmmoType] = 1;
+  std::vector<Step> steps(6, {0, 100});
+  steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 3; ++i) steps.push_back({0, 100});
+  steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 40; ++i) steps.push_back({0, 100});
+  const size_t shots = RunAndCompare(WEAPON_RPG, steps);
+  EXPECT_EQ(shots, 1u);
+  EXPECT_EQ(launcher->m_iClip, 1) << "reloaded with the guidance off";
+}
+
+// The hand grenade: the pin pulled, held, thrown; then the next one.
+TEST_F(PredictionAgreementTest, HandGrenadeThrows) {
+  auto *grenade = PickUp<CHandGrenade>("weapon_handgrenade");
+  ASSERT_NE(grenade, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int throwNumber = 0; throwNumber < 2; ++throwNumber) {
+    for (int i = 0; i < 4; ++i) steps.push_back({IN_ATTACK, 100});
+    for (int i = 0; i < 12; ++i) steps.push_back({0, 100});
+  }
+  RunAndCompare(WEAPON_HANDGRENADE, steps);
+  EXPECT_EQ(player->m_rgAmmo[grenade->m_iPrimaryAmmoType], 3);
 }
 
 }  // namespace
