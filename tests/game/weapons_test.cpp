@@ -1921,4 +1921,43 @@ TEST_F(RocketTest, AReloadWithTheGuidanceOnHidesTheSpotAWhile) {
   EXPECT_NE(launcher->Spot(), nullptr);
 }
 
+TEST_F(RocketTest, ARocketSteersForTheSpotMostNearlyAheadThatItSees) {
+  Begin();
+  const Vector origin(0, 0, 500);
+  CRpgRocket *rocket = CRpgRocket::CreateRpgRocket(origin, Vector(0, 0, 0), player, nullptr);
+  ASSERT_NE(rocket, nullptr);
+  auto place = [&](const Vector &at) {
+    CLaserSpot *spot = CLaserSpot::CreateSpot();
+    UTIL_SetOrigin(spot->pev, at);
+    return spot;
+  };
+  auto steer = [&] {
+    rocket->pev->angles = Vector(0, 0, 0);
+    rocket->pev->velocity = Vector(500, 0, 0);
+    rocket->m_flIgniteTime = host.globals().time;
+    rocket->FollowThink();
+    return rocket->pev->angles.y;
+  };
+
+  place(origin + Vector(-300, 0, 0));
+  EXPECT_FLOAT_EQ(steer(), 0) << "a spot behind is no target";
+
+  // Blocked from sight: no target either.
+  place(origin + Vector(400, 400, 0));
+  host.worldBoxes.push_back({origin + Vector(150, 100, -50), origin + Vector(200, 250, 50)});
+  EXPECT_FLOAT_EQ(steer(), 0);
+
+  // Visible ones: the nearest to the line ahead wins, weighed by distance;
+  // a launcher's own spot is not preferred to another one.
+  place(origin + Vector(400, -400, 0));
+  EXPECT_NEAR(steer(), 315, 0.1f);
+  place(origin + Vector(2000, -200, 0));
+  const float yaw = steer();
+  EXPECT_NEAR(yaw, 360 - std::atan2(200.0f, 2000.0f) * 180 / 3.14159265f, 0.1f);
+  // Boosted in its first second: 0.8 of its speed plus 400 along the new
+  // heading, with a fifth of the old velocity kept.
+  const Vector heading = Vector(2000, -200, 0).Normalize();
+  EXPECT_NEAR((rocket->pev->velocity - (heading * 800 + Vector(100, 0, 0))).Length(), 0, 0.5f);
+}
+
 }  // namespace
