@@ -8,8 +8,6 @@
 
 #include "effects.h"
 #include "explode.h"
-#include "grenade.h"
-#include "skilldata.h"
 #include "player.h"
 #include "util.h"
 #include "weapons.h"
@@ -615,36 +613,6 @@ void CFuncTankLaser::StopFire() {
 }
 
 // --- func_tankrocket -------------------------------------------------------------------
-
-// Stand-in: the launcher's rocket as these guns need it until the launcher's
-// own lands (a weak factory, so the real one takes its place): it flies
-// straight along the angles it is made with and bursts on what it meets with
-// the launcher's damage; it lacks the ignition, the acceleration, the trail,
-// the sounds and the laser spot's guidance.
-class CTankRocket : public CGrenade {
- public:
-  void Spawn() override;
-  void Precache() override { g_engfuncs.precache_model("models/rpgrocket.mdl"); }
-};
-
-extern "C" VT_EXPORT __attribute__((weak)) void rpg_rocket(entvars_t *pev);
-extern "C" VT_EXPORT __attribute__((weak)) void rpg_rocket(entvars_t *pev) {
-  GetClassPtr(reinterpret_cast<CTankRocket *>(pev));
-}
-
-void CTankRocket::Spawn() {
-  Precache();
-  pev->movetype = MOVETYPE_FLY;
-  pev->solid = SOLID_BBOX;
-  g_engfuncs.set_model(edict(), "models/rpgrocket.mdl");
-  UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
-  UTIL_SetOrigin(pev, pev->origin);
-  Vector forward, right, up;
-  g_engfuncs.angle_vectors(pev->angles, forward, right, up);
-  pev->velocity = forward * 250;
-  pev->dmg = gSkillData.sk_plr_rpg;
-  SetTouch(&CGrenade::ExplodeTouch);
-}
 
 class CFuncTankRocket : public CFuncTank {
  public:
