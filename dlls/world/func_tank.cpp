@@ -29,7 +29,7 @@ constexpr float kShotRange = 4096;
 constexpr float kRadiansToDegrees = 57.2957763671875f;
 constexpr int kLoudGunVolume = 1000;
 // Far beyond any map's gun, and small enough that a frame's shots stay few.
-constexpr float kMaxFireRate = 1000;
+constexpr float kMaxFireRate = 100;
 
 const Vector gTankSpread[] = {
     Vector(0, 0, 0),

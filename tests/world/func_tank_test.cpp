@@ -303,3 +303,48 @@ TEST_F(TankTest, LaserGunFlashesItsLaserAtTheAimAndWithoutOneRemovesItself) {
   EXPECT_EQ(Named("gun"), nullptr);
   EXPECT_TRUE(host.hasAlert("Laser tank with no env_laser!\n"));
 }
+
+TEST_F(TankTest, FireRateOutsideItsRangeStillEndsEachThinkWithAFewShots) {
+  const struct {
+    const char *rate;
+    size_t fewest, most;  // shots in two seconds of the button held
+  } kCases[] = {{"0", 2, 2}, {"-3", 2, 2}, {"1e30", 16, 32}};  // at the top rate a frame owes 1 + 0.01 x 100
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.rate);
+    Load(Gun(std::string(R"("spawnflags" "32" "yawrange" "30" "pitchrange" "20" "bullet" "1" "firerate" ")") + c.rate +
+             "\"") +
+         kControls);
+    Gunner();
+    TakeOver();
+    messages.clear();
+    Idle(16, 1, IN_ATTACK);
+    EXPECT_GE(Sent("tracer").size(), c.fewest);
+    EXPECT_LE(Sent("tracer").size(), c.most);
+    NextLevel();
+  }
+
+  // An automatic gun owes its shots by the time since the last: a rate past
+  // any real gun's is held where a think's shots stay countable.
+  Load(Gun(R"("spawnflags" "1" "yawrange" "180" "pitchrange" "60" "yawtolerance" "10" "pitchtolerance" "10" )"
+           R"("persistence" "5" "bullet" "1" "firerate" "1e30")"));
+  CBasePlayer *player = Gunner(1, Vector(364, 0, 36));
+  player->pev->takedamage = DAMAGE_NO;
+  for (int i = 0; i < 12; ++i) host.runFrame(kFrame);
+  messages.clear();
+  host.runFrame(kFrame);
+  EXPECT_GT(Sent("tracer").size(), 0u);
+  EXPECT_LE(Sent("tracer").size(), 13u);  // an eighth of a second at 100 a second
+}
+
+TEST_F(TankTest, GunnerWhoDiesLetsGoOfTheGun) {
+  Load(Gun(R"("spawnflags" "32" "yawrange" "30" "pitchrange" "20")") + kControls);
+  CBasePlayer *player = Gunner();
+  TakeOver();
+  ASSERT_TRUE(player->m_pTank);
+  player->TakeDamage(player->pev, player->pev, 500, DMG_BLAST);
+  EXPECT_FALSE(player->m_pTank);
+  EXPECT_FALSE(player->m_iHideHUD & HIDEHUD_WEAPONS);
+  CBasePlayer *next = Gunner(2, Vector(0, 8, 36));
+  Step({{2, IN_USE}});
+  EXPECT_TRUE(next->m_pTank);
+}
