@@ -1517,6 +1517,47 @@ TEST_F(ChargedWeaponsTest, SnarkHuntsAtMostEveryTwoSecondsUnlessTouched) {
   EXPECT_NEAR(thinkAt(t + 3.3f), 300, 1) << "a touch hunts again at once";
 }
 
+TEST_F(ChargedWeaponsTest, ASnarkThrownIntoAWallStaysInTheNestAndTheLastOneTakesTheNest) {
+  BeginInRoom();
+  auto *nest = PickUp<CSqueak>("weapon_snark");
+  if (player->m_pActiveItem != nest) player->SelectItem("weapon_snark");
+  ASSERT_EQ(player->m_pActiveItem, nest);
+  Hold(0, 0.6f);
+
+  // A wall right in front: the placement starts inside it.
+  host.worldBoxes.push_back({Vector(16, -512, 0), Vector(48, 512, 512)});
+  messages.clear();
+  Hold(IN_ATTACK, 0.1f);
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "monster_snark"), nullptr);
+  EXPECT_EQ(Snarks(), 5);
+  EXPECT_EQ(messages.events.size(), 1u) << "the throw is still heard";
+  host.worldBoxes.pop_back();
+
+  // The last one out: the empty nest goes when it is put away.
+  player->m_rgAmmo[GetAmmoIndex("Snarks")] = 1;
+  Hold(0, 0.4f);
+  Hold(IN_ATTACK, 0.1f);
+  EXPECT_EQ(Snarks(), 0);
+  nest->Holster();
+  EXPECT_EQ(player->pev->weapons & (1 << WEAPON_SNARK), 0);
+  EXPECT_FALSE(player->HasPlayerItem(nest));
+}
+
+TEST_F(ChargedWeaponsTest, UraniumPickUpsGiveTwentyUpToAHundred) {
+  BeginInRoom();
+  for (const char *classname : {"ammo_gaussclip", "ammo_egonclip"}) {
+    SCOPED_TRACE(classname);
+    player->m_rgAmmo[GetAmmoIndex("uranium")] = 90;
+    auto *pickUp = Spawned<CBasePlayerAmmo>(classname);
+    ASSERT_NE(pickUp, nullptr);
+    host.game().DispatchTouch(pickUp->edict(), player->edict());
+    EXPECT_EQ(Uranium(), 100);
+    auto *full = Spawned<CBasePlayerAmmo>(classname);
+    host.game().DispatchTouch(full->edict(), player->edict());
+    EXPECT_EQ(full->m_pfnThink, nullptr) << "left where it lies";
+  }
+}
+
 TEST_F(ChargedWeaponsTest, ASnarkWhoseReleaserIsGoneBitesOnItsOwnAccount) {
   BeginInRoom();
   gSkillData.sk_snark_dmg_bite = 10;
