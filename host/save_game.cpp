@@ -70,6 +70,24 @@ edict_t *CreateRowEntity(Host &host, const SavedRow &row) {
   return world;
 }
 
+// The entity table of a save: a row for every entity that holds game data, in
+// edict order, and the edict index of each. Row 0 always stands for the world,
+// as references to index 0 mean it: a level whose world holds no game data
+// keeps that row empty instead of giving it to the first entity, which a
+// restore would then build in the world's slot.
+void FillEntityTable(Host &host, SaveBlock &block, std::vector<int> *slots) {
+  for (int i = 0; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    const bool holds_data = !e->free && e->private_data;
+    if (!holds_data && i != 0) continue;
+    ENTITYTABLE row{};
+    row.id = static_cast<int32_t>(block.table().size());
+    row.edict = holds_data ? e : nullptr;
+    block.table().push_back(row);
+    if (slots) slots->push_back(i);
+  }
+}
+
 }  // namespace
 
 bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::string *error) {
@@ -79,19 +97,13 @@ bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::str
   }
   const std::string map = host.string(host.globals().map_name);
   SaveBlock block({}, options.buffer_bytes, {}, options.token_count);
-  for (int i = 0; i < host.globals().max_entities; ++i) {
-    edict_t *e = host.edict(i);
-    if (e->free || !e->private_data) continue;
-    ENTITYTABLE row{};
-    row.id = static_cast<int32_t>(block.table().size());
-    row.edict = e;
-    block.table().push_back(row);
-  }
+  FillEntityTable(host, block, nullptr);
   block.bindTable();
   SAVERESTOREDATA &data = block.block();
   SetTimeAndLandmark(host, data, options, map);
   host.globals().save_data = &data;
   for (size_t i = 0; i < block.table().size(); ++i) {
+    if (!block.table()[i].edict) continue;
     data.current_index = static_cast<int32_t>(i);
     host.game().DispatchSave(block.table()[i].edict, &data);
   }
@@ -216,16 +228,8 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   SaveBlock save({}, 1 << 20, {}, 4096);
   std::vector<int> slots;              // the edict index of each row
   std::vector<string_t> globalnames;  // and its global name
-  for (int i = 0; i < host.globals().max_entities; ++i) {
-    edict_t *e = host.edict(i);
-    if (e->free || !e->private_data) continue;
-    ENTITYTABLE row{};
-    row.id = static_cast<int32_t>(save.table().size());
-    row.edict = e;
-    save.table().push_back(row);
-    slots.push_back(i);
-    globalnames.push_back(e->v.globalname);
-  }
+  FillEntityTable(host, save, &slots);
+  for (int slot : slots) globalnames.push_back(host.edict(slot)->v.globalname);
   save.bindTable();
   SAVERESTOREDATA &out = save.block();
   const std::string old_map = host.string(host.globals().map_name);
@@ -248,6 +252,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     }
   }
   for (size_t i = 0; i < save.table().size(); ++i) {
+    if (!save.table()[i].edict) continue;
     out.current_index = static_cast<int32_t>(i);
     host.game().DispatchSave(save.table()[i].edict, &out);
   }

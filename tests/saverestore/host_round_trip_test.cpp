@@ -117,7 +117,9 @@ class HostRoundTrip : public ::testing::Test {
 TEST_F(HostRoundTrip, FreshHostGetsEqualEntitiesWithHandlers) {
   vt::host::SavedGame saved;
   const std::vector<Seen> before = SaveLevel(&saved, {});
-  ASSERT_EQ(saved.rows.size(), 3u);
+  // Row 0 is the world's, empty in a level whose world holds no game data.
+  ASSERT_EQ(saved.rows.size(), 4u);
+  EXPECT_EQ(saved.rows[0].size, 0);
 
   Host fresh;
   std::string error;
@@ -128,6 +130,7 @@ TEST_F(HostRoundTrip, FreshHostGetsEqualEntitiesWithHandlers) {
   EXPECT_EQ(report.restored, 3);
   EXPECT_TRUE(report.refused.empty());
   EXPECT_TRUE(fresh.alerts().empty()) << fresh.alerts().front().text;
+  EXPECT_EQ(fresh.edict(0)->private_data, nullptr) << "an entity was restored into the world's slot";
 
   const std::vector<Seen> after = Describe(fresh);
   ASSERT_EQ(after.size(), before.size());
@@ -176,7 +179,8 @@ TEST_F(HostRoundTrip, CorruptEntityDataFailsCleanly) {
   std::string error;
   ASSERT_TRUE(fresh.loadGame(copy_.string(), &error)) << error;
   // Every prefix of a real save, and the save with each byte flipped.
-  std::vector<char> bytes(saved.data.begin(), saved.data.begin() + saved.rows[0].size);
+  const vt::host::SavedRow &first = saved.rows[1];
+  std::vector<char> bytes(saved.data.begin() + first.location, saved.data.begin() + first.location + first.size);
   for (size_t n = 0; n < bytes.size(); n += 7) {
     std::vector<char> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
     EXPECT_EQ(vt::host::RestoreEntityBytes(fresh, "info_null", prefix, saved.tokens), 0);
