@@ -27,6 +27,9 @@ void monster_hgrunt_dead(entvars_t *pev);
 void weapon_9mmAR(entvars_t *pev);
 void weapon_shotgun(entvars_t *pev);
 void ammo_ARgrenades(entvars_t *pev);
+void monster_zombie(entvars_t *pev);
+void monster_rat(entvars_t *pev);
+void monster_cockroach(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -62,6 +65,9 @@ inline void *Factory(const std::string &name) {
       {"weapon_9mmAR", weapon_9mmAR},
       {"weapon_shotgun", weapon_shotgun},
       {"ammo_ARgrenades", ammo_ARgrenades},
+      {"monster_zombie", monster_zombie},
+      {"monster_rat", monster_rat},
+      {"monster_cockroach", monster_cockroach},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -148,6 +154,23 @@ inline void RegisterModels(vt::host::Host &host) {
   AddModel(host, "models/headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/baby_headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/hgrunt.mdl", Vector(0, 0, 64), kGrunt, {1, 4, 3});
+  static const std::vector<Sequence> kZombie = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 40},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"attack1", ACT_MELEE_ATTACK1, 10, false, 0, {{4, 1}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/zombie.mdl", Vector(0, 0, 64), kZombie, {});
+  static const std::vector<Sequence> kSmall = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 30},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/bigrat.mdl", Vector(0, 0, 6), kSmall, {});
+  AddModel(host, "models/roach.mdl", Vector(0, 0, 1), kSmall, {});
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and
@@ -164,6 +187,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_hgrunt_kick1", "10"},     {"sk_hgrunt_pellets1", "3"},     {"sk_hgrunt_gspeed1", "600"},
       {"sk_9mmAR_bullet1", "3"},     {"sk_9mm_bullet1", "5"},         {"sk_plr_hand_grenade1", "100"},
       {"sk_monster_head1", "3"},
+      {"sk_zombie_health1", "50"},   {"sk_zombie_dmg_one_slash1", "10"}, {"sk_zombie_dmg_both_slash1", "25"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

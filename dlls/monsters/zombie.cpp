@@ -1,0 +1,153 @@
+// The zombie: walks up to its enemy and claws it with one hand or both,
+// shrugs off bullets, and for a while after a flinch keeps attacking
+// whatever hits it.
+#include "basemonster.h"
+#include "monsters.h"
+#include "skilldata.h"
+#include "util.h"
+
+namespace {
+
+enum { ZOMBIE_AE_ATTACK_RIGHT = 1, ZOMBIE_AE_ATTACK_LEFT = 2, ZOMBIE_AE_ATTACK_BOTH = 3 };
+
+constexpr float kClawReach = 70;
+constexpr float kBulletShare = 0.3f;
+constexpr float kNoFlinchSeconds = 2;
+
+// What a claw does to a creature or player it hits: the view kick (pitch,
+// roll; roll left alone when absent) and the shove along the aim vectors.
+struct ClawStrike {
+  int event;
+  bool both;  // both hands: the heavier damage
+  float punchRoll;
+  bool setsRoll;
+  float shoveRight;
+  float shoveForward;
+};
+
+const ClawStrike kClawStrikes[] = {
+    {ZOMBIE_AE_ATTACK_RIGHT, false, -18, true, -100, 0},
+    {ZOMBIE_AE_ATTACK_LEFT, false, 18, true, 100, 0},
+    {ZOMBIE_AE_ATTACK_BOTH, true, 0, false, 0, -100},
+};
+
+}  // namespace
+
+class CZombie : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  int CheckRangeAttack1(float, float) override { return 0; }
+  int CheckRangeAttack2(float, float) override { return 0; }
+  void SetYawSpeed() override { pev->yaw_speed = 120; }
+  int IgnoreConditions() override;
+  void AlertSound() override { Voice(RandomSound(pAlertSounds)); }
+  void IdleSound() override { Voice(RandomSound(pIdleSounds)); }
+  void PainSound() override;
+  void AttackSound() { Voice(RandomSound(pAttackSounds)); }
+
+  static const char *const pAttackHitSounds[3];
+  static const char *const pAttackMissSounds[2];
+  static const char *const pAttackSounds[2];
+  static const char *const pIdleSounds[4];
+  static const char *const pAlertSounds[3];
+  static const char *const pPainSounds[2];
+
+  float m_flNoFlinchUntil = 0;
+
+ private:
+  void Voice(const char *sample) {
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, 1, ATTN_NORM, 0, 95 + RANDOM_LONG(0, 9));
+  }
+  void Claw(const ClawStrike &strike);
+};
+
+LINK_ENTITY_TO_CLASS(monster_zombie, CZombie)
+
+const char *const CZombie::pAttackHitSounds[] = {"zombie/claw_strike1.wav", "zombie/claw_strike2.wav",
+                                                 "zombie/claw_strike3.wav"};
+const char *const CZombie::pAttackMissSounds[] = {"zombie/claw_miss1.wav", "zombie/claw_miss2.wav"};
+const char *const CZombie::pAttackSounds[] = {"zombie/zo_attack1.wav", "zombie/zo_attack2.wav"};
+const char *const CZombie::pIdleSounds[] = {"zombie/zo_idle1.wav", "zombie/zo_idle2.wav", "zombie/zo_idle3.wav",
+                                            "zombie/zo_idle4.wav"};
+const char *const CZombie::pAlertSounds[] = {"zombie/zo_alert10.wav", "zombie/zo_alert20.wav",
+                                             "zombie/zo_alert30.wav"};
+const char *const CZombie::pPainSounds[] = {"zombie/zo_pain1.wav", "zombie/zo_pain2.wav"};
+
+void CZombie::Spawn() {
+  Precache();
+  g_engfuncs.set_model(edict(), "models/zombie.mdl");
+  UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+  pev->solid = SOLID_SLIDEBOX;
+  pev->movetype = MOVETYPE_STEP;
+  m_bloodColor = kAlienBlood;
+  pev->health = gSkillData.sk_zombie_health;
+  pev->view_ofs = Vector(0, 0, 28);
+  m_flFieldOfView = 0.5f;
+  m_MonsterState = MS_NONE;
+  m_afCapability = 0x40 | 0x100 | 0x200;  // use, automatic doors, open doors
+  MonsterInit();
+}
+
+void CZombie::Precache() {
+  g_engfuncs.precache_model("models/zombie.mdl");
+  PrecacheSoundList(pAttackHitSounds);
+  PrecacheSoundList(pAttackMissSounds);
+  PrecacheSoundList(pAttackSounds);
+  PrecacheSoundList(pIdleSounds);
+  PrecacheSoundList(pAlertSounds);
+  PrecacheSoundList(pPainSounds);
+}
+
+void CZombie::PainSound() {
+  if (RANDOM_LONG(0, 5) < 2) Voice(RandomSound(pPainSounds));
+}
+
+// Bullets alone barely hurt, but they shove the body back.
+int CZombie::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+  if (damage_bits == DMG_BULLET) {
+    Vector away = pev->origin - (inflictor->absmin + inflictor->absmax) * 0.5f;
+    away = away.Length() > 0 ? away.Normalize() : Vector(0, 0, 1);
+    pev->velocity = pev->velocity + away * DamageForce(damage);
+    damage *= kBulletShare;
+  }
+  if (IsAlive()) PainSound();
+  return CBaseMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
+}
+
+void CZombie::HandleAnimEvent(MonsterEvent_t *event) {
+  for (const ClawStrike &strike : kClawStrikes) {
+    if (strike.event != event->event) continue;
+    Claw(strike);
+    return;
+  }
+  CBaseMonster::HandleAnimEvent(event);
+}
+
+void CZombie::Claw(const ClawStrike &strike) {
+  const float damage = strike.both ? gSkillData.sk_zombie_dmg_both_slash : gSkillData.sk_zombie_dmg_one_slash;
+  CBaseEntity *hurt = CheckTraceHullAttack(kClawReach, static_cast<int>(damage), DMG_SLASH);
+  if (hurt && (hurt->pev->flags & (FL_MONSTER | FL_CLIENT))) {
+    // The trace left the aim vectors in the globals.
+    if (strike.setsRoll) hurt->pev->punchangle.z = strike.punchRoll;
+    hurt->pev->punchangle.x = 5;
+    hurt->pev->velocity =
+        hurt->pev->velocity + gpGlobals->right * strike.shoveRight + gpGlobals->forward * strike.shoveForward;
+  }
+  const char *sample = hurt ? RandomSound(pAttackHitSounds) : RandomSound(pAttackMissSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sample, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-5, 5));
+  if (RANDOM_LONG(0, 1)) AttackSound();
+}
+
+int CZombie::IgnoreConditions() {
+  int ignored = CBaseMonster::IgnoreConditions();
+  if (m_Activity == ACT_MELEE_ATTACK1) {
+    if (gpGlobals->time <= m_flNoFlinchUntil) ignored |= COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
+  } else if (m_Activity == ACT_SMALL_FLINCH || m_Activity == ACT_BIG_FLINCH) {
+    if (gpGlobals->time > m_flNoFlinchUntil) m_flNoFlinchUntil = gpGlobals->time + kNoFlinchSeconds;
+  }
+  return ignored;
+}
