@@ -1561,12 +1561,14 @@ TEST_F(ChargedWeaponsTest, UraniumPickUpsGiveTwentyUpToAHundred) {
 TEST_F(ChargedWeaponsTest, ASnarkWhoseReleaserIsGoneBitesOnItsOwnAccount) {
   BeginInRoom();
   gSkillData.sk_snark_dmg_bite = 10;
-  CSnarkVictim *victim = Victim(Vector(100, 0, 0));
   edict_t *releaser = host.createEntity();
   GetClassPtr(reinterpret_cast<CBaseEntity *>(&releaser->v))->pev->classname = host.allocString("releaser");
   CBaseEntity *made = CBaseEntity::Create("monster_snark", Vector(40, 0, 30), Vector(0, 0, 0), releaser);
   ASSERT_NE(made, nullptr);
   host.freeEntity(releaser);
+  // The releaser's slot taken by a newcomer, which the snark meets first.
+  CSnarkVictim *victim = Victim(Vector(100, 0, 0));
+  ASSERT_EQ(victim->edict(), releaser);
   made->pev->velocity = Vector(400, 0, 0);
   for (int i = 0; i < 5 && CSnarkVictim::taken.empty(); ++i) host.runFrame(0.1f);
   ASSERT_FALSE(CSnarkVictim::taken.empty());
