@@ -106,7 +106,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   world.Install();
   world.SetLadders(ladderBoxes());
   playermove_s &s = world.State();
-  if (const float gravity = cvarValue("sv_gravity"); gravity > 0) world.MoveVars().gravity = gravity;
+  world.MoveVars().gravity = gravity();
   if (!movement_initialised_) {
     game_.PM_Init(&s);
     movement_initialised_ = true;

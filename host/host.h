@@ -296,7 +296,7 @@ class Host {
   void touchTriggers(edict_t *e);
   // Both sides of a collision touch each other (an unsolid side does not).
   void impact(edict_t *e, edict_t *other);
-  // sv_gravity from the console, 800 without one.
+  // sv_gravity from the console (0 is no gravity), 800 without a console.
   float gravity() const;
 
   // Engine-side bookkeeping the game reaches through its function table.

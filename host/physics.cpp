@@ -28,7 +28,6 @@ constexpr int kFlagOnGround = 512;
 constexpr int kFlagKillMe = 0x40000000;
 constexpr int kIgnoreMonsters = 1;
 
-constexpr float kDefaultGravity = 800;
 constexpr float kGroundFriction = 4;
 constexpr float kStopSpeed = 100;
 constexpr float kFloorNormal = 0.7f;     // steeper faces are walls
@@ -59,11 +58,15 @@ bool Overlap(const entvars_t &a, const entvars_t &b) {
   return true;
 }
 
+constexpr float kDefaultGravity = 800;
+
 }  // namespace
 
+// The console's gravity as it stands (0 is a level without gravity), the
+// default without a console.
 float Host::gravity() const {
-  const float g = cvarValue("sv_gravity");
-  return g > 0 ? g : kDefaultGravity;
+  if (reinterpret_cast<void (*)()>(engine_.cvar_float) == trap_cvar_float_) return kDefaultGravity;
+  return cvarValue("sv_gravity");
 }
 
 void Host::touchTriggers(edict_t *e) {

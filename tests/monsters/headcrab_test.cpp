@@ -23,6 +23,7 @@ const LeapCase kLeaps[] = {
     {"below the crab: rises 16 at least", 150, 100, "800", Vector(635.68f, 0, 135.61f)},
     {"lighter gravity", 100, 0, "400", Vector(178.174f, 0, 224.499f)},
     {"gravity below 1 counts as 1", 100, 0, "0.5", Vector(8.909f, 0, 11.225f)},
+    {"no gravity counts as 1", 100, 0, "0", Vector(8.909f, 0, 11.225f)},
 };
 
 class HeadcrabLeapTest : public MonsterLevel, public ::testing::WithParamInterface<LeapCase> {};
