@@ -7,11 +7,15 @@
 #include "cl_services.h"
 #include "arsenal.h"
 #include "com_weapons.h"
+#include "crossbow.h"
 #include "egon.h"
 #include "gauss.h"
 #include "glock.h"
+#include "hornetgun.h"
 #include "player.h"
+#include "satchel.h"
 #include "squeak.h"
+#include "tripmine.h"
 #include "usercmd.h"
 #include "util.h"
 
@@ -51,6 +55,10 @@ CShotgun g_Shotgun;
 CRpg g_Rpg;
 CEgon g_Egon;
 CSqueak g_Snark;
+CSatchel g_Satchel;
+CCrossbow g_Crossbow;
+CHgun g_HornetGun;
+CTripmine g_Tripmine;
 CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Glock,
     &g_Gauss,
@@ -62,6 +70,10 @@ CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Rpg,
     &g_Egon,
     &g_Snark,
+    &g_Satchel,
+    &g_Crossbow,
+    &g_HornetGun,
+    &g_Tripmine,
 };
 
 enum { DEAD_DISCARDED = 5 };

@@ -7,16 +7,13 @@
 #include "game.h"
 #include "gamerules.h"
 #include "player.h"
+#include "satchel.h"
 #include "skilldata.h"
 #include "user_messages.h"
 #include "util.h"
 #include "weapons.h"
 
 int gEvilImpulse101 = 0;
-
-// Stand-in: disarms nothing; the satchel charges a player leaves behind come
-// with their own weapon.
-void DeactivateSatchels(CBasePlayer *owner) {}
 
 namespace {
 

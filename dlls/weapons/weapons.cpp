@@ -178,6 +178,11 @@ TYPEDESCRIPTION CRpgRocket::m_SaveData[] = {
 };
 IMPLEMENT_SAVERESTORE(CRpgRocket, CGrenade)
 
+edict_t *LiveOwner(entvars_t *pev, const EHANDLE &launcher) {
+  if (pev->owner && pev->owner != launcher.Get()) pev->owner = nullptr;
+  return pev->owner;
+}
+
 bool CanAttack(float attackTime, float curTime, int isPredicted) {
   if (!isPredicted) return curTime >= attackTime;
   return std::floor(attackTime * 1000.0f) / 1000.0f <= 0.0f;

@@ -303,3 +303,33 @@ extern int g_sModelIndexLaserDot;
 extern const char *g_pModelNameLaser;
 // Set while the give-everything cheat hands out items.
 extern int gEvilImpulse101;
+
+// A carried count of ammunition by index; null for an index outside the
+// table (on the client the index comes from the server's message).
+template <int N>
+int *AmmoCount(int (&ammo)[N], int index) {
+  return index >= 0 && index < N ? &ammo[index] : nullptr;
+}
+
+// One idle animation a weapon may play after a random draw up to `upTo`,
+// and the seconds until the next idle.
+struct IdleChoice {
+  float upTo;
+  int anim;
+  float next;
+};
+// The choice a draw falls on; the last one takes every draw beyond.
+template <int N>
+const IdleChoice &PickIdle(const IdleChoice (&choices)[N], float draw) {
+  for (const IdleChoice &choice : choices)
+    if (draw <= choice.upTo) return choice;
+  return choices[N - 1];
+}
+
+// The direction of `v`; straight up for a zero vector, as projectiles steer.
+inline Vector UnitOrUp(const Vector &v) { return v.Length() == 0 ? Vector(0, 0, 1) : v.Normalize(); }
+
+// A projectile's owner field while it still names the entity `launcher` was
+// taken from; cleared, and null, once that entity is gone (its slot may hold
+// a new entity by then).
+edict_t *LiveOwner(entvars_t *pev, const EHANDLE &launcher);

@@ -16,6 +16,9 @@ extern "C" void weapon_gauss(entvars_t *pev);
 
 namespace {
 
+constexpr int kCrossbow = 6;
+constexpr int kSatchel = 14;
+
 class PredictionAgreementTest : public WeaponsTest {
  protected:
   void SetUp() override {
@@ -76,6 +79,7 @@ class PredictionAgreementTest : public WeaponsTest {
       SCOPED_TRACE("command " + std::to_string(i));
       EXPECT_EQ(mine.m_iClip, server.m_iClip);
       EXPECT_EQ(mine.m_fInReload, server.m_fInReload);
+      EXPECT_EQ(mine.iuser1, server.iuser1) << "charge state";
       EXPECT_NEAR(Until(mine.m_flNextPrimaryAttack), Until(server.m_flNextPrimaryAttack), 1e-4);
       EXPECT_NEAR(Until(mine.m_flNextSecondaryAttack), Until(server.m_flNextSecondaryAttack), 1e-4);
       EXPECT_NEAR(Until(mine.m_flTimeWeaponIdle), Until(server.m_flTimeWeaponIdle), 1e-4);
@@ -199,6 +203,36 @@ TEST_F(PredictionAgreementTest, HandGrenadeThrows) {
   }
   RunAndCompare(WEAPON_HANDGRENADE, steps);
   EXPECT_EQ(player->m_rgAmmo[grenade->m_iPrimaryAmmoType], 3);
+}
+
+// The crossbow: bolts until the clip is empty, the zoom, and a reload.
+TEST_F(PredictionAgreementTest, CrossbowShotsZoomAndReload) {
+  auto *crossbow = PickUp<CCrossbow>("weapon_crossbow");
+  ASSERT_NE(crossbow, nullptr);
+  player->m_rgAmmo[crossbow->m_iPrimaryAmmoType] = 10;
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 50; ++i) steps.push_back({IN_ATTACK, 100});
+  steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 12; ++i) steps.push_back({0, 100});
+  steps.push_back({IN_RELOAD, 100});
+  for (int i = 0; i < 50; ++i) steps.push_back({0, 100});
+  EXPECT_EQ(RunAndCompare(kCrossbow, steps), 5u) << "one clip of bolts";
+  EXPECT_EQ(crossbow->m_iClip, 5);
+}
+
+// The satchel: charges thrown, the radio, and back to the satchels.
+TEST_F(PredictionAgreementTest, SatchelThrowsAndTheRadio) {
+  auto *satchel = PickUp<CSatchel>("weapon_satchel");
+  ASSERT_NE(satchel, nullptr);
+  player->m_rgAmmo[satchel->m_iPrimaryAmmoType] = 3;
+  std::vector<Step> steps(12, {0, 100});
+  steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 6; ++i) steps.push_back({0, 100});
+  steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 10; ++i) steps.push_back({0, 100});
+  RunAndCompare(kSatchel, steps);
+  EXPECT_EQ(satchel->m_chargeReady, 0) << "satchels back in hand";
+  EXPECT_EQ(player->m_rgAmmo[satchel->m_iPrimaryAmmoType], 2);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 #include "glock.h"
 #include "player_fixture.h"
 #include "rule_sets.h"
+#include "satchel.h"
+#include "crossbow.h"
+#include "hornet.h"
+#include "hornetgun.h"
+#include "tripmine.h"
 #include "skilldata.h"
 #include "weapons.h"
 
@@ -34,6 +39,14 @@ extern "C" void rpg_rocket(entvars_t *pev);
 extern "C" void laser_spot(entvars_t *pev);
 extern "C" void ammo_rpgclip(entvars_t *pev);
 extern "C" void worldspawn(entvars_t *pev);
+extern "C" void weapon_satchel(entvars_t *pev);
+extern "C" void monster_satchel(entvars_t *pev);
+extern "C" void weapon_crossbow(entvars_t *pev);
+extern "C" void crossbow_bolt(entvars_t *pev);
+extern "C" void weapon_hornetgun(entvars_t *pev);
+extern "C" void hornet(entvars_t *pev);
+extern "C" void weapon_tripmine(entvars_t *pev);
+extern "C" void monster_tripmine(entvars_t *pev);
 
 // A weapon whose description and answers the test sets, and which records
 // what the firing loop asked of it.
@@ -98,6 +111,10 @@ class WeaponsTest : public PlayerTest {
                  {"game_player_equip", game_player_equip}};
     factories.insert({{"weapon_crowbar", weapon_crowbar}, {"weapon_handgrenade", weapon_handgrenade},
                       {"grenade", grenade}});
+    factories.insert({{"weapon_satchel", weapon_satchel}, {"monster_satchel", monster_satchel}});
+    factories.insert({{"weapon_crossbow", weapon_crossbow}, {"crossbow_bolt", crossbow_bolt}});
+    factories.insert({{"weapon_hornetgun", weapon_hornetgun}, {"hornet", hornet}});
+    factories.insert({{"weapon_tripmine", weapon_tripmine}, {"monster_tripmine", monster_tripmine}});
     host.linkedSymbols = [this](const std::string &name) -> void * {
       const auto found = factories.find(name);
       return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
@@ -167,6 +184,46 @@ class WeaponsTest : public PlayerTest {
     return item;
   }
 
+  // One user command of the player: the buttons held for a frame of
+  // `seconds`, looking along `angles`.
+  void Press(int buttons, float seconds = 0.1f, const Vector &angles = Vector(0, 0, 0)) {
+    host.globals().frame_time = seconds;
+    usercmd_s cmd{};
+    cmd.msec = static_cast<uint8_t>(seconds * 1000);
+    cmd.buttons = static_cast<uint16_t>(buttons);
+    for (int i = 0; i < 3; ++i) cmd.view_angles[i] = angles[i];
+    host.runCommand(1, cmd);
+  }
+
+  // A floor under everything, the player standing on it at the origin.
+  void StandOnFloor() {
+    host.worldBoxes.push_back({Vector(-8192, -8192, -64), Vector(8192, 8192, 0)});
+    UTIL_SetOrigin(player->pev, Vector(0, 0, 36));
+  }
+
+  // The world as a level's own world entity: solid, so what hits it touches it.
+  void SolidWorld() {
+    edict_t *e = host.edict(0);
+    CBaseEntity *world = GetClassPtr(reinterpret_cast<CBaseEntity *>(&e->v));
+    world->pev->classname = host.allocString("worldspawn");
+    world->pev->solid = SOLID_BSP;
+  }
+
+  // A command, then the frame it belongs to.
+  void Tick(int buttons) {
+    Press(buttons);
+    host.runFrame();
+  }
+
+  // Every live entity of a class, in slot order.
+  std::vector<CBaseEntity *> All(const char *classname) const {
+    std::vector<CBaseEntity *> out;
+    for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, classname); e;
+         e = UTIL_FindEntityByClassname(e, classname))
+      if (!(e->pev->flags & FL_KILLME)) out.push_back(e);
+    return out;
+  }
+
   std::vector<vt::host::DecodedMessage> Named(const std::string &name) const { return messages.decodedNamed(name); }
 
   // A floor under the player's feet, so commands leave it standing.
@@ -176,13 +233,7 @@ class WeaponsTest : public PlayerTest {
   // and looking along `view` (pitch, yaw, roll), as the engine runs them.
   void Step(int buttons, const Vector &view = Vector(0, 0, 0)) {
     host.runFrame();
-    usercmd_s cmd{};
-    cmd.msec = 100;
-    cmd.buttons = static_cast<unsigned short>(buttons);
-    cmd.view_angles[0] = view.x;
-    cmd.view_angles[1] = view.y;
-    cmd.view_angles[2] = view.z;
-    host.runCommand(1, cmd);
+    Press(buttons, 0.1f, view);
   }
   void Steps(int count, int buttons, const Vector &view = Vector(0, 0, 0)) {
     for (int i = 0; i < count; ++i) Step(buttons, view);

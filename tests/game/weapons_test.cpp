@@ -1133,6 +1133,422 @@ TEST_F(ArsenalTest, TheLastHandGrenadeLeavesTheInventoryWhenPutAway) {
   EXPECT_EQ(messages.sounds.back().sample, "common/null.wav");
 }
 
+
+// --- the satchel charge -------------------------------------------------------------------------
+
+class SatchelTest : public WeaponsTest {
+ protected:
+  // A player on a floor holding the satchel with `count` charges.
+  CSatchel *Arm(int count, float deathmatch = 0) {
+    Begin(deathmatch);
+    StandOnFloor();
+    auto *satchel = PickUp<CSatchel>("weapon_satchel");
+    ammo = GetAmmoIndex("Satchel Charge");
+    player->m_rgAmmo[ammo] = count;
+    player->m_flNextAttack = 0;
+    return satchel;
+  }
+  // Holds nothing until the weapon may throw again.
+  void WaitForPrimary(CSatchel *satchel) {
+    for (int i = 0; i < 20 && satchel->m_flNextPrimaryAttack > 0; ++i) Press(0);
+  }
+  int ammo = -1;
+};
+
+TEST_F(SatchelTest, ThrownChargesGoOffByRadioOnlyWithinRange) {
+  CSatchel *satchel = Arm(3);
+  Press(0, 0.1f, Vector(0, 90, 0));
+  Press(IN_ATTACK, 0.1f, Vector(0, 90, 0));
+  auto charges = All("monster_satchel");
+  ASSERT_EQ(charges.size(), 1u);
+  CBaseEntity *near = charges[0];
+  EXPECT_EQ(near->pev->owner, player->edict());
+  EXPECT_NEAR(near->pev->velocity.y, 274, 0.01f) << "thrown along the view";
+  EXPECT_FLOAT_EQ(near->pev->avelocity.y, 400);
+  EXPECT_EQ(satchel->m_chargeReady, 1);
+  EXPECT_EQ(player->m_rgAmmo[ammo], 2);
+  EXPECT_STREQ(STRING(player->pev->viewmodel), "models/v_satchel_radio.mdl");
+
+  WaitForPrimary(satchel);
+  Press(IN_ATTACK);
+  charges = All("monster_satchel");
+  ASSERT_EQ(charges.size(), 2u) << "with the radio in hand another charge can be thrown";
+  CBaseEntity *far = charges[1];
+  UTIL_SetOrigin(player->pev, Vector(-2000, 0, 36));
+  UTIL_SetOrigin(near->pev, Vector(2000, 0, 4));
+  UTIL_SetOrigin(far->pev, Vector(2200, 0, 4));
+
+  for (int i = 0; i < 10 && satchel->m_flNextSecondaryAttack > 0; ++i) Press(0);
+  Press(IN_ATTACK2);
+  EXPECT_EQ(satchel->m_chargeReady, 2);
+  EXPECT_EQ(near->m_pfnThink, static_cast<BASEPTR>(&CGrenade::Detonate));
+  EXPECT_EQ(far->m_pfnThink, static_cast<BASEPTR>(&CSatchelCharge::SatchelThink)) << "beyond 4096 units";
+  messages.clear();
+  host.runFrame();
+  const auto blasts = messages.decodedNamed("explosion");
+  ASSERT_EQ(blasts.size(), 1u);
+  EXPECT_NEAR(blasts[0].integer("x"), 2000, 50);
+  EXPECT_EQ(far->pev->solid, SOLID_BBOX);
+
+  // In state 2 neither attack does anything until the idle brings the satchels back.
+  Press(IN_ATTACK);
+  EXPECT_EQ(player->m_rgAmmo[ammo], 1);
+  for (int i = 0; i < 10 && satchel->m_chargeReady == 2; ++i) Press(0);
+  EXPECT_EQ(satchel->m_chargeReady, 0);
+  EXPECT_STREQ(STRING(player->pev->viewmodel), "models/v_satchel.mdl");
+  EXPECT_STREQ(player->m_szWeaponAnimSuffix, "trip");
+
+  // The last one thrown and set off: the weapon retires.
+  WaitForPrimary(satchel);
+  Press(IN_ATTACK);
+  EXPECT_EQ(player->m_rgAmmo[ammo], 0);
+  EXPECT_EQ(player->m_pActiveItem, satchel) << "the radio stays in hand";
+  for (int i = 0; i < 10 && satchel->m_flNextSecondaryAttack > 0; ++i) Press(0);
+  Press(IN_ATTACK2);
+  for (int i = 0; i < 10 && player->m_pActiveItem; ++i) Press(0);
+  EXPECT_EQ(player->m_pActiveItem, nullptr);
+}
+
+TEST_F(SatchelTest, DuplicateLimitWhileChargesAreOutFollowsItsSwitch) {
+  CSatchel *satchel = Arm(5, 1);
+  Press(IN_ATTACK);
+  WaitForPrimary(satchel);
+  Press(IN_ATTACK);
+  ASSERT_EQ(All("monster_satchel").size(), 2u);
+  ASSERT_EQ(player->m_rgAmmo[ammo], 3);
+
+  const std::pair<const char *, int> cases[] = {{"1", 3}, {"0", 4}};
+  for (const auto &[fix, expected] : cases) {
+    console.set("satchelfix", fix);
+    PickUp<CSatchel>("weapon_satchel");
+    EXPECT_EQ(player->m_rgAmmo[ammo], expected) << "satchelfix " << fix;
+  }
+}
+
+TEST_F(SatchelTest, ChargesBelongToTheThrowerNotToHisSlot) {
+  Arm(2, 1);
+  Press(IN_ATTACK);
+  ASSERT_EQ(All("monster_satchel").size(), 1u);
+  CBaseEntity *left = All("monster_satchel")[0];
+
+  // The thrower leaves (his charges stay without the switch); the next
+  // player in his slot has a radio of his own.
+  console.set("satchelfix", "0");
+  host.disconnectClient(1);
+  player = Connect(1, "bob");
+  ASSERT_EQ(player->edict(), left->pev->owner) << "the same slot";
+  CSatchel *satchel = PickUp<CSatchel>("weapon_satchel");
+  ASSERT_EQ(player->m_pActiveItem, satchel);
+  player->m_rgAmmo[ammo] = 2;
+  player->m_flNextAttack = 0;
+  Press(IN_ATTACK);
+  ASSERT_EQ(All("monster_satchel").size(), 2u);
+  for (int i = 0; i < 10 && satchel->m_flNextSecondaryAttack > 0; ++i) Press(0);
+  Press(IN_ATTACK2);
+  EXPECT_EQ(left->m_pfnThink, static_cast<BASEPTR>(&CSatchelCharge::SatchelThink)) << "not his to set off";
+
+  // Losing every item takes his own charges away quietly, and only his.
+  for (int i = 0; i < 10 && satchel->m_chargeReady != 0; ++i) Press(0);
+  WaitForPrimary(satchel);
+  Press(IN_ATTACK);
+  ASSERT_EQ(All("monster_satchel").size(), 3u);
+  messages.clear();
+  console.set("satchelfix", "1");
+  player->RemoveAllItems(0);
+  const auto kept = All("monster_satchel");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], left);
+  for (const auto &d : Decoded()) EXPECT_NE(d.name, "explosion") << "removed without a blast";
+}
+
+
+// --- the crossbow -------------------------------------------------------------------------------
+
+class CrossbowTest : public WeaponsTest {
+ protected:
+  CCrossbow *Arm(float deathmatch = 0) {
+    Begin(deathmatch);
+    StandOnFloor();
+    SolidWorld();
+    auto *crossbow = PickUp<CCrossbow>("weapon_crossbow");
+    player->m_flNextAttack = 0;
+    return crossbow;
+  }
+  void WaitForPrimary(CCrossbow *crossbow) {
+    for (int i = 0; i < 20 && crossbow->m_flNextPrimaryAttack > 0; ++i) Press(0);
+  }
+  CBaseEntity *NewestBolt() {
+    const auto bolts = All("crossbow_bolt");
+    return bolts.empty() ? nullptr : bolts.back();
+  }
+  void IntoAWall(float deathmatch);
+};
+
+TEST_F(CrossbowTest, BoltSpeedFollowsTheShootersWaterLevel) {
+  CCrossbow *crossbow = Arm();
+  Press(IN_ATTACK);
+  CBaseEntity *bolt = NewestBolt();
+  ASSERT_NE(bolt, nullptr);
+  EXPECT_EQ(crossbow->m_iClip, 4);
+  EXPECT_EQ(bolt->pev->owner, player->edict());
+  EXPECT_NEAR(bolt->pev->velocity.Length(), 2000, 0.5f);
+  EXPECT_FLOAT_EQ(bolt->pev->speed, 2000);
+  ASSERT_EQ(messages.events.size(), 1u);
+  EXPECT_EQ(host.eventScripts.at(messages.events[0].index - 1u), "events/crossbow1.sc");
+  EXPECT_EQ(messages.events[0].i1, 4) << "the clip after the shot";
+
+  host.worldBoxes.push_back({Vector(-512, -512, 0), Vector(512, 512, 256), CONTENTS_WATER});
+  for (int i = 0; i < 5 && player->pev->waterlevel != 3; ++i) Press(0);
+  ASSERT_EQ(player->pev->waterlevel, 3);
+  WaitForPrimary(crossbow);
+  Press(IN_ATTACK);
+  ASSERT_NE(NewestBolt(), bolt);
+  EXPECT_NEAR(NewestBolt()->pev->velocity.Length(), 1000, 0.5f);
+  EXPECT_FLOAT_EQ(NewestBolt()->pev->speed, 1000);
+}
+
+// A bolt into a wall: stuck there for 10 s in single player, exploding 0.1 s
+// after the hit in multiplayer.
+void CrossbowTest::IntoAWall(float deathmatch) {
+  Arm(deathmatch);
+  host.worldBoxes.push_back({Vector(300, -256, 0), Vector(364, 256, 256)});
+  messages.clear();
+  Press(IN_ATTACK);
+  CBaseEntity *bolt = NewestBolt();
+  ASSERT_NE(bolt, nullptr);
+  for (int i = 0; i < 5 && bolt->m_pfnTouch; ++i) host.runFrame();
+  ASSERT_EQ(bolt->m_pfnTouch, nullptr) << "hit the wall";
+  if (deathmatch == 0) {
+    EXPECT_EQ(bolt->pev->solid, SOLID_NOT);
+    EXPECT_EQ(bolt->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+    EXPECT_NEAR(bolt->pev->nextthink - gpGlobals->time, 10, 0.11f);
+    EXPECT_TRUE(messages.decodedNamed("explosion").empty());
+    return;
+  }
+  host.runFrame();
+  const auto blast = messages.decodedNamed("explosion");
+  ASSERT_EQ(blast.size(), 1u);
+  EXPECT_EQ(blast[0].integer("scale"), 10);
+  EXPECT_EQ(blast[0].integer("framerate"), 15);
+  EXPECT_TRUE(All("crossbow_bolt").empty());
+}
+
+TEST_F(CrossbowTest, SinglePlayerBoltsStickInWalls) { IntoAWall(0); }
+TEST_F(CrossbowTest, MultiplayerBoltsExplodeWhereTheyHit) { IntoAWall(1); }
+
+TEST_F(CrossbowTest, ZoomToggleAndTheMultiplayerSniperShot) {
+  CCrossbow *crossbow = Arm(1);
+  Press(IN_ATTACK2);
+  EXPECT_EQ(player->m_iFOV, 20);
+  EXPECT_EQ(crossbow->m_fZoomed, 1);
+  messages.clear();
+  Press(IN_ATTACK);
+  EXPECT_TRUE(All("crossbow_bolt").empty()) << "a zoomed multiplayer shot is a trace";
+  ASSERT_EQ(messages.events.size(), 1u);
+  EXPECT_EQ(host.eventScripts.at(messages.events[0].index - 1u), "events/crossbow2.sc");
+
+  // Reloading unzooms first.
+  player->m_rgAmmo[crossbow->m_iPrimaryAmmoType] = 10;
+  WaitForPrimary(crossbow);
+  Press(IN_RELOAD);
+  EXPECT_EQ(player->m_iFOV, 0);
+  EXPECT_EQ(crossbow->m_fReloading, 1);
+}
+
+
+// --- the hornet gun -----------------------------------------------------------------------------
+
+class HornetGunTest : public WeaponsTest {
+ protected:
+  CHgun *Arm(float deathmatch = 0) {
+    Begin(deathmatch);
+    StandOnFloor();
+    auto *gun = PickUp<CHgun>("weapon_hornetgun");
+    player->m_flNextAttack = 0;
+    return gun;
+  }
+  int Hornets(CHgun *gun) { return player->m_rgAmmo[gun->m_iPrimaryAmmoType]; }
+  CHornet *Newest() {
+    const auto all = All("hornet");
+    return all.empty() ? nullptr : static_cast<CHornet *>(all.back());
+  }
+};
+
+TEST_F(HornetGunTest, TrackersAndDartsThenRegrowthToEight) {
+  CHgun *gun = Arm();
+  ASSERT_EQ(Hornets(gun), 8);
+  Press(IN_ATTACK);
+  CHornet *tracker = Newest();
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_EQ(Hornets(gun), 7);
+  EXPECT_NEAR(tracker->pev->velocity.x, 300, 0.01f);
+  EXPECT_EQ(tracker->pev->owner, player->edict());
+  host.runFrame();
+  EXPECT_EQ(tracker->m_pfnThink, static_cast<BASEPTR>(&CHornet::TrackTarget));
+  EXPECT_EQ(tracker->m_pfnTouch, static_cast<ENTITYFUNCPTR>(&CHornet::TrackTouch));
+  ASSERT_EQ(messages.decodedNamed("beam follow").size(), 1u);
+
+  // Darts every 0.1 s from the eight points around the muzzle, clockwise from the top.
+  const Vector muzzle = player->GetGunPosition() + Vector(16, 0, -12) + Vector(0, -8, 0);
+  const Vector offsets[] = {{0, 0, 8}, {0, -8, 8}, {0, -8, 0}, {0, -8, -8}, {0, 0, -8}, {0, 8, -8}, {0, 8, 0}};
+  for (const Vector &offset : offsets) {
+    Tick(IN_ATTACK2);
+    CHornet *dart = Newest();
+    EXPECT_NEAR((dart->pev->origin - dart->pev->velocity * 0.1f - (muzzle + offset)).Length(), 0, 0.5f);
+    EXPECT_NEAR(dart->pev->velocity.Length(), 1200, 0.5f);
+    EXPECT_EQ(dart->m_pfnTouch, static_cast<ENTITYFUNCPTR>(&CHornet::DartTouch)) << "flies straight";
+    EXPECT_EQ(dart->m_pfnThink, static_cast<BASEPTR>(&CBaseEntity::SUB_Remove));
+  }
+  EXPECT_EQ(gun->m_iFirePhase, 7);
+  EXPECT_EQ(Hornets(gun), 0);
+
+  // Empty, the gun idles its hornets back, one every half second, up to 8.
+  for (int i = 0; i < 30; ++i) Tick(0);
+  EXPECT_LT(Hornets(gun), 8);
+  for (int i = 0; i < 11; ++i) Tick(0);
+  EXPECT_EQ(Hornets(gun), 8);
+  for (int i = 0; i < 10; ++i) Tick(0);
+  EXPECT_EQ(Hornets(gun), 8);
+}
+
+TEST_F(HornetGunTest, HornetsPassThroughTheirOwnerAndStingOnlyForALiveOne) {
+  Arm(1);
+  CBasePlayer *bob = Connect(2, "bob");
+  Press(IN_ATTACK);
+  CHornet *hornet = Newest();
+  host.runFrame();
+  EXPECT_EQ(hornet->Classify(), CLASS_PLAYER_BIOWEAPON);
+
+  const float health = player->pev->health;
+  host.game().DispatchTouch(hornet->edict(), player->edict());
+  EXPECT_EQ(hornet->pev->solid, SOLID_NOT) << "passes through its owner";
+  EXPECT_NE(hornet->pev->modelindex, 0);
+  EXPECT_EQ(player->pev->health, health);
+  host.runFrame();
+  EXPECT_EQ(hornet->pev->solid, SOLID_BBOX) << "solid again at its next think";
+
+  host.game().DispatchTouch(hornet->edict(), bob->edict());
+  EXPECT_LT(bob->pev->health, 100);
+  EXPECT_EQ(hornet->pev->modelindex, 0);
+
+  // A hornet whose owner has left stings nobody, even the next player in his slot.
+  Press(IN_ATTACK2);
+  CHornet *orphan = Newest();
+  ASSERT_NE(orphan, hornet);
+  host.disconnectClient(1);
+  CBasePlayer *carl = Connect(1, "carl");
+  ASSERT_EQ(carl->edict(), orphan->pev->owner);
+  EXPECT_EQ(orphan->Classify(), CLASS_ALIEN_BIOWEAPON);
+  const float carlHealth = carl->pev->health;
+  host.game().DispatchTouch(orphan->edict(), carl->edict());
+  EXPECT_EQ(carl->pev->health, carlHealth);
+  EXPECT_EQ(orphan->pev->modelindex, 0) << "it vanishes";
+}
+
+// --- the trip mine ------------------------------------------------------------------------------
+
+class TripmineTest : public WeaponsTest {
+ protected:
+  // A player facing +x at a wall whose face is at x 64, holding mines.
+  CTripmine *Arm(int mines) {
+    Begin();
+    StandOnFloor();
+    SolidWorld();
+    auto *weapon = PickUp<CTripmine>("weapon_tripmine");
+    player->m_rgAmmo[weapon->m_iPrimaryAmmoType] = mines;
+    player->m_flNextAttack = 0;
+    return weapon;
+  }
+  CTripmineGrenade *Place() {
+    Press(IN_ATTACK);
+    const auto all = All("monster_tripmine");
+    return all.empty() ? nullptr : static_cast<CTripmineGrenade *>(all.back());
+  }
+  // A moving brush before the player: its face at x 64.
+  CBaseEntity *Door() {
+    edict_t *e = host.createEntity();
+    CBaseEntity *door = GetClassPtr(reinterpret_cast<CBaseEntity *>(&e->v));
+    door->pev->classname = host.allocString("func_door");
+    door->pev->solid = SOLID_BSP;
+    door->pev->movetype = MOVETYPE_PUSH;
+    UTIL_SetSize(door->pev, Vector(-32, -64, -64), Vector(32, 64, 64));
+    UTIL_SetOrigin(door->pev, Vector(96, 0, 64));
+    return door;
+  }
+  void DropsOff(bool removed);
+};
+
+TEST_F(TripmineTest, PowersUpThenGoesOffWhenTheBeamIsBroken) {
+  host.worldBoxes.push_back({Vector(64, -256, 0), Vector(128, 256, 256)});
+  Arm(2);
+  CTripmineGrenade *mine = Place();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NEAR(mine->pev->origin.x, 56, 0.01f) << "8 units out from the wall";
+  EXPECT_EQ(player->m_rgAmmo[GetAmmoIndex("Trip Mine")], 1);
+  ASSERT_EQ(messages.events.size(), 1u);
+  EXPECT_EQ(messages.events[0].b1, 0) << "not the last mine";
+
+  UTIL_SetOrigin(player->pev, Vector(0, 300, 36));  // out of the beam's way
+  const float placed = gpGlobals->time;
+  while (mine->pev->solid == SOLID_NOT && gpGlobals->time < placed + 5) host.runFrame();
+  EXPECT_GT(gpGlobals->time, placed + 2.5f);
+  EXPECT_LE(gpGlobals->time, placed + 2.71f);
+  ASSERT_EQ(All("beam").size(), 1u);
+  EXPECT_FLOAT_EQ(mine->m_flBeamLength, 1.0f);
+
+  for (int i = 0; i < 5; ++i) host.runFrame();
+  EXPECT_TRUE(messages.decodedNamed("explosion").empty()) << "nothing crossed the beam";
+
+  UTIL_SetOrigin(player->pev, Vector(-300, 0, 36));
+  for (int i = 0; i < 5; ++i) host.runFrame();
+  ASSERT_EQ(messages.decodedNamed("explosion").size(), 1u);
+  EXPECT_TRUE(All("beam").empty());
+}
+
+TEST_F(TripmineTest, NothingInReachPlacesNoMineAndTheLastOneRetiresTheWeapon) {
+  CTripmine *weapon = Arm(1);
+  Press(IN_ATTACK);  // nothing within 128 units
+  EXPECT_TRUE(All("monster_tripmine").empty());
+  ASSERT_EQ(messages.events.size(), 1u) << "the event plays all the same";
+  EXPECT_EQ(messages.events[0].b1, 1) << "the last mine";
+  EXPECT_GT(weapon->m_flNextPrimaryAttack, 0);
+  EXPECT_EQ(player->m_pActiveItem, weapon);
+
+  host.worldBoxes.push_back({Vector(64, -256, 0), Vector(128, 256, 256)});
+  for (int i = 0; i < 5 && weapon->m_flNextPrimaryAttack > 0; ++i) Press(0);
+  Press(IN_ATTACK);
+  EXPECT_EQ(All("monster_tripmine").size(), 1u);
+  EXPECT_EQ(player->m_pActiveItem, nullptr) << "retired with the last mine";
+}
+
+// Before it arms, a mine whose surface moves or goes falls off as a weapon to
+// pick up (one that never respawns), without a blast.
+void TripmineTest::DropsOff(bool removed) {
+  CTripmine *carried = Arm(2);
+  CBaseEntity *door = Door();
+  CTripmineGrenade *mine = Place();
+  ASSERT_NE(mine, nullptr);
+  for (int i = 0; i < 3; ++i) host.runFrame();
+  ASSERT_EQ(static_cast<CBaseEntity *>(mine->m_hOwner), door);
+
+  if (removed)
+    UTIL_Remove(door);
+  else
+    UTIL_SetOrigin(door->pev, door->pev->origin + Vector(0, 0, 16));
+  for (int i = 0; i < 4; ++i) host.runFrame();
+
+  EXPECT_TRUE(All("monster_tripmine").empty());
+  auto dropped = All("weapon_tripmine");
+  dropped.erase(std::remove(dropped.begin(), dropped.end(), carried), dropped.end());
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_NEAR(dropped[0]->pev->origin.x, 56 - 24, 1) << "24 units out from the wall";
+  EXPECT_TRUE(dropped[0]->pev->spawnflags & 0x40000000);
+  EXPECT_TRUE(messages.decodedNamed("explosion").empty());
+}
+
+TEST_F(TripmineTest, AMineWhoseSurfaceMovesDropsOffAsAPickUp) { DropsOff(false); }
+TEST_F(TripmineTest, AMineWhoseSurfaceGoesDropsOffAsAPickUp) { DropsOff(true); }
+
 }  // namespace
 
 // --- the gauss gun, the egon and the snarks ------------------------------------------------------

@@ -1,0 +1,352 @@
+// The crossbow and its bolts.
+#include "crossbow.h"
+
+#include "glock.h"
+#include "player.h"
+#include "sentences.h"
+#include "util.h"
+
+LINK_ENTITY_TO_CLASS(weapon_crossbow, CCrossbow)
+LINK_ENTITY_TO_CLASS(ammo_crossbow, CCrossbowAmmo)
+
+namespace {
+
+enum {
+  CROSSBOW_IDLE1 = 0,
+  CROSSBOW_IDLE2 = 1,  // empty
+  CROSSBOW_FIDGET1 = 2,
+  CROSSBOW_FIDGET2 = 3,  // empty
+  CROSSBOW_RELOAD = 7,
+  CROSSBOW_DRAW1 = 8,
+  CROSSBOW_DRAW2 = 9,  // empty
+  CROSSBOW_HOLSTER1 = 10,
+  CROSSBOW_HOLSTER2 = 11,  // empty
+};
+
+constexpr int kCrossbowId = 6;
+constexpr int kCrossbowClip = 5;
+constexpr int kCrossbowMaxCarry = 50;
+constexpr int kCrossbowZoomFov = 20;
+constexpr float kCrossbowCycle = 0.75f;
+constexpr float kCrossbowReloadTime = 4.5f;
+constexpr float kAutoaim2Degrees = 0.0348995f;
+constexpr float kSniperDamage = 120;
+constexpr float kSniperRange = 8192;
+constexpr float kBoltSpeedAir = 2000;
+constexpr float kBoltSpeedWater = 1000;
+
+// Sends a bolt on its way; the client predicts none.
+void LaunchBolt(CBasePlayer *shooter, const Vector &start, const Vector &angles, const Vector &velocity);
+
+}  // namespace
+
+void CCrossbow::Spawn() {
+  Precache();
+  m_iId = kCrossbowId;
+  g_engfuncs.set_model(edict(), "models/w_crossbow.mdl");
+  m_iDefaultAmmo = kCrossbowClip;
+  FallInit();
+}
+
+void CCrossbow::Precache() {
+  g_engfuncs.precache_model("models/w_crossbow.mdl");
+  g_engfuncs.precache_model("models/v_crossbow.mdl");
+  g_engfuncs.precache_model("models/p_crossbow.mdl");
+  g_engfuncs.precache_sound("weapons/xbow_fire1.wav");
+  g_engfuncs.precache_sound("weapons/xbow_reload1.wav");
+  UTIL_PrecacheOther("crossbow_bolt");
+  m_usCrossbowEvent = g_engfuncs.precache_event(1, "events/crossbow1.sc");
+  m_usCrossbowSniperEvent = g_engfuncs.precache_event(1, "events/crossbow2.sc");
+}
+
+int CCrossbow::GetItemInfo(ItemInfo *info) {
+  info->className = STRING(pev->classname);
+  info->primaryAmmoName = "bolts";
+  info->primaryAmmoMax = kCrossbowMaxCarry;
+  info->secondaryAmmoName = nullptr;
+  info->secondaryAmmoMax = -1;
+  info->clipSize = kCrossbowClip;
+  info->slot = 2;
+  info->position = 2;
+  info->flags = 0;
+  info->id = m_iId = kCrossbowId;
+  info->weight = 10;
+  return 1;
+}
+
+int CCrossbow::AddToPlayer(CBasePlayer *player) {
+  if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
+  return SendWeaponPickup(player, m_iId);
+}
+
+int CCrossbow::Deploy() {
+  return DefaultDeploy("models/v_crossbow.mdl", "models/p_crossbow.mdl", m_iClip ? CROSSBOW_DRAW1 : CROSSBOW_DRAW2,
+                       "bow", 0, 0);
+}
+
+void CCrossbow::Holster(int skiplocal) {
+  m_fReloading = 0;
+  if (m_pPlayer->pev->fov != 0) SecondaryAttack();
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
+  SendWeaponAnim(m_iClip ? CROSSBOW_HOLSTER1 : CROSSBOW_HOLSTER2, 1, 0);
+}
+
+void CCrossbow::PrimaryAttack() {
+  if (m_fZoomed && WeaponsMultiplayer())
+    FireSniperBolt();
+  else
+    FireBolt();
+}
+
+void CCrossbow::FireBolt() {
+  if (m_iClip == 0) {
+    PlayEmptySound();
+    return;
+  }
+  m_pPlayer->m_iWeaponVolume = 200;
+  --m_iClip;
+
+  const Vector zero(0, 0, 0);
+  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usCrossbowEvent, 0, zero, zero, 0, 0, m_iClip, 0, 0,
+                            0);
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+
+  Vector aim = m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle;
+  UTIL_MakeVectors(aim);
+  aim.x = -aim.x;  // the bolt's model pitches the other way
+  const Vector start = m_pPlayer->GetGunPosition() - Vector(gpGlobals->up) * 2;
+  const Vector direction = gpGlobals->forward;
+  const float speed = m_pPlayer->pev->waterlevel == 3 ? kBoltSpeedWater : kBoltSpeedAir;
+  LaunchBolt(m_pPlayer, start, aim, direction * speed);
+
+  if (m_iClip == 0 && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
+
+  m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + kCrossbowCycle;
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : kCrossbowCycle);
+}
+
+void CCrossbow::FireSniperBolt() {
+  m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
+  if (m_iClip == 0) {
+    PlayEmptySound();
+    return;
+  }
+  m_pPlayer->m_iWeaponVolume = 200;
+  --m_iClip;
+
+  const Vector zero(0, 0, 0);
+  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usCrossbowSniperEvent, 0, zero, zero, 0, 0, m_iClip,
+                            0, 0, 0);
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+
+  UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
+  const Vector start = m_pPlayer->GetGunPosition() - Vector(gpGlobals->up) * 2;
+  const Vector direction = gpGlobals->forward;
+  TraceResult tr;
+  UTIL_TraceLine(start, start + direction * kSniperRange, dont_ignore_monsters, m_pPlayer->edict(), &tr);
+  if (!tr.hit) return;
+  CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
+  if (!hit || hit->pev->takedamage == DAMAGE_NO) return;
+  ClearMultiDamage();
+  hit->TraceAttack(m_pPlayer->pev, kSniperDamage, direction, &tr, DMG_BULLET | DMG_NEVERGIB);
+  ApplyMultiDamage(pev, m_pPlayer->pev);
+}
+
+void CCrossbow::SecondaryAttack() {
+  const int zoomed = m_pPlayer->pev->fov != 0 ? 0 : 1;
+  m_pPlayer->m_iFOV = zoomed ? kCrossbowZoomFov : 0;
+  m_pPlayer->pev->fov = static_cast<float>(m_pPlayer->m_iFOV);
+  m_fZoomed = zoomed;
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1.0f;
+}
+
+void CCrossbow::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kCrossbowClip) return;
+  if (m_pPlayer->pev->fov != 0) SecondaryAttack();
+  if (DefaultReload(kCrossbowClip, CROSSBOW_RELOAD, kCrossbowReloadTime, 0))
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", RANDOM_FLOAT(0.95f, 1.0f), ATTN_NORM, 0,
+                   93 + RANDOM_LONG(0, 0xF));
+}
+
+void CCrossbow::WeaponIdle() {
+  m_pPlayer->GetAutoaimVector(kAutoaim2Degrees);
+  ResetEmptySound();
+  if (!(m_flTimeWeaponIdle < UTIL_WeaponTimeBase())) return;
+
+  const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
+  if (r <= 0.75f) {
+    SendWeaponAnim(m_iClip ? CROSSBOW_IDLE1 : CROSSBOW_IDLE2, 1, 0);
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
+  } else if (m_iClip) {
+    SendWeaponAnim(CROSSBOW_FIDGET1, 1, 0);
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 90.0f / 30.0f;
+  } else {
+    SendWeaponAnim(CROSSBOW_FIDGET2, 1, 0);
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 80.0f / 30.0f;
+  }
+}
+
+// --- its bolts on the ground ------------------------------------------------------------
+
+void CCrossbowAmmo::Spawn() {
+  Precache();
+  g_engfuncs.set_model(edict(), "models/w_crossbow_clip.mdl");
+  CBasePlayerAmmo::Spawn();
+}
+
+void CCrossbowAmmo::Precache() {
+  g_engfuncs.precache_model("models/w_crossbow_clip.mdl");
+  g_engfuncs.precache_sound("items/9mmclip1.wav");
+}
+
+int CCrossbowAmmo::AddAmmo(CBaseEntity *other) {
+  if (other->GiveAmmo(kCrossbowClip, "bolts", kCrossbowMaxCarry) == -1) return 0;
+  EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  return 1;
+}
+
+// --- the bolt --------------------------------------------------------------------------------
+
+#if VT_CLIENT_WEAPONS
+namespace {
+void LaunchBolt(CBasePlayer *, const Vector &, const Vector &, const Vector &) {}
+}  // namespace
+#else
+#include "skilldata.h"
+
+LINK_ENTITY_TO_CLASS(crossbow_bolt, CCrossbowBolt)
+
+namespace {
+
+// Engine move type that carries an entity along with its `aiment`.
+constexpr int kMovetypeCompound = 14;
+constexpr float kBoltStuckTime = 10;
+constexpr float kBoltBackOut = 12;
+constexpr float kBoltBlastDamage = 40;
+constexpr float kBoltBlastRadius = 128;
+constexpr int kBoltBlastScale = 10;
+constexpr int kBoltBlastFrameRate = 15;
+
+const char *const kBoltBodyHits[] = {"weapons/xbow_hitbod1.wav", "weapons/xbow_hitbod2.wav"};
+
+void LaunchBolt(CBasePlayer *shooter, const Vector &start, const Vector &angles, const Vector &velocity) {
+  CCrossbowBolt *bolt = CCrossbowBolt::BoltCreate();
+  if (!bolt) return;
+  bolt->pev->origin = start;
+  bolt->pev->angles = angles;
+  bolt->pev->owner = shooter->edict();
+  bolt->m_hShooter = shooter;
+  bolt->pev->velocity = velocity;
+  bolt->pev->speed = velocity.Length();
+  bolt->pev->avelocity.z = 10;
+}
+
+}  // namespace
+
+CCrossbowBolt *CCrossbowBolt::BoltCreate() {
+  CCrossbowBolt *bolt = GetClassPtr(static_cast<CCrossbowBolt *>(nullptr));
+  if (!bolt) return nullptr;
+  bolt->pev->classname = MAKE_STRING("crossbow_bolt");
+  bolt->Spawn();
+  return bolt;
+}
+
+void CCrossbowBolt::Spawn() {
+  Precache();
+  pev->movetype = MOVETYPE_FLY;
+  pev->solid = SOLID_BBOX;
+  pev->gravity = 0.5f;
+  g_engfuncs.set_model(edict(), "models/crossbow_bolt.mdl");
+  UTIL_SetOrigin(pev, pev->origin);
+  UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
+  SetTouch(&CCrossbowBolt::BoltTouch);
+  SetThink(&CCrossbowBolt::BubbleThink);
+  pev->nextthink = gpGlobals->time + 0.2f;
+}
+
+void CCrossbowBolt::Precache() {
+  g_engfuncs.precache_model("models/crossbow_bolt.mdl");
+  for (const char *sound : kBoltBodyHits) g_engfuncs.precache_sound(sound);
+  g_engfuncs.precache_sound("weapons/xbow_fly1.wav");
+  g_engfuncs.precache_sound("weapons/xbow_hit1.wav");
+  g_engfuncs.precache_sound("fvox/beep.wav");
+  g_engfuncs.precache_model("sprites/streak.spr");
+}
+
+// The handle is not saved: the restored owner field names the shooter.
+int CCrossbowBolt::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  m_hShooter.Set(pev->owner);
+  return 1;
+}
+
+void CCrossbowBolt::BubbleThink() {
+  pev->nextthink = gpGlobals->time + 0.1f;
+  if (pev->waterlevel != 0) UTIL_BubbleTrail(pev->origin - pev->velocity * 0.1f, pev->origin, 1);
+}
+
+void CCrossbowBolt::StickIn() {
+  const Vector direction = UnitOrUp(pev->velocity);
+  UTIL_SetOrigin(pev, pev->origin - direction * kBoltBackOut);
+  pev->angles = UTIL_VecToAngles(direction);
+  pev->solid = SOLID_NOT;
+  pev->movetype = MOVETYPE_FLY;
+  pev->velocity = Vector(0, 0, 0);
+  pev->avelocity.z = 0;
+  pev->angles.z = static_cast<float>(RANDOM_LONG(0, 360));
+  pev->nextthink = gpGlobals->time + kBoltStuckTime;
+}
+
+void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
+  SetTouch(nullptr);
+  SetThink(nullptr);
+
+  if (other->pev->takedamage != DAMAGE_NO) {
+    TraceResult tr = UTIL_GetGlobalTrace();
+    edict_t *shooter = LiveOwner(pev, m_hShooter);
+    entvars_t *attacker = shooter ? VARS(shooter) : nullptr;
+    const Vector direction = UnitOrUp(pev->velocity);
+    ClearMultiDamage();
+    if (other->IsPlayer())
+      other->TraceAttack(attacker, gSkillData.sk_plr_xbow_bolt_client, direction, &tr, DMG_NEVERGIB);
+    else
+      other->TraceAttack(attacker, gSkillData.sk_plr_xbow_bolt_monster, direction, &tr, DMG_BULLET | DMG_NEVERGIB);
+    ApplyMultiDamage(pev, attacker);
+
+    pev->velocity = Vector(0, 0, 0);
+    EMIT_SOUND_DYN(edict(), CHAN_BODY, kBoltBodyHits[RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, PITCH_NORM);
+    if (!WeaponsMultiplayer()) Killed(pev, GIB_NEVER);
+  } else {
+    EMIT_SOUND_DYN(edict(), CHAN_BODY, "weapons/xbow_hit1.wav", RANDOM_FLOAT(0.95f, 1.0f), ATTN_NORM, 0,
+                   98 + RANDOM_LONG(0, 7));
+    SetThink(&CBaseEntity::SUB_Remove);
+    pev->nextthink = gpGlobals->time;
+    if (FClassnameIs(other->pev, "worldspawn")) {
+      StickIn();
+    } else if (g_fIsPellar3D && (other->pev->movetype == MOVETYPE_PUSH || other->pev->movetype == MOVETYPE_PUSHSTEP)) {
+      StickIn();
+      pev->movetype = kMovetypeCompound;
+      pev->aiment = other->edict();
+    }
+    if (UTIL_PointContents(pev->origin) != CONTENTS_WATER) UTIL_Sparks(pev->origin);
+  }
+
+  if (WeaponsMultiplayer()) {
+    SetThink(&CCrossbowBolt::ExplodeThink);
+    pev->nextthink = gpGlobals->time + 0.1f;
+  }
+}
+
+void CCrossbowBolt::ExplodeThink() {
+  const int contents = UTIL_PointContents(pev->origin);
+  pev->dmg = kBoltBlastDamage;
+  UTIL_TempExplosion(MSG_PVS, pev->origin, contents == CONTENTS_WATER ? g_sModelIndexWExplosion : g_sModelIndexFireball,
+                     kBoltBlastScale, kBoltBlastFrameRate, 0);
+  edict_t *shooter = LiveOwner(pev, m_hShooter);
+  entvars_t *attacker = shooter ? VARS(shooter) : nullptr;
+  pev->owner = nullptr;
+  RadiusDamage(pev->origin, pev, attacker, pev->dmg, kBoltBlastRadius, 0, DMG_BLAST | DMG_ALWAYSGIB);
+  UTIL_Remove(this);
+}
+#endif

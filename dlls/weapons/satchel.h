@@ -1,0 +1,59 @@
+#pragma once
+// The satchel charge: thrown by hand, slid along the floor and set off by
+// radio.
+
+#include "weapons.h"
+
+class CSatchel : public CBasePlayerWeapon {
+ public:
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int AddToPlayer(CBasePlayer *player) override;
+  int AddDuplicate(CBasePlayerItem *original) override;
+  int GetItemInfo(ItemInfo *info) override;
+  int CanDeploy() override;
+  int Deploy() override;
+  void Holster(int skiplocal = 0) override;
+  int iItemSlot() override { return 5; }
+  int IsUseable() override { return CanDeploy(); }
+  void PrimaryAttack() override;
+  void SecondaryAttack() override;
+  void WeaponIdle() override;
+  int UseDecrement() override { return 1; }
+
+  void Throw();
+
+ private:
+  int Carried();
+  void ShowRadio(int radio);
+};
+
+#if !VT_CLIENT_WEAPONS
+#include "grenade.h"
+
+// A thrown charge: waits where it comes to rest until its owner's radio
+// (or anything else) uses it.
+class CSatchelCharge : public CGrenade {
+ public:
+  Vector m_vecLastBounceOrigin;  // where it was at its last touch
+  EHANDLE m_hThrower;           // the owner field names a slot; this tells whether it still holds the thrower
+
+  void Spawn() override;
+  void Precache() override;
+  int Restore(CRestore &restore) override;
+  void BounceSound() override;
+
+  VT_EXPORT void SatchelSlide(CBaseEntity *other);
+  VT_EXPORT void SatchelThink();
+  void Deactivate();
+  // Whether `player` threw it and is still the same entity.
+  bool ThrownBy(CBaseEntity *player);
+};
+#endif
+
+// Removes a player's charges without setting them off.
+void DeactivateSatchels(CBasePlayer *owner);
