@@ -98,18 +98,21 @@ void CCrossbow::PrimaryAttack() {
     FireBolt();
 }
 
-void CCrossbow::FireBolt() {
+bool CCrossbow::LoadShot(unsigned short event) {
   if (m_iClip == 0) {
     PlayEmptySound();
-    return;
+    return false;
   }
   m_pPlayer->m_iWeaponVolume = 200;
   --m_iClip;
-
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usCrossbowEvent, 0, zero, zero, 0, 0, m_iClip, 0, 0,
-                            0);
+  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), event, 0, zero, zero, 0, 0, m_iClip, 0, 0, 0);
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+  return true;
+}
+
+void CCrossbow::FireBolt() {
+  if (!LoadShot(m_usCrossbowEvent)) return;
 
   Vector aim = m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle;
   UTIL_MakeVectors(aim);
@@ -128,17 +131,7 @@ void CCrossbow::FireBolt() {
 
 void CCrossbow::FireSniperBolt() {
   m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
-  if (m_iClip == 0) {
-    PlayEmptySound();
-    return;
-  }
-  m_pPlayer->m_iWeaponVolume = 200;
-  --m_iClip;
-
-  const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usCrossbowSniperEvent, 0, zero, zero, 0, 0, m_iClip,
-                            0, 0, 0);
-  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+  if (!LoadShot(m_usCrossbowSniperEvent)) return;
 
   UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
   const Vector start = m_pPlayer->GetGunPosition() - Vector(gpGlobals->up) * 2;

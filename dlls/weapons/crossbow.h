@@ -25,6 +25,11 @@ class CCrossbow : public CBasePlayerWeapon {
 
   void FireBolt();
   void FireSniperBolt();
+
+ private:
+  // The empty click, or one bolt less with the shot's event and animation;
+  // whether the shot goes on.
+  bool LoadShot(unsigned short event);
 };
 
 class CCrossbowAmmo : public CBasePlayerAmmo {
