@@ -1372,6 +1372,8 @@ class HornetGunTest : public WeaponsTest {
     const auto all = All("hornet");
     return all.empty() ? nullptr : static_cast<CHornet *>(all.back());
   }
+  CHornet *Launch(int typeDraw, const Vector &target);
+  void CloseTarget(float deathmatch);
 };
 
 TEST_F(HornetGunTest, TrackersAndDartsThenRegrowthToEight) {
@@ -1444,6 +1446,50 @@ TEST_F(HornetGunTest, HornetsPassThroughTheirOwnerAndStingOnlyForALiveOne) {
   EXPECT_EQ(carl->pev->health, carlHealth);
   EXPECT_EQ(orphan->pev->modelindex, 0) << "it vanishes";
 }
+
+// A hornet of the type the draw 1..5 gives (1 and 2 red, 3 to 5 orange),
+// flying along +x at 100 units up, with a target already picked at `target`.
+CHornet *HornetGunTest::Launch(int typeDraw, const Vector &target) {
+  edict_t *e = host.createEntity();
+  CBaseEntity *mark = GetClassPtr(reinterpret_cast<CBaseEntity *>(&e->v));
+  mark->pev->solid = SOLID_BBOX;
+  UTIL_SetSize(mark->pev, Vector(-16, -16, -16), Vector(16, 16, 16));
+  UTIL_SetOrigin(mark->pev, target);
+  host.scriptedLongs.push_back(typeDraw);
+  auto *hornet = static_cast<CHornet *>(CBaseEntity::Create("hornet", Vector(0, 0, 100), Vector(0, 0, 0),
+                                                           player->edict()));
+  hornet->pev->velocity = Vector(300, 0, 0);
+  hornet->m_hEnemy = mark;
+  host.runFrame();  // its trail and first steering think are due
+  return hornet;
+}
+
+TEST_F(HornetGunTest, RedHornetsSlowInTurnsOrangeOnesDoNot) {
+  Arm();
+  const std::pair<int, float> cases[] = {{1, 600 * 0.25f}, {5, 800}};
+  for (const auto &[draw, speed] : cases) {
+    CHornet *hornet = Launch(draw, Vector(-400, 0, 100));  // straight behind it
+    host.runFrame();
+    EXPECT_EQ(hornet->m_pfnThink, static_cast<BASEPTR>(&CHornet::TrackTarget));
+    EXPECT_NEAR(hornet->pev->velocity.Length(), speed, 0.5f) << "type draw " << draw;
+  }
+}
+
+// A close target ahead: the final dive (a puff, double speed, and the end of
+// the hunt) in single player only.
+void HornetGunTest::CloseTarget(float deathmatch) {
+  Arm(deathmatch);
+  CHornet *hornet = Launch(5, Vector(300, 0, 100));
+  messages.clear();
+  host.runFrame();
+  const bool dived = !messages.decodedNamed("sprite").empty();
+  EXPECT_EQ(dived, deathmatch == 0);
+  EXPECT_NEAR(hornet->pev->velocity.Length(), dived ? 1600 : 800, 0.5f);
+  EXPECT_NEAR(hornet->m_flStopAttack - gpGlobals->time, dived ? 0 : (deathmatch ? 3.3f : 4.8f), 0.01f);
+}
+
+TEST_F(HornetGunTest, SinglePlayerHornetsDiveAtACloseTarget) { CloseTarget(0); }
+TEST_F(HornetGunTest, MultiplayerHornetsNeverDive) { CloseTarget(1); }
 
 // --- the trip mine ------------------------------------------------------------------------------
 
