@@ -201,12 +201,12 @@ class WeaponsTest : public PlayerTest {
     UTIL_SetOrigin(player->pev, Vector(0, 0, 36));
   }
 
-  // The world as a level's own world entity: solid, so what hits it touches it.
+  // The world as a map leaves it: solid, with its game object to touch.
   void SolidWorld() {
     edict_t *e = host.edict(0);
-    CBaseEntity *world = GetClassPtr(reinterpret_cast<CBaseEntity *>(&e->v));
-    world->pev->classname = host.allocString("worldspawn");
-    world->pev->solid = SOLID_BSP;
+    e->v.classname = host.allocString("worldspawn");
+    e->v.solid = SOLID_BSP;
+    worldspawn(&e->v);
   }
 
   // A command, then the frame it belongs to.

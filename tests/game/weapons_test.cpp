@@ -2279,9 +2279,7 @@ class RocketTest : public ArsenalTest {
   // spot on it.
   CRpg *Launcher(float distance = 800) {
     auto *launcher = Armed<CRpg>("weapon_rpg");
-    // The world as a map's leaves it: solid, with its game object to touch.
-    host.edict(0)->v.solid = SOLID_BSP;
-    worldspawn(&host.edict(0)->v);
+    SolidWorld();
     gun = player->GetGunPosition();
     host.worldBoxes.push_back({gun + Vector(distance, -512, -512), gun + Vector(distance + 64, 512, 512)});
     Step(0);
