@@ -92,7 +92,7 @@ void CCrossbow::Holster(int skiplocal) {
 }
 
 void CCrossbow::PrimaryAttack() {
-  if (m_fZoomed && WeaponsMultiplayer())
+  if (m_fZoomed && WeaponsInMultiplayer())
     FireSniperBolt();
   else
     FireBolt();
@@ -309,7 +309,7 @@ void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
 
     pev->velocity = Vector(0, 0, 0);
     EMIT_SOUND_DYN(edict(), CHAN_BODY, kBoltBodyHits[RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, PITCH_NORM);
-    if (!WeaponsMultiplayer()) Killed(pev, GIB_NEVER);
+    if (!WeaponsInMultiplayer()) Killed(pev, GIB_NEVER);
   } else {
     EMIT_SOUND_DYN(edict(), CHAN_BODY, "weapons/xbow_hit1.wav", RANDOM_FLOAT(0.95f, 1.0f), ATTN_NORM, 0,
                    98 + RANDOM_LONG(0, 7));
@@ -325,7 +325,7 @@ void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
     if (UTIL_PointContents(pev->origin) != CONTENTS_WATER) UTIL_Sparks(pev->origin);
   }
 
-  if (WeaponsMultiplayer()) {
+  if (WeaponsInMultiplayer()) {
     SetThink(&CCrossbowBolt::ExplodeThink);
     pev->nextthink = gpGlobals->time + 0.1f;
   }

@@ -67,7 +67,7 @@ void CHornet::Spawn() {
   g_engfuncs.set_model(edict(), "models/hornet.mdl");
   UTIL_SetSize(pev, Vector(-4, -4, -4), Vector(4, 4, 4));
 
-  m_flStopAttack = gpGlobals->time + (WeaponsMultiplayer() ? kHornetLifeMultiplayer : kHornetLifeSingle);
+  m_flStopAttack = gpGlobals->time + (WeaponsInMultiplayer() ? kHornetLifeMultiplayer : kHornetLifeSingle);
   m_flFieldOfView = 0.9f;
   if (RANDOM_LONG(1, 5) <= 2) {
     m_iHornetType = HORNET_TYPE_RED;
@@ -187,7 +187,7 @@ void CHornet::TrackTarget() {
   pev->solid = SOLID_BBOX;
 
   // The final dive, single player only.
-  if (!m_hEnemy || WeaponsMultiplayer()) return;
+  if (!m_hEnemy || WeaponsInMultiplayer()) return;
   if (delta < 0.4f || (pev->origin - m_vecEnemyLKP).Length() > kHornetDiveRange) return;
   g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, pev->origin, nullptr);
   g_engfuncs.write_byte(TE_SPRITE);

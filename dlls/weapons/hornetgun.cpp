@@ -84,12 +84,12 @@ int CHgun::GetItemInfo(ItemInfo *info) {
 
 int *CHgun::Hornets() { return AmmoCount(m_pPlayer->m_rgAmmo, m_iPrimaryAmmoType); }
 
-float CHgun::RechargeInterval() { return WeaponsMultiplayer() ? kHgunRechargeMultiplayer : kHgunRechargeSingle; }
+float CHgun::RechargeInterval() { return WeaponsInMultiplayer() ? kHgunRechargeMultiplayer : kHgunRechargeSingle; }
 
 int CHgun::AddToPlayer(CBasePlayer *player) {
   if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
   // In multiplayer a hornet gun always comes full.
-  if (WeaponsMultiplayer())
+  if (WeaponsInMultiplayer())
     if (int *hornets = Hornets()) *hornets = kHgunMaxHornets;
   return SendWeaponPickup(player, m_iId);
 }

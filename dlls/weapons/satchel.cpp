@@ -88,7 +88,7 @@ int CSatchel::AddToPlayer(CBasePlayer *player) {
 }
 
 int CSatchel::AddDuplicate(CBasePlayerItem *original) {
-  if (WeaponsMultiplayer() && g_engfuncs.cvar_float("satchelfix") != 0) {
+  if (WeaponsInMultiplayer() && g_engfuncs.cvar_float("satchelfix") != 0) {
     auto *held = static_cast<CSatchel *>(original);
     CBasePlayer *player = held->m_pPlayer;
     if (!player) return 1;
