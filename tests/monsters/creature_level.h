@@ -30,6 +30,8 @@ void ammo_ARgrenades(entvars_t *pev);
 void monster_zombie(entvars_t *pev);
 void monster_rat(entvars_t *pev);
 void monster_cockroach(entvars_t *pev);
+void monster_alien_slave(entvars_t *pev);
+void monster_vortigaunt(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -68,6 +70,8 @@ inline void *Factory(const std::string &name) {
       {"monster_zombie", monster_zombie},
       {"monster_rat", monster_rat},
       {"monster_cockroach", monster_cockroach},
+      {"monster_alien_slave", monster_alien_slave},
+      {"monster_vortigaunt", monster_vortigaunt},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -151,6 +155,19 @@ inline void RegisterModels(vt::host::Host &host) {
       {"deadside", 0},
       {"deadsitting", 0},
   };
+  // The zap's wind-up charges four times before it throws the beams.
+  static const std::vector<Sequence> kSlave = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"zap", ACT_RANGE_ATTACK1, 10, false, 0, {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {6, 4}, {8, 5}}},
+      {"claw", ACT_MELEE_ATTACK1, 8, false, 0, {{3, 1}, {5, 2}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/islave.mdl", Vector(0, 0, 64), kSlave, {});
   AddModel(host, "models/headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/baby_headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/hgrunt.mdl", Vector(0, 0, 64), kGrunt, {1, 4, 3});
@@ -180,7 +197,8 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
                      "HG_GREN0 hgrunt/grenade\nHG_ALERT0 hgrunt/alert\nHG_MONST0 hgrunt/monster\n"
                      "HG_COVER0 hgrunt/cover\nHG_THROW0 hgrunt/throw\nHG_CHARGE0 hgrunt/charge\n"
                      "HG_TAUNT0 hgrunt/taunt\nHG_CHECK0 hgrunt/check\nHG_QUEST0 hgrunt/quest\n"
-                     "HG_IDLE0 hgrunt/idle\nHG_CLEAR0 hgrunt/clear\nHG_ANSWER0 hgrunt/answer\n");
+                     "HG_IDLE0 hgrunt/idle\nHG_CLEAR0 hgrunt/clear\nHG_ANSWER0 hgrunt/answer\n"
+                     "SLV_ALERT0 aslave/alert\nSLV_IDLE0 aslave/idle\n");
   static const std::pair<const char *, const char *> kSkill[] = {
       {"skill", "1"},
       {"sk_headcrab_health1", "10"}, {"sk_headcrab_dmg_bite1", "10"}, {"sk_hgrunt_health1", "50"},
@@ -188,6 +206,8 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_9mmAR_bullet1", "3"},     {"sk_9mm_bullet1", "5"},         {"sk_plr_hand_grenade1", "100"},
       {"sk_monster_head1", "3"},
       {"sk_zombie_health1", "50"},   {"sk_zombie_dmg_one_slash1", "10"}, {"sk_zombie_dmg_both_slash1", "25"},
+      {"sk_islave_health1", "30"},  {"sk_islave_dmg_claw1", "8"},  {"sk_islave_dmg_clawrake1", "25"},
+      {"sk_islave_dmg_zap1", "10"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -55,6 +55,9 @@ const ScheduleRow kSchedules[] = {
     {"monster_human_grunt", "Repel Attack", {{84, 0}, {30, 0}, {61, ACT_FLY}}, 0x20, 0},
     {"monster_human_grunt", "Repel Land", {{84, 0}, {61, ACT_LAND}, {15, 0}, {18, 0}, {89, 0}, {23, 0}}, 0x30310,
      0x25},
+
+    {"monster_alien_slave", "Slave Range Attack1", {{84, 0}, {28, 0}, {34, 0}}, 0x20A00, 0x20},
+    {"monster_vortigaunt", "Slave Range Attack1", {{84, 0}, {28, 0}, {34, 0}}, 0x20A00, 0x20},
 };
 
 #undef VT_FIVE_TIMES
