@@ -32,6 +32,7 @@ void monster_rat(entvars_t *pev);
 void monster_cockroach(entvars_t *pev);
 void monster_alien_slave(entvars_t *pev);
 void monster_vortigaunt(entvars_t *pev);
+void monster_houndeye(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -72,6 +73,7 @@ inline void *Factory(const std::string &name) {
       {"monster_cockroach", monster_cockroach},
       {"monster_alien_slave", monster_alien_slave},
       {"monster_vortigaunt", monster_vortigaunt},
+      {"monster_houndeye", monster_houndeye},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -168,6 +170,26 @@ inline void RegisterModels(vt::host::Host &host) {
       {"die", ACT_DIESIMPLE, 5},
   };
   AddModel(host, "models/islave.mdl", Vector(0, 0, 64), kSlave, {});
+  static const std::vector<Sequence> kHound = {
+      {"idle", ACT_IDLE, 10, true},
+      {"madidle", 0, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"attack", ACT_RANGE_ATTACK1, 10, false, 0, {{1, 1}, {3, 2}, {6, 3}}},
+      {"charge", ACT_SPECIAL_ATTACK1, 10},
+      {"angry", ACT_IDLE_ANGRY, 10},
+      {"hopback", ACT_LEAP, 6, false, 0, {{1, 6}}},
+      {"crouch", ACT_CROUCH, 5, false, 0, {{4, 7}}},
+      {"sleep", ACT_CROUCHIDLE, 10, true},
+      {"standup", ACT_STAND, 5},
+      {"jumpup", ACT_HOP, 5},
+      {"guard", ACT_GUARD, 10},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/houndeye.mdl", Vector(0, 0, 20), kHound, {});
   AddModel(host, "models/headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/baby_headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/hgrunt.mdl", Vector(0, 0, 64), kGrunt, {1, 4, 3});
@@ -207,7 +229,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_monster_head1", "3"},
       {"sk_zombie_health1", "50"},   {"sk_zombie_dmg_one_slash1", "10"}, {"sk_zombie_dmg_both_slash1", "25"},
       {"sk_islave_health1", "30"},  {"sk_islave_dmg_claw1", "8"},  {"sk_islave_dmg_clawrake1", "25"},
-      {"sk_islave_dmg_zap1", "10"},
+      {"sk_islave_dmg_zap1", "10"},  {"sk_houndeye_health1", "20"}, {"sk_houndeye_dmg_blast1", "20"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -58,6 +58,20 @@ const ScheduleRow kSchedules[] = {
 
     {"monster_alien_slave", "Slave Range Attack1", {{84, 0}, {28, 0}, {34, 0}}, 0x20A00, 0x20},
     {"monster_vortigaunt", "Slave Range Attack1", {{84, 0}, {28, 0}, {34, 0}}, 0x20A00, 0x20},
+
+    {"monster_houndeye", "GuardPack", {{84, 0}, {48, 0}}, 0x28302, 0x17},
+    {"monster_houndeye", "HoundRangeAttack1", {{84, 0}, {28, 0}, {34, 0}, {58, 43}}, 0x300, 0},
+    {"monster_houndeye", "HoundRangeAttack2", {{84, 0}, {28, 0}, {34, 0}}, 0x300, 0},
+    {"monster_houndeye", "Hound Sleep",
+     {{84, 0}, {57, ACT_IDLE}, {82, 5}, {61, ACT_CROUCH}, {57, ACT_CROUCHIDLE}, {94, 0}, {82, 25}, {91, 0}, {83, 0}},
+     0x30300, 0x7},
+    {"monster_houndeye", "WakeLazy", {{84, 0}, {92, 0}, {82, 2.5f}, {61, ACT_STAND}, {95, 0}}, 0, 0},
+    {"monster_houndeye", "WakeUrgent", {{92, 0}, {61, ACT_HOP}, {28, 0}, {95, 0}}, 0, 0},
+    {"monster_houndeye", "Hound Special Attack1", {{84, 0}, {28, 0}, {44, 0}, {61, ACT_IDLE_ANGRY}}, 0x10320, 0},
+    {"monster_houndeye", "Hound Agitated", {{84, 0}, {93, 0}}, 0x10300, 0},
+    {"monster_houndeye", "Hound Hop Retreat", {{84, 0}, {96, 0}, {58, 18}}, 0, 0},
+    {"monster_houndeye", "HoundCombatFailPVS", {{84, 0}, {93, 0}, {2, 1}}, 0x10300, 0},
+    {"monster_houndeye", "HoundCombatFailNoPVS", {{84, 0}, {93, 0}, {2, 2}, {57, ACT_IDLE}, {3, 0}}, 0x10300, 0},
 };
 
 #undef VT_FIVE_TIMES
