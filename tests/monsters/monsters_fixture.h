@@ -15,6 +15,7 @@
 #include "soundent.h"
 #include "talkmonster.h"
 #include "weapons.h"
+#include "weapons.h"
 
 using MapKeys = std::vector<std::pair<std::string, std::string>>;
 using creature_level::Text;
@@ -85,5 +86,7 @@ class MonsterLevel : public PlayerTest {
     SENTENCEG_Clear();
     WorldGraph.InitGraph();
     CTalkMonster::g_talkWaitTime = 0;
+    // Shots leave their last target held; it dies with the level.
+    ClearMultiDamage();
   }
 };
