@@ -26,7 +26,6 @@ constexpr int FL_CUSTOMENTITY_FLAG = 0x20000000;
 constexpr float kStrikeStart = 1.0f;
 constexpr float kTripInterval = 0.1f;
 constexpr float kStrikeOnce = -1;
-constexpr int kRandomStrikeTries = 10;
 constexpr int kBigshotDecal = 28;  // the first of five
 constexpr int kBigshotDecals = 5;
 
@@ -379,9 +378,8 @@ void CLightning::TripThink() {
   if (!FStringNull(pev->target)) BeamTrip(GetStartPos(), GetEndPos());
 }
 
-// Stand-in: the stock lightning's strike between two points lives in a class
-// the framework leaves out; this sends the one beam with the entity's look and
-// its sparks.
+// A strike between two points: the one beam with the entity's look, and its
+// sparks.
 void CLightning::Zap(const Vector &from, const Vector &to) {
   g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
   g_engfuncs.write_byte(TE_BEAMPOINTS);
@@ -391,32 +389,12 @@ void CLightning::Zap(const Vector &from, const Vector &to) {
   DoSparks(from, to);
 }
 
-// Stand-in: the stock lightning's random strikes live in a class the
-// framework leaves out; these look up to ten times in random directions
-// within the radius for surfaces and strike between what they find.
 void CLightning::RandomPoint(const Vector &source) {
-  for (int attempt = 0; attempt < kRandomStrikeTries; ++attempt) {
-    const Vector direction = BeamRandomDirection().Normalize();
-    TraceResult tr;
-    UTIL_TraceLine(source, source + direction * m_radius, ignore_monsters, edict(), &tr);
-    if (tr.fraction == 1.0f) continue;
-    Zap(source, tr.end_position);
-    return;
-  }
+  Vector to;
+  if (BeamFindRandomPoint(source, m_radius, edict(), &to)) Zap(source, to);
 }
 
 void CLightning::RandomArea() {
-  for (int attempt = 0; attempt < kRandomStrikeTries; ++attempt) {
-    const Vector source = pev->origin;
-    const Vector first = BeamRandomDirection().Normalize();
-    TraceResult tr1;
-    UTIL_TraceLine(source, source + first * m_radius, ignore_monsters, edict(), &tr1);
-    if (tr1.fraction == 1.0f) continue;
-    const Vector second = BeamRandomDirection().Normalize();
-    TraceResult tr2;
-    UTIL_TraceLine(source, source + second * m_radius, ignore_monsters, edict(), &tr2);
-    if (tr2.fraction == 1.0f || (tr1.end_position - tr2.end_position).Length() < m_radius * 0.1f) continue;
-    Zap(tr1.end_position, tr2.end_position);
-    return;
-  }
+  Vector from, to;
+  if (BeamFindRandomArea(pev->origin, m_radius, edict(), &from, &to)) Zap(from, to);
 }

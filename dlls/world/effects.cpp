@@ -455,3 +455,49 @@ Vector BeamRandomDirection() {
   v.z = RANDOM_FLOAT(-1, 1);
   return v;
 }
+
+namespace {
+constexpr int kRandomStrikeTries = 10;
+}  // namespace
+
+// Two rays out of the origin that both reach a wall, far enough apart and
+// with nothing between their ends.
+bool BeamFindRandomArea(const Vector &origin, float radius, edict_t *ignore, Vector *from, Vector *to) {
+  for (int attempt = 0; attempt < kRandomStrikeTries; ++attempt) {
+    const Vector a = BeamRandomDirection().Normalize();
+    TraceResult first;
+    UTIL_TraceLine(origin, origin + a * radius, ignore_monsters, ignore, &first);
+    if (first.fraction == 1.0f) continue;
+
+    Vector b;
+    do {
+      b = BeamRandomDirection();
+    } while (DotProduct(b, a) > 0);
+    b = b.Normalize();
+    TraceResult second;
+    UTIL_TraceLine(origin, origin + b * radius, ignore_monsters, ignore, &second);
+    if (second.fraction == 1.0f) continue;
+    if ((first.end_position - second.end_position).Length() < radius * 0.1f) continue;
+
+    TraceResult between;
+    UTIL_TraceLine(first.end_position, second.end_position, ignore_monsters, ignore, &between);
+    if (between.fraction != 1.0f) continue;
+    *from = first.end_position;
+    *to = second.end_position;
+    return true;
+  }
+  return false;
+}
+
+bool BeamFindRandomPoint(const Vector &source, float radius, edict_t *ignore, Vector *to) {
+  for (int attempt = 0; attempt < kRandomStrikeTries; ++attempt) {
+    const Vector direction = BeamRandomDirection().Normalize();
+    TraceResult tr;
+    UTIL_TraceLine(source, source + direction * radius, ignore_monsters, ignore, &tr);
+    if ((tr.end_position - source).Length() < radius * 0.1f) continue;
+    if (tr.fraction == 1.0f) continue;
+    *to = tr.end_position;
+    return true;
+  }
+  return false;
+}

@@ -25,6 +25,11 @@ void PlaceStill(entvars_t *pev);
 // Three random draws from -1 to 1, in that order: a direction for a bolt,
 // not yet of unit length.
 Vector BeamRandomDirection();
+// Where a lightning of this radius strikes at random, up to ten tries: two
+// surfaces around the origin, far enough apart with a clear line between
+// them, or a surface seen from the source, not too close to it.
+bool BeamFindRandomArea(const Vector &origin, float radius, edict_t *ignore, Vector *from, Vector *to);
+bool BeamFindRandomPoint(const Vector &source, float radius, edict_t *ignore, Vector *to);
 
 class CBeam : public CBaseEntity {
  public:

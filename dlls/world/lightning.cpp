@@ -332,44 +332,14 @@ void CLightning::WriteBeamTail() {
   g_engfuncs.write_byte(m_speed);
 }
 
-// Two rays out of its origin that both reach a wall, far enough apart and
-// with nothing between their ends.
 void CLightning::RandomArea() {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const Vector origin = pev->origin;
-    const Vector a = BeamRandomDirection().Normalize();
-    TraceResult first;
-    UTIL_TraceLine(origin, origin + a * m_radius, ignore_monsters, edict(), &first);
-    if (first.fraction == 1.0f) continue;
-
-    Vector b;
-    do {
-      b = BeamRandomDirection();
-    } while (DotProduct(b, a) > 0);
-    b = b.Normalize();
-    TraceResult second;
-    UTIL_TraceLine(origin, origin + b * m_radius, ignore_monsters, edict(), &second);
-    if (second.fraction == 1.0f) continue;
-    if ((first.end_position - second.end_position).Length() < m_radius * 0.1f) continue;
-
-    TraceResult between;
-    UTIL_TraceLine(first.end_position, second.end_position, ignore_monsters, edict(), &between);
-    if (between.fraction != 1.0f) continue;
-    Zap(first.end_position, second.end_position);
-    return;
-  }
+  Vector from, to;
+  if (BeamFindRandomArea(pev->origin, m_radius, edict(), &from, &to)) Zap(from, to);
 }
 
 void CLightning::RandomPoint(const Vector &source) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const Vector direction = BeamRandomDirection().Normalize();
-    TraceResult tr;
-    UTIL_TraceLine(source, source + direction * m_radius, ignore_monsters, edict(), &tr);
-    if ((tr.end_position - source).Length() < m_radius * 0.1f) continue;
-    if (tr.fraction == 1.0f) continue;
-    Zap(source, tr.end_position);
-    return;
-  }
+  Vector to;
+  if (BeamFindRandomPoint(source, m_radius, edict(), &to)) Zap(source, to);
 }
 
 void CLightning::Zap(const Vector &source, const Vector &destination) {
