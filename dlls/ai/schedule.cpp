@@ -7,6 +7,12 @@
 
 namespace {
 
+// Memory bits travel as a task's float argument; the highest is 2^31, which
+// an int cannot hold, so the bits are taken through an unsigned value.
+int MemoryBitsOf(float argument) {
+  return static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(argument)));
+}
+
 constexpr int kMaxTaskPasses = 10;
 constexpr float kFacingTurnLimit = 45;
 constexpr float kCarcassVolume = 384;
@@ -148,11 +154,11 @@ void CBaseMonster::StartTask(const Task_t *task) {
       break;
     }
     case TASK_REMEMBER:
-      Remember(static_cast<int>(task->flData));
+      Remember(MemoryBitsOf(task->flData));
       TaskComplete();
       break;
     case TASK_FORGET:
-      Forget(static_cast<int>(task->flData));
+      Forget(MemoryBitsOf(task->flData));
       TaskComplete();
       break;
     case TASK_FIND_HINT_NODE:

@@ -33,6 +33,7 @@ void monster_cockroach(entvars_t *pev);
 void monster_alien_slave(entvars_t *pev);
 void monster_vortigaunt(entvars_t *pev);
 void monster_houndeye(entvars_t *pev);
+void monster_human_assassin(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -74,6 +75,7 @@ inline void *Factory(const std::string &name) {
       {"monster_alien_slave", monster_alien_slave},
       {"monster_vortigaunt", monster_vortigaunt},
       {"monster_houndeye", monster_houndeye},
+      {"monster_human_assassin", monster_human_assassin},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -190,6 +192,22 @@ inline void RegisterModels(vt::host::Host &host) {
       {"die", ACT_DIESIMPLE, 5},
   };
   AddModel(host, "models/houndeye.mdl", Vector(0, 0, 20), kHound, {});
+  static const std::vector<Sequence> kAssassin = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 200},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"shoot", ACT_RANGE_ATTACK1, 5, false, 0, {{1, 1}}},
+      {"throw", ACT_RANGE_ATTACK2, 10, false, 0, {{5, 2}}},
+      {"jump", ACT_HOP, 10, false, 0, {{3, 3}}},
+      {"fly_up", 0, 5},
+      {"fly_attack", 0, 5, false, 0, {{2, 1}}},
+      {"fly_down", 0, 5},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/hassassin.mdl", Vector(0, 0, 64), kAssassin, {});
   AddModel(host, "models/headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/baby_headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/hgrunt.mdl", Vector(0, 0, 64), kGrunt, {1, 4, 3});
@@ -230,6 +248,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_zombie_health1", "50"},   {"sk_zombie_dmg_one_slash1", "10"}, {"sk_zombie_dmg_both_slash1", "25"},
       {"sk_islave_health1", "30"},  {"sk_islave_dmg_claw1", "8"},  {"sk_islave_dmg_clawrake1", "25"},
       {"sk_islave_dmg_zap1", "10"},  {"sk_houndeye_health1", "20"}, {"sk_houndeye_dmg_blast1", "20"},
+      {"sk_hassassin_health1", "50"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -72,6 +72,22 @@ const ScheduleRow kSchedules[] = {
     {"monster_houndeye", "Hound Hop Retreat", {{84, 0}, {96, 0}, {58, 18}}, 0, 0},
     {"monster_houndeye", "HoundCombatFailPVS", {{84, 0}, {93, 0}, {2, 1}}, 0x10300, 0},
     {"monster_houndeye", "HoundCombatFailNoPVS", {{84, 0}, {93, 0}, {2, 2}, {57, ACT_IDLE}, {3, 0}}, 0x10300, 0},
+    {"monster_human_assassin", "AssassinFail", {{84, 0}, {57, ACT_IDLE}, {2, 2}, {58, 12}}, 0x29F00, 0x24},
+    {"monster_human_assassin", "AssassinExposed", {{84, 0}, {34, 0}, {59, 44}, {58, 18}}, 0x800, 0},
+    {"monster_human_assassin", "AssassinTakeCoverFromEnemy",
+     {{84, 0}, {1, 0.2f}, {59, 24}, {69, 0}, {18, 0}, {89, 0}, {87, 2}, {30, 0}}, 0x30800, 0x20},
+    {"monster_human_assassin", "AssassinTakeCoverFromEnemy2",
+     {{84, 0}, {1, 0.2f}, {30, 0}, {34, 0}, {59, 25}, {73, 384}, {18, 0}, {89, 0}, {87, 2}, {30, 0}}, 0x32000, 0x20},
+    {"monster_human_assassin", "AssassinTakeCoverFromBestSound",
+     {{59, 22}, {84, 0}, {68, 0}, {18, 0}, {89, 0}, {87, 2}, {85, 179}}, 0x10000, 0},
+    {"monster_human_assassin", "AssassinHide", {{84, 0}, {57, ACT_IDLE}, {1, 2}, {58, 12}}, 0x38314, 0x20},
+    {"monster_human_assassin", "AssassinHunt", {{8, 0}, {18, 0}, {89, 0}}, 0x30400, 0x20},
+    {"monster_human_assassin", "AssassinJump", {{84, 0}, {61, ACT_HOP}, {58, 45}}, 0, 0},
+    {"monster_human_assassin", "AssassinJumpAttack", {{59, 46}, {91, 0}}, 0, 0},
+    {"monster_human_assassin", "AssassinJumpLand",
+     {{59, 43}, {57, ACT_IDLE}, {87, 2147483648.0f}, {71, 0}, {18, 0}, {88, 2147483648.0f}, {89, 0}, {87, 2},
+      {30, 0}, {59, 24}},
+     0, 0},
 };
 
 #undef VT_FIVE_TIMES
