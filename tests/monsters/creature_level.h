@@ -34,6 +34,7 @@ void monster_alien_slave(entvars_t *pev);
 void monster_vortigaunt(entvars_t *pev);
 void monster_houndeye(entvars_t *pev);
 void monster_human_assassin(entvars_t *pev);
+void monster_alien_grunt(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -76,6 +77,7 @@ inline void *Factory(const std::string &name) {
       {"monster_vortigaunt", monster_vortigaunt},
       {"monster_houndeye", monster_houndeye},
       {"monster_human_assassin", monster_human_assassin},
+      {"monster_alien_grunt", monster_alien_grunt},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -208,6 +210,22 @@ inline void RegisterModels(vt::host::Host &host) {
       {"die", ACT_DIESIMPLE, 5},
   };
   AddModel(host, "models/hassassin.mdl", Vector(0, 0, 64), kAssassin, {});
+  static const std::vector<Sequence> kAGrunt = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60, {{2, 10}, {7, 11}}},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"shoot", ACT_RANGE_ATTACK1, 10, false, 0, {{2, 1}, {4, 2}, {6, 3}}},
+      {"punch", ACT_MELEE_ATTACK1, 10, false, 0, {{3, 12}, {7, 13}}},
+      {"threat", ACT_THREAT_DISPLAY, 5},
+      {"crouch", ACT_CROUCH, 5},
+      {"stand", ACT_STAND, 5},
+      {"victory", ACT_VICTORY_DANCE, 5},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/agrunt.mdl", Vector(0, 0, 64), kAGrunt, {});
   AddModel(host, "models/headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/baby_headcrab.mdl", Vector(0, 0, 20), kCrab, {});
   AddModel(host, "models/hgrunt.mdl", Vector(0, 0, 64), kGrunt, {1, 4, 3});
@@ -248,7 +266,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_zombie_health1", "50"},   {"sk_zombie_dmg_one_slash1", "10"}, {"sk_zombie_dmg_both_slash1", "25"},
       {"sk_islave_health1", "30"},  {"sk_islave_dmg_claw1", "8"},  {"sk_islave_dmg_clawrake1", "25"},
       {"sk_islave_dmg_zap1", "10"},  {"sk_houndeye_health1", "20"}, {"sk_houndeye_dmg_blast1", "20"},
-      {"sk_hassassin_health1", "50"},
+      {"sk_hassassin_health1", "50"}, {"sk_agrunt_health1", "90"}, {"sk_agrunt_dmg_punch1", "10"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

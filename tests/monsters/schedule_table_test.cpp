@@ -88,6 +88,22 @@ const ScheduleRow kSchedules[] = {
      {{59, 43}, {57, ACT_IDLE}, {87, 2147483648.0f}, {71, 0}, {18, 0}, {88, 2147483648.0f}, {89, 0}, {87, 2},
       {30, 0}, {59, 24}},
      0, 0},
+    {"monster_alien_grunt", "AGrunt Fail", {{84, 0}, {57, ACT_IDLE}, {1, 2}, {3, 0}}, 0xC00, 0},
+    {"monster_alien_grunt", "AGrunt Combat Fail", {{84, 0}, {57, ACT_IDLE}, {2, 2}, {3, 0}}, 0xC00, 0},
+    {"monster_alien_grunt", "Agrunt Standoff", {{84, 0}, {57, ACT_IDLE}, {2, 2}}, 0x30C10, 0x20},
+    {"monster_alien_grunt", "AGrunt Suppress Hornet", {{84, 0}, {34, 0}}, 0, 0},
+    {"monster_alien_grunt", "AGrunt Range Attack1", {{84, 0}, {30, 0}, {34, 0}}, 0x110200, 0},
+    {"monster_alien_grunt", "AGrunt Hidden Range Attack1", {{59, 28}, {91, 0}, {84, 0}, {28, 0}, {39, 0}}, 0x30200,
+     0x20},
+    {"monster_alien_grunt", "AGruntTakeCoverFromEnemy",
+     {{84, 0}, {1, 0.2f}, {69, 0}, {18, 0}, {89, 0}, {87, 2}, {30, 0}}, 0x10000, 0},
+    {"monster_alien_grunt", "AGruntVictoryDance",
+     {{84, 0}, {59, 44}, {1, 0.2f}, {92, 0}, {19, 0}, {89, 0}, {30, 0}, {61, ACT_CROUCH}, {61, ACT_VICTORY_DANCE},
+      {61, ACT_VICTORY_DANCE}, {61, ACT_STAND}, {61, ACT_THREAT_DISPLAY}, {61, ACT_CROUCH}, {61, ACT_VICTORY_DANCE},
+      {61, ACT_VICTORY_DANCE}, {61, ACT_VICTORY_DANCE}, {61, ACT_VICTORY_DANCE}, {61, ACT_VICTORY_DANCE},
+      {61, ACT_STAND}},
+     0x10300, 0},
+    {"monster_alien_grunt", "AGruntThreatDisplay", {{84, 0}, {30, 0}, {61, ACT_THREAT_DISPLAY}}, 0x10300, 0x7},
 };
 
 #undef VT_FIVE_TIMES

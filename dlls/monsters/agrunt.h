@@ -1,0 +1,61 @@
+#pragma once
+// The alien soldier: an armoured squad monster that fires tracking hornets
+// and punches.
+#include "sentences.h"
+#include "soundent.h"
+#include "squadmonster.h"
+
+class CAGrunt : public CSquadMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void SetObjectCollisionBox() override;
+  int Classify() override { return CLASS_ALIEN_MILITARY; }
+  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  int IRelationship(CBaseEntity *target) override;
+  int CheckRangeAttack1(float dot, float distance) override;
+  int CheckMeleeAttack1(float dot, float distance) override;
+  const Schedule_t *ScheduleFromName(const char *name) override;
+  void StartTask(const Task_t *task) override;
+  const Schedule_t *GetScheduleOfType(int type) override;
+  const Schedule_t *GetSchedule() override;
+  void SetYawSpeed() override;
+  int FCanCheckAttacks() override { return !HasConditions(COND_ENEMY_TOO_FAR); }
+  int ISoundMask() override { return AISOUND_COMBAT | AISOUND_WORLD | AISOUND_PLAYER | AISOUND_DANGER; }
+  void PrescheduleThink() override;
+  void DeathSound() override;
+  void AlertSound() override;
+  void PainSound() override;
+
+  void StopTalking();
+  int ShouldSpeak();
+  void AttackSound();
+
+  int m_fCanHornetAttack;
+  float m_flNextHornetAttackCheck;
+  float m_flNextPainTime;
+  float m_flNextSpeakTime;
+  float m_flNextWordTime;
+  int m_iLastWord;
+
+  static TYPEDESCRIPTION m_SaveData[6];
+  static const char *const pAttackHitSounds[3];
+  static const char *const pAttackMissSounds[2];
+  static const char *const pAttackSounds[3];
+  static const char *const pDieSounds[3];
+  static const char *const pPainSounds[5];
+  static const char *const pIdleSounds[4];
+  static const char *const pAlertSounds[4];
+  static const Schedule_t *const m_scheduleList[9];
+
+ private:
+  void Voice(const char *sample);
+  void FireHornet();
+  void Punch(float yaw, float push);
+  void SetupHideAttack();
+};
+
+extern int iAgruntMuzzleFlash;
