@@ -188,7 +188,9 @@ void CISlave::ClearBeams() {
 }
 
 // A beam from a point to one of the slave's hands: attachment 2 is the left.
+// The count comes from saves too: one outside the slots makes no beam.
 CBeam *CISlave::NewBeam(const Vector &end, int width, int side) {
+  if (m_iBeams < 0 || m_iBeams >= kMaxBeams) return nullptr;
   CBeam *beam = CBeam::BeamCreate("sprites/lgtning.spr", width);
   if (!beam) return nullptr;
   beam->PointEntInit(end, entindex());
@@ -224,8 +226,8 @@ void CISlave::ArmBeam(int side) {
 
 void CISlave::BeamGlow() {
   const int brightness = m_iBeams * 32 > 255 ? 255 : m_iBeams * 32;
-  for (int i = 0; i < m_iBeams; ++i) {
-    CBaseEntity *entity = m_pBeam[i];
+  for (const EHANDLE &handle : m_pBeam) {
+    CBaseEntity *entity = handle;
     if (!entity) continue;
     CBeam *beam = static_cast<CBeam *>(entity);
     if (beam->GetBrightness() != 255) beam->SetBrightness(brightness);

@@ -180,3 +180,23 @@ TEST_F(SlaveTest, APeacefulSlaveTurnsOnThePlayerWithItsFriends) {
 }
 
 }  // namespace
+
+namespace {
+
+// A beam count from a damaged save outside the slots charges no beam.
+TEST_F(SlaveTest, ABeamCountOutsideItsSlotsMakesNoBeam) {
+  StartLevel({Slave(Vector(0, 0, 8))}, Vector(300, 0, 37));
+  CISlave *slave = All<CISlave>("monster_alien_slave").at(0);
+  for (int count : {-5, CISlave::kMaxBeams, 100}) {
+    slave->ClearBeams();
+    slave->m_iBeams = count;
+    MonsterEvent_t charge{3, ""};
+    slave->HandleAnimEvent(&charge);
+    EXPECT_TRUE(Beams().empty()) << count;
+    EXPECT_EQ(slave->m_iBeams, count);
+  }
+  slave->ClearBeams();
+  EXPECT_EQ(slave->m_iBeams, 0);
+}
+
+}  // namespace
