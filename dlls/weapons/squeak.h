@@ -55,7 +55,6 @@ class CSqueakGrenade : public CGrenade {
 
  private:
   entvars_t *Credited();
-  void ForgetGoneReleaser();
   void Bite(CBaseEntity *other, TraceResult &tr, float pitch);
   void TouchSound(float pitch);
   void Hunt();

@@ -242,12 +242,6 @@ void CSqueakGrenade::GibMonster() {
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, "common/bodysplat.wav", 0.75f, ATTN_NORM, 0, 200);
 }
 
-// The engine's owner field names a slot, which a newcomer may hold once the
-// releaser is gone: the snark lets go of it then.
-void CSqueakGrenade::ForgetGoneReleaser() {
-  if (pev->owner && pev->owner != m_hOwner.Get()) pev->owner = nullptr;
-}
-
 // Who the snark's damage is credited to: its releaser while he is there.
 entvars_t *CSqueakGrenade::Credited() {
   CBaseEntity *owner = m_hOwner;
@@ -255,7 +249,7 @@ entvars_t *CSqueakGrenade::Credited() {
 }
 
 void CSqueakGrenade::Killed(entvars_t *attacker, int) {
-  ForgetGoneReleaser();
+  LiveOwner(pev, m_hOwner);  // a newcomer may hold a gone releaser's slot
   pev->model = 0;
   SetThink(&CBaseEntity::SUB_Remove);
   pev->nextthink = gpGlobals->time + 0.1f;
@@ -273,7 +267,7 @@ void CSqueakGrenade::Killed(entvars_t *attacker, int) {
 }
 
 void CSqueakGrenade::HuntThink() {
-  ForgetGoneReleaser();
+  LiveOwner(pev, m_hOwner);
   if (!IsInWorld()) {
     SetTouch(nullptr);
     UTIL_Remove(this);
@@ -348,7 +342,7 @@ void CSqueakGrenade::Hunt() {
 
 void CSqueakGrenade::SuperBounceTouch(CBaseEntity *other) {
   TraceResult tr = UTIL_GetGlobalTrace();
-  ForgetGoneReleaser();
+  LiveOwner(pev, m_hOwner);
 
   // Its releaser is left alone until it has touched something else.
   if (pev->owner && other->edict() == pev->owner) return;
