@@ -61,20 +61,25 @@ void FromState(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
 
 }  // namespace
 
-// Solid brush entities (brush models with a solid type of 4) are boxes of the
-// movement world for one command, origin + mins..maxs as pushers move them
-// (turning ignored), so a player walks on and into them and learns what he
-// stands on.
-std::vector<edict_t *> Host::addBrushEntities(MoveWorld &world, const edict_t *player) {
+// Solid brush entities (brush models with a solid type of 4) and solid boxes
+// (creatures, other players) are boxes of the movement world for one command,
+// origin + mins..maxs as pushers move them (turning ignored), so a player walks
+// on and into them and learns what he stands on.
+std::vector<edict_t *> Host::addSolidEntities(MoveWorld &world, const edict_t *player) {
+  constexpr int kSolidBbox = 2;
+  constexpr int kSolidSlideBox = 3;
   constexpr int kSolidBsp = 4;
   std::vector<edict_t *> physents{&edicts_[0]};
   playermove_s &s = world.State();
   s.physics_entity_count = 1;
   for (int i = 1; i < config_.max_entities && s.physics_entity_count < PM_MAX_PHYSENTS; ++i) {
     edict_t *e = &edicts_[i];
-    if (e == player || e->free || !e->private_data || e->v.solid != kSolidBsp || string(e->v.model)[0] != '*')
-      continue;
-    const int index = world.AddEntity(false, true);
+    // What the player owns (his bolts, his grenades) flies through him, as on the engine.
+    if (e == player || e->free || !e->private_data || e->v.owner == player) continue;
+    const bool brush = e->v.solid == kSolidBsp && string(e->v.model)[0] == '*';
+    const bool box = e->v.solid == kSolidBbox || e->v.solid == kSolidSlideBox;
+    if (!brush && !box) continue;
+    const int index = world.AddEntity(box && i <= globals_.max_clients, brush);
     const Vector mins = e->v.origin + e->v.mins;
     const Vector maxs = e->v.origin + e->v.maxs;
     world.AddBox(mins.x, mins.y, mins.z, maxs.x, maxs.y, maxs.z, -2, index);
@@ -96,6 +101,16 @@ std::vector<std::pair<Vector, Vector>> Host::ladderBoxes() const {
     boxes.emplace_back(e.v.absmin, e.v.absmax);
   }
   return boxes;
+}
+
+// What the move ran into is touched, as the engine does after a player's move;
+// the world is left out.
+void Host::touchMovedInto(const playermove_s &s, const std::vector<edict_t *> &physents, edict_t *player) {
+  for (int i = 0; i < s.touch_count && i < PM_MAX_TOUCHED; ++i) {
+    const int index = s.touched[i].entity;
+    if (index <= 0 || static_cast<size_t>(index) >= physents.size()) continue;
+    impact(player, physents[static_cast<size_t>(index)]);
+  }
 }
 
 void Host::runCommand(int slot, const usercmd_s &cmd) {
@@ -120,7 +135,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
 
   ToState(e->v, s);
   const size_t ownBoxes = worldBoxes.size();
-  const std::vector<edict_t *> physents = addBrushEntities(world, e);
+  const std::vector<edict_t *> physents = addSolidEntities(world, e);
   for (size_t i = 1; i < physents.size() && s.ground_entity == 0; ++i)
     if (physents[i] == e->v.groundentity) s.ground_entity = static_cast<int>(i);
   s.player_index = slot - 1;
@@ -137,6 +152,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   e->v.groundentity = grounded ? physents[static_cast<size_t>(s.ground_entity)] : nullptr;
   linkEntity(e);
   touchTriggers(e);
+  touchMovedInto(s, physents, e);
 
   game_.PlayerPostThink(e);
   if (game_.CmdEnd) game_.CmdEnd(e);

@@ -20,6 +20,8 @@
 #include "snapshots.h"
 #include "studio_builder.h"
 
+struct playermove_s;
+
 namespace vt::host {
 
 class MoveWorld;
@@ -332,9 +334,11 @@ class Host {
   void landOn(edict_t *e, edict_t *ground);
   bool pushMove(edict_t *e, float move_time);
   void carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pair<edict_t *, Vector>> &carried);
-  // The brush entities a player stands on and bumps into during one command,
-  // as boxes of the movement world; physics entity n is standBrushes[n].
-  std::vector<edict_t *> addBrushEntities(MoveWorld &world, const edict_t *player);
+  // The brush entities and solid boxes a player stands on and bumps into
+  // during one command, as boxes of the movement world; physics entity n is
+  // the answer's entry n.
+  std::vector<edict_t *> addSolidEntities(MoveWorld &world, const edict_t *player);
+  void touchMovedInto(const playermove_s &s, const std::vector<edict_t *> &physents, edict_t *player);
 
   HostConfig config_;
   enginefuncs_t engine_{};

@@ -81,6 +81,9 @@ class MonsterLevel : public PlayerTest {
     std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
     std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
     giAmmoIndex = 0;
+    // A creature's last shot leaves its target in the accumulator, which
+    // must not outlive the level.
+    ClearMultiDamage();
     pSoundEnt = nullptr;
     g_pBodyQueueHead = nullptr;
     SENTENCEG_Clear();
