@@ -43,13 +43,18 @@ TEST_F(AGruntTest, FiresAVolleyAtThePlayer) {
   }
   const int shots = Heard("agrunt/ag_fire");
   ASSERT_GE(shots, 3) << "a volley";
-  const auto flashes = messages.decodedNamed("sprite");
+  // The hornets' own sprites (where they sting) lie far from the arm.
+  auto flashes = messages.decodedNamed("sprite");
+  flashes.erase(std::remove_if(flashes.begin(), flashes.end(),
+                               [&](const auto &sprite) { return sprite.number("x") > soldier->pev->origin.x + 100; }),
+                flashes.end());
   EXPECT_EQ(static_cast<int>(flashes.size()), shots) << "a flash per shot";
   for (const auto &flash : flashes) {
     EXPECT_EQ(flash.integer("scale"), 6);
     EXPECT_EQ(flash.integer("brightness"), 128);
     EXPECT_GT(flash.number("x"), soldier->pev->origin.x) << "ahead of the arm, toward the player";
   }
+  EXPECT_GE(seen.size(), 1u) << "hornets in flight";
   EXPECT_LE(static_cast<int>(seen.size()), shots);
 }
 

@@ -35,6 +35,7 @@ void monster_vortigaunt(entvars_t *pev);
 void monster_houndeye(entvars_t *pev);
 void monster_human_assassin(entvars_t *pev);
 void monster_alien_grunt(entvars_t *pev);
+void hornet(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -78,6 +79,7 @@ inline void *Factory(const std::string &name) {
       {"monster_houndeye", monster_houndeye},
       {"monster_human_assassin", monster_human_assassin},
       {"monster_alien_grunt", monster_alien_grunt},
+      {"hornet", hornet},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
