@@ -89,7 +89,5 @@ class MonsterLevel : public PlayerTest {
     SENTENCEG_Clear();
     WorldGraph.InitGraph();
     CTalkMonster::g_talkWaitTime = 0;
-    // Shots leave their last target held; it dies with the level.
-    ClearMultiDamage();
   }
 };
