@@ -36,6 +36,15 @@ void monster_houndeye(entvars_t *pev);
 void monster_human_assassin(entvars_t *pev);
 void monster_alien_grunt(entvars_t *pev);
 void hornet(entvars_t *pev);
+void monster_gman(entvars_t *pev);
+void monster_bloater(entvars_t *pev);
+void scripted_sentence(entvars_t *pev);
+void scripted_sequence(entvars_t *pev);
+void info_target(entvars_t *pev);
+void monster_apache(entvars_t *pev);
+void hvr_rocket(entvars_t *pev);
+void path_corner(entvars_t *pev);
+void cycler_wreckage(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -80,6 +89,15 @@ inline void *Factory(const std::string &name) {
       {"monster_human_assassin", monster_human_assassin},
       {"monster_alien_grunt", monster_alien_grunt},
       {"hornet", hornet},
+      {"monster_gman", monster_gman},
+      {"monster_bloater", monster_bloater},
+      {"scripted_sentence", scripted_sentence},
+      {"scripted_sequence", scripted_sequence},
+      {"info_target", info_target},
+      {"monster_apache", monster_apache},
+      {"hvr_rocket", hvr_rocket},
+      {"path_corner", path_corner},
+      {"cycler_wreckage", cycler_wreckage},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -97,8 +115,8 @@ struct Sequence {
   std::vector<std::pair<int, int>> events = {};  // frame, event
 };
 
-inline void AddModel(vt::host::Host &host, const char *path, const Vector &eyes, const std::vector<Sequence> &sequences,
-                     const std::vector<int> &bodyGroups) {
+inline vt::host::StudioModelDesc ModelDesc(const Vector &eyes, const std::vector<Sequence> &sequences,
+                                           const std::vector<int> &bodyGroups) {
   vt::host::StudioModelDesc desc;
   desc.eye_position = eyes;
   int base = 1;
@@ -118,7 +136,42 @@ inline void AddModel(vt::host::Host &host, const char *path, const Vector &eyes,
     desc.sequences.push_back(sequence);
   }
   desc.attachments = {Vector(24, 0, 48)};
-  host.addStudioModel(path, desc);
+  return desc;
+}
+
+inline void AddModel(vt::host::Host &host, const char *path, const Vector &eyes, const std::vector<Sequence> &sequences,
+                     const std::vector<int> &bodyGroups) {
+  host.addStudioModel(path, ModelDesc(eyes, sequences, bodyGroups));
+}
+
+// The observer, the floater, the gunship, the swimmers and the flyers: models
+// with head and gun controllers and the gunship's two gun attachments.
+inline void RegisterCreaturesIII(vt::host::Host &host) {
+  static const std::vector<Sequence> kGman = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"wave", 0, 20},
+  };
+  vt::host::StudioModelDesc gman = ModelDesc(Vector(0, 0, 64), kGman, {});
+  gman.controllers = {{0x38, -90, 90, 0, 0}};
+  host.addStudioModel("models/gman.mdl", gman);
+  static const std::vector<Sequence> kFloater = {
+      {"idle", ACT_IDLE, 10, true},
+      {"fly", ACT_WALK, 10, true, 40},
+      {"run", ACT_RUN, 10, true, 80},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"attack", ACT_MELEE_ATTACK1, 10, false, 0, {{4, 1}}},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/floater.mdl", Vector(0, 0, 28), kFloater, {});
+  // The gun turns on controllers 0 (yaw) and 1 (pitch); its barrel
+  // (attachment 0) lies ahead of its pivot (attachment 1).
+  vt::host::StudioModelDesc apache = ModelDesc(Vector(0, 0, 0), {{"idle", ACT_IDLE, 10, true}}, {});
+  apache.controllers = {{0x38, -90, 90, 0, 0}, {0x38, -60, 60, 1, 0}};
+  apache.attachments = {Vector(60, 0, -60), Vector(40, 0, -60)};
+  host.addStudioModel("models/apache.mdl", apache);
+  AddModel(host, "models/HVR.mdl", Vector(0, 0, 0), {{"idle", ACT_IDLE, 10, true}}, {});
 }
 
 inline void RegisterModels(vt::host::Host &host) {
@@ -248,6 +301,7 @@ inline void RegisterModels(vt::host::Host &host) {
   };
   AddModel(host, "models/bigrat.mdl", Vector(0, 0, 6), kSmall, {});
   AddModel(host, "models/roach.mdl", Vector(0, 0, 1), kSmall, {});
+  RegisterCreaturesIII(host);
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and

@@ -1,0 +1,79 @@
+#pragma once
+// The attack helicopter and the rockets it fires in pairs.
+#include "basemonster.h"
+#include "grenade.h"
+
+class CApache : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void SetObjectCollisionBox() override;
+  int Classify() override { return CLASS_HUMAN_MILITARY; }
+  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void Killed(entvars_t *attacker, int gib) override;
+  int BloodColor() override { return DONT_BLEED; }
+  void GibMonster() override {}
+
+  VT_EXPORT void HuntThink();
+  VT_EXPORT void DyingThink();
+  VT_EXPORT void NullThink();
+  VT_EXPORT void FlyTouch(CBaseEntity *other);
+  VT_EXPORT void CrashTouch(CBaseEntity *other);
+  VT_EXPORT void StartupUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+
+  void ShowDamage();
+  void Flight();
+  int FireGun();
+  void FireRocket();
+
+  int m_iRockets;
+  float m_flForce;
+  float m_flNextRocket;  // after death: when the crash ends
+  Vector m_vecTarget;
+  Vector m_posTarget;
+  Vector m_vecDesired;
+  Vector m_posDesired;
+  Vector m_vecGoal;
+  Vector m_angGun;
+  float m_flLastSeen;
+  float m_flPrevSeen;
+  EHANDLE m_pBeam;  // saved as the class pointer it stands for
+  float m_flGoalSpeed;
+  int m_iDoSmokePuff;
+
+  int m_iSoundState;
+  int m_iSpriteTexture;
+  int m_iExplode;
+  int m_iBodyGibs;
+  // The path node flown to. The base's goal pointer carries it through a
+  // save; the flight reads it through this handle, so a node removed by the
+  // map is never reached through a stale pointer.
+  EHANDLE m_hGoalEnt;
+
+  // The launcher side of the next rocket, shared by every helicopter.
+  static float s_flRocketSide;
+  static TYPEDESCRIPTION m_SaveData[14];
+
+ private:
+  void FlyTo(CBaseEntity *node);
+  void FallOver();
+};
+
+class CApacheHVR : public CGrenade {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  VT_EXPORT void IgniteThink();
+  VT_EXPORT void AccelerateThink();
+
+  Vector m_vecForward;
+  int m_iTrail;
+
+  static TYPEDESCRIPTION m_SaveData[1];
+};

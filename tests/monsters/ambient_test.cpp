@@ -1,0 +1,130 @@
+// Creatures that mostly watch or drift: the gman in its scripts and the
+// bloater.
+#include <string>
+#include <vector>
+
+#include "monsters_fixture.h"
+#include "weapons.h"
+
+namespace {
+
+class AmbientTest : public MonsterLevel {
+ protected:
+  static MapKeys Keys(const char *classname, const Vector &at, const MapKeys &more = {}) {
+    MapKeys keys = {{"classname", classname}, {"origin", Text(at)}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  }
+
+  // Frames of 0.1 s with the player looking along `yaw`; his body turns
+  // with his view, as the engine turns it.
+  void FramesLooking(int count, float yaw) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.view_angles[1] = yaw;
+    for (int i = 0; i < count; ++i) {
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+      UTIL_PlayerByIndex(1)->pev->angles = Vector(0, yaw, 0);
+    }
+  }
+};
+
+// The head's yaw as the gman's model controller 0 (-90 .. 90) holds it.
+float HeadYaw(const CBaseEntity *gman) { return -90 + gman->pev->controller[0] * 180.0f / 255.0f; }
+
+// A scripted sentence turns the head to its listener while it lasts; then
+// the head follows the player while the gman idles in its first sequence;
+// in a scripted sequence it faces straight ahead.
+TEST_F(AmbientTest, TheGmanLooksAtItsListenerThenAtThePlayer) {
+  const Vector at(0, 0, 0);
+  StartLevel({Keys("monster_gman", at, {{"targetname", "gman"}}),
+              Keys("info_target", Vector(200, 200, 0), {{"targetname", "friend"}}),
+              Keys("scripted_sentence", at,
+                   {{"targetname", "talk"}, {"entity", "gman"}, {"sentence", "!GM_HELLO"}, {"duration", "2"},
+                    {"listener", "friend"}, {"radius", "512"}}),
+              Keys("scripted_sequence", at,
+                   {{"targetname", "wave"}, {"m_iszEntity", "gman"}, {"m_iszPlay", "wave"}, {"m_fMoveTo", "0"}})},
+             Vector(300, -300, 37));
+  CBaseMonster *gman = All("monster_gman").at(0);
+  Frames(20);
+  EXPECT_NEAR(HeadYaw(gman), -45, 1) << "idle: towards the player";
+
+  FireTargets("talk", nullptr, nullptr, USE_TOGGLE, 0);
+  Frames(5);
+  EXPECT_NEAR(HeadYaw(gman), 45, 1) << "talking: towards the listener";
+  Frames(20);
+  EXPECT_NEAR(HeadYaw(gman), -45, 1) << "the sentence is over";
+
+  FireTargets("wave", nullptr, nullptr, USE_TOGGLE, 0);
+  bool waved = false;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    if (gman->pev->sequence != 2) continue;
+    waved = true;
+    EXPECT_NEAR(HeadYaw(gman), 0, 1) << "straight ahead in a script";
+  }
+  EXPECT_TRUE(waved);
+}
+
+struct GmanHit {
+  float damage;
+  int conditions;
+};
+
+// No hit hurts it: health stays at half its maximum, and the hit's size
+// still shows in its conditions; bullets ricochet off it.
+TEST_F(AmbientTest, TheGmanCannotBeHurt) {
+  StartLevel({Keys("monster_gman", Vector(0, 0, 0))}, Vector(300, 0, 37));
+  CBaseMonster *gman = All("monster_gman").at(0);
+  CBaseEntity *player = UTIL_PlayerByIndex(1);
+  const GmanHit kHits[] = {{0, 0}, {5, COND_LIGHT_DAMAGE}, {20, COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE},
+                           {5000, COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE}};
+  for (const GmanHit &hit : kHits) {
+    gman->ClearConditions(COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE);
+    EXPECT_EQ(gman->TakeDamage(player->pev, player->pev, hit.damage, DMG_BULLET), 1);
+    EXPECT_EQ(gman->pev->health, 50) << hit.damage;
+    EXPECT_EQ(gman->m_afConditions & (COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE), hit.conditions) << hit.damage;
+    EXPECT_TRUE(gman->IsAlive());
+  }
+
+  messages.clear();
+  ClearMultiDamage();
+  UTIL_MakeVectors(Vector(0, 180, 0));
+  player->FireBullets(1, Vector(200, 0, 40), Vector(-1, 0, 0), Vector(0, 0, 0), 1024, BULLET_PLAYER_9MM, 0, 0,
+                      player->pev);
+  EXPECT_EQ(messages.decodedNamed("ricochet").size(), 1u);
+  EXPECT_EQ(gman->pev->health, 50);
+  EXPECT_TRUE(messages.decodedNamed("blood").empty());
+}
+
+// A bloater waits unseen until the player has looked at it; it never makes a
+// sound when hurt and keeps 40 health whatever the skill.
+TEST_F(AmbientTest, ABloaterWaitsUntilThePlayerHasSeenIt) {
+  console.set("skill", "3");
+  StartLevel({Keys("monster_bloater", Vector(300, 0, 64), {{"angles", "0 180 0"}})}, Vector(0, 0, 37));
+  CBaseMonster *bloater = All("monster_bloater").at(0);
+  EXPECT_EQ(bloater->pev->health, 40);
+  EXPECT_EQ(bloater->pev->movetype, MOVETYPE_FLY);
+
+  FramesLooking(20, 180);
+  EXPECT_TRUE(bloater->pev->spawnflags & MONSTER_SF_WAIT_UNTIL_SEEN);
+  EXPECT_FALSE(bloater->m_hEnemy) << "the player looked away";
+  EXPECT_EQ(bloater->pev->origin.z, 64) << "a flyer is not dropped to the floor";
+
+  FramesLooking(20, 0);
+  EXPECT_FALSE(bloater->pev->spawnflags & MONSTER_SF_WAIT_UNTIL_SEEN);
+  EXPECT_TRUE(bloater->m_hEnemy);
+  for (int i = 0; i < 30; ++i) {
+    FramesLooking(1, 0);
+    EXPECT_FALSE(bloater->HasConditions(COND_CAN_RANGE_ATTACK1 | COND_CAN_RANGE_ATTACK2));
+  }
+
+  messages.clear();
+  CBaseEntity *player = UTIL_PlayerByIndex(1);
+  bloater->TakeDamage(player->pev, player->pev, 5, DMG_BULLET);
+  EXPECT_EQ(bloater->pev->health, 35);
+  EXPECT_TRUE(messages.sounds.empty());
+}
+
+}  // namespace
