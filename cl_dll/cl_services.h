@@ -81,3 +81,5 @@ void IN_Move(float frametime, struct usercmd_s *cmd);
 // Camera.
 void CAM_Init();
 void CAM_ToFirstPerson();
+// Puts the camera back in the eyes and forgets its keys and modes.
+void CAM_ClearStates();

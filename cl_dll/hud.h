@@ -221,21 +221,35 @@ struct overviewInfo_t {
   int insetWindowWidth;
 };
 
-// Stand-in: the camera path segment moves in a straight line with even speed;
-// the bend through the neighbouring points and the easing come later.
+// One segment of a camera path: the position bends along a quadratic curve
+// whose middle point follows from the neighbouring waypoints, angles and
+// field of view blend linearly, and the time may ease in and out.
 class CInterpolation {
  public:
+  virtual ~CInterpolation();
+
   void SetViewAngles(const Vector &start, const Vector &end);
   void SetFOVs(float start, float end);
   void SetSmoothing(bool start, bool end);
   void SetWaypoints(const Vector *previous, const Vector &start, const Vector &end, const Vector *next);
   void Interpolate(float fraction, Vector *position, Vector *angles, float *fov) const;
+  void BezierInterpolatePoint(float fraction, Vector &position) const;
+  void InterpolateAngle(float fraction, Vector &angles) const;
 
-  Vector m_fromPoint{0, 0, 0}, m_toPoint{0, 0, 0};
-  Vector m_fromAngles{0, 0, 0}, m_toAngles{0, 0, 0};
-  float m_fromFov = 0, m_toFov = 0;
-  bool m_easeIn = false, m_easeOut = false;
+  Vector m_fromPoint;
+  Vector m_toPoint;
+  Vector m_fromAngles;
+  Vector m_toAngles;
+  Vector m_bendPoint;
+  float m_fromFov;
+  float m_toFov;
+  bool m_easeIn;
+  bool m_easeOut;
 };
+
+// The midpoint of the closest points of two lines (point and direction
+// each); false, writing nothing, when the lines are parallel.
+bool GetPointBetweenLines(Vector &result, const Vector &p1, const Vector &d1, const Vector &p2, const Vector &d2);
 
 // One point of a director's camera path.
 struct cameraWayPoint_t {

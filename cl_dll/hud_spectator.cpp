@@ -82,13 +82,6 @@ Vector AnglesFromMapAngle(float angle) {
   return Vector(90, 0, 0);
 }
 
-// Angles the long way round are brought into -180..180.
-float ShortestTurn(float degrees) {
-  if (degrees > 180) return degrees - 360;
-  if (degrees < -180) return degrees + 360;
-  return degrees;
-}
-
 }  // namespace
 
 // Finds the first entity of the class in the map's entity text. Values of
@@ -140,40 +133,6 @@ bool UTIL_FindEntityInMap(const char *name, float *origin, float *angles) {
     }
     if (found) return true;
   }
-}
-
-// --- camera path segment --------------------------------------------------------------
-
-void CInterpolation::SetViewAngles(const Vector &start, const Vector &end) {
-  m_fromAngles = start;
-  m_toAngles = end;
-  for (int i = 0; i < 3; ++i) {
-    m_fromAngles[i] = ShortestTurn(m_fromAngles[i]);
-    m_toAngles[i] = ShortestTurn(m_toAngles[i]);
-  }
-}
-
-void CInterpolation::SetFOVs(float start, float end) {
-  m_fromFov = start;
-  m_toFov = end;
-}
-
-void CInterpolation::SetSmoothing(bool start, bool end) {
-  m_easeIn = start;
-  m_easeOut = end;
-}
-
-void CInterpolation::SetWaypoints(const Vector *, const Vector &start, const Vector &end, const Vector *) {
-  m_fromPoint = start;
-  m_toPoint = end;
-}
-
-void CInterpolation::Interpolate(float fraction, Vector *position, Vector *angles, float *fov) const {
-  if (position) *position = m_fromPoint + (m_toPoint - m_fromPoint) * fraction;
-  if (angles)
-    for (int i = 0; i < 3; ++i)
-      (*angles)[i] = ShortestTurn(m_fromAngles[i] + ShortestTurn(m_toAngles[i] - m_fromAngles[i]) * fraction);
-  if (fov) *fov = m_fromFov + (m_toFov - m_fromFov) * fraction;
 }
 
 // --- element ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // and every entity query answers no.
 #include "arsenal.h"
 #include "com_weapons.h"
+#include "effects.h"
 #include "player.h"
 #include "sentences.h"
 #include "skilldata.h"
@@ -363,11 +364,12 @@ void CBasePlayerWeapon::ItemPostFrame() {
     m_fReloading = 0;
   }
 
-  if ((owner->button & IN_ATTACK2) && m_flNextSecondaryAttack <= 0) {
+  // The timers run out as the server counts them, in whole milliseconds.
+  if ((owner->button & IN_ATTACK2) && CanAttack(m_flNextSecondaryAttack, gpGlobals->time, UseDecrement())) {
     if (pszAmmo2() && !PlayerCarries(m_pPlayer, SecondaryAmmoIndex())) m_fEmptyFire = 1;
     SecondaryAttack();
     owner->button &= ~IN_ATTACK2;
-  } else if ((owner->button & IN_ATTACK) && m_flNextPrimaryAttack <= 0) {
+  } else if ((owner->button & IN_ATTACK) && CanAttack(m_flNextPrimaryAttack, gpGlobals->time, UseDecrement())) {
     if ((m_iClip == 0 && pszAmmo1()) || (iMaxClip() == -1 && !PlayerCarries(m_pPlayer, PrimaryAmmoIndex())))
       m_fEmptyFire = 1;
     PrimaryAttack();
@@ -411,6 +413,10 @@ void CGrenade::Explode(TraceResult *, int) {}
 void CGrenade::BounceSound() {}
 void CGrenade::ExplodeTouch(CBaseEntity *) {}
 void CGrenade::Detonate() {}
+void CGrenade::DetonateUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {}
+
+// Named by saves of sprites; the client makes none.
+void CSprite::AnimateUntilDead() {}
 
 // No entity is ever held on the client.
 edict_t *EHANDLE::Get() const { return nullptr; }
@@ -418,3 +424,4 @@ edict_t *EHANDLE::Set(edict_t *) { return nullptr; }
 EHANDLE::operator CBaseEntity *() const { return nullptr; }
 CBaseEntity *EHANDLE::operator=(CBaseEntity *entity) { return entity; }
 CBaseEntity *EHANDLE::operator->() const { return nullptr; }
+edict_t *LiveOwner(entvars_t *, const EHANDLE &) { return nullptr; }

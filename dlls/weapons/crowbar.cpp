@@ -34,9 +34,25 @@ const char *const kCrowbarSounds[] = {"weapons/cbar_hit1.wav",    "weapons/cbar_
                                       "weapons/cbar_hitbod1.wav", "weapons/cbar_hitbod2.wav",
                                       "weapons/cbar_hitbod3.wav", "weapons/cbar_miss1.wav"};
 
+#if !VT_CLIENT_WEAPONS
 bool IsCrowbarCreature(CBaseEntity *entity) {
   const int kind = entity->Classify();
   return kind != CLASS_NONE && kind != CLASS_MACHINE;
+}
+#endif
+
+// The swing's event, once per swing.
+void PlaySwingEvent(CCrowbar &crowbar) {
+  const Vector zero(0, 0, 0);
+  g_engfuncs.playback_event(FEV_NOTHOST, crowbar.m_pPlayer->edict(), crowbar.m_usCrowbarEvent, 0, zero, zero, 0, 0,
+                            0, 0, 0, 0);
+}
+
+// A swing that met nothing: the first try waits the miss's time.
+void TakeMissTiming(CCrowbar &crowbar, int first) {
+  if (!first) return;
+  crowbar.m_flNextPrimaryAttack = crowbar.GetNextAttackDelay(kCrowbarMissRefire);
+  crowbar.m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 }
 
 }  // namespace
@@ -114,6 +130,36 @@ void CCrowbar::Holster(int) {
   SendWeaponAnim(CROWBAR_HOLSTER, 1, 0);
 }
 
+#if VT_CLIENT_WEAPONS
+
+// The client swings once and always takes the miss: its trace hits nothing,
+// and the server's answer replaces the timer on the next prediction.
+void CCrowbar::PrimaryAttack() { Swing(1); }
+
+void CCrowbar::SwingAgain() { Swing(0); }
+
+void CCrowbar::Smack() { DecalGunshot(&m_trLastHit, BULLET_PLAYER_CROWBAR); }
+
+int CCrowbar::Swing(int first) {
+  UTIL_MakeVectors(m_pPlayer->pev->v_angle);
+  const Vector source = m_pPlayer->GetGunPosition();
+  TraceResult tr;
+  UTIL_TraceLine(source, source + Vector(gpGlobals->forward) * kCrowbarReach, dont_ignore_monsters,
+                 m_pPlayer->edict(), &tr);
+  if (first) PlaySwingEvent(*this);
+  if (tr.fraction >= 1.0f) {
+    TakeMissTiming(*this, first);
+    return 0;
+  }
+  SendWeaponAnim(m_iSwingCount % 2 == 0 ? CROWBAR_HIT_A : CROWBAR_HIT_B, 1, 0);
+  ++m_iSwingCount;
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+  m_flNextPrimaryAttack = GetNextAttackDelay(kCrowbarHitRefire);
+  return 1;
+}
+
+#else
+
 void CCrowbar::PrimaryAttack() {
   if (Swing(1)) return;
   // A miss tries once more a moment later, as the swing goes on.
@@ -143,16 +189,10 @@ int CCrowbar::Swing(int first) {
     }
   }
 
-  if (first) {
-    const Vector zero(0, 0, 0);
-    g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usCrowbarEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
-  }
+  if (first) PlaySwingEvent(*this);
 
   if (tr.fraction >= 1.0f) {
-    if (first) {
-      m_flNextPrimaryAttack = GetNextAttackDelay(kCrowbarMissRefire);
-      m_pPlayer->SetAnimation(PLAYER_ATTACK1);
-    }
+    TakeMissTiming(*this, first);
     AfterSwing();
     return 0;
   }
@@ -202,6 +242,8 @@ int CCrowbar::Swing(int first) {
   AfterSwing();
   return 1;
 }
+
+#endif
 
 // The stock crowbar: a steady refire rate over uneven frames, and no idling
 // of its own. The later revision defines these again.

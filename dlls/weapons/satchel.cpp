@@ -7,7 +7,11 @@
 #include "glock.h"
 #include "player.h"
 #include "sentences.h"
+#include "skilldata.h"
 #include "util.h"
+#if VT_CLIENT_WEAPONS
+#include "com_weapons.h"
+#endif
 
 LINK_ENTITY_TO_CLASS(weapon_satchel, CSatchel)
 
@@ -88,6 +92,10 @@ int CSatchel::AddToPlayer(CBasePlayer *player) {
 }
 
 int CSatchel::AddDuplicate(CBasePlayerItem *original) {
+#if VT_CLIENT_WEAPONS
+  // The client counts no live charges.
+  return CBasePlayerWeapon::AddDuplicate(original);
+#else
   if (WeaponsInMultiplayer() && g_engfuncs.cvar_float("satchelfix") != 0) {
     auto *held = static_cast<CSatchel *>(original);
     CBasePlayer *player = held->m_pPlayer;
@@ -99,6 +107,7 @@ int CSatchel::AddDuplicate(CBasePlayerItem *original) {
     if (held->m_chargeReady != SATCHEL_IDLE && held->Carried() + out > kSatchelsHeldAndOut) return 0;
   }
   return CBasePlayerWeapon::AddDuplicate(original);
+#endif
 }
 
 int CSatchel::CanDeploy() { return Carried() > 0 || m_chargeReady != SATCHEL_IDLE; }
@@ -144,16 +153,8 @@ void CSatchel::SecondaryAttack() {
 
 void CSatchel::Throw() {
   if (Carried() <= 0) return;
-
-  const Vector start = m_pPlayer->pev->origin;
-  const Vector velocity = Vector(gpGlobals->forward) * kSatchelThrowSpeed + m_pPlayer->pev->velocity;
-  if (CBaseEntity *charge = CBaseEntity::Create("monster_satchel", start, Vector(0, 0, 0), m_pPlayer->edict())) {
-    charge->pev->velocity = velocity;
-    charge->pev->avelocity.y = kSatchelThrowSpin;
-  }
-
-  m_pPlayer->pev->viewmodel = MAKE_STRING(kSatchelRadio.viewModel);
-  m_pPlayer->pev->weaponmodel = MAKE_STRING(kSatchelRadio.weaponModel);
+  LaunchCharge();
+  ShowModels(1);
   SendWeaponAnim(RADIO_DRAW, 1, 0);
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 
@@ -162,6 +163,34 @@ void CSatchel::Throw() {
   m_flNextPrimaryAttack = GetNextAttackDelay(1.0f);
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.5f;
 }
+
+#if VT_CLIENT_WEAPONS
+
+// The client throws no charge, and shows the view model it loads itself.
+void CSatchel::LaunchCharge() {}
+
+void CSatchel::ShowModels(int radio) {
+  LoadVModel((radio ? kSatchelRadio : kSatchelsInHand).viewModel, m_pPlayer);
+}
+
+#else
+
+void CSatchel::LaunchCharge() {
+  const Vector start = m_pPlayer->pev->origin;
+  const Vector velocity = Vector(gpGlobals->forward) * kSatchelThrowSpeed + m_pPlayer->pev->velocity;
+  if (CBaseEntity *charge = CBaseEntity::Create("monster_satchel", start, Vector(0, 0, 0), m_pPlayer->edict())) {
+    charge->pev->velocity = velocity;
+    charge->pev->avelocity.y = kSatchelThrowSpin;
+  }
+}
+
+void CSatchel::ShowModels(int radio) {
+  const SatchelLook &look = radio ? kSatchelRadio : kSatchelsInHand;
+  m_pPlayer->pev->viewmodel = MAKE_STRING(look.viewModel);
+  m_pPlayer->pev->weaponmodel = MAKE_STRING(look.weaponModel);
+}
+
+#endif
 
 void CSatchel::ShowRadio(int radio) {
   const SatchelLook &look = radio ? kSatchelRadio : kSatchelsInHand;
@@ -186,8 +215,7 @@ void CSatchel::WeaponIdle() {
         RetireWeapon();
         return;
       }
-      m_pPlayer->pev->viewmodel = MAKE_STRING(kSatchelsInHand.viewModel);
-      m_pPlayer->pev->weaponmodel = MAKE_STRING(kSatchelsInHand.weaponModel);
+      ShowModels(0);
       SendWeaponAnim(SATCHEL_DRAW, 1, 0);
       ShowRadio(0);
       m_flNextPrimaryAttack = GetNextAttackDelay(0.5f);
@@ -200,13 +228,8 @@ void CSatchel::WeaponIdle() {
 
 // --- the charge ----------------------------------------------------------------------
 
-#if VT_CLIENT_WEAPONS
-namespace {
-// The client predicts no charges.
-bool IsChargeOf(CBaseEntity *, CBasePlayer *) { return false; }
-}  // namespace
-#else
-#include "skilldata.h"
+// The client carries the charge's class for the handler names a save holds;
+// it never makes one.
 
 LINK_ENTITY_TO_CLASS(monster_satchel, CSatchelCharge)
 
@@ -308,4 +331,3 @@ void DeactivateSatchels(CBasePlayer *owner) {
     if (charge->ThrownBy(owner)) charge->Deactivate();
   }
 }
-#endif

@@ -30,9 +30,12 @@ class CSatchel : public CBasePlayerWeapon {
  private:
   int Carried();
   void ShowRadio(int radio);
+  // The charge thrown, and the view and weapon models of the satchels or
+  // the radio.
+  void LaunchCharge();
+  void ShowModels(int radio);
 };
 
-#if !VT_CLIENT_WEAPONS
 #include "grenade.h"
 
 // A thrown charge: waits where it comes to rest until its owner's radio
@@ -53,7 +56,6 @@ class CSatchelCharge : public CGrenade {
   // Whether `player` threw it and is still the same entity.
   bool ThrownBy(CBaseEntity *player);
 };
-#endif
 
 // Removes a player's charges without setting them off.
 void DeactivateSatchels(CBasePlayer *owner);

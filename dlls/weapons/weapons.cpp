@@ -183,11 +183,6 @@ edict_t *LiveOwner(entvars_t *pev, const EHANDLE &launcher) {
   return pev->owner;
 }
 
-bool CanAttack(float attackTime, float curTime, int isPredicted) {
-  if (!isPredicted) return curTime >= attackTime;
-  return std::floor(attackTime * 1000.0f) / 1000.0f <= 0.0f;
-}
-
 // --- the item base ----------------------------------------------------------------
 
 IMPLEMENT_SAVERESTORE(CBasePlayerItem, CBaseAnimating)

@@ -7,6 +7,8 @@
 // runs stays free of server-only calls, and record layouts come from the
 // profile's definitions.
 
+#include <cmath>
+
 #include "cbase.h"
 
 class CBasePlayer;
@@ -273,8 +275,14 @@ int MaxAmmoCarry(string_t name);
 // The registry index of an ammunition name (1..31, any letter case); -1 for
 // none or an unknown one.
 int GetAmmoIndex(const char *name);
-// Whether an attack whose time is attackTime may fire at curTime.
-bool CanAttack(float attackTime, float curTime, int isPredicted);
+// Whether an attack whose time is attackTime may fire at curTime. A
+// predicted weapon's timer counts in whole milliseconds, so the server and
+// the predicting client fire on the same command whatever float residue the
+// countdown leaves.
+inline bool CanAttack(float attackTime, float curTime, int isPredicted) {
+  if (!isPredicted) return curTime >= attackTime;
+  return std::floor(attackTime * 1000.0f) / 1000.0f <= 0.0f;
+}
 
 // Whether the weapons play by the multiplayer rules: the rules' answer on the
 // server, the engine's count of client slots on a predicting client.

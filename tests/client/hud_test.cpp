@@ -43,6 +43,8 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "cl_game_build_commit", "cl_game_build_branch", "lookstrafe", "lookspring", "cl_anglespeedkey",
       "cl_yawspeed", "cl_pitchspeed", "cl_upspeed", "cl_forwardspeed", "cl_backspeed", "cl_sidespeed",
       "cl_movespeedkey", "cl_pitchup", "cl_pitchdown", "cl_vsmoothing", "m_pitch", "m_yaw", "m_forward", "m_side",
+      "cam_command", "cam_snapto", "cam_idealyaw", "cam_idealpitch", "cam_idealdist", "cam_contain", "c_maxpitch",
+      "c_minpitch", "c_maxyaw", "c_minyaw", "c_maxdistance", "c_mindistance",
       "sensitivity", "joystick", "cl_laddermode", "scr_ofsx", "scr_ofsy", "scr_ofsz", "v_centermove",
       "v_centerspeed", "cl_bobcycle", "cl_bob", "cl_bobup", "cl_waterdist", "cl_chasedist",
       "hud_classautokill", "hud_takesshots", "hud_textmode", "zoom_sensitivity_ratio", "cl_autowepswitch",

@@ -4,19 +4,28 @@
 // same spread from the command's seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "client_host.h"
+#include "egon.h"
 #include "gauss.h"
+#include "squeak.h"
 #include "usercmd.h"
 #include "weapons_fixture.h"
 
 extern "C" void weapon_gauss(entvars_t *pev);
+extern "C" void weapon_egon(entvars_t *pev);
+extern "C" void weapon_snark(entvars_t *pev);
+extern "C" void monster_snark(entvars_t *pev);
 
 namespace {
 
 constexpr int kCrossbow = 6;
+constexpr int kHornetGun = 11;
+constexpr int kTripmine = 13;
 constexpr int kSatchel = 14;
 
 class PredictionAgreementTest : public WeaponsTest {
@@ -24,6 +33,9 @@ class PredictionAgreementTest : public WeaponsTest {
   void SetUp() override {
     WeaponsTest::SetUp();
     factories.insert({{"weapon_shotgun", weapon_shotgun}, {"weapon_rpg", weapon_rpg}});
+    factories.insert({{"weapon_357", weapon_357}, {"weapon_9mmAR", weapon_9mmAR}, {"weapon_gauss", weapon_gauss}});
+    factories.insert({{"weapon_egon", weapon_egon}, {"weapon_snark", weapon_snark}});
+    factories.insert({{"monster_snark", monster_snark}});
     std::string error;
     ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
     client.players[1].name = "ann";
@@ -83,7 +95,12 @@ class PredictionAgreementTest : public WeaponsTest {
       EXPECT_NEAR(Until(mine.m_flNextSecondaryAttack), Until(server.m_flNextSecondaryAttack), 1e-4);
       EXPECT_NEAR(Until(mine.m_flTimeWeaponIdle), Until(server.m_flTimeWeaponIdle), 1e-4);
       EXPECT_NEAR(Until(predicted.client.m_flNextAttack), Until(after.client.m_flNextAttack), 1e-4);
-      EXPECT_FLOAT_EQ(predicted.client.vuser4[1], after.client.vuser4[1]) << "carried ammunition";
+      EXPECT_FLOAT_EQ(Until(predicted.client.vuser4[1]), Until(after.client.vuser4[1])) << "carried ammunition";
+      // A weapon without that ammunition: the server counts -1, the client none.
+      EXPECT_FLOAT_EQ(Until(predicted.client.vuser4[2]), Until(after.client.vuser4[2])) << "carried secondary";
+      EXPECT_EQ(mine.iuser1, server.iuser1) << "charge or special state";
+      EXPECT_EQ(mine.iuser2, server.iuser2);
+      EXPECT_EQ(mine.iuser3, server.iuser3);
 
       EXPECT_EQ(client.playedEvents.size(), messages.events.size()) << "shots";
       if (client.playedEvents.size() != messages.events.size()) return shots;
@@ -152,6 +169,13 @@ TEST_F(PredictionAgreementTest, SatchelThrowsAndTheRadio) {
   steps.push_back({IN_ATTACK2, 100});
   for (int i = 0; i < 10; ++i) steps.push_back({0, 100});
   RunAndCompare(kSatchel, steps);
+  // The client shows the radio at once and the satchels again, through view
+  // models it loads itself.
+  std::vector<std::string> loaded;
+  for (const auto *call : client.callsOf(60)) loaded.push_back(call->detail);
+  const auto radio = std::find(loaded.begin(), loaded.end(), "models/v_satchel_radio.mdl");
+  EXPECT_NE(radio, loaded.end());
+  EXPECT_NE(std::find(radio, loaded.end(), "models/v_satchel.mdl"), loaded.end());
   EXPECT_EQ(satchel->m_chargeReady, 0) << "satchels back in hand";
   EXPECT_EQ(player->m_rgAmmo[satchel->m_iPrimaryAmmoType], 2);
 }
@@ -159,8 +183,6 @@ TEST_F(PredictionAgreementTest, SatchelThrowsAndTheRadio) {
 // The gauss gun's primary shots: uranium, timers and both events of each
 // shot predicted as the server fires them.
 TEST_F(PredictionAgreementTest, GaussPrimaryShots) {
-  factories["weapon_gauss"] = weapon_gauss;
-  W_Precache();
   gSkillData.sk_plr_gauss = 20;
   auto *gauss = PickUp<CGauss>("weapon_gauss");
   ASSERT_NE(gauss, nullptr);
@@ -173,8 +195,6 @@ TEST_F(PredictionAgreementTest, GaussPrimaryShots) {
 
 // A held charge: the spin, the uranium burnt and the released shot agree.
 TEST_F(PredictionAgreementTest, GaussChargeAndRelease) {
-  factories["weapon_gauss"] = weapon_gauss;
-  W_Precache();
   auto *gauss = PickUp<CGauss>("weapon_gauss");
   ASSERT_NE(gauss, nullptr);
   std::vector<Step> steps(6, {0, 100});
@@ -232,6 +252,122 @@ TEST_F(PredictionAgreementTest, HandGrenadeThrows) {
   }
   RunAndCompare(WEAPON_HANDGRENADE, steps);
   EXPECT_EQ(player->m_rgAmmo[grenade->m_iPrimaryAmmoType], 3);
+}
+
+// The crowbar in open air: each swing misses on both sides and takes the
+// miss timing; the client schedules no second swing.
+TEST_F(PredictionAgreementTest, CrowbarSwings) {
+  auto *crowbar = PickUp<CCrowbar>("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 12; ++i) steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 3; ++i) steps.push_back({0, 100});
+  EXPECT_EQ(RunAndCompare(WEAPON_CROWBAR, steps), 3u) << "a swing every half second";
+}
+
+// A swing the server lands: the client still predicts the miss, and the next
+// prediction starts from the server's timer.
+TEST_F(PredictionAgreementTest, CrowbarHitIsPredictedAsAMiss) {
+  auto *crowbar = PickUp<CCrowbar>("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  for (int i = 0; i < 6; ++i) Press(0);
+  const Vector gun = player->GetGunPosition();
+  host.edict(0)->v.solid = SOLID_BSP;
+  host.worldBoxes.push_back({gun + Vector(20, -64, -64), gun + Vector(40, 64, 64)});
+  usercmd_s cmd{};
+  cmd.buttons = IN_ATTACK;
+  cmd.msec = 10;
+  const local_state_s before = Acknowledged();
+  const local_state_s predicted = client.predictCommand(before, cmd, true, host.globals().time, 77);
+  host.globals().frame_time = 0.01f;
+  host.runCommand(1, cmd);
+  const local_state_s after = Acknowledged();
+  EXPECT_NEAR(predicted.weapondata[WEAPON_CROWBAR].m_flNextPrimaryAttack, 0.49f, 1e-4) << "the miss";
+  EXPECT_NEAR(after.weapondata[WEAPON_CROWBAR].m_flNextPrimaryAttack, 0.24f, 1e-4) << "the server's hit";
+  cmd.buttons = 0;
+  const local_state_s next = client.predictCommand(after, cmd, true, host.globals().time, 78);
+  EXPECT_NEAR(next.weapondata[WEAPON_CROWBAR].m_flNextPrimaryAttack, 0.23f, 1e-4) << "the server's timer goes on";
+}
+
+// The revolver: shots until the clip is empty, the reload that follows once
+// the trigger is let go, and a reload by the button. (Held on an empty clip
+// the server clicks while the client, whose registry names no ammunition,
+// reloads: the next acknowledged state puts that right.)
+TEST_F(PredictionAgreementTest, RevolverShotsAndReload) {
+  auto *python = PickUp<CPython>("weapon_357");
+  ASSERT_NE(python, nullptr);
+  player->m_rgAmmo[python->m_iPrimaryAmmoType] = 12;
+  python->m_iClip = 2;
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 10; ++i) steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 40; ++i) steps.push_back({0, 100});
+  steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 10; ++i) steps.push_back({0, 100});
+  steps.push_back({IN_RELOAD, 100});
+  for (int i = 0; i < 40; ++i) steps.push_back({0, 100});
+  EXPECT_EQ(RunAndCompare(WEAPON_PYTHON, steps), 3u);
+  EXPECT_EQ(python->m_iClip, 6);
+  EXPECT_EQ(player->m_rgAmmo[python->m_iPrimaryAmmoType], 5);
+}
+
+// The automatic rifle: bursts with the shared spread, a launched grenade and
+// the reload of an emptied clip.
+TEST_F(PredictionAgreementTest, RifleBurstsAndGrenade) {
+  auto *rifle = PickUp<CMP5>("weapon_9mmAR");
+  ASSERT_NE(rifle, nullptr);
+  player->m_rgAmmo[rifle->m_iPrimaryAmmoType] = 20;
+  player->m_rgAmmo[rifle->m_iSecondaryAmmoType] = 2;
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 40; ++i) steps.push_back({IN_ATTACK, 50});
+  steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 40; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunAndCompare(WEAPON_MP5, steps), 20u);
+  EXPECT_EQ(player->m_rgAmmo[rifle->m_iSecondaryAmmoType], 1);
+}
+
+// The egon: the start-up, the running beam, and the stop when let go.
+TEST_F(PredictionAgreementTest, EgonStartRunAndStop) {
+  auto *egon = PickUp<CEgon>("weapon_egon");
+  ASSERT_NE(egon, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 20; ++i) steps.push_back({IN_ATTACK, 50});
+  for (int i = 0; i < 25; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunAndCompare(WEAPON_EGON, steps), 2u) << "the start-up and the running sound";
+}
+
+// Snarks thrown while the path ahead is free.
+TEST_F(PredictionAgreementTest, SnarkThrows) {
+  auto *snarks = PickUp<CSqueak>("weapon_snark");
+  ASSERT_NE(snarks, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 8; ++i) steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 20; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunAndCompare(WEAPON_SNARK, steps), 2u);
+}
+
+// The hornet gun: a volley of darts. (The
+// steady fire counts from the shot before, a time the hand-over keeps only
+// down to -0.001, so its timer is predicted to within a frame.)
+TEST_F(PredictionAgreementTest, HornetGunVolley) {
+  auto *gun = PickUp<CHgun>("weapon_hornetgun");
+  ASSERT_NE(gun, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 6; ++i) steps.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 30; ++i) steps.push_back({0, 100});
+  EXPECT_EQ(RunAndCompare(kHornetGun, steps), 6u);
+  EXPECT_EQ(player->m_rgAmmo[gun->m_iPrimaryAmmoType], 2);
+}
+
+// The trip mine in open air: nothing to stick to on either side, so nothing
+// is placed or used up.
+TEST_F(PredictionAgreementTest, TripmineWithNothingToStickTo) {
+  auto *mines = PickUp<CTripmine>("weapon_tripmine");
+  ASSERT_NE(mines, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 5; ++i) steps.push_back({IN_ATTACK, 100});
+  for (int i = 0; i < 20; ++i) steps.push_back({0, 100});
+  RunAndCompare(kTripmine, steps);
+  EXPECT_EQ(player->m_rgAmmo[mines->m_iPrimaryAmmoType], 1);
 }
 
 }  // namespace
