@@ -45,6 +45,14 @@ void monster_apache(entvars_t *pev);
 void hvr_rocket(entvars_t *pev);
 void path_corner(entvars_t *pev);
 void cycler_wreckage(entvars_t *pev);
+void monster_gargantua(entvars_t *pev);
+void garg_stomp(entvars_t *pev);
+void streak_spiral(entvars_t *pev);
+void env_smoker(entvars_t *pev);
+void env_explosion(entvars_t *pev);
+void monster_bigmomma(entvars_t *pev);
+void info_bigmomma(entvars_t *pev);
+void bmortar(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -98,6 +106,14 @@ inline void *Factory(const std::string &name) {
       {"hvr_rocket", hvr_rocket},
       {"path_corner", path_corner},
       {"cycler_wreckage", cycler_wreckage},
+      {"monster_gargantua", monster_gargantua},
+      {"garg_stomp", garg_stomp},
+      {"streak_spiral", streak_spiral},
+      {"env_smoker", env_smoker},
+      {"env_explosion", env_explosion},
+      {"monster_bigmomma", monster_bigmomma},
+      {"info_bigmomma", info_bigmomma},
+      {"bmortar", bmortar},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -300,6 +316,38 @@ inline void RegisterModels(vt::host::Host &host) {
       {"die", ACT_DIESIMPLE, 5},
   };
   AddModel(host, "models/bigrat.mdl", Vector(0, 0, 6), kSmall, {});
+  // The gargantua's eye, then its hands: where the flames start and end.
+  static const std::vector<Sequence> kGarg = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60, {{2, 3}, {7, 4}}},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"attack", ACT_MELEE_ATTACK1, 10, false, 0, {{4, 1}}},
+      {"flame", ACT_MELEE_ATTACK2, 10, true},
+      {"stomp", ACT_RANGE_ATTACK1, 10, false, 0, {{5, 5}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 30},
+  };
+  vt::host::StudioModelDesc garg = ModelDesc(Vector(0, 0, 160), kGarg, {});
+  garg.attachments = {Vector(40, 0, 180), Vector(40, 40, 120), Vector(40, -40, 120), Vector(30, 40, 120),
+                      Vector(30, -40, 120)};
+  host.addStudioModel("models/garg.mdl", garg);
+  static const std::vector<Sequence> kMomma = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 100, {{2, 1}, {7, 2}}},
+      {"run", ACT_RUN, 10, true, 200},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"slash", ACT_MELEE_ATTACK1, 10, false, 0, {{4, 10}}},
+      {"lay", ACT_MELEE_ATTACK2, 10, false, 0, {{5, 12}}},
+      {"spit", ACT_RANGE_ATTACK1, 10, false, 0, {{5, 11}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 10},
+      {"nodedance", 0, 10, false, 0, {{3, 50}}},
+      {"nodeready", 0, 5},
+  };
+  AddModel(host, "models/big_mom.mdl", Vector(0, 0, 128), kMomma, {});
   AddModel(host, "models/roach.mdl", Vector(0, 0, 1), kSmall, {});
   RegisterCreaturesIII(host);
 }
@@ -323,6 +371,9 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_islave_health1", "30"},  {"sk_islave_dmg_claw1", "8"},  {"sk_islave_dmg_clawrake1", "25"},
       {"sk_islave_dmg_zap1", "10"},  {"sk_houndeye_health1", "20"}, {"sk_houndeye_dmg_blast1", "20"},
       {"sk_hassassin_health1", "50"}, {"sk_agrunt_health1", "90"}, {"sk_agrunt_dmg_punch1", "10"},
+      {"sk_gargantua_health1", "800"}, {"sk_gargantua_dmg_slash1", "10"}, {"sk_gargantua_dmg_fire1", "20"},
+      {"sk_gargantua_dmg_stomp1", "50"}, {"sk_bigmomma_health_factor1", "1"}, {"sk_bigmomma_dmg_slash1", "50"},
+      {"sk_bigmomma_dmg_blast1", "100"}, {"sk_bigmomma_radius_blast1", "250"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

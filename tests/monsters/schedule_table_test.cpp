@@ -104,6 +104,15 @@ const ScheduleRow kSchedules[] = {
       {61, ACT_STAND}},
      0x10300, 0},
     {"monster_alien_grunt", "AGruntThreatDisplay", {{84, 0}, {30, 0}, {61, ACT_THREAT_DISPLAY}}, 0x10300, 0x7},
+
+    {"monster_gargantua", "GargFlame",
+     {{84, 0}, {30, 0}, {91, 0}, {57, ACT_MELEE_ATTACK2}, {92, 4.5f}, {57, ACT_IDLE}}, 0, 0},
+    {"monster_gargantua", "GargSwipe", {{84, 0}, {30, 0}, {36, 0}}, 0x2000, 0},
+    {"monster_bigmomma", "Big Node",
+     {{59, 44}, {84, 0}, {92, 0}, {93, 0}, {91, 0}, {84, 0}, {98, 0}, {28, 0}, {96, 0}, {94, 0}, {95, 0},
+      {57, ACT_IDLE}},
+     0, 0},
+    {"monster_bigmomma", "NodeFail", {{97, 10}, {57, ACT_IDLE}}, 0, 0},
 };
 
 #undef VT_FIVE_TIMES
