@@ -55,6 +55,9 @@ extern struct TEMPENTITY *pFlare;
 void Game_AddObjects();
 // The last predicted eye position.
 void HUD_GetLastOrg(float *org);
+// The push back of the local player's last charged gauss shot, as its event
+// measured it; the prediction applies it.
+extern float g_flApplyVel;
 
 // Input.
 void InitInput();

@@ -195,17 +195,6 @@ void CrossbowSounds(const Shooter &s) {
   Sound(s.index, s.origin, EV_CHAN_ITEM, "weapons/arrow6_reload.wav", EV_RandomFloat(0.95f, 1), 93 + EV_RandomInt(0, 15));
 }
 
-// A player trace from one point to another, the players solid as the shooter sees them.
-pmtrace_s TraceAsPlayer(int index, const Vector &from, const Vector &to, int flags) {
-  pmtrace_s trace{};
-  gEngfuncs.events->push_pm_states();
-  gEngfuncs.events->set_solid_players(index - 1);
-  gEngfuncs.events->set_trace_hull(2);
-  gEngfuncs.events->player_trace(&from.x, &to.x, flags, -1, &trace);
-  gEngfuncs.events->pop_pm_states();
-  return trace;
-}
-
 // The bolt stays where it struck: every frame it is put back.
 void EV_BoltCallback(TEMPENTITY *entity, float, float) {
   entity->entity.origin = entity->entity.baseline.vuser1;
@@ -283,7 +272,7 @@ void EV_FireCrossbow2(event_args_s *args) {
   const Vector end = source + s.forward * kBulletDistance;
   CrossbowSounds(s);
   if (s.local) Animate(args->iparam1 ? 2 : 4);
-  const pmtrace_s trace = TraceAsPlayer(s.index, source, end, 0);
+  const pmtrace_s trace = EV_TraceAsPlayer(s.index, source, end, 0);
   if (trace.fraction >= 1) return;
   const physent_s *hit = gEngfuncs.events->get_phys_ent(trace.entity);
   if (!hit) return;
@@ -320,7 +309,7 @@ void EV_TripmineFire(event_args_s *args) {
   Vector height;
   gEngfuncs.events->local_player_view_height(&height.x);
   const Vector source = s.origin + height;
-  const pmtrace_s trace = TraceAsPlayer(s.index, source, source + s.forward * 128, 0);
+  const pmtrace_s trace = EV_TraceAsPlayer(s.index, source, source + s.forward * 128, 0);
   if (trace.fraction < 1 && !args->bparam1) Animate(6);
 }
 
@@ -329,7 +318,7 @@ void EV_SnarkFire(event_args_s *args) {
   if (!s.local) return;
   Vector origin = s.origin;
   if (args->ducking) origin.z += 18;
-  const pmtrace_s trace = TraceAsPlayer(s.index, origin + s.forward * 20, origin + s.forward * 64, 0);
+  const pmtrace_s trace = EV_TraceAsPlayer(s.index, origin + s.forward * 20, origin + s.forward * 64, 0);
   if (!trace.all_solid && !trace.start_solid && trace.fraction > 0.25f) Animate(5);
 }
 
@@ -347,13 +336,15 @@ void EV_VehiclePitchAdjust(event_args_s *args) {
 
 bool EV_BST_IsAllyTeam(int, int) { return false; }
 
-// Stand-in: the beam weapons' handlers (shock rifle, gauss shot and hum, egon
-// start and stop) draw nothing and play nothing until their effects are built.
-void EV_ShockFire(event_args_s *) {}
-void EV_FireGauss(event_args_s *) {}
-void EV_SpinGauss(event_args_s *) {}
-void EV_EgonFire(event_args_s *) {}
-void EV_EgonStop(event_args_s *) {}
+pmtrace_s EV_TraceAsPlayer(int index, const Vector &from, const Vector &to, int flags) {
+  pmtrace_s trace{};
+  gEngfuncs.events->push_pm_states();
+  gEngfuncs.events->set_solid_players(index - 1);
+  gEngfuncs.events->set_trace_hull(2);
+  gEngfuncs.events->player_trace(&from.x, &to.x, flags, -1, &trace);
+  gEngfuncs.events->pop_pm_states();
+  return trace;
+}
 
 void Game_HookEvents() {
   struct Hook {

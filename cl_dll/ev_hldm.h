@@ -52,5 +52,20 @@ int EV_VTDM_CheckTracer(int index, const float *source, const float *end, const 
 void EV_VTDM_SmokePuff(pmtrace_s *trace, const float *source, const float *end);
 void EV_VTDM_BulletFlyBySound(int index, const float *source, const float *end);
 
+// Traces the hull of a point as the player of `index` would see the world,
+// the players solid.
+pmtrace_s EV_TraceAsPlayer(int index, const Vector &from, const Vector &to, int flags);
+
+// The beam weapons' handlers.
+void EV_ShockFire(event_args_s *args);
+void EV_SpinGauss(event_args_s *args);
+void EV_FireGauss(event_args_s *args);
+void EV_EgonFire(event_args_s *args);
+void EV_EgonStop(event_args_s *args);
+// Stops the gauss charge hum of an entity, and its queued spin events.
+void EV_StopPreviousGauss(int entity);
+// Lets the egon's flare swell once its beam is gone.
+void EV_EgonFlareCallback(TEMPENTITY *entity, float frametime, float time);
+
 // Registers every weapon event script with its handler.
 void Game_HookEvents();

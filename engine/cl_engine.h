@@ -127,7 +127,10 @@ struct efx_api_s {
   pfnClientUnusedSlot unused_31[2];                                               // 31, 32
   void (*spark_effect)(const float *position, int count, int low, int high);      // 33
   void (*spark_shower)(const float *position);                                    // 34
-  pfnClientUnusedSlot unused_35[8];                                               // 35..42
+  pfnClientUnusedSlot unused_35[5];                                               // 35..39
+  void (*sprite_trail)(int type, const float *start, const float *end, int model, int count, float life,
+                       float size, float amplitude, int brightness, float speed);  // 40
+  pfnClientUnusedSlot unused_41[2];                                               // 41, 42
   struct TEMPENTITY *(*tracer)(const float *start, const float *end);             // 43
   pfnClientUnusedSlot unused_44[4];                                               // 44..47
   struct TEMPENTITY *(*temp_model)(const float *origin, const float *velocity, const float *angles, float life,
@@ -139,12 +142,30 @@ struct efx_api_s {
   int (*decal_index)(int id);                                                     // 51
   int (*decal_index_from_name)(const char *name);                                 // 52
   void (*decal_shoot)(int texture, int entity, int model, const float *position, int flags);  // 53
-  pfnClientUnusedSlot unused_54[10];                                              // 54..63
+  pfnClientUnusedSlot unused_54[3];                                               // 54..56
+  // Beams: life and amplitude in seconds and units, width and speed as the
+  // engine draws them, brightness and colour 0 to 1; an entity number may
+  // carry an attachment times 0x1000.
+  struct BEAM *(*beam_ent_point)(int start_entity, const float *end, int model, float life, float width,
+                                 float amplitude, float brightness, float speed, int start_frame,
+                                 float frame_rate, float r, float g, float b);  // 57
+  struct BEAM *(*beam_ents)(int start_entity, int end_entity, int model, float life, float width,
+                            float amplitude, float brightness, float speed, int start_frame, float frame_rate,
+                            float r, float g, float b);  // 58
+  pfnClientUnusedSlot unused_59[3];                                               // 59..61
+  struct BEAM *(*beam_points)(const float *start, const float *end, int model, float life, float width,
+                              float amplitude, float brightness, float speed, int start_frame, float frame_rate,
+                              float r, float g, float b);  // 62
+  pfnClientUnusedSlot unused_63;                                                  // 63
   struct dlight_s *(*alloc_dlight)(int key);                                      // 64
 };
 static_assert(sizeof(efx_api_s) == EFFECTS_API_COUNT * sizeof(void *), "65 effects slots");
 static_assert(offsetof(efx_api_s, temp_model) == 48 * sizeof(void *));
 static_assert(offsetof(efx_api_s, alloc_dlight) == 64 * sizeof(void *));
+static_assert(offsetof(efx_api_s, sprite_trail) == 40 * sizeof(void *));
+static_assert(offsetof(efx_api_s, beam_ent_point) == 57 * sizeof(void *) &&
+              offsetof(efx_api_s, beam_ents) == 58 * sizeof(void *) &&
+              offsetof(efx_api_s, beam_points) == 62 * sizeof(void *));
 
 struct event_api_s {
   int version;                                                        // 0

@@ -100,6 +100,10 @@ struct ClientEventServices {
     C().record(ClientCall::Events, 4, Words(player));
     return player + 1 == C().localPlayer ? 1 : 0;
   }
+  static void KillEvents(int entity, const char *script) {
+    C().record(ClientCall::Events, 21, Words(entity, Text(script)));
+    C().killedEvents.emplace_back(entity, Text(script));
+  }
   static void LocalPlayerViewHeight(float *out) {
     C().record(ClientCall::Events, 6, {});
     for (int i = 0; i < 3; ++i) out[i] = C().localViewHeight[i];
@@ -148,13 +152,15 @@ struct ClientTraceServices {
     *trace = pmtrace_s{};
     trace->fraction = 1;
     trace->entity = -1;
+    // A box the trace starts in but leaves marks it start-solid and is passed
+    // through; one it never leaves holds the whole trace.
     for (const WorldBox &box : C().worldBoxes) {
-      if (box.contents != -2) continue;
+      if (box.contents != -2 || trace->all_solid) continue;
       const BoxSweep sweep = SweepSolidBoxes({box}, VectorOf(start), VectorOf(end), ServerHull(C().traceHull));
-      if (sweep.fraction >= trace->fraction && !sweep.start_solid) continue;
+      if (sweep.start_solid) trace->start_solid = 1;
+      if (!sweep.all_solid && sweep.fraction >= trace->fraction) continue;
       trace->fraction = sweep.fraction;
       trace->all_solid = sweep.all_solid;
-      trace->start_solid = sweep.start_solid;
       trace->entity = box.entity;
       for (int i = 0; i < 3; ++i) trace->plane_normal[i] = sweep.normal[i];
     }
@@ -233,6 +239,41 @@ struct ClientEffectServices {
     if (texture >= 1 && static_cast<size_t>(texture) <= names.size()) C().effectsMade.back().name = names[texture - 1u];
     C().effectsMade.back().entity = entity;
   }
+  static void SpriteTrail(int type, const float *start, const float *end, int model, int count, float life,
+                          float size, float amplitude, int brightness, float speed) {
+    Log(40, VectorOf(start), VectorOf(end), model);
+    C().effectsMade.back().values = {static_cast<float>(type), static_cast<float>(count), life, size, amplitude,
+                                     static_cast<float>(brightness), speed};
+  }
+  // Every beam is logged with its look and handed a record of the host's.
+  static BEAM *Beam(int slot, const Vector &start, const Vector &end, int startEntity, int endEntity, int model,
+                    float life, float width, float amplitude, float brightness, float speed, int startFrame,
+                    float frameRate, float r, float g, float b) {
+    Log(slot, start, end, model);
+    ClientHost::Effect &effect = C().effectsMade.back();
+    effect.entity = startEntity;
+    effect.endEntity = endEntity;
+    effect.values = {life, width, amplitude, brightness, speed, static_cast<float>(startFrame), frameRate, r, g, b};
+    effect.beam = C().newBeam(start, end, life);
+    return effect.beam;
+  }
+  static BEAM *BeamEntPoint(int startEntity, const float *end, int model, float life, float width, float amplitude,
+                            float brightness, float speed, int startFrame, float frameRate, float r, float g,
+                            float b) {
+    return Beam(57, Vector(0, 0, 0), VectorOf(end), startEntity, 0, model, life, width, amplitude, brightness, speed,
+                startFrame, frameRate, r, g, b);
+  }
+  static BEAM *BeamEnts(int startEntity, int endEntity, int model, float life, float width, float amplitude,
+                        float brightness, float speed, int startFrame, float frameRate, float r, float g, float b) {
+    return Beam(58, Vector(0, 0, 0), Vector(0, 0, 0), startEntity, endEntity, model, life, width, amplitude,
+                brightness, speed, startFrame, frameRate, r, g, b);
+  }
+  static BEAM *BeamPoints(const float *start, const float *end, int model, float life, float width,
+                          float amplitude, float brightness, float speed, int startFrame, float frameRate, float r,
+                          float g, float b) {
+    return Beam(62, VectorOf(start), VectorOf(end), 0, 0, model, life, width, amplitude, brightness, speed,
+                startFrame, frameRate, r, g, b);
+  }
   static dlight_s *AllocDlight(int key) {
     C().record(ClientCall::Effects, 64, Words(key));
     static dlight_s light;
@@ -273,6 +314,15 @@ void ClientHost::runTempEntities(double frametime, double time, double gravity) 
                              playHitSound);
 }
 
+BEAM *ClientHost::newBeam(const Vector &source, const Vector &target, float life) {
+  BEAM &beam = beams_.emplace_back();
+  beam = BEAM{};
+  beam.source = source;
+  beam.target = target;
+  beam.die = clientTime + life;
+  return &beam;
+}
+
 std::vector<const ClientHost::Effect *> ClientHost::effectsOf(int slot) const {
   std::vector<const Effect *> found;
   for (const Effect &effect : effectsMade)
@@ -291,6 +341,7 @@ void ClientHost::buildEventServices() {
   events_.stop_sound = S::StopSound;
   events_.is_local = S::IsLocal;
   events_.local_player_view_height = S::LocalPlayerViewHeight;
+  events_.kill_events = S::KillEvents;
   using T = ClientTraceServices;
   events_.index_from_trace = T::IndexFromTrace;
   events_.get_phys_ent = T::GetPhysEnt;
@@ -314,6 +365,10 @@ void ClientHost::buildEventServices() {
   effects_.decal_index_from_name = E::DecalIndexFromName;
   effects_.decal_shoot = E::DecalShoot;
   effects_.alloc_dlight = E::AllocDlight;
+  effects_.sprite_trail = E::SpriteTrail;
+  effects_.beam_ent_point = E::BeamEntPoint;
+  effects_.beam_ents = E::BeamEnts;
+  effects_.beam_points = E::BeamPoints;
 }
 
 bool ClientHost::playEvent(const std::string &script, const event_args_s &args) {

@@ -254,6 +254,8 @@ class ClientHost {
   // the hook of its script with the local player as the shooter.
   std::vector<std::string> eventScripts;
   std::vector<ClientPlayedEvent> playedEvents;
+  // Queued events cancelled through event entry 21: the entity and the script.
+  std::vector<std::pair<int, std::string>> killedEvents;
   // Plays a hooked script as the engine delivers a server's event; false
   // when the library hooked no such script.
   bool playEvent(const std::string &script, const event_args_s &args);
@@ -270,13 +272,19 @@ class ClientHost {
 
   // What the effects table was asked for, in order: the slot, the points
   // (position or start, then velocity, direction or end), the model and, for
-  // decals, the decal's name and entity.
+  // decals, the decal's name and entity. Beams (57, 58, 62) name their start
+  // entity and end entity and list life, width, amplitude, brightness, speed,
+  // start frame, frame rate and colour in `values`; sprite trails (40) list
+  // type, count, life, size, amplitude, brightness and speed.
   struct Effect {
     int slot = 0;
     Vector a{0, 0, 0}, b{0, 0, 0};
     int model = 0;
     std::string name;
     int entity = 0;
+    int endEntity = 0;
+    std::vector<float> values;
+    BEAM *beam = nullptr;  // the record handed out for a beam
   };
   std::vector<Effect> effectsMade;
   std::vector<const Effect *> effectsOf(int slot) const;
@@ -355,6 +363,13 @@ class ClientHost {
   std::vector<std::unique_ptr<std::string>> variable_texts_;
   std::map<std::string, std::unique_ptr<Title>> titles_;
   std::deque<TEMPENTITY> temp_entities_;
+  std::deque<BEAM> beams_;
+
+ public:
+  // A beam record of the host's, dying after `life` seconds of client time.
+  BEAM *newBeam(const Vector &source, const Vector &target, float life);
+
+ private:
   std::unique_ptr<playermove_s> player_move_;
 };
 

@@ -1,6 +1,7 @@
 // Weapon fire events as the engine delivers them to the hooked handlers:
 // what the shooter sees and hears, and the local player's bullets traced
 // into a wall of the view's world.
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -221,6 +222,190 @@ TEST(EventHelpers, PointsNearABulletsPath) {
     EXPECT_EQ(EV_PointLineIntersect(Vector(0, 0, 0), Vector(1000, 0, 0), c.point, 150, &nearest), c.near)
         << c.point.x << " " << c.point.y;
   }
+}
+
+// --- beam weapons -----------------------------------------------------------------
+
+class BeamEventsTest : public EventsTest {
+ protected:
+  void SetUp() override {
+    EventsTest::SetUp();
+    pBeam = pBeam2 = nullptr;
+    pFlare = nullptr;
+    g_flApplyVel = 0;
+  }
+  void TearDown() override {
+    pBeam = pBeam2 = nullptr;
+    pFlare = nullptr;
+    g_flApplyVel = 0;
+    EventsTest::TearDown();
+  }
+
+  // A gauss shot of the local player from the origin along `yaw`.
+  void FireGauss(float damage, bool primary, float yaw = 0, const Vector &origin = Vector(0, 0, 0)) {
+    event_args_s args = Shot(1);
+    args.origin = origin;
+    args.angles = Vector(0, yaw, 0);
+    args.fparam1 = damage;
+    args.bparam1 = primary ? 1 : 0;
+    host.playEvent("events/gauss.sc", args);
+  }
+  // The beams drawn, in order: their start (the muzzle's for the first),
+  // end and brightness.
+  struct Drawn {
+    Vector start, end;
+    float brightness;
+  };
+  std::vector<Drawn> Beams() const {
+    std::vector<Drawn> beams;
+    for (const auto &effect : host.effectsMade)
+      if (effect.slot == 57 || effect.slot == 62) beams.push_back({effect.a, effect.b, effect.values.at(3)});
+    return beams;
+  }
+  void AddWall(float x, int entity) {
+    vt::host::WorldBox wall;
+    wall.mins = Vector(x, -1000, -100);
+    wall.maxs = Vector(x + 16, 1000, 100);
+    wall.entity = entity;
+    host.worldBoxes.push_back(wall);
+    physent_s brush{};
+    brush.solid = 4;
+    host.physents[entity] = brush;
+  }
+};
+
+// A charged shot of 200 through the 16-unit wall ahead goes on with 184 and
+// is stopped by the next wall: one punch-through per shot.
+TEST_F(BeamEventsTest, ChargedGaussPunchesOnceThroughAThinWall) {
+  AddWall(200, 6);
+  FireGauss(200, false);
+  const auto beams = Beams();
+  ASSERT_EQ(beams.size(), 2u);
+  EXPECT_EQ(host.effectsOf(57).at(0)->entity, 1 | 0x1000) << "from the shooter's gun";
+  EXPECT_FLOAT_EQ(beams[0].end.x, 100);
+  EXPECT_FLOAT_EQ(beams[0].brightness, 200 / 255.0f);
+  EXPECT_FLOAT_EQ(beams[1].start.x, 117) << "on from the far side";
+  EXPECT_FLOAT_EQ(beams[1].end.x, 200);
+  EXPECT_FLOAT_EQ(beams[1].brightness, 184 / 255.0f);
+  EXPECT_EQ(host.effectsOf(53).size(), 3u) << "scorches where it went in and out, and on the second wall";
+  EXPECT_FLOAT_EQ(g_flApplyVel, 200) << "the push back asked of the prediction";
+  EXPECT_EQ(Count("weapons/gauss2.wav"), 1u);
+  EXPECT_EQ(host.viewAngles[0], -3);
+}
+
+// At 80 degrees from the wall's normal the beam is mirrored and keeps
+// 1 - cos 80 of its strength.
+TEST_F(BeamEventsTest, GaussGlancesOffAWall) {
+  const float yaw = 80;
+  const float n = std::cos(yaw * static_cast<float>(M_PI) / 180);
+  const float y0 = -100 * std::tan(yaw * static_cast<float>(M_PI) / 180);
+  FireGauss(200, false, yaw, Vector(0, y0, 0));
+  const auto beams = Beams();
+  ASSERT_EQ(beams.size(), 2u);
+  EXPECT_NEAR(beams[0].end.x, 100, 1e-3);
+  EXPECT_NEAR(beams[0].end.y, 0, 0.05);
+  EXPECT_NEAR(beams[1].start.x, 100 - 8 * n, 1e-3) << "back off the wall";
+  EXPECT_LT(beams[1].end.x, beams[1].start.x);
+  EXPECT_GT(beams[1].end.y, beams[1].start.y);
+  EXPECT_NEAR(beams[1].brightness, 200 * (1 - n) / 255, 1e-4);
+  const auto glows = host.effectsOf(50);
+  ASSERT_EQ(glows.size(), 1u);
+  EXPECT_NEAR(glows[0]->a.x, 100, 1e-3);
+  const auto trails = host.effectsOf(40);
+  ASSERT_EQ(trails.size(), 1u);
+  EXPECT_EQ(trails[0]->values.at(1), 3) << "three balls";
+  EXPECT_TRUE(host.effectsOf(53).empty()) << "no scorch on a glancing hit";
+}
+
+TEST_F(BeamEventsTest, WeakPrimaryAndStoppingGaussEvents) {
+  FireGauss(20, true);
+  ASSERT_EQ(Beams().size(), 1u) << "a primary shot never goes through";
+  EXPECT_FLOAT_EQ(Beams()[0].brightness, 128 / 255.0f);
+  EXPECT_EQ(host.effectsOf(50).size(), 2u) << "the scorch's glow and the spark's";
+  ASSERT_EQ(host.effectsOf(40).size(), 1u);
+  EXPECT_EQ(host.effectsOf(40)[0]->values.at(1), 8);
+  EXPECT_FLOAT_EQ(g_flApplyVel, 0) << "no push back";
+
+  host.effectsMade.clear();
+  host.sounds.clear();
+  FireGauss(10, false);
+  EXPECT_TRUE(Beams().empty());
+  EXPECT_EQ(Count("weapons/gauss2.wav"), 1u) << "heard all the same";
+
+  host.sounds.clear();
+  event_args_s stop = Shot(1);
+  stop.bparam2 = 1;
+  host.playEvent("events/gauss.sc", stop);
+  ASSERT_EQ(host.killedEvents.size(), 1u);
+  EXPECT_EQ(host.killedEvents[0].second, "events/gaussspin.sc");
+  ASSERT_EQ(host.sounds.size(), 1u);
+  EXPECT_TRUE(host.sounds[0].stop);
+  EXPECT_EQ(host.sounds[0].sample, "ambience/pulsemachine.wav");
+}
+
+TEST_F(BeamEventsTest, EgonBeamsLiveFromStartUpToStop) {
+  event_args_s start = Shot(1);
+  start.iparam2 = 1;  // wide
+  start.bparam1 = 1;
+  host.playEvent("events/egon_fire.sc", start);
+  ASSERT_NE(pBeam, nullptr);
+  ASSERT_NE(pBeam2, nullptr);
+  ASSERT_NE(pFlare, nullptr);
+  EXPECT_EQ(host.effectsOf(57).size(), 2u);
+  EXPECT_FLOAT_EQ(host.effectsOf(57)[0]->b.x, 100) << "on the wall ahead";
+  EXPECT_EQ(pBeam->flags & 0x10, 0x10);
+  EXPECT_EQ(pFlare->x, 1) << "wide";
+  BEAM *const beam = pBeam;
+  TEMPENTITY *const flare = pFlare;
+
+  host.playEvent("events/egon_fire.sc", start);
+  EXPECT_EQ(host.effectsOf(57).size(), 2u) << "nothing new while they live";
+
+  event_args_s stop = Shot(1);
+  stop.iparam1 = 1;
+  host.playEvent("events/egon_stop.sc", stop);
+  EXPECT_EQ(pBeam, nullptr);
+  EXPECT_EQ(pFlare, nullptr);
+  EXPECT_EQ(beam->die, 0);
+  EXPECT_EQ(flare->callback, EV_EgonFlareCallback) << "a wide flare swells as it goes";
+  EXPECT_EQ(Count("weapons/egon_off1.wav"), 1u);
+
+  // It swells by its rate times the time since it last grew, each tenth of a second.
+  flare->entity.curstate.scale = 1;
+  EV_EgonFlareCallback(flare, 0.05f, flare->z + 0.05f);
+  EXPECT_EQ(flare->entity.curstate.scale, 1);
+  EV_EgonFlareCallback(flare, 0.05f, flare->z + 0.1f);
+  EXPECT_NEAR(flare->entity.curstate.scale, 2, 1e-5);
+
+  host.effectsMade.clear();
+  host.sounds.clear();
+  host.playEvent("events/egon_stop.sc", Shot(1));
+  EXPECT_TRUE(host.effectsMade.empty());
+  ASSERT_EQ(host.sounds.size(), 1u) << "only the running sound stops";
+  EXPECT_TRUE(host.sounds[0].stop);
+}
+
+TEST_F(BeamEventsTest, ShockCracklesOnTheViewModelWhoeverFired) {
+  host.viewModel.index = 300;
+  event_args_s args = Shot(2);
+  args.iparam2 = 42;
+  host.playEvent("events/shock.sc", args);
+  ASSERT_EQ(host.callsOf(66).size(), 1u);
+  EXPECT_EQ(host.callsOf(66)[0]->detail, "1 0");
+  const auto beams = host.effectsOf(58);
+  ASSERT_EQ(beams.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(beams[i]->entity, 300 | (i + 2) << 12);
+    EXPECT_EQ(beams[i]->endEntity, 300 | 0x1000);
+    EXPECT_EQ(beams[i]->model, 42);
+  }
+  EXPECT_EQ(Count("weapons/shock_fire.wav"), 1u);
+  EXPECT_EQ(Count("weapons/shock_reload.wav"), 1u);
+
+  args = Shot(1);
+  args.iparam1 = 1;
+  host.playEvent("events/shock.sc", args);
+  EXPECT_EQ(host.callsOf(66).size(), 3u) << "the local shooter's view model animates again";
 }
 
 }  // namespace

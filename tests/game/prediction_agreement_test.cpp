@@ -79,6 +79,7 @@ class PredictionAgreementTest : public WeaponsTest {
       client.playedEvents.clear();
       const local_state_s predicted =
           client.predictCommand(before, cmd, true, host.globals().time, seed);
+      predictions.push_back({before.client.velocity, predicted.client.velocity, client.playedEvents});
 
       messages.clear();
       host.globals().frame_time = steps[i].msec / 1000.0f;
@@ -112,6 +113,29 @@ class PredictionAgreementTest : public WeaponsTest {
         EXPECT_EQ(client.playedEvents[e].b1, messages.events[e].b1);
       }
     }
+    return shots;
+  }
+
+  // The push back each gauss shot predicted: the velocity before and after
+  // the command, with the events it played.
+  struct Prediction {
+    Vector before, after;
+    std::vector<vt::host::ClientPlayedEvent> events;
+  };
+  std::vector<Prediction> predictions;
+  // Checks every predicted gauss shot's push: along the view by five times
+  // its damage for a charged shot, none for a primary one. Answers the shots.
+  int CheckGaussPushes() {
+    int shots = 0;
+    for (const Prediction &p : predictions)
+      for (const auto &e : p.events) {
+        if (e.script != "events/gauss.sc" || e.b2) continue;
+        ++shots;
+        const float push = e.b1 ? 0 : 5 * e.f1;
+        EXPECT_NEAR(p.after.x, p.before.x - push, 1e-3) << "damage " << e.f1;
+        EXPECT_FLOAT_EQ(p.after.y, p.before.y);
+        EXPECT_FLOAT_EQ(p.after.z, p.before.z);
+      }
     return shots;
   }
 
@@ -190,6 +214,7 @@ TEST_F(PredictionAgreementTest, GaussPrimaryShots) {
   for (int i = 0; i < 12; ++i) steps.push_back({IN_ATTACK, 50});
   for (int i = 0; i < 5; ++i) steps.push_back({0, 100});
   EXPECT_GE(RunAndCompare(WEAPON_GAUSS, steps), 6u) << "three shots, two events each";
+  EXPECT_GE(CheckGaussPushes(), 3) << "no push back";
   EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 20);
 }
 
@@ -201,6 +226,7 @@ TEST_F(PredictionAgreementTest, GaussChargeAndRelease) {
   for (int i = 0; i < 30; ++i) steps.push_back({IN_ATTACK2, 50});
   for (int i = 0; i < 5; ++i) steps.push_back({0, 100});
   EXPECT_GE(RunAndCompare(WEAPON_GAUSS, steps), 3u) << "the spin, the shot and its stop";
+  EXPECT_EQ(CheckGaussPushes(), 1) << "pushed back by the charge";
   EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 19) << "burnt while held";
   EXPECT_EQ(gauss->m_fInAttack, 0) << "released";
 }
