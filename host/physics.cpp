@@ -85,14 +85,21 @@ void Host::impact(edict_t *e, edict_t *other) {
 }
 
 // Sweeps the entity's own box along its velocity for the frame; answers the
-// trace. Unsolid and trigger entities pass through monsters.
+// trace. Unsolid and trigger entities pass through monsters. A move that
+// lies wholly inside another entity's box is not held by it (a soldier
+// dropped inside the aircraft that carries him slides out of it); the world
+// holds what it has inside it.
 TraceResult Host::moveAlongVelocity(edict_t *e, float frame_time) {
   const int ignore = (e->v.solid == kSolidNot || e->v.solid == kSolidTrigger) ? kIgnoreMonsters : 0;
   const Vector start = e->v.origin;
   const Vector end = start + e->v.velocity * frame_time;
   TraceResult tr{};
   engine_.trace_monster_hull(e, start, end, ignore, e, &tr);
-  if (!tr.all_solid) engine_.set_origin(e, tr.end_position);
+  if (!tr.all_solid) {
+    engine_.set_origin(e, tr.end_position);
+  } else if (tr.hit && tr.hit != edicts_) {
+    engine_.set_origin(e, end);
+  }
   return tr;
 }
 

@@ -53,6 +53,11 @@ void env_explosion(entvars_t *pev);
 void monster_bigmomma(entvars_t *pev);
 void info_bigmomma(entvars_t *pev);
 void bmortar(entvars_t *pev);
+void monster_nihilanth(entvars_t *pev);
+void nihilanth_energy_ball(entvars_t *pev);
+void monster_osprey(entvars_t *pev);
+void env_sprite(entvars_t *pev);
+void beam(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -114,6 +119,11 @@ inline void *Factory(const std::string &name) {
       {"monster_bigmomma", monster_bigmomma},
       {"info_bigmomma", info_bigmomma},
       {"bmortar", bmortar},
+      {"monster_nihilanth", monster_nihilanth},
+      {"nihilanth_energy_ball", nihilanth_energy_ball},
+      {"monster_osprey", monster_osprey},
+      {"env_sprite", env_sprite},
+      {"beam", beam},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -350,6 +360,25 @@ inline void RegisterModels(vt::host::Host &host) {
   AddModel(host, "models/big_mom.mdl", Vector(0, 0, 128), kMomma, {});
   AddModel(host, "models/roach.mdl", Vector(0, 0, 1), kSmall, {});
   RegisterCreaturesIII(host);
+  // The boss's recharge makes a sphere on one frame and groans on another;
+  // its attacks throw a volley, a teleport ball or a single zap.
+  static const std::vector<Sequence> kNihilanth = {
+      {"float", 0, 10},
+      {"float_open", 0, 10},
+      {"walk_r", 0, 10},
+      {"walk_l", 0, 10},
+      {"walk_u", 0, 10},
+      {"walk_d", 0, 10},
+      {"recharge", 0, 10, false, 0, {{2, 4}, {5, 5}}},
+      {"attack1", 0, 10, false, 0, {{3, 2}}},
+      {"attack1_open", 0, 10, false, 0, {{3, 6}}},
+      {"attack2", 0, 10, false, 0, {{3, 3}}},
+      {"die1", 0, 10},
+  };
+  vt::host::StudioModelDesc nihilanth = ModelDesc(Vector(0, 0, 300), kNihilanth, {});
+  nihilanth.attachments = {Vector(0, 0, 200), Vector(0, 0, 260), Vector(80, 40, 150), Vector(80, -40, 150)};
+  host.addStudioModel("models/nihilanth.mdl", nihilanth);
+  AddModel(host, "models/osprey.mdl", Vector(0, 0, 0), {{"fly", 0, 10, true}}, {});
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and
@@ -374,6 +403,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_gargantua_health1", "800"}, {"sk_gargantua_dmg_slash1", "10"}, {"sk_gargantua_dmg_fire1", "20"},
       {"sk_gargantua_dmg_stomp1", "50"}, {"sk_bigmomma_health_factor1", "1"}, {"sk_bigmomma_dmg_slash1", "50"},
       {"sk_bigmomma_dmg_blast1", "100"}, {"sk_bigmomma_radius_blast1", "250"},
+      {"sk_nihilanth_health1", "800"}, {"sk_nihilanth_zap1", "30"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -11,6 +11,7 @@
 #include "creature_level.h"
 #include "gamerules.h"
 #include "player_fixture.h"
+#include "save_game.h"
 #include "sentences.h"
 #include "soundent.h"
 #include "talkmonster.h"
@@ -68,6 +69,41 @@ class MonsterLevel : public PlayerTest {
     }
   }
 
+  // The level saved and restored in its place, as a saved game is loaded.
+  void SaveAndRestore() {
+    vt::host::SavedGame saved;
+    std::string error;
+    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+    host.clearLevel();
+    vt::host::RestoreReport report;
+    ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+    for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  }
+
+  // Saves name these handlers by their exported names, as the library's
+  // export list does; linked into a test, the game has no other names.
+  using NamedHandlers = std::vector<std::pair<std::string, void *>>;
+  void NameHandlers(NamedHandlers handlers) {
+    handlers_ = std::move(handlers);
+    host.linkedSymbols = [this](const std::string &name) -> void * {
+      for (const auto &[exported, address] : handlers_)
+        if (exported == name) return address;
+      return creature_level::Factory(name);
+    };
+    host.linkedSymbolName = [this](void *address) -> const char * {
+      for (const auto &[exported, handler] : handlers_)
+        if (handler == address) return exported.c_str();
+      return nullptr;
+    };
+  }
+  // The address a handler's member pointer holds (the form a save names).
+  template <class Handler>
+  static void *HandlerAddress(Handler handler) {
+    void *address;
+    std::memcpy(&address, &handler, sizeof(address));
+    return address;
+  }
+
   int AlertCount(const std::string &text) const {
     int n = 0;
     for (const auto &a : host.alerts()) n += a.text == text;
@@ -75,6 +111,7 @@ class MonsterLevel : public PlayerTest {
   }
 
  private:
+  NamedHandlers handlers_;
   // The weapon registries name their classes by the level's own strings,
   // which go with the host.
   static void Reset() {
