@@ -40,10 +40,16 @@ int V_FindViewModelByWeaponModel(int weapon_model);
 
 // Fog, sky, keyed lights and shiny surfaces.
 #if VT_ZOMBIE_CLIENT
-extern float g_fStartDist;
+extern float g_fFogColor[3];  // 0 to 255 each
+extern float g_fStartDist;    // 0: no fog
 extern float g_fEndDist;
+extern float g_fFadeDuration;  // seconds; positive fades in, negative out
+extern int g_iFinalEndDist;
+// Moves the fog's end distance by a frame's time step while it fades.
 void Fog_AdvanceFade(double time_step);
 #endif
+// The local player's water level, as the last predicted command left it.
+extern int g_iWaterLevel;
 // Applies the map's fog to the world view.
 void RenderFog();
 

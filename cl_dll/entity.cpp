@@ -40,9 +40,9 @@ void Demo_WriteBuffer(int type, int size, const unsigned char *buffer) {
 
 void EV_HookEvents() { Game_HookEvents(); }
 
-extern "C" int HUD_AddEntity(int, cl_entity_s *entity, const char *) {
+extern "C" int HUD_AddEntity(int type, cl_entity_s *entity, const char *model_name) {
   if (!g_iUser1) return 1;
-  // Stand-in: the spectator's overview map is not offered the entity until it is built.
+  gHUD.m_spectator.AddOverviewEntity(type, entity, model_name);
   if (ViewInsideWatchedPlayer() && entity && entity->index == g_iUser2) return 0;
   return 1;
 }

@@ -250,6 +250,13 @@ class CInterpolation {
 // The midpoint of the closest points of two lines (point and direction
 // each); false, writing nothing, when the lines are parallel.
 bool GetPointBetweenLines(Vector &result, const Vector &p1, const Vector &d1, const Vector &p2, const Vector &d2);
+// One icon of the overview map: a player or where one died. A marker
+// without an entity is free.
+struct overviewEntity_t {
+  HSPRITE hSprite;
+  struct cl_entity_s *entity;
+  double killTime;  // client time after which it goes
+};
 
 // One point of a director's camera path.
 struct cameraWayPoint_t {
@@ -294,7 +301,15 @@ class CHudSpectator : public CHudBase {
   void SetWayInterpolation(const cameraWayPoint_t *previous, const cameraWayPoint_t *start,
                            const cameraWayPoint_t *end, const cameraWayPoint_t *next);
   bool IsActivePlayer(const cl_entity_s *entity) const;
-  void ParseOverviewFile();
+  // Reads "overviews/<level>.txt" into m_overview; false when it is missing or wrong.
+  bool ParseOverviewFile();
+  void LoadMapSprites();
+  // The overview map in the pass the view is drawing, then its markers' expiry.
+  void DrawOverview();
+  void DrawOverviewLayer();
+  void DrawOverviewEntities();
+  // Puts an icon on a player the engine is about to draw; false when all markers are taken.
+  bool AddOverviewEntity(int type, struct cl_entity_s *entity, const char *model_name);
 
   // Console commands.
   void SpectatorMode();
@@ -308,6 +323,7 @@ class CHudSpectator : public CHudBase {
   char m_directorTextBuffers[MAX_DIRECTOR_TEXTS][128] = {};
   int m_nextDirectorText = 0;
   overviewInfo_t m_overview{};
+  overviewEntity_t m_overviewMarkers[MAX_OVERVIEW_ENTITIES] = {};
   int m_directorFlags = 0;
   float m_overviewZoom = 1;
   Vector m_overviewCenter{0, 0, 0};
@@ -327,6 +343,7 @@ class CHudSpectator : public CHudBase {
   HSPRITE m_playerSprite = 0, m_playerSpriteBlue = 0, m_playerSpriteRed = 0, m_deadSprite = 0;
   HSPRITE m_tileSprite = 0, m_beamSprite = 0, m_cameraSprite = 0, m_crosshairSprite = 0;
   wrect_t m_crosshairRect{0, 0, 0, 0};
+  struct model_s *m_mapSprite = nullptr;  // the overview's picture; none without a layer
   float m_nextInputTime = 0;
   float m_spectatorFov = 0;
   float m_zoomStep = 0;
@@ -342,6 +359,8 @@ class CHudSpectator : public CHudBase {
   void ShowModeTitle(int mode);
   void SetModeCrosshair(int mode);
   void ClearSpectatorState();
+  // Takes the first free marker; false when all are taken.
+  bool AddOverviewMarker(HSPRITE sprite, struct cl_entity_s *entity, double kill_time);
 };
 
 class CHudGeiger : public CHudBase {
@@ -585,10 +604,15 @@ class CHudStatusIcons : public CHudBase {
 };
 
 #if VT_ZOMBIE_CLIENT
+// Hooks the particle systems' message and owns their manager; the systems
+// are drawn by the transparent triangle pass.
 class CHudParticle : public CHudBase {
  public:
+  ~CHudParticle() override;
   int Init() override;
-  int VidInit() override { return 1; }
+  int VidInit() override;
+  int Draw(float) override { return 1; }
+  int MsgFunc_Particle(const char *name, int size, void *buffer);
 };
 #endif
 
@@ -641,11 +665,25 @@ struct HUDLIST {
   HUDLIST *next;
 };
 
-// One shiny floor rectangle; the list is owned by gHUD.
+// One shiny floor rectangle: a sprite laid flat just above the floor whose
+// texture follows the viewer like a reflection. The list is owned by gHUD.
 class CShinySurface {
  public:
+  CShinySurface(int scale, float alpha, float min_x, float max_x, float min_y, float max_y, float z,
+                const char *sprite_name);
+  void Draw(const Vector &view_origin);
+  // This surface and every one behind it, with the render state they need.
+  void DrawAll(const Vector &view_origin);
+
+  float m_fMinX, m_fMinY, m_fMaxX, m_fMaxY, m_fZ;
+  signed char m_fScale;  // the message's byte: above 127 reads as negative
+  float m_fAlpha;
+  HSPRITE m_hsprSprite = 0;  // loaded when first drawn
+  char m_szSprite[128];
   CShinySurface *m_next = nullptr;
 };
+// More surfaces than any level has; further ones are not kept.
+enum { MAX_SHINY_SURFACES = 256 };
 
 class CHud {
  public:

@@ -146,6 +146,7 @@ int CHudSpectator::Init() {
   iJumpSpectator = 0;
   m_lastPrimary = m_lastSecondary = 0;
   m_overview = overviewInfo_t{};
+  for (overviewEntity_t &marker : m_overviewMarkers) marker = overviewEntity_t{};
   for (float *label : m_labelPos) label[2] = -1;
 
   gEngfuncs.add_command("spec_mode", [] { gHUD.m_spectator.SpectatorMode(); });
@@ -177,27 +178,15 @@ int CHudSpectator::VidInit() {
 
 void CHudSpectator::Reset() {
   const char *level = gEngfuncs.get_level_name();
-  if (std::strncmp(m_overview.map, level ? level : "", sizeof(m_overview.map)) != 0) ParseOverviewFile();
-  // Stand-in: the overview map keeps no markers yet; no name label is shown.
-  for (float *label : m_labelPos) label[2] = -1;
+  if (std::strncmp(m_overview.map, level ? level : "", sizeof(m_overview.map)) != 0) {
+    ParseOverviewFile();
+    LoadMapSprites();
+  }
+  for (overviewEntity_t &marker : m_overviewMarkers) marker = overviewEntity_t{};
   m_spectatorFov = kSpectatorFov;
   m_pathActive = 0;
   m_chaseEntity = 0;
   SetSpectatorStartPosition();
-}
-
-// Stand-in: the overview file is not read; the map keeps the default
-// settings of a level without one.
-void CHudSpectator::ParseOverviewFile() {
-  const char *level = gEngfuncs.get_level_name();
-  m_overview = overviewInfo_t{};
-  std::snprintf(m_overview.map, sizeof(m_overview.map), "%s", level ? level : "");
-  m_overview.zoom = 1;
-  m_overview.insetWindowX = 4;
-  m_overview.insetWindowY = 4;
-  m_overview.insetWindowHeight = 180;
-  m_overview.insetWindowWidth = 240;
-  m_overviewZoom = 1;
 }
 
 void CHudSpectator::ClearSpectatorState() {
@@ -211,6 +200,7 @@ void CHudSpectator::ClearSpectatorState() {
 void CHudSpectator::InitHUDData() {
   ClearSpectatorState();
   m_overview = overviewInfo_t{};
+  for (overviewEntity_t &marker : m_overviewMarkers) marker = overviewEntity_t{};
   m_autoDirector->value = (gEngfuncs.is_spectate_only() || gEngfuncs.demo->is_playing_back()) ? 1 : 0;
   Reset();
   SetModes(OBS_CHASE_LOCKED, 0);

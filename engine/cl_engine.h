@@ -111,7 +111,7 @@ struct triangleapi_s {
   void (*cull_face)(int style);                                       // 10
   int (*sprite_texture)(struct model_s *sprite, int frame);           // 11
   int (*world_to_screen)(const float *world, float *screen);          // 12
-  void (*fog)(const float *colour, float start, float end, int on);   // 13
+  void (*fog)(const float *colour, int on, float start, float end);   // 13
   pfnClientUnusedSlot unused_14[5];                                   // 14..18
   void (*fog_params)(float density, int sky_box);                     // 19
 };

@@ -58,6 +58,7 @@ struct model_s {
   cache_user_s *submodels;      // studio models: the 16 sequence-group cache slots, made by the client
   cache_user_s cache;           // the model's data
   char *entities;               // a level's world model: the level's entity text; else null
+  int32_t numframes;            // a sprite's frames
 };
 
 // The client-side entity (3,016 bytes).

@@ -22,7 +22,7 @@ Vector VectorOf(const float *v) { return v ? Vector(v[0], v[1], v[2]) : Vector(0
 
 struct ClientEventServices {
   static void AngleVectorsOf(const float *angles, float *forward, float *right, float *up) {
-    C().record(ClientCall::Main, 24, Words(angles[0], angles[1], angles[2]));
+    if (C().logCalls) C().record(ClientCall::Main, 24, Words(angles[0], angles[1], angles[2]));
     AngleVectors(angles, forward, right, up);
   }
   // A model the host was not given is registered without data.
@@ -276,7 +276,7 @@ struct ClientEffectServices {
   }
   static dlight_s *AllocDlight(int key) {
     C().record(ClientCall::Effects, 64, Words(key));
-    static dlight_s light;
+    dlight_s &light = C().dlights[key];
     light = dlight_s{};
     light.key = key;
     return &light;

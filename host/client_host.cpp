@@ -295,7 +295,7 @@ int WindowCenterY() {
 }
 
 void GetViewAngles(float *angles) {
-  C().record(ClientCall::Main, 34, {});
+  if (C().logCalls) C().record(ClientCall::Main, 34, {});
   if (angles) std::memcpy(angles, C().viewAngles, sizeof(C().viewAngles));
 }
 
@@ -466,6 +466,117 @@ void DemoWriteBuffer(int size, const unsigned char *buffer) {
   C().demoRecords.emplace_back(buffer, buffer + size);
 }
 
+// --- triangle services ------------------------------------------------------------
+
+ClientHost::ClientPrimitive &Triangles() { return C().triangleState; }
+
+// Records a triangle call with its arguments, formatted only while calls are kept.
+template <typename... Args>
+void LogTriangle(int slot, const Args &...args) {
+  if (!C().logCalls) return;
+  if constexpr (sizeof...(args) == 0)
+    C().record(ClientCall::Triangle, slot, {});
+  else
+    C().record(ClientCall::Triangle, slot, Join(args...));
+}
+
+void TriRenderMode(int mode) {
+  LogTriangle(1, mode);
+  Triangles().renderMode = mode;
+}
+
+void TriBegin(int kind) {
+  LogTriangle(2, kind);
+  ClientHost::ClientPrimitive primitive = Triangles();
+  primitive.kind = kind;
+  primitive.vertices.clear();
+  C().primitiveOpen = C().logCalls;
+  if (C().primitiveOpen) C().primitives.push_back(std::move(primitive));
+}
+
+void TriEnd() {
+  LogTriangle(3);
+  C().primitiveOpen = false;
+}
+
+void TriColor4f(float r, float g, float b, float a) {
+  LogTriangle(4, r, g, b, a);
+  const float colour[4] = {r, g, b, a};
+  std::memcpy(Triangles().colour, colour, sizeof(colour));
+}
+
+void TriTexCoord2f(float s, float t) {
+  LogTriangle(6, s, t);
+  C().texCoord[0] = s;
+  C().texCoord[1] = t;
+}
+
+void AddVertex(const Vector &position) {
+  if (!C().primitiveOpen || C().primitives.empty()) return;
+  C().primitives.back().vertices.push_back({C().texCoord[0], C().texCoord[1], position});
+}
+
+void TriVertex3fv(const float *v) {
+  LogTriangle(7, v[0], v[1], v[2]);
+  AddVertex(Vector(v[0], v[1], v[2]));
+}
+
+void TriVertex3f(float x, float y, float z) {
+  LogTriangle(8, x, y, z);
+  AddVertex(Vector(x, y, z));
+}
+
+void TriCullFace(int style) {
+  LogTriangle(10, style);
+  Triangles().cullFace = style;
+}
+
+int TriSpriteTexture(model_s *sprite, int frame) {
+  LogTriangle(11, frame);
+  if (!sprite) return 0;
+  if (sprite->type == 1 && (frame < 0 || frame >= sprite->numframes)) return 0;
+  Triangles().texture = sprite;
+  Triangles().frame = frame;
+  return 1;
+}
+
+// A plain perspective from the view the host reports (`viewOrigin` and its
+// axes), 90 degrees wide: 1 for a point behind the viewer.
+int TriWorldToScreen(const float *world, float *screen) {
+  LogTriangle(12, world[0], world[1], world[2]);
+  const Vector d = Vector(world[0], world[1], world[2]) - C().viewOrigin;
+  const float depth = DotProduct(d, C().viewForward);
+  if (depth <= 0) {
+    screen[0] = screen[1] = screen[2] = 0;
+    return 1;
+  }
+  screen[0] = DotProduct(d, C().viewRight) / depth;
+  screen[1] = DotProduct(d, C().viewUp) / depth;
+  screen[2] = 0;
+  return 0;
+}
+
+void TriFog(const float *colour, int on, float start, float end) {
+  LogTriangle(13, colour[0], colour[1], colour[2], on, start, end);
+  C().fogs.push_back({Vector(colour[0], colour[1], colour[2]), start, end, on});
+}
+
+void TriFogParams(float density, int sky_box) {
+  LogTriangle(19, density, sky_box);
+  C().fogDensity = density;
+  C().fogSkyBox = sky_box;
+}
+
+model_s *GetSpriteModel(HSPRITE sprite) {
+  if (C().logCalls) C().record(ClientCall::Main, 62, Join(sprite));
+  return C().spriteModel(sprite);
+}
+
+model_s *LoadMapSprite(const char *name) {
+  C().record(ClientCall::Main, 89, Text(name));
+  return C().spriteModel(C().loadSprite(name));
+}
+
 }  // namespace
 
 // --- ClientHost -------------------------------------------------------------------
@@ -562,6 +673,20 @@ void ClientHost::buildTable() {
   table_.draw_text_char = DrawTextChar;
   table_.play_music = PlayMusic;
   table_.fill_rgba_blend = FillRGBABlend;
+  table_.get_sprite_model = GetSpriteModel;
+  table_.load_map_sprite = LoadMapSprite;
+  triangle_.render_mode = TriRenderMode;
+  triangle_.begin = TriBegin;
+  triangle_.end = TriEnd;
+  triangle_.color4f = TriColor4f;
+  triangle_.tex_coord2f = TriTexCoord2f;
+  triangle_.vertex3fv = TriVertex3fv;
+  triangle_.vertex3f = TriVertex3f;
+  triangle_.cull_face = TriCullFace;
+  triangle_.sprite_texture = TriSpriteTexture;
+  triangle_.world_to_screen = TriWorldToScreen;
+  triangle_.fog = TriFog;
+  triangle_.fog_params = TriFogParams;
   buildStudioServices();
   buildEventServices();
 }
@@ -572,6 +697,7 @@ void ClientHost::offerFilteredCommands() {
 }
 
 void ClientHost::record(ClientCall::Table table, int slot, std::string detail) {
+  if (!logCalls) return;
   calls.push_back({table, slot, std::move(detail)});
 }
 
@@ -593,6 +719,8 @@ void ClientHost::clearLogs() {
   filteredCommands.clear();
   music.clear();
   demoRecords.clear();
+  primitives.clear();
+  fogs.clear();
   keyEvents.clear();
 }
 
@@ -622,6 +750,21 @@ HSPRITE ClientHost::loadSprite(const char *path) {
     if (spriteLoads[i] == path) return static_cast<HSPRITE>(i + 1);
   spriteLoads.emplace_back(path);
   return static_cast<HSPRITE>(spriteLoads.size());
+}
+
+model_s *ClientHost::spriteModel(HSPRITE sprite) {
+  const std::string *path = spritePath(sprite);
+  if (!path) return nullptr;
+  std::unique_ptr<model_s> &model = sprite_models_[sprite];
+  if (!model) {
+    model = std::make_unique<model_s>();
+    std::memset(model.get(), 0, sizeof(model_s));
+    std::snprintf(model->name, sizeof(model->name), "%s", path->c_str());
+    model->type = 1;
+  }
+  const auto frames = spriteFrames.find(*path);
+  model->numframes = frames == spriteFrames.end() ? 1 : frames->second;
+  return model.get();
 }
 
 const std::string *ClientHost::spritePath(HSPRITE sprite) const {

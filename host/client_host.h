@@ -185,7 +185,10 @@ class ClientHost {
   // The one screen of 640 x 480 with 8-pixel characters 12 high.
   void setScreen(int width, int height, int char_width = 8, int char_height = 12);
 
-  // What the library asked for.
+  // What the library asked for. Benchmarks switch `logCalls` off: then no
+  // call, primitive or fog is kept and the slots a frame of particles uses
+  // cost no more than an engine's.
+  bool logCalls = true;
   std::vector<ClientCall> calls;
   std::vector<ClientDraw> draws;
   std::vector<std::string> printed;           // console prints, formatted
@@ -240,6 +243,42 @@ class ClientHost {
   std::vector<WorldBox> worldBoxes;
   int waterEntity = -1;  // entry 58
   pmtrace_s lastTrace{};
+
+  // The triangle services (entries 1 to 13 and 19). Each primitive between
+  // begin and end is kept with the render mode, face culling, colour and
+  // texture in force when it began, and its vertices with their texture
+  // coordinates. A sprite texture is refused for a frame the sprite lacks.
+  struct TriangleVertex {
+    float s = 0, t = 0;
+    Vector position{0, 0, 0};
+  };
+  struct ClientPrimitive {
+    int kind = 0;
+    int renderMode = 0;
+    int cullFace = 0;
+    float colour[4] = {0, 0, 0, 0};
+    const model_s *texture = nullptr;
+    int frame = 0;
+    std::vector<TriangleVertex> vertices;
+  };
+  std::vector<ClientPrimitive> primitives;
+  ClientPrimitive triangleState;  // what the next primitive begins with
+  bool primitiveOpen = false;
+  float texCoord[2] = {0, 0};
+  // Fog switched through entry 13, in order; fog parameters (entry 19) last set.
+  struct ClientFog {
+    Vector colour{0, 0, 0};
+    float start = 0, end = 0;
+    int on = 0;
+  };
+  std::vector<ClientFog> fogs;
+  float fogDensity = 0;
+  int fogSkyBox = 0;
+  // Sprites as models (entries 62 and 89): frame counts by path, 1 unless given.
+  std::map<std::string, int> spriteFrames;
+  model_s *spriteModel(HSPRITE sprite);
+  // Dynamic lights by key (effects entry 64), cleared when asked for again.
+  std::map<int, dlight_s> dlights;
 
   // Studio slots called, in order (a shorthand of `calls`).
   std::vector<int> studioCalls() const;
@@ -349,6 +388,7 @@ class ClientHost {
   std::map<std::string, std::vector<uint8_t>> group_files_;
   std::map<int, std::unique_ptr<cl_entity_s>> entities_;
   std::unique_ptr<model_s> world_model_;
+  std::map<HSPRITE, std::unique_ptr<model_s>> sprite_models_;
   std::vector<char> world_entities_;
   std::vector<void *> allocations_;
   friend struct ClientStudioServices;

@@ -165,11 +165,11 @@ struct ClientStudioServices {
 
   // Main-table and triangle slots the renderer uses.
   static cl_entity_s *EntityByIndex(int index) {
-    C().record(ClientCall::Main, 53, Words(index));
+    if (C().logCalls) C().record(ClientCall::Main, 53, Words(index));
     return C().entity(index);
   }
   static cl_entity_s *LocalPlayer() {
-    C().record(ClientCall::Main, 51, {});
+    if (C().logCalls) C().record(ClientCall::Main, 51, {});
     return C().localPlayer > 0 ? C().entity(C().localPlayer) : nullptr;
   }
   static cl_entity_s *ViewModel() {
@@ -177,13 +177,13 @@ struct ClientStudioServices {
     return &C().viewModel;
   }
   static float RandomFloat(float low, float high) {
-    C().record(ClientCall::Main, 67, Words(low, high));
+    if (C().logCalls) C().record(ClientCall::Main, 67, Words(low, high));
     return NextRandomFloat(C().randomState, C().scriptedLongs, C().scriptedFloats, low, high);
   }
   static void CalcShake() { C().record(ClientCall::Main, 55, {}); }
   static void ApplyShake(float *, float *, float factor) { C().record(ClientCall::Main, 56, Words(factor)); }
   static int PointContents(const float *point, int *true_contents) {
-    C().record(ClientCall::Main, 57, Words(point[0], point[1], point[2]));
+    if (C().logCalls) C().record(ClientCall::Main, 57, Words(point[0], point[1], point[2]));
     const int contents = ContentsOfBoxes(C().worldBoxes, Vector(point));
     if (true_contents) *true_contents = contents;
     return contents;
@@ -193,7 +193,7 @@ struct ClientStudioServices {
     return C().waterEntity;
   }
   static pmtrace_s *TraceLine(const float *start, const float *end, int flags, int hull, int ignore) {
-    C().record(ClientCall::Main, 59, Words(flags, hull, ignore));
+    if (C().logCalls) C().record(ClientCall::Main, 59, Words(flags, hull, ignore));
     const BoxSweep sweep = SweepSolidBoxes(C().worldBoxes, Vector(start), Vector(end), hull);
     pmtrace_s &trace = C().lastTrace;
     trace = pmtrace_s{};
@@ -213,12 +213,6 @@ struct ClientStudioServices {
     for (int i = 1; name && C().model(i); ++i)
       if (std::strcmp(C().model(i)->name, name) == 0) return i;
     return 0;
-  }
-  static void RenderMode(int mode) { C().record(ClientCall::Triangle, 1, Words(mode)); }
-  static void CullFace(int style) { C().record(ClientCall::Triangle, 10, Words(style)); }
-  static int SpriteTexture(model_s *, int frame) {
-    C().record(ClientCall::Triangle, 11, Words(frame));
-    return 1;
   }
 };
 
@@ -277,9 +271,6 @@ void ClientHost::buildStudioServices() {
   table_.trace_line = S::TraceLine;
   table_.weapon_anim = S::WeaponAnim;
   events_.find_model_index = S::FindModelIndex;
-  triangle_.render_mode = S::RenderMode;
-  triangle_.cull_face = S::CullFace;
-  triangle_.sprite_texture = S::SpriteTexture;
 }
 
 int ClientHost::addStudioModelBytes(const std::string &path, std::vector<uint8_t> bytes) {

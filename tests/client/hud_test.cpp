@@ -36,7 +36,7 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "Detpack",  "BuildSt",   "RandomPC", "ServerName", "Spectator", "AllowSpec", "BumpLight", "VGUIMenu",
       "CurWeapon", "WeaponList", "AmmoPickup", "WeapPickup", "ItemPickup", "HideWeapon", "AmmoX", "Health", "Damage", "SayText", "Geiger", "Train", "Battery", "Flashlight", "FlashBat",
       "HudText", "GameTitle", "StatusText", "StatusValue", "DeathMsg", "SecAmmoVal", "SecAmmoIcon", "TextMsg",
-      "StatusIcon", "MOTD", "ScoreInfo", "TeamScore", "TeamInfo", "ShowMenu"};
+      "StatusIcon", "MOTD", "ScoreInfo", "TeamScore", "TeamInfo", "Particle", "ShowMenu"};
   EXPECT_EQ(host.hookOrder(), hooks);
 
   const std::vector<std::string> variables = {
@@ -125,7 +125,7 @@ TEST_F(ClientTest, MissingDigitSpritesWarnAndQuitOnlyWhereTheEngineShowedTheBox)
   host.files.addFile("sprites/hud.txt", DigitSpriteList({640}, /*with_zero=*/false));
   StartUp();
   EXPECT_EQ(gHUD.m_numberZeroIndex, -1);
-  EXPECT_EQ(host.printed, std::vector<std::string>{kWarning});
+  EXPECT_EQ(host.printed, (std::vector<std::string>{"Hooking Particle message\n", kWarning}));
   EXPECT_EQ(std::count(host.localCommands.begin(), host.localCommands.end(), "quit\n"), 0);
 
   MobilityTable mobility(MOBILITY_API_VERSION);

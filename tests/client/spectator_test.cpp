@@ -1,6 +1,7 @@
 // The spectator element: its modes and watched player as the keys change
 // them, the broadcast director's commands and camera paths, the console
-// commands and the start position found in the level's entity text.
+// commands, the start position found in the level's entity text, and the
+// overview map: its file, its tiles and its icons.
 #include <cmath>
 
 #include "client_fixture.h"
@@ -251,6 +252,210 @@ TEST_F(SpectatorTest, StartPositionFromTheLevelsEntities) {
   host.setWorldEntities("{\n\"classname\" \"info_player_start\"\n\"origin\"\n");
   host.deliverMessage("ResetHUD", {});
   EXPECT_EQ(host.developerPrinted.back(), "UTIL_FindEntityInMap: EOF without closing brace\n");
+}
+
+// --- overview map -------------------------------------------------------------------------
+
+using Primitive = vt::host::ClientHost::ClientPrimitive;
+
+class OverviewTest : public SpectatorTest {
+ protected:
+  void SetUp() override {
+    SpectatorTest::SetUp();
+    v_angles = Vector(0, 0, 0);
+    gHUD.m_spectator.m_drawPass = 0;
+    g_iUser1 = OBS_MAP_FREE;
+    g_iUser2 = 3;
+  }
+  void TearDown() override {
+    g_PlayerExtraInfo[3].teamnumber = 0;
+    v_angles = Vector(0, 0, 0);
+    gHUD.m_spectator.m_drawPass = 0;
+    SpectatorTest::TearDown();
+  }
+  // A level with this overview file (none: without one), as a new map reads it.
+  void EnterLevel(const std::string &name, const char *overview) {
+    if (overview) host.files.addFile("overviews/" + name + ".txt", overview);
+    host.levelName = "maps/" + name + ".bsp";
+    host.deliverMessage("ResetHUD", {});
+  }
+  std::vector<const Primitive *> Drawn(const char *sprite, int kind = 2) {
+    std::vector<const Primitive *> found;
+    for (const Primitive &primitive : host.primitives)
+      if (primitive.kind == kind && primitive.texture && std::string(primitive.texture->name) == sprite)
+        found.push_back(&primitive);
+    return found;
+  }
+  void DrawMap() {
+    host.primitives.clear();
+    HUD_DrawNormalTriangles();
+  }
+  static void ExpectNear(const Vector &actual, const Vector &expected) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-3) << "component " << i;
+  }
+};
+
+TEST_F(OverviewTest, OverviewFileAsTable) {
+  host.spriteFrames["overviews/dust.bmp"] = 12;
+  EnterLevel("dust",
+             "// the dust overview\n"
+             "global\n{\n ZOOM 2.5\n origin 100 -200 50\n rotated 1\n inset 10 20 300 200\n}\n"
+             "layer\n{\n image \"overviews/dust.bmp\"\n height 64\n}\n");
+  const overviewInfo_t &overview = gHUD.m_spectator.m_overview;
+  EXPECT_STREQ(overview.map, "maps/dust.bsp");
+  EXPECT_EQ(overview.zoom, 2.5f);
+  EXPECT_EQ(overview.origin, Vector(100, -200, 50));
+  EXPECT_EQ(overview.rotated, 1);
+  EXPECT_EQ(overview.insetWindowX, 10);
+  EXPECT_EQ(overview.insetWindowY, 20);
+  EXPECT_EQ(overview.insetWindowWidth, 300);
+  EXPECT_EQ(overview.insetWindowHeight, 200);
+  EXPECT_EQ(overview.layers, 1);
+  EXPECT_EQ(overview.layersHeights[0], 64);
+  EXPECT_STREQ(overview.layersImages[0], "overviews/dust.bmp");
+  EXPECT_EQ(gHUD.m_spectator.m_overviewZoom, 2.5f);
+  EXPECT_EQ(gHUD.m_spectator.m_overviewCenter, Vector(100, -200, 50));
+  ASSERT_NE(gHUD.m_spectator.m_mapSprite, nullptr);
+  EXPECT_STREQ(gHUD.m_spectator.m_mapSprite->name, "overviews/dust.bmp");
+
+  struct Case {
+    const char *file;  // null: no file
+    bool read;
+    const char *told;  // on the console, or (no file) the developer's
+    float zoom;
+    int layers;
+  } const cases[] = {
+      {nullptr, false, "Couldn't open file overviews/x.txt. Using default values for overiew mode.\n", 1, 0},
+      {"layer { image a height 1 } layer { image b }", false,
+       "Error parsing overview file overviews/x.txt. ( too many layers )\n", 1, 1},
+      {"global zoom 2", false, "Error parsing overview file overviews/x.txt. (expected { )\n", 1, 0},
+      {"global { zoom 2 tilt 5 }", false, "Error parsing overview file overviews/x.txt. (tilt unkown)\n", 2, 0},
+      {"layer { image a depth 5 }", false, "Error parsing overview file overviews/x.txt. (depth unkown)\n", 1, 0},
+      {"global { zoom 3", true, "", 3, 0},
+      {"global { inset 1e20 -1e20 nan 5 } map { zoom 9 }", true, "", 1, 0},
+  };
+  CHudSpectator &spectator = gHUD.m_spectator;
+  for (const Case &c : cases) {
+    host.files.addFile("overviews/x.txt", c.file ? c.file : "");
+    if (!c.file) host.files.removeFile("overviews/x.txt");
+    host.levelName = "maps/x.bsp";
+    host.printed.clear();
+    host.developerPrinted.clear();
+    spectator.m_overviewZoom = 7;
+    EXPECT_EQ(spectator.ParseOverviewFile(), c.read) << c.told;
+    const std::vector<std::string> &told = c.file ? host.printed : host.developerPrinted;
+    EXPECT_EQ(told.empty() ? "" : told.back(), c.told);
+    EXPECT_EQ(spectator.m_overview.zoom, c.zoom) << c.told;
+    EXPECT_EQ(spectator.m_overview.layers, c.layers) << c.told;
+    EXPECT_EQ(spectator.m_overviewZoom, c.read ? c.zoom : 7) << "the map view keeps its zoom on a failure";
+  }
+  EXPECT_EQ(spectator.m_overview.insetWindowX, 2147483647);
+  EXPECT_EQ(spectator.m_overview.insetWindowY, -2147483647 - 1);
+  EXPECT_EQ(spectator.m_overview.insetWindowWidth, 0);
+  EXPECT_EQ(spectator.m_overview.insetWindowHeight, 5);
+
+  host.levelName.clear();
+  host.developerPrinted.clear();
+  EXPECT_FALSE(spectator.ParseOverviewFile());
+  EXPECT_TRUE(host.developerPrinted.empty());
+}
+
+TEST_F(OverviewTest, PictureTilesAndTheirHeight) {
+  EnterLevel("plain", nullptr);
+  DrawMap();
+  std::vector<const Primitive *> tiles = Drawn("sprites/tile.spr");
+  ASSERT_EQ(tiles.size(), 48u) << "8 x 6 tiles of the tile sprite";
+  EXPECT_EQ(tiles[0]->renderMode, 2);
+  EXPECT_EQ(tiles[0]->frame, 0);
+  const Vector first[] = {{3072, 4096, 0}, {2048, 4096, 0}, {2048, 3072, 0}, {3072, 3072, 0}};
+  const Vector last[] = {{-2048, -3072, 0}, {-3072, -3072, 0}, {-3072, -4096, 0}, {-2048, -4096, 0}};
+  for (int i = 0; i < 4; ++i) {
+    ExpectNear(tiles[0]->vertices[i].position, first[i]);
+    ExpectNear(tiles[47]->vertices[i].position, last[i]);
+  }
+  EXPECT_EQ(tiles[0]->vertices[1].s, 0);
+  EXPECT_EQ(tiles[0]->vertices[1].t, 1) << "the picture turned against the rotated layout";
+
+  host.spriteFrames["overviews/big.bmp"] = 48;
+  EnterLevel("big", "global { zoom 2 origin 1000 2000 0 rotated 1 } layer { image overviews/big.bmp height 64 }");
+  struct Case {
+    float pitch, height;
+  } const pitches[] = {{0, 64}, {45, 32}, {90, 0}};
+  for (const Case &c : pitches) {
+    v_angles = Vector(c.pitch, 0, 0);
+    DrawMap();
+    tiles = Drawn("overviews/big.bmp");
+    ASSERT_EQ(tiles.size(), 48u) << "48 frames: 8 x 6";
+    for (size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(tiles[i]->frame, static_cast<int>(i));
+    ExpectNear(tiles[0]->vertices[0].position, Vector(-1048, 3536, c.height));
+    ExpectNear(tiles[0]->vertices[2].position, Vector(-536, 3024, c.height));
+  }
+
+  host.spriteFrames["overviews/small.bmp"] = 12;
+  EnterLevel("small", "layer { image overviews/small.bmp }");
+  DrawMap();
+  EXPECT_EQ(Drawn("overviews/small.bmp").size(), 12u) << "12 frames: 4 x 3";
+
+  struct Pass {
+    int mode, pass, pip;
+    bool drawn;
+  } const passes[] = {{OBS_MAP_CHASE, 0, 1, true}, {OBS_IN_EYE, 0, 1, false}, {OBS_IN_EYE, 1, 2, false},
+                      {OBS_IN_EYE, 1, 3, true},    {0, 0, 1, false}};
+  for (const Pass &p : passes) {
+    g_iUser1 = p.mode;
+    gHUD.m_spectator.m_drawPass = p.pass;
+    host.command("spec_pip " + std::to_string(p.pip));
+    DrawMap();
+    EXPECT_EQ(!Drawn("overviews/small.bmp").empty(), p.drawn) << p.mode << " " << p.pass << " " << p.pip;
+  }
+}
+
+TEST_F(OverviewTest, PlayerIconsLastAFrameAndDeathIconsTwoSeconds) {
+  EnterLevel("plain", nullptr);
+  g_PlayerExtraInfo[3].teamnumber = 2;
+  host.command("spec_pip 1");
+  host.clientTime = 50;
+  EXPECT_EQ(HUD_AddEntity(1, host.entity(3), "models/player.mdl"), 1);
+  EXPECT_EQ(HUD_AddEntity(0, host.entity(7), "models/player.mdl"), 1) << "not a player: no icon";
+  DrawMap();
+  const std::vector<const Primitive *> icons = Drawn("sprites/iplayerred.spr");
+  ASSERT_EQ(icons.size(), 1u) << "team 2 is red";
+  EXPECT_EQ(icons[0]->vertices[0].position, Vector(364, -64, 0));
+  EXPECT_EQ(icons[0]->vertices[0].s, 1);
+  const std::vector<const Primitive *> beams = Drawn("sprites/laserbeam.spr");
+  ASSERT_EQ(beams.size(), 2u);
+  EXPECT_EQ(beams[0]->renderMode, 5);
+  EXPECT_FLOAT_EQ(beams[0]->colour[3], 0.3f);
+  EXPECT_EQ(beams[0]->vertices[0].position, Vector(304, 4, -1));
+  EXPECT_EQ(Drawn("sprites/camera.spr", 0).size(), 1u) << "the inset's view cone";
+  // In front of the viewer, who looks along x from the origin: the name goes under the icon.
+  EXPECT_EQ(gHUD.m_spectator.m_labelPos[2][2], 1);
+  EXPECT_EQ(gHUD.m_spectator.m_labelPos[2][0], 320);
+  EXPECT_GT(gHUD.m_spectator.m_labelPos[2][1], 240);
+  EXPECT_EQ(gHUD.m_spectator.m_labelPos[6][2], -1);
+
+  DrawMap();
+  EXPECT_TRUE(Drawn("sprites/iplayerred.spr").empty()) << "not handed over again: gone";
+
+  host.deliverMessage("DeathMsg", {1, 7, 'g', 0});
+  // Drawn until the first frame after its two seconds, which it ends.
+  for (float time : {51.0f, 51.9f, 52.1f}) {
+    host.clientTime = time;
+    DrawMap();
+    EXPECT_EQ(Drawn("sprites/iplayerdead.spr").size(), 1u) << time;
+  }
+  DrawMap();
+  EXPECT_TRUE(Drawn("sprites/iplayerdead.spr").empty());
+
+  host.command("spec_drawcone 0");
+  host.entity(3)->curstate.solid = 0;
+  EXPECT_FALSE(gHUD.m_spectator.AddOverviewEntity(1, host.entity(3), ""));
+  host.entity(3)->curstate.solid = 3;
+  for (int i = 0; i < MAX_OVERVIEW_ENTITIES; ++i) EXPECT_TRUE(gHUD.m_spectator.AddOverviewEntity(1, host.entity(3), ""));
+  EXPECT_FALSE(gHUD.m_spectator.AddOverviewEntity(1, host.entity(3), "")) << "every marker taken";
+  DrawMap();
+  EXPECT_TRUE(Drawn("sprites/camera.spr", 0).empty());
+  EXPECT_TRUE(gHUD.m_spectator.AddOverviewEntity(1, host.entity(3), "")) << "drawn icons make room";
 }
 
 }  // namespace
