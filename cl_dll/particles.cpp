@@ -27,10 +27,11 @@ constexpr int kParticleTokenSize = 1024;
 constexpr int kParticleFileUse = 5;
 
 // Whole degrees of an angle, brought into 0..359 so the table is never read
-// outside; an angle that is no number reads as 0.
+// outside; an angle that is no number, or no finite one, reads as 0.
 int WholeDegrees(float angle) {
-  if (!(angle == angle)) return 0;
-  int degrees = static_cast<int>(std::fmod(angle, 360.0f));
+  const float turned = std::fmod(angle, 360.0f);
+  if (!(turned == turned)) return 0;
+  int degrees = static_cast<int>(turned);
   if (degrees < 0) degrees += 360;
   return degrees;
 }

@@ -4,6 +4,8 @@
 // per item is the cost of one particle's update and draw.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "cl_services.h"
 #include "client_host.h"
 #include "hud.h"
@@ -34,6 +36,10 @@ void BM_ParticleFrame(benchmark::State &state) {
     return;
   }
   host.logCalls = false;
+  // The particles' clock remembers the last frame's time: every run goes on
+  // from where the last one stopped, as the engine's clock would.
+  static float clock = 0;
+  host.clientTime = clock;
   cl_entity_s *emitter = host.entity(5);
   emitter->curstate.body = 1;
   emitter->curstate.origin = Vector(0, 0, 64);
@@ -47,7 +53,12 @@ void BM_ParticleFrame(benchmark::State &state) {
     HUD_DrawTransparentTriangles();
   }
   if (!system || system->ActiveCount() != kMaxParticlesPerSystem) {
-    state.SkipWithError("the pool did not fill");
+    const std::string error = "the pool did not fill: " +
+                              (system ? std::to_string(system->ActiveCount()) + " of " +
+                                            std::to_string(system->PoolSize()) + " live"
+                                      : std::string("no system"));
+    state.SkipWithError(error.c_str());
+    clock = host.clientTime;
     return;
   }
   for (auto _ : state) {
@@ -55,6 +66,7 @@ void BM_ParticleFrame(benchmark::State &state) {
     HUD_DrawTransparentTriangles();
   }
   state.SetItemsProcessed(state.iterations() * system->ActiveCount());
+  clock = host.clientTime;
   HUD_Shutdown();
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
