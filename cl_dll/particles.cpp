@@ -180,7 +180,8 @@ void ParticleType::InitParticle(particle *p, ParticleSystem *system, int layer) 
 
 ParticleSystem::ParticleSystem(int entity_index, const char *file_name) : m_iEntIndex(entity_index) {
   if (!c_bCosTableInit) {
-    for (int i = 0; i < 450; ++i) c_fCosTable[i] = static_cast<float>(std::cos(i * M_PI / 180.0));
+    // In single precision, as every other angle of the client is turned.
+    for (int i = 0; i < 450; ++i) c_fCosTable[i] = std::cos(static_cast<float>(i) * static_cast<float>(M_PI) / 180);
     c_bCosTableInit = true;
   }
   int count = kDefaultParticles;
