@@ -244,6 +244,26 @@ TEST_F(NihilanthTest, AZapBallSpeedsUpAndStrikes) {
   EXPECT_EQ(Heard("weapons/electro4.wav"), 1);
 }
 
+// A volley throws a pair of zap balls per 0.2 s of its second; a think that
+// comes late throws every pair that came due meanwhile, all at once.
+TEST_F(NihilanthTest, ALateThinkThrowsEveryBallPairThatCameDue) {
+  CNihilanth *boss = StartBoss();
+  boss->m_hEnemy = player_;
+  boss->m_posTarget = player_->pev->origin;
+  const size_t ring = Balls().size();
+  boss->m_flShootTime = gpGlobals->time;
+  boss->m_flShootEnd = gpGlobals->time + 1;
+  host.runFrame(0.5f);
+  std::vector<CNihilanthHVR *> zaps;
+  for (CNihilanthHVR *ball : Balls())
+    if (ball->pev->movetype == MOVETYPE_FLY) zaps.push_back(ball);
+  EXPECT_EQ(Balls().size(), ring + 6);
+  ASSERT_EQ(zaps.size(), 6u) << "the pairs due at 0, 0.2 and 0.4 s";
+  for (CNihilanthHVR *zap : zaps) EXPECT_EQ(static_cast<CBaseEntity *>(zap->m_hEnemy), player_);
+  Frames(10);
+  EXPECT_NEAR(boss->m_flShootTime, boss->m_flShootEnd, 1e-4f) << "five pairs in all";
+}
+
 // A teleport ball that reaches its enemy uses the level's target on him; one
 // that hits a wall calls in an ally at the nearest ground node there.
 TEST_F(NihilanthTest, TeleportBallsCarryTheEnemyOffOrSummonAllies) {
