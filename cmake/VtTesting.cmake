@@ -28,6 +28,13 @@ function(vt_add_gtest name)
   # tests' own sources (macro-heavy, compiled by the hundred) build at -O0,
   # which takes about half the time.
   target_compile_options(${name} PRIVATE -O0)
+  # Each test source spends most of its compile on the same headers (GoogleTest,
+  # the game, the host); compiled eight to a unit the sources of a program take
+  # well under half the CPU. So names private to a test source (static, unnamed
+  # namespace) must be unique within its program. A fixture in an unnamed
+  # namespace is fine there; GCC's warning about it assumes a header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VT_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -6,9 +6,8 @@
 
 #include "activity.h"
 #include "cbase.h"
+#include "studio_flags.h"
 
-// Sequence flags.
-enum { STUDIO_LOOPING = 0x0001 };
 // Bone controller and blend types: any axis bit marks a rotation.
 enum { STUDIO_TYPES_ROTATION = 0x38 };
 // Events from this number on are the client's; the server never sees them.

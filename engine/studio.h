@@ -11,6 +11,7 @@
 
 #include "cl_engine.h"
 #include "cl_entity.h"
+#include "studio_flags.h"
 
 enum {
   STUDIO_INTERFACE_VERSION = 1,
@@ -26,9 +27,6 @@ enum {
   STUDIO_RENDER = 1,
   STUDIO_EVENTS = 2,
 };
-
-// Sequence flag: the sequence loops.
-enum { STUDIO_LOOPING = 1 };
 
 // Bone controller and motion types.
 enum {

@@ -52,7 +52,7 @@ class RouteTest : public AiFixture {
 };
 
 // A door of a test class: using it starts a two-second move on its own clock.
-class CTestDoor : public CBaseEntity {
+class CRouteTestDoor : public CBaseEntity {
  public:
   void Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) override {
     ++m_uses;
@@ -249,9 +249,9 @@ TEST_F(RouteTest, AMovingBlockerIsWaitedForAStaticOneFailsTheMove) {
 
 TEST_F(RouteTest, ADoorOnALinkIsOpenedAndWaitedFor) {
   CTestMonster *m = Walker(Vector(0, 0, 0));
-  CTestDoor *door = Make<CTestDoor>("func_door", "gate");
-  CTestDoor *twin = Make<CTestDoor>("func_door", "gate");
-  CTestDoor *other = Make<CTestDoor>("func_button", "gate");
+  CRouteTestDoor *door = Make<CRouteTestDoor>("func_door", "gate");
+  CRouteTestDoor *twin = Make<CRouteTestDoor>("func_door", "gate");
+  CRouteTestDoor *other = Make<CRouteTestDoor>("func_button", "gate");
   host.globals().time = 5;
   EXPECT_FLOAT_EQ(m->OpenDoorAndWait(door->pev), 7) << "now plus the door's travel";
   EXPECT_EQ(door->m_uses, 1);

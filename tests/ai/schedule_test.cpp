@@ -187,13 +187,13 @@ TEST_F(ScheduleTest, GetScheduleByStateAndConditions) {
 
 // One row per schedule: name, tasks as "number" or "number:data", interrupt
 // mask, sound mask. The rows follow the list order.
-struct ScheduleRow {
+struct AiScheduleRow {
   const char *name;
   const char *tasks;
   int interrupts;
   int sounds;
 };
-const ScheduleRow kDefaultSchedules[] = {
+const AiScheduleRow kDefaultSchedules[] = {
     {"IdleStand", "84 57:1 1:5", 0x78344, 0x7f},
     {"Idle Trigger", "84 57:1 1:5", 0x300, 0},
     {"Idle Walk", "19:9999 89", 0x78340, 0x59},
@@ -248,7 +248,7 @@ TEST(DefaultSchedules, TheListHoldsEachScheduleAsWritten) {
   ASSERT_EQ(CBaseMonster::m_scheduleCount, static_cast<int>(ARRAYSIZE(kDefaultSchedules)));
   for (int i = 0; i < CBaseMonster::m_scheduleCount; ++i) {
     const Schedule_t &s = *CBaseMonster::m_scheduleList[i];
-    const ScheduleRow &row = kDefaultSchedules[i];
+    const AiScheduleRow &row = kDefaultSchedules[i];
     EXPECT_STREQ(s.pName, row.name) << i;
     EXPECT_EQ(TaskText(s), row.tasks) << row.name;
     EXPECT_EQ(s.iInterruptMask, row.interrupts) << row.name;

@@ -37,8 +37,6 @@ QV7zFileSpec qv_file(const std::u16string &name, const std::string &text) {
 
 QVBytes qv_bytes(std::initializer_list<uint8_t> list) { return QVBytes(list); }
 
-void qv_append(QVBytes *out, const QVBytes &more) { out->insert(out->end(), more.begin(), more.end()); }
-
 // A header with one packed stream of `packed` bytes, one folder given as raw
 // bytes, its unpack sizes, and one file "f" using it.
 QVBytes qv_one_folder_header(uint64_t packed, const QVBytes &folder, const std::vector<uint64_t> &unpackSizes) {

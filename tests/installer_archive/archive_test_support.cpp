@@ -150,8 +150,6 @@ void qv_put64(QVBytes *out, uint64_t v) {
   qv_put32(out, static_cast<uint32_t>(v >> 32));
 }
 
-void qv_append(QVBytes *out, const std::string &text) { out->insert(out->end(), text.begin(), text.end()); }
-void qv_append(QVBytes *out, const QVBytes &bytes) { out->insert(out->end(), bytes.begin(), bytes.end()); }
 
 uint32_t qv_crc(const QVBytes &bytes) {
   return static_cast<uint32_t>(crc32_z(0L, bytes.data(), bytes.size()));
@@ -343,3 +341,6 @@ QVBytes qv_build_7z_copy(const std::vector<QV7zFileSpec> &files) {
   h.push_back(0x00);
   return qv_7z_file(packed, h);
 }
+
+void qv_append(QVBytes *out, const std::string &text) { out->insert(out->end(), text.begin(), text.end()); }
+void qv_append(QVBytes *out, const QVBytes &bytes) { out->insert(out->end(), bytes.begin(), bytes.end()); }

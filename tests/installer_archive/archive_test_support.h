@@ -33,6 +33,9 @@ int qv_run(const std::vector<std::string> &argv, const std::string &cwd, const s
 void qv_write_file(const std::string &path, const QVBytes &bytes);
 void qv_write_text(const std::string &path, const std::string &text);
 QVBytes qv_read_file(const std::string &path);
+// Appends the bytes of `text` or `bytes` to `out`.
+void qv_append(QVBytes *out, const std::string &text);
+void qv_append(QVBytes *out, const QVBytes &bytes);
 bool qv_exists(const std::string &path);
 
 // Every file (with its bytes) and folder (as "<dir>") under `root`, by relative path.

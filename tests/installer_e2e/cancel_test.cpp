@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qve2e;
 
-constexpr double kRunSeconds = 60.0;
 // Enough files that copying, and unpacking (which costs less per file),
 // each take over a second under the sanitizers, many times what a click
 // sent once the phase shows needs to be seen.
@@ -32,8 +31,6 @@ constexpr int kFilesToUnpack = 30000;
 // A cached archive whose digest takes many seconds to compute; sparse, so it
 // costs the disk nothing.
 constexpr long long kHugeArchive = 4LL * 1024 * 1024 * 1024;
-
-const char kCatalogueHead[] = "# game folder, branch, server library, title\n";
 
 // What the script does once the phase is seen: let the reports already
 // posted reach the log, click Cancel, then keep the program serving its

@@ -15,6 +15,11 @@
 
 namespace qve2e {
 
+// Longest a scripted run of the program may take.
+constexpr double kRunSeconds = 60.0;
+// First line of a mod catalogue.
+inline constexpr char kCatalogueHead[] = "# game folder, branch, server library, title\n";
+
 class QVE2EBundleTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qve2e;
 
-constexpr double kRunSeconds = 60.0;
 constexpr long long kSlowRate = 128 * 1024;
 
 // The suite negotiated depends on the TLS libraries of the machine.
@@ -35,8 +34,6 @@ std::string MaskCipherSuite(std::string text) {
 std::string RangeRequest(const std::string &name, long long offset) {
   return "GET /" + name + " range=bytes=" + std::to_string(offset) + "-";
 }
-
-const char kCatalogueHead[] = "# game folder, branch, server library, title\n";
 
 class QVEndToEndTest : public QVE2EBundleTest {
  protected:

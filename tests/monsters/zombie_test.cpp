@@ -7,14 +7,14 @@ namespace {
 
 using ZombieTest = MonsterLevel;
 
-struct HitCase {
+struct ZombieHitCase {
   const char *what;
   int bits;
   float lost;   // of 20 damage
   bool pushed;  // away from the player, who stands at +x
 };
 
-const HitCase kHits[] = {
+const ZombieHitCase kHits[] = {
     {"bullet: three tenths, pushed", DMG_BULLET, 6, true},
     {"slash: all of it, not pushed", DMG_SLASH, 20, false},
     {"bullet with another bit: not a bullet", DMG_BULLET | DMG_SLASH, 20, false},
@@ -24,7 +24,7 @@ TEST_F(ZombieTest, BulletsAloneAreCutAndShove) {
   CBasePlayer *player = StartLevel({{{"classname", "monster_zombie"}, {"origin", "0 0 8"}}}, Vector(600, 0, 37));
   CBaseMonster *zombie = All("monster_zombie").at(0);
   ASSERT_EQ(zombie->pev->health, 50);
-  for (const HitCase &c : kHits) {
+  for (const ZombieHitCase &c : kHits) {
     SCOPED_TRACE(c.what);
     zombie->pev->health = 50;
     zombie->pev->velocity = Vector(0, 0, 0);

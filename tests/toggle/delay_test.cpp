@@ -32,7 +32,7 @@ class DelayTest : public ToggleFixture {
 };
 
 // A master that answers as told.
-class CTestMaster : public CBaseEntity {
+class CDelayTestMaster : public CBaseEntity {
  public:
   int ObjectCaps() override { return FCAP_MASTER; }
   int IsTriggered(CBaseEntity *activator) override { return m_on; }
@@ -147,7 +147,7 @@ TEST_F(DelayTest, KeyValuesOfTheDelay) {
 }
 
 TEST_F(DelayTest, MastersLockTogglesAndDeathmatchStarts) {
-  CTestMaster *master = Make<CTestMaster>("multisource", "gate");
+  CDelayTestMaster *master = Make<CDelayTestMaster>("multisource", "gate");
   CBaseToggle *door = Make<CBaseToggle>("func_door");
   EXPECT_EQ(door->IsLockedByMaster(), 0);  // no master
   door->m_sMaster = host.allocString("gate");

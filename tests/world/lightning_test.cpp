@@ -23,7 +23,7 @@ const NamedFactory kLightningFactories[] = {
     {"func_wall", func_wall},
 };
 
-constexpr const char *kSprite = "sprites/laserbeam.spr";
+constexpr const char *kLightningSprite = "sprites/laserbeam.spr";
 
 // Ends named "a" and "b": a target at (0 0 64) and a wall model around (200 0 64).
 std::string Ends(bool startIsModel, bool endIsModel) {
@@ -35,7 +35,7 @@ std::string Ends(bool startIsModel, bool endIsModel) {
 }
 
 std::string Beam(const std::string &keys) {
-  return std::string(R"({ "classname" "env_beam" "targetname" "zap" "texture" ")") + kSprite + "\" " + keys + " }\n";
+  return std::string(R"({ "classname" "env_beam" "targetname" "zap" "texture" ")") + kLightningSprite + "\" " + keys + " }\n";
 }
 
 class LightningTest : public MapPlayerTest {
@@ -48,7 +48,7 @@ class LightningTest : public MapPlayerTest {
   }
 
   CBeam *Zap() { return static_cast<CBeam *>(NamedObject("zap")); }
-  int SpriteIndex() { return g_engfuncs.precache_model(kSprite); }
+  int SpriteIndex() { return g_engfuncs.precache_model(kLightningSprite); }
   int Index(const char *name) { return ENTINDEX(Named(name)); }
 
   std::vector<vt::host::DecodedMessage> Strikes() const {

@@ -15,7 +15,7 @@ void func_platrot(entvars_t *pev);
 
 namespace {
 
-std::string Text(const Vector &v) {
+std::string OriginText(const Vector &v) {
   return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
 }
 
@@ -25,7 +25,7 @@ class PathTest : public WorldFixture {
   CPathTrack *Node(const std::string &name, const Vector &origin, const std::string &target = "",
                    Keys extra = {}) {
     extra.push_back({"targetname", name});
-    extra.push_back({"origin", Text(origin)});
+    extra.push_back({"origin", OriginText(origin)});
     if (!target.empty()) extra.push_back({"target", target});
     return Object<CPathTrack>(Spawn(path_track, "path_track", extra));
   }
