@@ -259,6 +259,10 @@ const char *const CBigMomma::pFootSounds[] = {"gonarch/gon_step1.wav", "gonarch/
                                               "gonarch/gon_step3.wav"};
 const Schedule_t *const CBigMomma::m_scheduleList[] = {&slBigNode, &slNodeFail};
 
+void CBigMomma::Sound(int channel, const char *sample, int pitch) {
+  EMIT_SOUND_DYN(edict(), channel, sample, 1, ATTN_NORM, 0, pitch);
+}
+
 void CBigMomma::Spawn() {
   Precache();
   g_engfuncs.set_model(edict(), "models/big_mom.mdl");

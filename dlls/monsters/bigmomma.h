@@ -108,9 +108,7 @@ class CBigMomma : public CBaseMonster {
   string_t NodeSequence(int task) const;
   void StartNodeSequence(int task);
   void Slash(const Vector &push);
-  void Sound(int channel, const char *sample, int pitch) {
-    EMIT_SOUND_DYN(edict(), channel, sample, 1, ATTN_NORM, 0, pitch);
-  }
+  void Sound(int channel, const char *sample, int pitch);
 };
 
 extern int gSpitSprite;
