@@ -213,6 +213,12 @@ void CSpiral::Spawn() { GargEffectSpawn(pev); }
 // One splash per tenth of a second of game time, however long the frames:
 // eight turns up the whole height, the radius growing to its full size.
 void CSpiral::Think() {
+  // Only a spiral made with a duration can climb; one a map placed without
+  // it has nothing to show.
+  if (pev->speed <= 0) {
+    UTIL_Remove(this);
+    return;
+  }
   while (gpGlobals->time - pev->dmgtime > 0.1f) {
     const float fraction = 1.0f / pev->speed;
     Vector position = pev->origin;

@@ -190,6 +190,30 @@ TEST_F(GargantuaTest, AStompWaveAcceleratesAlongItsWay) {
   EXPECT_TRUE(zombie->m_bitsDamageType & DMG_SONIC);
 }
 
+// The spiral splashes once every tenth of a second of game time, several in a
+// long frame, climbing its height over its duration; without a duration
+// there is no spiral, and one a map places is gone at once.
+TEST_F(GargantuaTest, ASpiralSplashesEveryTenthOfASecond) {
+  StartLevel({{{"classname", "streak_spiral"}, {"origin", "0 0 100"}}}, Vector(-800, -800, 37));
+  EXPECT_EQ(CSpiral::Create(Vector(0, 0, 0), 100, 50, 0), nullptr);
+  CSpiral *spiral = CSpiral::Create(Vector(200, 0, 0), 150, 100, 1.5f);
+  ASSERT_NE(spiral, nullptr);
+  EXPECT_EQ(spiral->ObjectCaps(), FCAP_DONT_SAVE);
+  edict_t *e = spiral->edict();
+  host.runFrame(0.55f);
+  const size_t first = messages.decodedNamed("streak splash").size();
+  EXPECT_GE(first, 4u);
+  EXPECT_LE(first, 6u);
+  for (int i = 0; i < 5; ++i) host.runFrame(0.5f);
+  const auto splashes = messages.decodedNamed("streak splash");
+  EXPECT_GE(splashes.size(), 14u);
+  EXPECT_LE(splashes.size(), 16u);
+  EXPECT_LT(splashes.front().number("z"), splashes.back().number("z")) << "it climbs";
+  EXPECT_LE(splashes.back().number("z"), 150.125f);
+  EXPECT_TRUE(e->free || (e->v.flags & FL_KILLME));
+  EXPECT_TRUE(All<CBaseEntity>("streak_spiral").empty()) << "the map's spiral too";
+}
+
 // A wave aimed at its own origin runs straight up for no distance.
 TEST_F(GargantuaTest, AStompWithNoWayToGoEndsAtOnce) {
   StartLevel({}, Vector(-800, -800, 37));
