@@ -7,6 +7,7 @@
 
 #include "bigmomma.h"
 #include "monsters_fixture.h"
+#include "save_game.h"
 
 namespace {
 
@@ -169,6 +170,38 @@ TEST_F(BigMommaTest, HerSlashSparesHerCrabs) {
   EXPECT_EQ(player->pev->health, 100 - 50) << "sk_bigmomma_dmg_slash";
   EXPECT_GT(player->pev->velocity.x, 0) << "thrown forward";
   EXPECT_GT(player->pev->velocity.z, 0) << "and up";
+}
+
+// A save keeps her node and her crabs by handle: after a load she still
+// heads for the same node and counts the same crabs.
+TEST_F(BigMommaTest, ASaveKeepsHerNodeAndHerCrabs) {
+  CBasePlayer *player =
+      StartLevel({Momma(Vector(0, 0, 8), "A"), Node("A", "", Vector(600, 0, 0), {{"radius", "64"}, {"health", "50"}})},
+                 Vector(-800, -800, 37));
+  player->pev->flags |= FL_NOTARGET;
+  CBigMomma *momma = It();
+  Frames(3);
+  ASSERT_NE(momma->m_hTargetEnt.Get(), nullptr);
+  momma->LayHeadcrab();
+  momma->LayHeadcrab();
+  ASSERT_EQ(momma->m_crabCount, 2);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+
+  momma = It();
+  CBaseEntity *node = momma->m_hTargetEnt;
+  ASSERT_NE(node, nullptr);
+  EXPECT_STREQ(STRING(node->pev->targetname), "A");
+  EXPECT_EQ(momma->CountCrabs(), 2);
+  for (CBaseMonster *crab : Crabs()) EXPECT_EQ(crab->pev->owner, momma->edict());
+  Crabs().at(0)->TakeDamage(momma->pev, momma->pev, 1000, DMG_CLUB);
+  EXPECT_EQ(momma->m_crabCount, 1);
 }
 
 }  // namespace
