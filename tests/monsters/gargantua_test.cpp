@@ -9,6 +9,7 @@
 #include "effects.h"
 #include "gargantua.h"
 #include "monsters_fixture.h"
+#include "save_game.h"
 #include "weapons.h"
 
 namespace {
@@ -87,6 +88,32 @@ TEST_F(GargantuaTest, FlamesAreHeldByHandle) {
   for (edict_t *e : others) EXPECT_FALSE(e->v.flags & FL_KILLME) << "removed an entity that was never its flame";
   for (const EHANDLE &flame : garg->m_pFlame) EXPECT_EQ(flame.Get(), nullptr);
   for (edict_t *e : others) host.freeEntity(e);
+}
+
+// A game saved mid-sweep comes back with the flames it held, still put out
+// when the sweep ends.
+TEST_F(GargantuaTest, ASaveMidSweepKeepsItsFlames) {
+  CBasePlayer *player = StartLevel({Garg(Vector(0, 0, 8))}, Vector(220, 0, 37));
+  player->pev->health = 10000;
+  for (int frame = 0; frame < 60 && Beams().empty(); ++frame) Frames(1);
+  ASSERT_EQ(Beams().size(), 4u);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+
+  CGargantua *garg = It();
+  ASSERT_EQ(Beams().size(), 4u);
+  for (const EHANDLE &flame : garg->m_pFlame) EXPECT_NE(flame.Get(), nullptr);
+  ASSERT_NE(garg->m_pEyeGlow, nullptr);
+  EXPECT_EQ(garg->m_pEyeGlow->pev->aiment, garg->edict());
+  garg->FlameDestroy();
+  Frames(1);
+  EXPECT_TRUE(Beams().empty());
 }
 
 struct ReachCase {
