@@ -204,4 +204,27 @@ TEST_F(BigMommaTest, ASaveKeepsHerNodeAndHerCrabs) {
   EXPECT_EQ(momma->m_crabCount, 1);
 }
 
+// Her acid lands with a splash that hurts the player but neither her nor her
+// crabs, and leaves its blob on the floor.
+TEST_F(BigMommaTest, HerAcidSparesHerAndHerCrabs) {
+  CBasePlayer *player = StartLevel({Momma(Vector(0, 0, 8))}, Vector(-800, -800, 37));
+  player->pev->flags |= FL_NOTARGET;
+  CBigMomma *momma = It();
+  momma->LayHeadcrab();
+  CBaseMonster *crab = Crabs().at(0);
+  UTIL_SetOrigin(crab->pev, Vector(150, 60, 0));
+  UTIL_SetOrigin(player->pev, Vector(150, -60, 36));
+  const float mommaHealth = momma->pev->health;
+  const float crabHealth = crab->pev->health;
+  CBMortar *blob = CBMortar::Shoot(momma->edict(), Vector(150, 0, 100), Vector(0, 0, -300));
+  ASSERT_NE(blob, nullptr);
+  edict_t *e = blob->edict();
+  for (int i = 0; i < 20 && !e->free && !(e->v.flags & FL_KILLME); ++i) Frames(1);
+  EXPECT_TRUE(e->free || (e->v.flags & FL_KILLME)) << "it bursts on the floor";
+  EXPECT_LT(player->pev->health, 100);
+  EXPECT_EQ(momma->pev->health, mommaHealth);
+  EXPECT_EQ(crab->pev->health, crabHealth);
+  EXPECT_FALSE(messages.decodedNamed("sprite spray").empty());
+}
+
 }  // namespace
