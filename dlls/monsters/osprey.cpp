@@ -93,12 +93,14 @@ int COsprey::Save(CSave &save) {
   return save.WriteFields(VT_SAVE_OWNER "COsprey", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
-// A count of soldiers from a save beyond the table's size keeps to the table.
+// A count of soldiers from a save beyond the table's size keeps to the
+// table; a leg duration that is no positive number ends the leg at once.
 int COsprey::Restore(CRestore &restore) {
   if (!CBaseMonster::Restore(restore)) return 0;
   const int read = restore.ReadFields("COsprey", this, m_SaveData, ARRAYSIZE(m_SaveData));
   if (m_iUnits < 0) m_iUnits = 0;
   if (m_iUnits > kMaxUnits) m_iUnits = kMaxUnits;
+  if (!(std::isfinite(m_dTime) && m_dTime > 0)) m_dTime = 0;
   return read;
 }
 

@@ -3,6 +3,7 @@
 // soldiers live, stops and drops a new soldier into the place of a dead or
 // vanished one, takes hits on its engines and is shot down.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,8 @@ TEST_F(OspreyTest, WithoutSoldiersItLeaves) {
 }
 
 // A soldier count from a damaged save keeps to the aircraft's table: the
-// slots past its soldiers are empty places to fill.
+// slots past its soldiers are empty places to fill. A leg without end from
+// such a save is over at once.
 TEST_F(OspreyTest, ASavedSoldierCountStaysInTheTable) {
   NameHandlers({{"_ZN7COsprey12FindAllThinkEv", HandlerAddress(&COsprey::FindAllThink)},
                 {"_ZN7COsprey8FlyThinkEv", HandlerAddress(&COsprey::FlyThink)},
@@ -237,10 +239,12 @@ TEST_F(OspreyTest, ASavedSoldierCountStaysInTheTable) {
   COsprey *osprey = StartOsprey();
   ASSERT_NE(osprey, nullptr);
   osprey->m_iUnits = 1000;
+  osprey->m_dTime = std::numeric_limits<float>::infinity();
   SaveAndRestore();
   if (HasFatalFailure()) return;
   osprey = All<COsprey>("monster_osprey").at(0);
   EXPECT_EQ(osprey->m_iUnits, COsprey::kMaxUnits);
+  EXPECT_EQ(osprey->m_dTime, 0) << "a leg without end is over";
   EXPECT_TRUE(osprey->HasDead());
   for (int frame = 0; frame < 60 && GoalName(osprey) != "p2"; ++frame) Frames(1);
   EXPECT_EQ(GoalName(osprey), "p2") << "stops to fill the empty places";
