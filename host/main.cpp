@@ -16,13 +16,15 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: veltane-host --game <server library> --map <entity list> [--world <boxes>] [--script <steps>]\n"
-               "                    [--gamedir DIR] [--frames N] [--verbose]\n");
+               "                    [--gamedir DIR] [--frames N] [--verbose] [--digest <file>] [--golden <file>]\n"
+               "  --digest writes the replay digest (the game state every 50 frames) to the file;\n"
+               "  --golden compares the run's digest with the file's and fails at the first frame that differs.\n");
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string game, map, world, script, game_dir;
+  std::string game, map, world, script, game_dir, digest, golden;
   int frames = 10;
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
@@ -39,6 +41,10 @@ int main(int argc, char **argv) {
       game_dir = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
+    } else if (arg == "--digest" && i + 1 < argc) {
+      digest = argv[++i];
+    } else if (arg == "--golden" && i + 1 < argc) {
+      golden = argv[++i];
     } else if (arg == "--verbose") {
       verbose = true;
     } else {
@@ -53,9 +59,11 @@ int main(int argc, char **argv) {
 
   std::vector<vt::host::MapEntity> entities;
   std::vector<vt::host::ScriptStep> steps;
+  vt::host::DigestBlocks goldenBlocks;
   std::string error;
   if (!vt::host::LoadMapFile(map, &entities, &error) ||
-      (!script.empty() && !vt::host::LoadScript(script, &steps, &error))) {
+      (!script.empty() && !vt::host::LoadScript(script, &steps, &error)) ||
+      (!golden.empty() && !vt::host::LoadDigest(golden, &goldenBlocks, &error))) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
   }
@@ -83,12 +91,28 @@ int main(int argc, char **argv) {
   for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());
 
   vt::host::ScriptedRun run(host, messages, stdout);
+  FILE *digestFile = nullptr;
+  if (!digest.empty()) {
+    digestFile = std::fopen(digest.c_str(), "w");
+    if (!digestFile) {
+      std::fprintf(stderr, "veltane-host: cannot write %s\n", digest.c_str());
+      return 1;
+    }
+    run.writeDigest(digestFile);
+  }
+  if (!golden.empty()) run.compareWith(std::move(goldenBlocks));
   const bool played = run.run(steps, &error);
   while (run.frames() < frames) run.frame();
   run.summary();
+  if (digestFile) {
+    const bool written = std::fclose(digestFile) == 0;
+    std::printf("replay digest %s %s\n", written ? "written to" : "could not be written to", digest.c_str());
+    if (!written) return 1;
+  }
+  const bool matched = run.replayVerdict();
   if (!played) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
   }
-  return 0;
+  return matched ? 0 : 1;
 }

@@ -20,6 +20,21 @@ constexpr int kFlagMonster = 32;     // FL_MONSTER
 constexpr unsigned short kButtonAttack = 1;
 constexpr unsigned short kButtonUse = 32;
 constexpr unsigned char kFrameMilliseconds = 100;
+constexpr int kDigestInterval = 50;  // frames between digest blocks
+constexpr double kDigestSteps = 8;   // positions and angles in 1/8 units
+
+// A number rounded to 1/8: n/8 has at most three decimals, so "%.3f" prints
+// it exactly and without a "-0".
+std::string Eighths(float value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(std::llround(value * kDigestSteps)) / kDigestSteps);
+  return text;
+}
+
+std::string EighthsVector(const Vector &v) { return Eighths(v.x) + " " + Eighths(v.y) + " " + Eighths(v.z); }
+
+// The first word of a digest line: the entity's index.
+std::string DigestKey(const std::string &line) { return line.substr(0, line.find(' ')); }
 
 // The lines of a text file split into words; comments ("//") and blank lines
 // left out. False when the file cannot be read.
@@ -105,6 +120,29 @@ bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::st
   return true;
 }
 
+bool LoadDigest(const std::string &path, DigestBlocks *blocks, std::string *error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::vector<std::string> *block = nullptr;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    int frame = 0;
+    if (line.compare(0, 6, "frame ") == 0 && ParseFrames(line.substr(6), &frame)) {
+      block = &(*blocks)[frame];
+    } else if (block) {
+      block->push_back(line);
+    } else {
+      *error = path + ":" + std::to_string(number) + ": an entity line before the first frame";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ScriptedRun::run(const std::vector<ScriptStep> &steps, std::string *error) {
   for (const ScriptStep &s : steps) {
     if (!step(s, error)) {
@@ -167,6 +205,7 @@ void ScriptedRun::frame(unsigned short buttons, float forward) {
   reportEvents();
   reportMovers();
   reportDeaths();
+  if (frames_ % kDigestInterval == 0) digest();
 }
 
 std::string ScriptedRun::nameOf(int index) {
@@ -182,6 +221,11 @@ std::string ScriptedRun::nameOf(int index) {
 void ScriptedRun::reportMessages() {
   for (; seenMessages_ < messages_.messages.size(); ++seenMessages_) {
     const CapturedMessage &m = messages_.messages[seenMessages_];
+    if (m.name == "AmmoX") {
+      const DecodedMessage d = DecodeUserMessage(m.name, m.payload.data(), m.payload.size());
+      ammo_[m.client][static_cast<int>(d.integer("type"))] = static_cast<int>(d.integer("amount"));
+      continue;
+    }
     if (m.name != "WeaponList" && m.name != "WeapPickup" && m.name != "AmmoPickup" && m.name != "ItemPickup") continue;
     const DecodedMessage d = DecodeUserMessage(m.name, m.payload.data(), m.payload.size());
     if (m.name == "WeaponList") {
@@ -242,6 +286,99 @@ void ScriptedRun::reportDeaths() {
     if (!first && at->second && !alive) std::fprintf(out_, "%s was killed\n", nameOf(i).c_str());
     at->second = alive;
   }
+}
+
+void ScriptedRun::writeDigest(FILE *digest) {
+  digestOut_ = digest;
+  std::fprintf(digest,
+               "# veltane-host replay digest: the game state every %d frames, one line per entity with a game object:\n"
+               "# index, class, name, origin, angles, health, flags (hex) and a client's ammunition (type:count).\n"
+               "# Origins, angles and health are rounded to 1/8 unit, so both architectures' float maths agree.\n",
+               kDigestInterval);
+}
+
+void ScriptedRun::compareWith(DigestBlocks golden) {
+  golden_ = std::move(golden);
+  comparing_ = true;
+}
+
+std::vector<std::string> ScriptedRun::digestLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < host_.globals().max_entities; ++i) {
+    edict_t *e = host_.edict(i);
+    if (!e || e->free || !e->private_data) continue;
+    const entvars_t &v = e->v;
+    const std::string classname = host_.string(v.classname);
+    std::string name = nameOf(i);
+    if (v.netname) name = classname + " \"" + name + "\"";
+    char flags[16];
+    std::snprintf(flags, sizeof flags, "%x", static_cast<unsigned>(v.flags));
+    std::string line = std::to_string(i) + " " + name + " origin " + EighthsVector(v.origin) + " angles " +
+                       EighthsVector(v.angles) + " health " + Eighths(v.health) + " flags " + flags;
+    const auto ammo = ammo_.find(i);
+    if (ammo != ammo_.end() && (v.flags & kFlagClient)) {
+      line += " ammo";
+      for (const auto &[type, count] : ammo->second)
+        if (count) line += " " + std::to_string(type) + ":" + std::to_string(count);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void ScriptedRun::digest() {
+  ++digests_;
+  const std::vector<std::string> lines = digestLines();
+  if (digestOut_) {
+    std::fprintf(digestOut_, "frame %d\n", frames_);
+    for (const std::string &line : lines) std::fprintf(digestOut_, "%s\n", line.c_str());
+  }
+  if (!comparing_ || firstDifference_) return;
+  const auto expected = golden_.find(frames_);
+  if (expected == golden_.end()) {
+    firstDifference_ = frames_;
+    std::fprintf(out_, "replay: frame %d is not in the golden file\n", frames_);
+    return;
+  }
+  if (expected->second != lines) {
+    firstDifference_ = frames_;
+    reportDifference(expected->second, lines);
+  }
+}
+
+// Names every entity whose line differs at the first frame that differs:
+// the golden line ("-") and this run's ("+"), matched by entity index.
+void ScriptedRun::reportDifference(const std::vector<std::string> &expected, const std::vector<std::string> &actual) {
+  std::map<std::string, std::pair<std::string, std::string>> byIndex;
+  for (const std::string &line : expected) byIndex[DigestKey(line)].first = line;
+  for (const std::string &line : actual) byIndex[DigestKey(line)].second = line;
+  std::vector<std::pair<int, const std::pair<std::string, std::string> *>> differing;
+  for (const auto &[key, pair] : byIndex)
+    if (pair.first != pair.second) differing.emplace_back(std::atoi(key.c_str()), &pair);
+  std::sort(differing.begin(), differing.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::fprintf(out_, "replay: frame %d differs from the golden file; entities that differ: %zu\n", frames_, differing.size());
+  for (const auto &[index, pair] : differing) {
+    const std::string &named = pair->second.empty() ? pair->first : pair->second;
+    const size_t origin = named.find(" origin ");
+    std::fprintf(out_, "  %s\n", named.substr(0, origin).c_str());
+    std::fprintf(out_, "    - %s\n", pair->first.empty() ? "(absent)" : pair->first.c_str());
+    std::fprintf(out_, "    + %s\n", pair->second.empty() ? "(absent)" : pair->second.c_str());
+  }
+}
+
+bool ScriptedRun::replayVerdict() const {
+  if (!comparing_) return true;
+  if (firstDifference_) {
+    std::fprintf(out_, "replay: differs from the golden file, first at frame %d\n", firstDifference_);
+    return false;
+  }
+  const int last = golden_.empty() ? 0 : golden_.rbegin()->first;
+  if (last > frames_) {
+    std::fprintf(out_, "replay: ended at frame %d before the golden file's frame %d\n", frames_, last);
+    return false;
+  }
+  std::fprintf(out_, "replay: %d digests match the golden file\n", digests_);
+  return true;
 }
 
 void ScriptedRun::summary() const {

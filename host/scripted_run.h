@@ -14,6 +14,13 @@
 //   hold <use|attack> <frames>  holds a button
 //   wait <frames>             stands still
 //   cmd <line>                a client command, then one frame
+//
+// The replay digest: every 50 frames one block of the game state, a line per
+// entity with a game object (index, class, name, origin, angles, health,
+// flags, and for a client the ammunition its HUD was told of), positions and
+// angles rounded to 1/8 unit so that both architectures' float maths agree.
+// A run can write it (a golden file) and compare itself with one, naming the
+// first frame that differs and the entities that differ there.
 
 #include <cstdio>
 #include <map>
@@ -33,6 +40,10 @@ struct ScriptStep {
 };
 bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::string *error);
 
+// A digest file's blocks: frame number -> its entity lines.
+using DigestBlocks = std::map<int, std::vector<std::string>>;
+bool LoadDigest(const std::string &path, DigestBlocks *blocks, std::string *error);
+
 class ScriptedRun {
  public:
   ScriptedRun(Host &host, Messages &messages, FILE *out) : host_(host), messages_(messages), out_(out) {}
@@ -45,6 +56,14 @@ class ScriptedRun {
   // What the run came to, and every alert once with its count.
   void summary() const;
   int frames() const { return frames_; }
+
+  // Every digest block goes to `digest` (with the file's header first).
+  void writeDigest(FILE *digest);
+  // Every digest block is compared with the golden file's block of its frame.
+  void compareWith(DigestBlocks golden);
+  // Says whether the run matched the golden file (every golden block reached
+  // and equal); true when there was nothing to compare.
+  bool replayVerdict() const;
 
  private:
   // A brush entity that moves when used, as first seen and as last seen.
@@ -59,6 +78,9 @@ class ScriptedRun {
   void reportMovers();
   void reportDeaths();
   std::string nameOf(int index);
+  void digest();
+  std::vector<std::string> digestLines();
+  void reportDifference(const std::vector<std::string> &expected, const std::vector<std::string> &actual);
 
   Host &host_;
   Messages &messages_;
@@ -70,6 +92,12 @@ class ScriptedRun {
   std::map<int, std::string> weaponNames_;  // weapon id -> name, from the weapon list
   std::map<int, Mover> movers_;             // by entity index
   std::map<int, bool> alive_;               // players and monsters, by entity index
+  std::map<int, std::map<int, int>> ammo_;  // client index -> ammo type -> count, as last sent
+  FILE *digestOut_ = nullptr;
+  DigestBlocks golden_;
+  bool comparing_ = false;
+  int firstDifference_ = 0;  // the first frame that differed from the golden file, 0 for none
+  int digests_ = 0;          // blocks made so far
 };
 
 }  // namespace vt::host
