@@ -58,6 +58,9 @@ void nihilanth_energy_ball(entvars_t *pev);
 void monster_osprey(entvars_t *pev);
 void env_sprite(entvars_t *pev);
 void beam(entvars_t *pev);
+void monster_scientist(entvars_t *pev);
+void monster_scientist_dead(entvars_t *pev);
+void monster_sitting_scientist(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -124,6 +127,9 @@ inline void *Factory(const std::string &name) {
       {"monster_osprey", monster_osprey},
       {"env_sprite", env_sprite},
       {"beam", beam},
+      {"monster_scientist", monster_scientist},
+      {"monster_scientist_dead", monster_scientist_dead},
+      {"monster_sitting_scientist", monster_sitting_scientist},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -172,6 +178,41 @@ inline void AddModel(vt::host::Host &host, const char *path, const Vector &eyes,
 
 // The observer, the floater, the gunship, the swimmers and the flyers: models
 // with head and gun controllers and the gunship's two gun attachments.
+inline void RegisterScientists(vt::host::Host &host) {
+  // The heal plays the needle out, the shot and the needle back in; the
+  // sitting sequences follow "sitlookleft" in the order the code counts them.
+  static const std::vector<Sequence> kScientist = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"scaredwalk", ACT_WALK_SCARED, 10, true, 60},
+      {"scaredrun", ACT_RUN_SCARED, 10, true, 150},
+      {"crouch", ACT_CROUCH, 5},
+      {"crouchidle", ACT_CROUCHIDLE, 10, true},
+      {"panic", ACT_EXCITED, 10},
+      {"pull_needle", ACT_ARM, 5, false, 0, {{3, 2}}},
+      {"give_shot", ACT_MELEE_ATTACK1, 10, false, 0, {{5, 1}}},
+      {"return_needle", ACT_DISARM, 5, false, 0, {{3, 3}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+      {"lying_on_back", 0},
+      {"lying_on_stomach", 0},
+      {"dead_sitting", 0},
+      {"dead_hang", 0},
+      {"dead_table1", 0},
+      {"dead_table2", 0},
+      {"dead_table3", 0},
+      {"sitlookleft", 0},
+      {"sitlookright", 0},
+      {"sitscared", 0},
+      {"sitting2", 0},
+      {"sitting3", 0},
+  };
+  AddModel(host, "models/scientist.mdl", Vector(0, 0, 50), kScientist, {});
+}
+
 inline void RegisterCreaturesIII(vt::host::Host &host) {
   static const std::vector<Sequence> kGman = {
       {"idle", ACT_IDLE, 10, true},
@@ -379,6 +420,7 @@ inline void RegisterModels(vt::host::Host &host) {
   nihilanth.attachments = {Vector(0, 0, 200), Vector(0, 0, 260), Vector(80, 40, 150), Vector(80, -40, 150)};
   host.addStudioModel("models/nihilanth.mdl", nihilanth);
   AddModel(host, "models/osprey.mdl", Vector(0, 0, 0), {{"fly", 0, 10, true}}, {});
+  RegisterScientists(host);
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and
@@ -389,7 +431,14 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
                      "HG_COVER0 hgrunt/cover\nHG_THROW0 hgrunt/throw\nHG_CHARGE0 hgrunt/charge\n"
                      "HG_TAUNT0 hgrunt/taunt\nHG_CHECK0 hgrunt/check\nHG_QUEST0 hgrunt/quest\n"
                      "HG_IDLE0 hgrunt/idle\nHG_CLEAR0 hgrunt/clear\nHG_ANSWER0 hgrunt/answer\n"
-                     "SLV_ALERT0 aslave/alert\nSLV_IDLE0 aslave/idle\n");
+                     "SLV_ALERT0 aslave/alert\nSLV_IDLE0 aslave/idle\n"
+                     "SC_ANSWER0 scientist/answer\nSC_QUESTION0 scientist/question\nSC_IDLE0 scientist/idle\n"
+                     "SC_STARE0 scientist/stare\nSC_OK0 scientist/ok\nSC_WAIT0 scientist/wait\n"
+                     "SC_STOP0 scientist/stop\nSC_SCARED0 scientist/scared\nSC_HELLO0 scientist/hello\n"
+                     "SC_PHELLO0 scientist/phello\nSC_PIDLE0 scientist/pidle\nSC_PQUEST0 scientist/pquest\n"
+                     "SC_SMELL0 scientist/smell\nSC_WOUND0 scientist/wound\nSC_MORTAL0 scientist/mortal\n"
+                     "SC_POK0 scientist/pok\nSC_SCREAM0 scientist/scream\nSC_HEAL0 scientist/heal\n"
+                     "SC_FEAR0 scientist/fear\nSC_PLFEAR0 scientist/plfear\n");
   static const std::pair<const char *, const char *> kSkill[] = {
       {"skill", "1"},
       {"sk_headcrab_health1", "10"}, {"sk_headcrab_dmg_bite1", "10"}, {"sk_hgrunt_health1", "50"},
@@ -404,6 +453,7 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_gargantua_dmg_stomp1", "50"}, {"sk_bigmomma_health_factor1", "1"}, {"sk_bigmomma_dmg_slash1", "50"},
       {"sk_bigmomma_dmg_blast1", "100"}, {"sk_bigmomma_radius_blast1", "250"},
       {"sk_nihilanth_health1", "800"}, {"sk_nihilanth_zap1", "30"},
+      {"sk_scientist_health1", "20"}, {"sk_scientist_heal1", "25"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -12,6 +12,7 @@
 #include "gamerules.h"
 #include "player_fixture.h"
 #include "save_game.h"
+#include "scientist.h"
 #include "sentences.h"
 #include "soundent.h"
 #include "talkmonster.h"
@@ -126,5 +127,7 @@ class MonsterLevel : public PlayerTest {
     SENTENCEG_Clear();
     WorldGraph.InitGraph();
     CTalkMonster::g_talkWaitTime = 0;
+    // The model override is a console variable, and the console goes with the host.
+    g_psv_override_scientist_mdl = nullptr;
   }
 };

@@ -113,6 +113,22 @@ const ScheduleRow kSchedules[] = {
       {57, ACT_IDLE}},
      0, 0},
     {"monster_bigmomma", "NodeFail", {{97, 10}, {57, ACT_IDLE}}, 0, 0},
+    {"monster_scientist", "Follow", {{59, 43}, {7, 128}}, 0x30300, 0x21},
+    {"monster_scientist", "FaceTarget", {{84, 0}, {32, 0}, {57, ACT_IDLE}, {58, 16}}, 0x10030000, 0x21},
+    {"monster_scientist", "IdleSciStand", {{84, 0}, {57, ACT_IDLE}, {1, 2}, {97, 0}}, 0x10078300, 0x79},
+    {"monster_scientist", "Fear", {{84, 0}, {30, 0}, {108, 0}}, 0x10000, 0},
+    {"monster_scientist", "ScientistCover", {{59, 50}, {84, 0}, {69, 0}, {109, 0}, {85, 179}, {58, 48}}, 0x10000, 0},
+    {"monster_scientist", "ScientistHide",
+     {{59, 50}, {84, 0}, {61, ACT_CROUCH}, {57, ACT_CROUCHIDLE}, {82, 10}}, 0x3001E, 0x20},
+    {"monster_scientist", "ScientistStartle",
+     {{59, 50}, {111, 0.3f}, {84, 0}, {62, ACT_CROUCH}, {111, 0.1f}, {62, ACT_CROUCHIDLE}, {82, 1}}, 0x1001E, 0},
+    {"monster_scientist", "Heal",
+     {{7, 50}, {59, 16}, {28, 0}, {106, 0}, {63, ACT_ARM}, {107, 0}, {63, ACT_DISARM}}, 0, 0},
+    {"monster_scientist", "StopFollowing", {{91, 0}}, 0, 0},
+    {"monster_scientist", "SciPanic", {{84, 0}, {30, 0}, {110, 0}, {62, ACT_EXCITED}, {57, ACT_IDLE}}, 0, 0},
+    {"monster_scientist", "FollowScared", {{59, 16}, {112, 128}}, 0x30300, 0x20},
+    {"monster_scientist", "FaceTargetScared", {{32, 0}, {57, ACT_CROUCHIDLE}, {58, 52}}, 0x30000, 0x20},
+    {"monster_sitting_scientist", "FollowScared", {{59, 16}, {112, 128}}, 0x30300, 0x20},
 };
 
 #undef VT_FIVE_TIMES

@@ -1,0 +1,112 @@
+#pragma once
+// The scientist: a talking ally who follows the player, heals him when he is
+// badly hurt and runs from every fight; its corpse in its poses, and the
+// scientist who sits at his desk, greets and chats.
+#include "talkmonster.h"
+
+// Tasks and schedule types of the scientist, after the talking monster's.
+enum {
+  TASK_SAY_HEAL = TASK_TALK_FACE_PLAYER + 2,
+  TASK_HEAL,
+  TASK_SAY_FEAR,
+  TASK_RUN_PATH_SCARED,
+  TASK_SCREAM,
+  TASK_RANDOM_SCREAM,
+  TASK_MOVE_TO_TARGET_RANGE_SCARED,
+};
+static_assert(TASK_SAY_HEAL == 106 && TASK_MOVE_TO_TARGET_RANGE_SCARED == 112);
+enum {
+  SCHEDULE_HIDE = SCHEDULE_MOVE_AWAY_FAIL + 2,
+  SCHEDULE_FEAR,
+  SCHEDULE_PANIC,
+  SCHEDULE_STARTLE,
+  SCHEDULE_TARGET_CHASE_SCARED,
+  SCHEDULE_TARGET_FACE_SCARED,
+};
+static_assert(SCHEDULE_HIDE == 48 && SCHEDULE_TARGET_FACE_SCARED == 53);
+
+// The server's model override, looked up once it exists; unregistered by the
+// game, so it is null until a server operator defines it.
+extern cvar_t *g_psv_override_scientist_mdl;
+
+class CScientist : public CTalkMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | FCAP_IMPULSE_USE; }
+  int Classify() override { return CLASS_HUMAN_PASSIVE; }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void Killed(entvars_t *attacker, int gib) override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  Activity GetStoppedActivity() override;
+  const Schedule_t *ScheduleFromName(const char *name) override;
+  void StartTask(const Task_t *task) override;
+  void RunTask(const Task_t *task) override;
+  const Schedule_t *GetScheduleOfType(int type) override;
+  const Schedule_t *GetSchedule() override;
+  MONSTERSTATE GetIdealState() override;
+  void SetActivity(Activity activity) override;
+  void SetYawSpeed() override;
+  float CoverRadius() override { return 1200; }
+  int ISoundMask() override;
+  void DeathSound() override { PainSound(); }
+  void PainSound() override;
+  void DeclineFollowing() override;
+  int FriendNumber(int listNumber) override;
+
+  void TalkInit();
+  void Heal();
+  int CanHeal();
+  void Scream();
+  static const char *GetScientistModel();
+
+  float m_painTime;
+  float m_healTime;
+  float m_fearTime;
+
+  static TYPEDESCRIPTION m_SaveData[3];
+  static const Schedule_t *const m_scheduleList[12];
+  static const char *const pPainSounds[5];
+
+ private:
+  const Schedule_t *IdleOrAlertSchedule();
+  const Schedule_t *FollowingSchedule();
+  MONSTERSTATE CombatIdealState();
+  void RunMoveToTargetScared(const Task_t *task);
+};
+
+class CDeadScientist : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Classify() override { return CLASS_HUMAN_PASSIVE; }
+
+  int m_deadPose;
+  static const char *const m_szPoses[7];
+};
+
+class CSittingScientist : public CScientist {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CLASS_HUMAN_PASSIVE; }
+  void SetAnswerQuestion(CTalkMonster *speaker) override;
+  int FriendNumber(int listNumber) override;
+
+  VT_EXPORT void SittingThink();
+  int FIdleSpeak();
+
+  int m_firstSitSequence;
+  int m_headTurn;
+  float m_flResponseDelay;
+
+  static TYPEDESCRIPTION m_SaveData[2];
+
+ private:
+  void LookToward(CBaseEntity *other);
+  void ChooseIdleSequence();
+};
