@@ -134,6 +134,24 @@ TEST_F(ScientistTest, FleesFromAMonsterToCoverAndForgetsItUnseen) {
   EXPECT_EQ(scientist->m_MonsterState, MS_ALERT);
 }
 
+// A danger heard comes before following: he takes cover from it.
+TEST_F(ScientistTest, ADangerHeardSendsAFollowerToCover) {
+  StartLevel({Scientist(Vector(0, 0, 0))}, Vector(-60, 0, 37));
+  CScientist *scientist = All<CScientist>("monster_scientist").at(0);
+  Frames(5);
+  Command(IN_USE);
+  Command(0);
+  ASSERT_TRUE(scientist->m_hTargetEnt);
+  Frames(10);
+  CSoundEnt::InsertSound(AISOUND_DANGER, scientist->pev->origin + Vector(40, 0, 0), 500, 3);
+  bool covers = false;
+  for (int frame = 0; frame < 10 && !covers; ++frame) {
+    Frames(1);
+    covers = std::string(ScheduleName(scientist)) == "TakeCoverFromBestSound";
+  }
+  EXPECT_TRUE(covers) << ScheduleName(scientist);
+}
+
 struct DamageCase {
   const char *what;
   bool byPlayer;
