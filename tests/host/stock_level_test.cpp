@@ -60,7 +60,7 @@ std::string Text(const Vector &v) {
 // The host with its console and messages. The game stays loaded until the
 // process ends, as under an engine: what it keeps for its lifetime (the
 // rules, the node graph) is never unloaded from under it.
-struct LoadedGame {
+struct StockLibraryGame {
   vt::host::Host host;
   // The sample game folder: its skill values give every creature its health.
   vt::host::Console console{std::string(VT_SOURCE_DIR) + "/host/game"};
@@ -118,12 +118,12 @@ class StockLevelTest : public ::testing::Test {
     }
   }
 
-  static LoadedGame *Loaded() {
-    static LoadedGame *const loaded = new LoadedGame;
+  static StockLibraryGame *Loaded() {
+    static StockLibraryGame *const loaded = new StockLibraryGame;
     return loaded;
   }
   vt::host::ScratchFolder folder_;
-  LoadedGame *game_ = Loaded();
+  StockLibraryGame *game_ = Loaded();
   vt::host::Host &host = game_->host;
   vt::host::Console &console = game_->console;
   vt::host::Messages &messages = game_->messages;
