@@ -69,8 +69,9 @@ float SpecVariable(const cvar_t *variable) { return variable ? variable->value :
 
 // Up to three numbers separated by blanks; missing ones 0.
 Vector ReadMapVector(const char *text) {
+  // A vector never needs more than this; the rest of an overlong value is cut.
   char copy[128];
-  std::snprintf(copy, sizeof(copy), "%s", text);
+  std::snprintf(copy, sizeof(copy), "%.*s", static_cast<int>(sizeof(copy) - 1), text);
   float v[3] = {0, 0, 0};
   std::sscanf(copy, "%f %f %f", &v[0], &v[1], &v[2]);
   return Vector(v[0], v[1], v[2]);

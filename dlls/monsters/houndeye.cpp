@@ -449,7 +449,8 @@ const Schedule_t *CHoundeye::GetSchedule() {
     return GetScheduleOfType(SCHEDULE_TAKE_COVER_FROM_ENEMY);
   }
   if (HasConditions(COND_CAN_RANGE_ATTACK1))
-    return GetScheduleOfType(OccupySlot(kHoundAttackSlots) ? SCHEDULE_RANGE_ATTACK1 : SCHED_HOUND_AGITATED);
+    return GetScheduleOfType(OccupySlot(kHoundAttackSlots) ? static_cast<int>(SCHEDULE_RANGE_ATTACK1)
+                                                            : static_cast<int>(SCHED_HOUND_AGITATED));
   return CSquadMonster::GetSchedule();
 }
 

@@ -101,9 +101,13 @@ void NihBeamToPoint(CBaseEntity *entity, int attachment, const Vector &end, cons
   g_engfuncs.message_end();
 }
 
-// Per-level names: the base name and the number.
+// Per-level names: the base name and the number. A map's base name may fill the field; the number is then cut
+// like any overlong name.
 void NihNumbered(char (&out)[CNihilanth::kNameSize], const char *base, int number) {
-  std::snprintf(out, sizeof(out), "%s%d", base, number);
+  char digits[12];
+  std::snprintf(digits, sizeof(digits), "%d", number);
+  UTIL_CopyText(out, sizeof(out), base);
+  UTIL_AppendText(out, sizeof(out), digits);
 }
 
 // A name from a map or a save ends inside its field.

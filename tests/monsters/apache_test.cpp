@@ -129,7 +129,7 @@ TEST_P(ApacheWeaponsTest, GunAndRocketsKeepTheirTiming) {
       rocketsBefore = apache->m_iRockets;
     }
     ASSERT_GT(firstShot, 0) << "the gun never fired";
-    if (c.rocketsWhileGunning) ASSERT_GE(launches.size(), 4u) << "too few rockets to judge";
+    if (c.rocketsWhileGunning) { ASSERT_GE(launches.size(), 4u) << "too few rockets to judge"; }
     for (size_t i = 1; i < launches.size(); ++i) {
       const float gap = launches[i] - launches[i - 1];
       if (i % 2 == 1) {

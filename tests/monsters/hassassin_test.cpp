@@ -96,13 +96,13 @@ TEST_P(AssassinFadeTest, FadesOnlyOnTheHardestSkill) {
     Frames(1);
     const float after = her->pev->renderamt;
     least = std::fmin(least, after);
-    if (after < before) EXPECT_GE(after, std::fmax(20.0f, before - 50)) << "frame " << frame;
-    if (after > before) EXPECT_LE(after, std::fmin(255.0f, before + 50)) << "frame " << frame;
+    if (after < before) { EXPECT_GE(after, std::fmax(20.0f, before - 50)) << "frame " << frame; }
+    if (after > before) { EXPECT_LE(after, std::fmin(255.0f, before + 50)) << "frame " << frame; }
     fadeStarts += before == 255 && after < 255;
     int sounds = 0;
     for (; heard < messages.sounds.size(); ++heard) sounds += messages.sounds[heard].sample == "debris/beamstart1.wav";
     EXPECT_EQ(sounds, before == 255 && after < 255 ? 1 : 0) << "frame " << frame;
-    if (after == 255) EXPECT_EQ(her->pev->rendermode, 0);
+    if (after == 255) { EXPECT_EQ(her->pev->rendermode, 0); }
   }
   if (c.fades) {
     EXPECT_EQ(least, 20);
@@ -164,7 +164,7 @@ TEST_P(AssassinGrenadeTest, ThrowsOnlyOnceFrustratedAtAnEnemyOnTheGround) {
   else player->pev->flags |= FL_ONGROUND;
   EXPECT_EQ(her->CheckRangeAttack2(1, 300) != 0, c.throws);
   EXPECT_EQ(her->m_fThrowGrenade != 0, c.throws);
-  if (c.throws) EXPECT_NE(her->m_vecTossVelocity, Vector(0, 0, 0));
+  if (c.throws) { EXPECT_NE(her->m_vecTossVelocity, Vector(0, 0, 0)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grenades, AssassinGrenadeTest, ::testing::ValuesIn(kGrenades));

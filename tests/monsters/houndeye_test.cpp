@@ -84,7 +84,7 @@ TEST_P(HoundBlastTest, BlastsByPackSizeAndDistance) {
   EXPECT_NEAR(rings[1].number("axisz") - rings[1].number("z"), 960, 1);
   EXPECT_EQ(AlertCount("Unsupported Houndeye SquadSize!\n"), c.unsupported ? 2 : 0) << "once per ring";
   for (CHoundeye *other : hounds)
-    if (other->IsAlive()) EXPECT_EQ(other->pev->health, other->pev->max_health) << "hounds never hurt hounds";
+    if (other->IsAlive()) { EXPECT_EQ(other->pev->health, other->pev->max_health) << "hounds never hurt hounds"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Blasts, HoundBlastTest, ::testing::ValuesIn(kBlasts));

@@ -184,7 +184,7 @@ TEST_P(NihilanthBlowTest, OnlyTheExposedSoftSpotKills) {
   EXPECT_EQ(boss->pev->health, c.health);
   EXPECT_EQ(boss->m_irritation, c.phaseAfter);
   EXPECT_EQ(messages.decodedNamed("blood stream").size(), c.bleeds ? 1u : 0u);
-  if (c.health == 1) EXPECT_EQ(Heard("X/x_"), 0) << "no pain sound";
+  if (c.health == 1) { EXPECT_EQ(Heard("X/x_"), 0) << "no pain sound"; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Blows, NihilanthBlowTest, ::testing::ValuesIn(kBlows));

@@ -137,7 +137,7 @@ TEST_P(OspreyLossTest, ALostSoldierIsReplacedAtTheNextStop) {
   EXPECT_EQ(fresh->m_vecLastPosition, lastSeen);
   EXPECT_EQ(fresh->pev->movetype, MOVETYPE_FLY);
   EXPECT_LT(fresh->pev->velocity.z, 0);
-  if (!GetParam().removed) EXPECT_NE(lost->v.rendermode, 0) << "the dead one fades";
+  if (!GetParam().removed) { EXPECT_NE(lost->v.rendermode, 0) << "the dead one fades"; }
 
   const Vector hovering = osprey->pev->origin;
   int still = 0;

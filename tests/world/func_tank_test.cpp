@@ -108,7 +108,7 @@ TEST_F(TankTest, AutomaticGunTurnsTowardThePlayerWithinItsLimitsAndFiresOnlyAtWh
     for (int i = 0; i < 40; ++i) host.runFrame(kFrame);
     edict_t *gun = GunEdict();
     EXPECT_NEAR(gun->v.angles.y, c.yaw, 0.5f);
-    if (c.yaw == 0) EXPECT_NEAR(gun->v.angles.x, c.pitch, 1);
+    if (c.yaw == 0) { EXPECT_NEAR(gun->v.angles.x, c.pitch, 1); }
     EXPECT_EQ(!ToggleFixture::gUses.empty(), c.fires);
     EXPECT_EQ(!Sent("tracer").empty(), c.fires);
     NextLevel();

@@ -86,8 +86,8 @@ TEST_F(LightningTest, LastingBeamTakesItsEndsWhenTheLevelActivatesThePointEndLea
     EXPECT_EQ(beam->GetType(), c.type);
     EXPECT_EQ(beam->GetStartPos(), c.start);
     EXPECT_EQ(beam->GetEndPos(), c.end);
-    if (c.startEntity) EXPECT_EQ(beam->GetStartEntity(), Index(c.startEntity));
-    if (c.endEntity) EXPECT_EQ(beam->GetEndEntity(), Index(c.endEntity));
+    if (c.startEntity) { EXPECT_EQ(beam->GetStartEntity(), Index(c.startEntity)); }
+    if (c.endEntity) { EXPECT_EQ(beam->GetEndEntity(), Index(c.endEntity)); }
     EXPECT_EQ(beam->GetWidth(), 20);
     EXPECT_EQ(beam->GetNoise(), 5);
     EXPECT_EQ(beam->GetScrollRate(), 35);
