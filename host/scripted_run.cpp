@@ -84,6 +84,7 @@ bool ParseBox(const std::vector<std::string> &words, size_t first, Vector *mins,
 }
 
 bool IsDoor(const char *classname) { return std::strncmp(classname, "func_door", 9) == 0; }
+bool IsLift(const char *classname) { return std::strcmp(classname, "func_plat") == 0; }
 bool IsButton(const char *classname) {
   return std::strcmp(classname, "func_button") == 0 || std::strcmp(classname, "func_rot_button") == 0;
 }
@@ -262,23 +263,42 @@ void ScriptedRun::reportMovers() {
     if (!e || e->free || !e->private_data) continue;
     const char *classname = host_.string(e->v.classname);
     const bool door = IsDoor(classname);
-    if (!door && !IsButton(classname)) continue;
+    const bool lift = IsLift(classname);
+    if (!door && !lift && !IsButton(classname)) continue;
     auto [at, first] = movers_.try_emplace(i);
     Mover &mover = at->second;
-    if (first) mover = {e->v.origin, e->v.angles, e->v.origin, e->v.angles, false};
+    if (first) mover = {e->v.origin, e->v.angles, e->v.origin, e->v.angles, e->v.origin, false};
     const bool moving = e->v.origin != mover.origin || e->v.angles != mover.angles;
     const bool home = e->v.origin == mover.home_origin && e->v.angles == mover.home_angles;
-    if (!door && moving && !mover.moving && mover.origin == mover.home_origin && mover.angles == mover.home_angles)
+    if (!door && !lift && moving && !mover.moving && mover.origin == mover.home_origin && mover.angles == mover.home_angles)
       std::fprintf(out_, "%s pressed\n", nameOf(i).c_str());
     if (door && !moving && mover.moving) std::fprintf(out_, "%s %s\n", nameOf(i).c_str(), home ? "closed" : "opened");
+    if (lift && !moving && mover.moving) {
+      std::fprintf(out_, "%s went %s\n", nameOf(i).c_str(), e->v.origin.z > mover.rest.z ? "up" : "down");
+      mover.rest = e->v.origin;
+    }
     mover.moving = moving;
     mover.origin = e->v.origin;
     mover.angles = e->v.angles;
   }
 }
 
+// Players and monsters that die; breakables that break (their entity goes).
 void ScriptedRun::reportDeaths() {
+  const auto breakable = [this](int index) {
+    edict_t *e = host_.edict(index);
+    return e && !e->free && e->private_data && std::strcmp(host_.string(e->v.classname), "func_breakable") == 0;
+  };
+  for (auto at = breakables_.begin(); at != breakables_.end();) {
+    if (breakable(at->first)) {
+      ++at;
+      continue;
+    }
+    std::fprintf(out_, "%s broke\n", at->second.c_str());
+    at = breakables_.erase(at);
+  }
   for (int i = 1; i < host_.globals().max_entities; ++i) {
+    if (breakable(i) && !breakables_.count(i)) breakables_[i] = nameOf(i);
     edict_t *e = host_.edict(i);
     if (!e || e->free || !e->private_data || !(e->v.flags & (kFlagClient | kFlagMonster))) continue;
     const bool alive = e->v.deadflag == 0 && e->v.health > 0;
@@ -311,6 +331,7 @@ std::vector<std::string> ScriptedRun::digestLines() {
     const std::string classname = host_.string(v.classname);
     std::string name = nameOf(i);
     if (v.netname) name = classname + " \"" + name + "\"";
+    if (name.empty()) name = "(no class)";  // helpers the game makes without a class name, a lift's trigger
     char flags[16];
     std::snprintf(flags, sizeof flags, "%x", static_cast<unsigned>(v.flags));
     std::string line = std::to_string(i) + " " + name + " origin " + EighthsVector(v.origin) + " angles " +

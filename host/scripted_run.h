@@ -69,6 +69,7 @@ class ScriptedRun {
   // A brush entity that moves when used, as first seen and as last seen.
   struct Mover {
     Vector home_origin, home_angles, origin, angles;
+    Vector rest;  // where it last came to rest
     bool moving = false;
   };
 
@@ -92,6 +93,7 @@ class ScriptedRun {
   std::map<int, std::string> weaponNames_;  // weapon id -> name, from the weapon list
   std::map<int, Mover> movers_;             // by entity index
   std::map<int, bool> alive_;               // players and monsters, by entity index
+  std::map<int, std::string> breakables_;   // unbroken breakables by entity index: their names
   std::map<int, std::map<int, int>> ammo_;  // client index -> ammo type -> count, as last sent
   FILE *digestOut_ = nullptr;
   DigestBlocks golden_;
