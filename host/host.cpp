@@ -573,11 +573,8 @@ bool Host::spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report)
     return false;
   }
   e->v.classname = allocString(classname.c_str());
-  if (is_world) {
-    // The level's own brushes: what an engine loading a map makes of the world.
-    e->v.solid = 4;
-    e->v.movetype = 7;
-  }
+  // The level's own brushes: what an engine loading a map makes of the world.
+  if (is_world) e->v.solid = 4;
   factory(&e->v);
   for (const auto &[key, value] : entity.keys) {
     KeyValueData kvd{classname.c_str(), key.c_str(), value.c_str(), 0};

@@ -328,6 +328,7 @@ class Host {
 
   void runPusher(edict_t *e, float frame_time);
   void runMotion(edict_t *e, float frame_time);
+  void checkWater(edict_t *e);
   void runToss(edict_t *e, float frame_time);
   void runStep(edict_t *e, float frame_time);
   TraceResult moveAlongVelocity(edict_t *e, float frame_time);

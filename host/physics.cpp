@@ -171,6 +171,30 @@ void Host::runStep(edict_t *e, float frame_time) {
   touchTriggers(e);
 }
 
+// How deep in a liquid the entity is, as the engine tells the game after a
+// move: 0 dry, 1 at its feet (the bottom of its box), 2 at its waist (the
+// box's middle), 3 at its eyes; `watertype` the liquid, or empty (-1).
+void Host::checkWater(edict_t *e) {
+  constexpr int kContentsEmpty = -1;
+  constexpr int kContentsWater = -3;
+  constexpr int kContentsLava = -5;
+  const auto liquid = [](int contents) { return contents <= kContentsWater && contents >= kContentsLava; };
+  entvars_t &v = e->v;
+  v.waterlevel = 0;
+  v.watertype = kContentsEmpty;
+  Vector point = v.origin;
+  point.z += v.mins.z + 1;
+  const int contents = engine_.point_contents(point);
+  if (!liquid(contents)) return;
+  v.watertype = contents;
+  v.waterlevel = 1;
+  point.z = v.origin.z + (v.mins.z + v.maxs.z) * 0.5f;
+  if (!liquid(engine_.point_contents(point))) return;
+  v.waterlevel = 2;
+  point.z = v.origin.z + v.view_ofs.z;
+  if (liquid(engine_.point_contents(point))) v.waterlevel = 3;
+}
+
 void Host::runMotion(edict_t *e, float frame_time) {
   switch (e->v.movetype) {
     case kMoveTypeToss:
@@ -179,10 +203,12 @@ void Host::runMotion(edict_t *e, float frame_time) {
     case kMoveTypeFlyMissile:
     case kMoveTypeBounceMissile:
       runToss(e, frame_time);
+      if (!Gone(e)) checkWater(e);
       break;
     case kMoveTypeStep:
     case kMoveTypePushStep:
       runStep(e, frame_time);
+      if (!Gone(e)) checkWater(e);
       break;
     case kMoveTypeNoclip:
       e->v.angles = e->v.angles + e->v.avelocity * frame_time;

@@ -73,7 +73,7 @@ float StepToward(float target, float value, float step) {
   return target;
 }
 
-Vector Direction(const Vector &v) { return v.Normalize(); }
+Vector Direction(const Vector &v) { return UnitOrUp(v); }
 
 // A temporary effect sent to the clients that can see `seenFrom`, which
 // need not be where the effect is.

@@ -1,34 +1,15 @@
-// Creatures that mostly watch or drift: the gman in its scripts and the
-// bloater.
+// Creatures that mostly watch or drift: the gman in its scripts, the
+// bloater and the flocking flyers.
 #include <string>
 #include <vector>
 
+#include "aflock.h"
 #include "monsters_fixture.h"
 #include "weapons.h"
 
 namespace {
 
-class AmbientTest : public MonsterLevel {
- protected:
-  static MapKeys Keys(const char *classname, const Vector &at, const MapKeys &more = {}) {
-    MapKeys keys = {{"classname", classname}, {"origin", Text(at)}};
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
-  }
-
-  // Frames of 0.1 s with the player looking along `yaw`; his body turns
-  // with his view, as the engine turns it.
-  void FramesLooking(int count, float yaw) {
-    usercmd_s cmd{};
-    cmd.msec = 100;
-    cmd.view_angles[1] = yaw;
-    for (int i = 0; i < count; ++i) {
-      host.runFrame(0.1f);
-      host.runCommand(1, cmd);
-      UTIL_PlayerByIndex(1)->pev->angles = Vector(0, yaw, 0);
-    }
-  }
-};
+using AmbientTest = MonsterLevel;
 
 // The head's yaw as the gman's model controller 0 (-90 .. 90) holds it.
 float HeadYaw(const CBaseEntity *gman) { return -90 + gman->pev->controller[0] * 180.0f / 255.0f; }
@@ -125,6 +106,72 @@ TEST_F(AmbientTest, ABloaterWaitsUntilThePlayerHasSeenIt) {
   bloater->TakeDamage(player->pev, player->pev, 5, DMG_BULLET);
   EXPECT_EQ(bloater->pev->health, 35);
   EXPECT_TRUE(messages.sounds.empty());
+}
+
+// A flock of eight flies as one list behind its leader. The leader dead,
+// the next in line leads with the old leader's last known enemy position
+// and the whole flock is alarmed; a flyer removed from the level is never
+// read again; a flock down to two falls apart into single flyers that each
+// fly by the leader's rules.
+TEST_F(AmbientTest, AFlockOfEightKeepsALeaderToTheEnd) {
+  CBasePlayer *player = StartLevel(
+      {Keys("monster_flyer_flock", Vector(0, 0, 256), {{"iFlockSize", "8"}, {"flFlockRadius", "128"}})},
+      Vector(-900, -900, 37));
+  EXPECT_TRUE(All("monster_flyer_flock").empty()) << "the spawner removes itself";
+  auto flyers = All<CFlockingFlyer>("monster_flyer");
+  ASSERT_EQ(flyers.size(), 8u);
+  CFlockingFlyer *leader = flyers[0]->Leader();
+  ASSERT_NE(leader, nullptr);
+  EXPECT_EQ(leader->SquadCount(), 8);
+  for (CFlockingFlyer *flyer : flyers) EXPECT_EQ(flyer->Leader(), leader);
+
+  Frames(150);
+  for (CFlockingFlyer *flyer : flyers) {
+    EXPECT_GT(flyer->pev->velocity.Length(), 5) << "on the wing";
+    EXPECT_LT((flyer->pev->origin - leader->pev->origin).Length(), 700) << "keeps up with the leader";
+  }
+
+  leader->m_vecEnemyLKP = Vector(1, 2, 3);
+  CFlockingFlyer *heir = leader->Next();
+  leader->Killed(player->pev, 0);
+  EXPECT_EQ(heir->Leader(), heir);
+  EXPECT_EQ(heir->m_vecEnemyLKP, Vector(1, 2, 3));
+  EXPECT_EQ(heir->SquadCount(), 7);
+  for (CFlockingFlyer *flyer : flyers) {
+    EXPECT_EQ(flyer->m_flAlertTime, gpGlobals->time + 15) << "the whole flock is alarmed";
+    if (flyer != leader) EXPECT_EQ(flyer->Leader(), heir);
+  }
+  EXPECT_EQ(leader->Leader(), nullptr);
+  EXPECT_EQ(leader->pev->movetype, MOVETYPE_TOSS);
+  Frames(20);
+  EXPECT_TRUE(heir->m_pfnThink == static_cast<BASEPTR>(&CFlockingFlyer::FlockLeaderThink));
+
+  // The last of the list taken away by the map, its slot used again.
+  CFlockingFlyer *last = heir;
+  while (last->Next()) last = last->Next();
+  host.freeEntity(last->edict());
+  edict_t *reused = host.createEntity();
+  reused->v.classname = host.allocString("info_target");
+  Frames(20);
+  EXPECT_EQ(heir->SquadCount(), 6);
+
+  std::vector<CFlockingFlyer *> left;
+  for (CFlockingFlyer *f = heir; f; f = f->Next()) left.push_back(f);
+  for (size_t i = left.size() - 1; i >= 2; --i) left[i]->Killed(player->pev, 0);
+  EXPECT_EQ(heir->SquadCount(), 2);
+  left[1]->Killed(player->pev, 0);
+  EXPECT_EQ(heir->Leader(), nullptr) << "a flock of one is none";
+  Frames(2);
+  EXPECT_TRUE(heir->m_pfnThink == static_cast<BASEPTR>(&CFlockingFlyer::FlockLeaderThink));
+  Frames(30);
+  EXPECT_GT(heir->pev->velocity.Length(), 50) << "flies on alone";
+}
+
+// A spawner of no flyers makes none and still goes.
+TEST_F(AmbientTest, AnEmptyFlockSpawnsNothing) {
+  StartLevel({Keys("monster_flyer_flock", Vector(0, 0, 256), {{"iFlockSize", "0"}})}, Vector(-900, -900, 37));
+  EXPECT_TRUE(All("monster_flyer_flock").empty());
+  EXPECT_TRUE(All("monster_flyer").empty());
 }
 
 }  // namespace

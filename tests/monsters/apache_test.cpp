@@ -24,11 +24,7 @@ class ApacheTest : public MonsterLevel {
     host.worldBoxes.push_back({Vector(-8192, -8192, floorZ - 64), Vector(8192, 8192, floorZ)});
   }
 
-  static MapKeys Apache(const Vector &at, const MapKeys &more = {}) {
-    MapKeys keys = {{"classname", "monster_apache"}, {"origin", Text(at)}};
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
-  }
+  static MapKeys Apache(const Vector &at, const MapKeys &more = {}) { return Keys("monster_apache", at, more); }
   static MapKeys Corner(const char *name, const Vector &at, const char *next) {
     MapKeys keys = {{"classname", "path_corner"}, {"targetname", name}, {"origin", Text(at)}};
     if (*next) keys.push_back({"target", next});
@@ -36,12 +32,6 @@ class ApacheTest : public MonsterLevel {
   }
 
   CApache *TheApache() { return All<CApache>("monster_apache").at(0); }
-
-  int Heard(const std::string &sample) const {
-    int n = 0;
-    for (const auto &sound : messages.sounds) n += sound.sample == sample;
-    return n;
-  }
 
   // Players the helicopter may see but cannot hurt.
   static void Untouchable(CBaseEntity *player) { player->pev->takedamage = DAMAGE_NO; }
@@ -129,7 +119,9 @@ TEST_P(ApacheWeaponsTest, GunAndRocketsKeepTheirTiming) {
       rocketsBefore = apache->m_iRockets;
     }
     ASSERT_GT(firstShot, 0) << "the gun never fired";
-    if (c.rocketsWhileGunning) { ASSERT_GE(launches.size(), 4u) << "too few rockets to judge"; }
+    if (c.rocketsWhileGunning) {
+      ASSERT_GE(launches.size(), 4u) << "too few rockets to judge";
+    }
     for (size_t i = 1; i < launches.size(); ++i) {
       const float gap = launches[i] - launches[i - 1];
       if (i % 2 == 1) {

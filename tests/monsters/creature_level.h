@@ -61,6 +61,10 @@ void beam(entvars_t *pev);
 void monster_scientist(entvars_t *pev);
 void monster_scientist_dead(entvars_t *pev);
 void monster_sitting_scientist(entvars_t *pev);
+void monster_ichthyosaur(entvars_t *pev);
+void monster_leech(entvars_t *pev);
+void monster_flyer(entvars_t *pev);
+void monster_flyer_flock(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -130,6 +134,10 @@ inline void *Factory(const std::string &name) {
       {"monster_scientist", monster_scientist},
       {"monster_scientist_dead", monster_scientist_dead},
       {"monster_sitting_scientist", monster_sitting_scientist},
+      {"monster_ichthyosaur", monster_ichthyosaur},
+      {"monster_leech", monster_leech},
+      {"monster_flyer", monster_flyer},
+      {"monster_flyer_flock", monster_flyer_flock},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -239,6 +247,29 @@ inline void RegisterCreaturesIII(vt::host::Host &host) {
   apache.attachments = {Vector(60, 0, -60), Vector(40, 0, -60)};
   host.addStudioModel("models/apache.mdl", apache);
   AddModel(host, "models/HVR.mdl", Vector(0, 0, 0), {{"idle", ACT_IDLE, 10, true}}, {});
+  static const std::vector<Sequence> kIchy = {
+      {"swim", ACT_WALK, 10, true},
+      {"swimfast", ACT_RUN, 10, true},
+      {"idle", ACT_IDLE, 10, true},
+      {"bite", ACT_MELEE_ATTACK1, 10, false, 0, {{3, 1}, {6, 2}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 10},
+      {"bellyup", 0, 10, true},
+  };
+  vt::host::StudioModelDesc ichy = ModelDesc(Vector(0, 0, 16), kIchy, {});
+  ichy.controllers = {{0x38, -30, 30, 0, 0}};
+  host.addStudioModel("models/icky.mdl", ichy);
+  static const std::vector<Sequence> kLeech = {
+      {"swim", ACT_SWIM, 10, true},
+      {"turnl", ACT_TURN_LEFT, 5, true},
+      {"turnr", ACT_TURN_RIGHT, 5, true},
+      {"attack", ACT_MELEE_ATTACK1, 6, false, 0, {{2, 1}}},
+      {"twitch", ACT_TWITCH, 5, true, 0, {{2, 2}}},
+      {"die", ACT_DIESIMPLE, 10},
+      {"dieforward", ACT_DIEFORWARD, 5},
+  };
+  AddModel(host, "models/leech.mdl", Vector(0, 0, 0), kLeech, {});
+  AddModel(host, "models/boid.mdl", Vector(0, 0, 0), {{"fly", ACT_FLY, 10, true}}, {});
 }
 
 inline void RegisterModels(vt::host::Host &host) {

@@ -105,6 +105,35 @@ class MonsterLevel : public PlayerTest {
     return address;
   }
 
+  // Frames of 0.1 s with the player looking along `yaw`; his body turns with
+  // his view, as the engine turns it. A diver keeps air to breathe.
+  void FramesLooking(int count, float yaw, bool diving = false) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.view_angles[1] = yaw;
+    CBaseEntity *player = UTIL_PlayerByIndex(1);
+    for (int i = 0; i < count; ++i) {
+      if (diving) player->pev->air_finished = gpGlobals->time + 12;
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+      player->pev->angles = Vector(0, yaw, 0);
+    }
+  }
+
+  // A map entity of a class at a place, with more keys.
+  static MapKeys Keys(const char *classname, const Vector &at, const MapKeys &more = {}) {
+    MapKeys keys = {{"classname", classname}, {"origin", Text(at)}};
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  }
+
+  // How often a sample whose name starts so was played.
+  int Heard(const std::string &sample) const {
+    int n = 0;
+    for (const auto &sound : messages.sounds) n += sound.sample.rfind(sample, 0) == 0;
+    return n;
+  }
+
   int AlertCount(const std::string &text) const {
     int n = 0;
     for (const auto &a : host.alerts()) n += a.text == text;

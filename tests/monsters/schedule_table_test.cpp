@@ -129,6 +129,10 @@ const ScheduleRow kSchedules[] = {
     {"monster_scientist", "FollowScared", {{59, 16}, {112, 128}}, 0x30300, 0x20},
     {"monster_scientist", "FaceTargetScared", {{32, 0}, {57, ACT_CROUCHIDLE}, {58, 52}}, 0x30000, 0x20},
     {"monster_sitting_scientist", "FollowScared", {{59, 16}, {112, 128}}, 0x30300, 0x20},
+    {"monster_ichthyosaur", "SwimAround", {{57, ACT_WALK}, {92, 0}}, 0x30310, 0x5},
+    {"monster_ichthyosaur", "SwimAgitated", {{84, 0}, {57, ACT_RUN}, {1, 2}}, 0, 0},
+    {"monster_ichthyosaur", "CircleEnemy", {{57, ACT_WALK}, {91, 0}}, 0x10F00, 0},
+    {"monster_ichthyosaur", "Die", {{84, 0}, {67, 0}, {76, 0}, {93, 0}}, 0, 0},
 };
 
 #undef VT_FIVE_TIMES
