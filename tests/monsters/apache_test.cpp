@@ -1,11 +1,14 @@
 // The attack helicopter over open ground: its flight along a path, the
 // gun's and the rockets' timing, where hits count, and the crash.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "apache.h"
 #include "monsters_fixture.h"
+#include "save_game.h"
 #include "weapons.h"
 
 namespace {
@@ -78,6 +81,89 @@ TEST_F(ApacheTest, ARemovedNodeSendsItBackToTheStartOfItsPath) {
   reused->v.classname = host.allocString("info_target");
   Frames(5);
   EXPECT_EQ(apache->m_hGoalEnt.Get(), nullptr) << "no path entity of that name is left";
+}
+
+// The address a handler's member pointer holds (the form a save names).
+template <class Handler>
+void *HandlerAddress(Handler handler) {
+  void *address;
+  std::memcpy(&address, &handler, sizeof(address));
+  return address;
+}
+
+// Saved on its way and restored, it flies on to the node it was heading for
+// and on along its path.
+TEST_F(ApacheTest, ARestoredHelicopterFliesOnAlongItsPath) {
+  // The flight's handlers by their exported names, so a save names them.
+  static const std::pair<const char *, void *> kHandlers[] = {
+      {"_ZN7CApache9HuntThinkEv", HandlerAddress(&CApache::HuntThink)},
+      {"_ZN7CApache8FlyTouchEP11CBaseEntity", HandlerAddress(&CApache::FlyTouch)}};
+  host.linkedSymbols = [](const std::string &name) -> void * {
+    for (const auto &[handler, address] : kHandlers)
+      if (name == handler) return address;
+    return creature_level::Factory(name);
+  };
+  host.linkedSymbolName = [](void *address) -> const char * {
+    for (const auto &[handler, known] : kHandlers)
+      if (address == known) return handler;
+    return nullptr;
+  };
+  CBasePlayer *player = StartLevel({Apache(Vector(-1500, 0, 600), {{"target", "p1"}}),
+                                    Corner("p1", Vector(0, 0, 600), "p2"), Corner("p2", Vector(1500, 0, 600), "")},
+                                   Vector(0, 4000, 37));
+  player->pev->flags |= FL_NOTARGET;
+  Frames(20);
+  ASSERT_TRUE(TheApache()->m_hGoalEnt);
+  const int rockets = TheApache()->m_iRockets;
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+
+  CApache *apache = TheApache();
+  CBaseEntity *node = apache->m_hGoalEnt;
+  ASSERT_NE(node, nullptr);
+  EXPECT_STREQ(STRING(node->pev->targetname), "p1");
+  EXPECT_EQ(apache->m_iRockets, rockets);
+  bool reachedLast = false;
+  for (int i = 0; i < 600 && !reachedLast; ++i) {
+    host.runFrame(0.1f);
+    CBaseEntity *goal = apache->m_hGoalEnt;
+    reachedLast = goal && FStrEq(STRING(goal->pev->targetname), "p2");
+  }
+  EXPECT_TRUE(reachedLast);
+}
+
+// A rocket lights up a think after launch, speeds up along its launch
+// direction to 1800 units a second and is gone once it leaves the world.
+TEST_F(ApacheTest, ARocketBurnsAlongItsLineUntilItLeavesTheWorld) {
+  CBasePlayer *player = StartLevel({}, Vector(0, 4000, 37));
+  messages.clear();
+  CBaseEntity *rocket = CBaseEntity::Create("hvr_rocket", Vector(0, 0, 300), Vector(0, 0, 0), player->edict());
+  ASSERT_NE(rocket, nullptr);
+  edict_t *e = rocket->edict();
+  Frames(1);
+  const auto trails = messages.decodedNamed("beam follow");
+  ASSERT_EQ(trails.size(), 1u);
+  EXPECT_EQ(trails[0].integer("entity"), ENTINDEX(e));
+  EXPECT_EQ(trails[0].integer("life"), 15);
+  EXPECT_EQ(Heard("weapons/rocket1.wav"), 1);
+  float fastest = 0;
+  for (int i = 0; i < 60 && !e->free; ++i) {
+    Frames(1);
+    if (e->free) break;
+    EXPECT_NEAR(e->v.velocity.y, 0, 0.01f);
+    EXPECT_NEAR(e->v.velocity.z, 0, 0.01f);
+    fastest = std::max(fastest, e->v.velocity.x);
+  }
+  EXPECT_TRUE(e->free) << "still flying beyond the world's edge";
+  EXPECT_GE(fastest, 1800);
+  EXPECT_LT(fastest, 2000);
+  EXPECT_TRUE(messages.decodedNamed("explosion").empty());
 }
 
 struct SkillCase {
