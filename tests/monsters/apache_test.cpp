@@ -2,13 +2,11 @@
 // gun's and the rockets' timing, where hits count, and the crash.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "apache.h"
 #include "monsters_fixture.h"
-#include "save_game.h"
 #include "weapons.h"
 
 namespace {
@@ -83,31 +81,11 @@ TEST_F(ApacheTest, ARemovedNodeSendsItBackToTheStartOfItsPath) {
   EXPECT_EQ(apache->m_hGoalEnt.Get(), nullptr) << "no path entity of that name is left";
 }
 
-// The address a handler's member pointer holds (the form a save names).
-template <class Handler>
-void *HandlerAddress(Handler handler) {
-  void *address;
-  std::memcpy(&address, &handler, sizeof(address));
-  return address;
-}
-
 // Saved on its way and restored, it flies on to the node it was heading for
 // and on along its path.
 TEST_F(ApacheTest, ARestoredHelicopterFliesOnAlongItsPath) {
-  // The flight's handlers by their exported names, so a save names them.
-  static const std::pair<const char *, void *> kHandlers[] = {
-      {"_ZN7CApache9HuntThinkEv", HandlerAddress(&CApache::HuntThink)},
-      {"_ZN7CApache8FlyTouchEP11CBaseEntity", HandlerAddress(&CApache::FlyTouch)}};
-  host.linkedSymbols = [](const std::string &name) -> void * {
-    for (const auto &[handler, address] : kHandlers)
-      if (name == handler) return address;
-    return creature_level::Factory(name);
-  };
-  host.linkedSymbolName = [](void *address) -> const char * {
-    for (const auto &[handler, known] : kHandlers)
-      if (address == known) return handler;
-    return nullptr;
-  };
+  NameHandlers({{"_ZN7CApache9HuntThinkEv", HandlerAddress(&CApache::HuntThink)},
+                {"_ZN7CApache8FlyTouchEP11CBaseEntity", HandlerAddress(&CApache::FlyTouch)}});
   CBasePlayer *player = StartLevel({Apache(Vector(-1500, 0, 600), {{"target", "p1"}}),
                                     Corner("p1", Vector(0, 0, 600), "p2"), Corner("p2", Vector(1500, 0, 600), "")},
                                    Vector(0, 4000, 37));
@@ -116,14 +94,7 @@ TEST_F(ApacheTest, ARestoredHelicopterFliesOnAlongItsPath) {
   ASSERT_TRUE(TheApache()->m_hGoalEnt);
   const int rockets = TheApache()->m_iRockets;
 
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
-
+  SaveAndRestore();
   CApache *apache = TheApache();
   CBaseEntity *node = apache->m_hGoalEnt;
   ASSERT_NE(node, nullptr);
