@@ -94,27 +94,10 @@ void CBeam::BeamDamage(TraceResult *tr) {
 
 // --- env_beam, env_lightning -------------------------------------------------------
 
-class CLightning : public CBeam {
+class CLightning : public CLightningBase {
  public:
-  int m_active;
-  string_t m_iszStartEntity;
-  string_t m_iszEndEntity;
-  float m_life;
-  int m_boltWidth;
-  int m_noiseAmplitude;
-  int m_brightness;
-  int m_speed;
-  float m_restrike;
-  int m_spriteTexture;
-  string_t m_iszSpriteName;
-  int m_frameStart;
-  float m_radius;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
   void Spawn() override;
   void Precache() override { m_spriteTexture = g_engfuncs.precache_model(STRING(m_iszSpriteName)); }
-  void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   void Activate() override;
@@ -127,61 +110,17 @@ class CLightning : public CBeam {
 
   void BeamUpdateVars();
   void BeamUpdatePoints();
-  void RandomArea();
-  void RandomPoint(const Vector &source);
-  void Zap(const Vector &from, const Vector &to);
 
  private:
   bool Steady() const { return m_life == 0 && !(pev->spawnflags & SF_BEAM_RING); }
   void StrikeBetween(CBaseEntity *start, CBaseEntity *end);
-  void WriteStrikeLook();
 };
 
 LINK_ENTITY_TO_CLASS(env_beam, CLightning)
 LINK_ENTITY_TO_CLASS(env_lightning, CLightning)
 
-TYPEDESCRIPTION CLightning::m_SaveData[] = {
-    DEFINE_FIELD(CLightning, m_active, ftInteger),          DEFINE_FIELD(CLightning, m_iszStartEntity, ftString),
-    DEFINE_FIELD(CLightning, m_iszEndEntity, ftString),     DEFINE_FIELD(CLightning, m_life, ftFloat),
-    DEFINE_FIELD(CLightning, m_boltWidth, ftInteger),       DEFINE_FIELD(CLightning, m_noiseAmplitude, ftInteger),
-    DEFINE_FIELD(CLightning, m_brightness, ftInteger),      DEFINE_FIELD(CLightning, m_speed, ftInteger),
-    DEFINE_FIELD(CLightning, m_restrike, ftFloat),          DEFINE_FIELD(CLightning, m_spriteTexture, ftInteger),
-    DEFINE_FIELD(CLightning, m_iszSpriteName, ftString),    DEFINE_FIELD(CLightning, m_frameStart, ftInteger),
-    DEFINE_FIELD(CLightning, m_radius, ftFloat),
-};
+// The shared fields are saved under this class's name, as they always were.
 IMPLEMENT_SAVERESTORE(CLightning, CBeam)
-
-void CLightning::KeyValue(KeyValueData *kvd) {
-  using L = CLightning;
-  static const struct {
-    const char *key;
-    string_t L::*text;
-    int L::*whole;
-    float L::*number;
-  } kKeys[] = {
-      {"LightningStart", &L::m_iszStartEntity, nullptr, nullptr},
-      {"LightningEnd", &L::m_iszEndEntity, nullptr, nullptr},
-      {"life", nullptr, nullptr, &L::m_life},
-      {"BoltWidth", nullptr, &L::m_boltWidth, nullptr},
-      {"NoiseAmplitude", nullptr, &L::m_noiseAmplitude, nullptr},
-      {"TextureScroll", nullptr, &L::m_speed, nullptr},
-      {"StrikeTime", nullptr, nullptr, &L::m_restrike},
-      {"texture", &L::m_iszSpriteName, nullptr, nullptr},
-      {"framestart", nullptr, &L::m_frameStart, nullptr},
-      {"Radius", nullptr, nullptr, &L::m_radius},
-  };
-  for (const auto &key : kKeys) {
-    if (!FStrEq(kvd->szKeyName, key.key)) continue;
-    if (key.text) this->*key.text = ALLOC_STRING(kvd->szValue);
-    if (key.whole) this->*key.whole = UTIL_TextToInt(kvd->szValue);
-    if (key.number) this->*key.number = static_cast<float>(std::atof(kvd->szValue));
-    kvd->fHandled = 1;
-    return;
-  }
-  if (!FStrEq(kvd->szKeyName, "damage")) return CBeam::KeyValue(kvd);
-  pev->dmg = static_cast<float>(std::atof(kvd->szValue));
-  kvd->fHandled = 1;
-}
 
 // Without a sprite the beam stays inert: its removal think is never due.
 void CLightning::Spawn() {
@@ -352,22 +291,6 @@ void CLightning::StrikeBetween(CBaseEntity *start, CBaseEntity *end) {
   if (CBaseEntity *tripper = GetTripEntity(&tr)) FireTargets(STRING(pev->target), tripper, this, USE_TOGGLE, 0);
 }
 
-// The look of a strike, after its ends, and the message's end.
-void CLightning::WriteStrikeLook() {
-  g_engfuncs.write_short(m_spriteTexture);
-  g_engfuncs.write_byte(m_frameStart);
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->framerate));
-  g_engfuncs.write_byte(UTIL_WholeNumber(m_life * 10));
-  g_engfuncs.write_byte(m_boltWidth);
-  g_engfuncs.write_byte(m_noiseAmplitude);
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.x));
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.y));
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.z));
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->renderamt));
-  g_engfuncs.write_byte(m_speed);
-  g_engfuncs.message_end();
-}
-
 void CLightning::TripThink() {
   SetNextThink(kTripInterval);
   if (pev->dmg != 0) {
@@ -376,25 +299,4 @@ void CLightning::TripThink() {
     BeamDamage(&tr);
   }
   if (!FStringNull(pev->target)) BeamTrip(GetStartPos(), GetEndPos());
-}
-
-// A strike between two points: the one beam with the entity's look, and its
-// sparks.
-void CLightning::Zap(const Vector &from, const Vector &to) {
-  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
-  g_engfuncs.write_byte(TE_BEAMPOINTS);
-  WriteCoords(from);
-  WriteCoords(to);
-  WriteStrikeLook();
-  DoSparks(from, to);
-}
-
-void CLightning::RandomPoint(const Vector &source) {
-  Vector to;
-  if (BeamFindRandomPoint(source, m_radius, edict(), &to)) Zap(source, to);
-}
-
-void CLightning::RandomArea() {
-  Vector from, to;
-  if (BeamFindRandomArea(pev->origin, m_radius, edict(), &from, &to)) Zap(from, to);
 }

@@ -501,3 +501,87 @@ bool BeamFindRandomPoint(const Vector &source, float radius, edict_t *ignore, Ve
   }
   return false;
 }
+
+// --- env_lightning, env_beam: what every profile shares ---------------------------
+
+TYPEDESCRIPTION CLightningBase::m_SaveData[kSavedFields] = {
+    DEFINE_FIELD(CLightningBase, m_active, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_iszStartEntity, ftString),
+    DEFINE_FIELD(CLightningBase, m_iszEndEntity, ftString),
+    DEFINE_FIELD(CLightningBase, m_life, ftFloat),
+    DEFINE_FIELD(CLightningBase, m_boltWidth, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_noiseAmplitude, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_brightness, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_speed, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_restrike, ftFloat),
+    DEFINE_FIELD(CLightningBase, m_spriteTexture, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_iszSpriteName, ftString),
+    DEFINE_FIELD(CLightningBase, m_frameStart, ftInteger),
+    DEFINE_FIELD(CLightningBase, m_radius, ftFloat),
+};
+
+void CLightningBase::KeyValue(KeyValueData *kvd) {
+  using L = CLightningBase;
+  static const struct {
+    const char *key;
+    string_t L::*text;
+    int L::*whole;
+    float L::*number;
+  } kKeys[] = {
+      {"LightningStart", &L::m_iszStartEntity, nullptr, nullptr},
+      {"LightningEnd", &L::m_iszEndEntity, nullptr, nullptr},
+      {"life", nullptr, nullptr, &L::m_life},
+      {"BoltWidth", nullptr, &L::m_boltWidth, nullptr},
+      {"NoiseAmplitude", nullptr, &L::m_noiseAmplitude, nullptr},
+      {"TextureScroll", nullptr, &L::m_speed, nullptr},
+      {"StrikeTime", nullptr, nullptr, &L::m_restrike},
+      {"texture", &L::m_iszSpriteName, nullptr, nullptr},
+      {"framestart", nullptr, &L::m_frameStart, nullptr},
+      {"Radius", nullptr, nullptr, &L::m_radius},
+  };
+  for (const auto &key : kKeys) {
+    if (!FStrEq(kvd->szKeyName, key.key)) continue;
+    if (key.text) this->*key.text = ALLOC_STRING(kvd->szValue);
+    if (key.whole) this->*key.whole = UTIL_TextToInt(kvd->szValue);
+    if (key.number) this->*key.number = static_cast<float>(std::atof(kvd->szValue));
+    kvd->fHandled = 1;
+    return;
+  }
+  if (!FStrEq(kvd->szKeyName, "damage")) return CBeam::KeyValue(kvd);
+  pev->dmg = static_cast<float>(std::atof(kvd->szValue));
+  kvd->fHandled = 1;
+}
+
+void CLightningBase::WriteStrikeLook() {
+  g_engfuncs.write_short(m_spriteTexture);
+  g_engfuncs.write_byte(m_frameStart);
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->framerate));
+  g_engfuncs.write_byte(UTIL_WholeNumber(m_life * 10));
+  g_engfuncs.write_byte(m_boltWidth);
+  g_engfuncs.write_byte(m_noiseAmplitude);
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.x));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.y));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.z));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->renderamt));
+  g_engfuncs.write_byte(m_speed);
+  g_engfuncs.message_end();
+}
+
+void CLightningBase::Zap(const Vector &from, const Vector &to) {
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  g_engfuncs.write_byte(TE_BEAMPOINTS);
+  WriteCoords(from);
+  WriteCoords(to);
+  WriteStrikeLook();
+  DoSparks(from, to);
+}
+
+void CLightningBase::RandomArea() {
+  Vector from, to;
+  if (BeamFindRandomArea(pev->origin, m_radius, edict(), &from, &to)) Zap(from, to);
+}
+
+void CLightningBase::RandomPoint(const Vector &source) {
+  Vector to;
+  if (BeamFindRandomPoint(source, m_radius, edict(), &to)) Zap(source, to);
+}

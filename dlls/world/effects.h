@@ -91,6 +91,39 @@ class CBeam : public CBaseEntity {
   static CBeam *BeamCreate(const char *spriteName, int width);
 };
 
+// What env_beam and env_lightning keep in every profile: their keys and saved
+// fields, the look each strike sends, and the strikes found at random. Each
+// profile's CLightning adds how it is switched and where it strikes.
+class CLightningBase : public CBeam {
+ public:
+  int m_active;
+  string_t m_iszStartEntity;
+  string_t m_iszEndEntity;
+  float m_life;
+  int m_boltWidth;
+  int m_noiseAmplitude;
+  int m_brightness;
+  int m_speed;
+  float m_restrike;
+  int m_spriteTexture;
+  string_t m_iszSpriteName;
+  int m_frameStart;
+  float m_radius;
+
+  // Sized here so that each profile's Save and Restore can count them.
+  enum { kSavedFields = 13 };
+  static TYPEDESCRIPTION m_SaveData[kSavedFields];
+
+  void KeyValue(KeyValueData *kvd) override;
+
+  // The look of a strike, after its ends, and the message's end.
+  void WriteStrikeLook();
+  // A strike between two points, and its sparks.
+  void Zap(const Vector &from, const Vector &to);
+  void RandomArea();
+  void RandomPoint(const Vector &source);
+};
+
 #ifdef VT_FRAMEWORK
 // Drawn by the clients as a point rather than followed as an entity.
 bool IsPointEntity(CBaseEntity *entity);

@@ -23,27 +23,10 @@ enum {
 
 // A beam a map places between named entities: lasting and networked when it
 // has no life time and no ring, otherwise sent as short strikes.
-class CLightning : public CBeam {
+class CLightning : public CLightningBase {
  public:
-  int m_active;
-  string_t m_iszStartEntity;
-  string_t m_iszEndEntity;
-  float m_life;
-  int m_boltWidth;
-  int m_noiseAmplitude;
-  int m_brightness;
-  int m_speed;
-  float m_restrike;
-  int m_spriteTexture;
-  string_t m_iszSpriteName;
-  int m_frameStart;
-  float m_radius;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
   void Spawn() override;
   void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   void Activate() override;
@@ -54,35 +37,16 @@ class CLightning : public CBeam {
   VT_EXPORT void ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
 
   void BeamUpdateVars();
-  void RandomArea();
-  void RandomPoint(const Vector &source);
-  void Zap(const Vector &source, const Vector &destination);
 
  private:
   int ServerSide() const { return m_life == 0 && !(pev->spawnflags & SF_LIGHTNING_RING); }
-  void WriteBeamTail();
   void SendStrike(CBaseEntity *start, CBaseEntity *end);
 };
 
 LINK_ENTITY_TO_CLASS(env_lightning, CLightning)
 LINK_ENTITY_TO_CLASS(env_beam, CLightning)
 
-TYPEDESCRIPTION CLightning::m_SaveData[] = {
-    DEFINE_FIELD(CLightning, m_active, ftInteger),
-    DEFINE_FIELD(CLightning, m_iszStartEntity, ftString),
-    DEFINE_FIELD(CLightning, m_iszEndEntity, ftString),
-    DEFINE_FIELD(CLightning, m_life, ftFloat),
-    DEFINE_FIELD(CLightning, m_boltWidth, ftInteger),
-    DEFINE_FIELD(CLightning, m_noiseAmplitude, ftInteger),
-    DEFINE_FIELD(CLightning, m_brightness, ftInteger),
-    DEFINE_FIELD(CLightning, m_speed, ftInteger),
-    DEFINE_FIELD(CLightning, m_restrike, ftFloat),
-    DEFINE_FIELD(CLightning, m_spriteTexture, ftInteger),
-    DEFINE_FIELD(CLightning, m_iszSpriteName, ftString),
-    DEFINE_FIELD(CLightning, m_frameStart, ftInteger),
-    DEFINE_FIELD(CLightning, m_radius, ftFloat),
-};
-
+// The shared fields are saved under this class's name, as they always were.
 IMPLEMENT_SAVERESTORE(CLightning, CBeam)
 
 namespace {
@@ -103,39 +67,6 @@ edict_t *FirstNamedOrWorld(string_t name) {
 }
 
 }  // namespace
-
-
-void CLightning::KeyValue(KeyValueData *kvd) {
-  const char *key = kvd->szKeyName;
-  const char *value = kvd->szValue;
-  if (FStrEq(key, "LightningStart")) {
-    m_iszStartEntity = ALLOC_STRING(value);
-  } else if (FStrEq(key, "LightningEnd")) {
-    m_iszEndEntity = ALLOC_STRING(value);
-  } else if (FStrEq(key, "life")) {
-    m_life = static_cast<float>(std::atof(value));
-  } else if (FStrEq(key, "BoltWidth")) {
-    m_boltWidth = UTIL_TextToInt(value);
-  } else if (FStrEq(key, "NoiseAmplitude")) {
-    m_noiseAmplitude = UTIL_TextToInt(value);
-  } else if (FStrEq(key, "TextureScroll")) {
-    m_speed = UTIL_TextToInt(value);
-  } else if (FStrEq(key, "StrikeTime")) {
-    m_restrike = static_cast<float>(std::atof(value));
-  } else if (FStrEq(key, "texture")) {
-    m_iszSpriteName = ALLOC_STRING(value);
-  } else if (FStrEq(key, "framestart")) {
-    m_frameStart = UTIL_TextToInt(value);
-  } else if (FStrEq(key, "Radius")) {
-    m_radius = static_cast<float>(std::atof(value));
-  } else if (FStrEq(key, "damage")) {
-    pev->dmg = static_cast<float>(std::atof(value));
-  } else {
-    CBeam::KeyValue(kvd);
-    return;
-  }
-  kvd->fHandled = 1;
-}
 
 void CLightning::Precache() {
   m_spriteTexture = g_engfuncs.precache_model(STRING(m_iszSpriteName));
@@ -313,41 +244,5 @@ void CLightning::SendStrike(CBaseEntity *start, CBaseEntity *end) {
     g_engfuncs.write_short(start->entindex());
     WriteCoords(end->pev->origin);
   }
-  WriteBeamTail();
-  g_engfuncs.message_end();
-}
-
-// What every strike sends after its ends.
-void CLightning::WriteBeamTail() {
-  g_engfuncs.write_short(m_spriteTexture);
-  g_engfuncs.write_byte(m_frameStart);
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->framerate));
-  g_engfuncs.write_byte(UTIL_WholeNumber(m_life * 10.0f));
-  g_engfuncs.write_byte(m_boltWidth);
-  g_engfuncs.write_byte(m_noiseAmplitude);
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.x));
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.y));
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->rendercolor.z));
-  g_engfuncs.write_byte(UTIL_WholeNumber(pev->renderamt));
-  g_engfuncs.write_byte(m_speed);
-}
-
-void CLightning::RandomArea() {
-  Vector from, to;
-  if (BeamFindRandomArea(pev->origin, m_radius, edict(), &from, &to)) Zap(from, to);
-}
-
-void CLightning::RandomPoint(const Vector &source) {
-  Vector to;
-  if (BeamFindRandomPoint(source, m_radius, edict(), &to)) Zap(source, to);
-}
-
-void CLightning::Zap(const Vector &source, const Vector &destination) {
-  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
-  g_engfuncs.write_byte(TE_BEAMPOINTS);
-  WriteCoords(source);
-  WriteCoords(destination);
-  WriteBeamTail();
-  g_engfuncs.message_end();
-  DoSparks(source, destination);
+  WriteStrikeLook();
 }
