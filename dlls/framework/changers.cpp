@@ -7,6 +7,7 @@
 
 #include "basemonster.h"
 #include "movewith.h"
+#include "triggers.h"
 #include "util.h"
 
 namespace {
@@ -44,33 +45,6 @@ void SetVariableLine(char (&line)[kCommandLine], const char *name, const char *v
 }  // namespace
 
 // --- trigger_changetarget ---------------------------------------------------------
-
-class CTriggerChangeTarget : public CBaseDelay {
- public:
-  string_t m_iszNewTarget;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override {}
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-};
-
-LINK_ENTITY_TO_CLASS(trigger_changetarget, CTriggerChangeTarget)
-
-TYPEDESCRIPTION CTriggerChangeTarget::m_SaveData[] = {
-    DEFINE_FIELD(CTriggerChangeTarget, m_iszNewTarget, ftString),
-};
-IMPLEMENT_SAVERESTORE(CTriggerChangeTarget, CBaseDelay)
-
-void CTriggerChangeTarget::KeyValue(KeyValueData *kvd) {
-  if (!FStrEq(kvd->szKeyName, "m_iszNewTarget")) return CBaseDelay::KeyValue(kvd);
-  m_iszNewTarget = ALLOC_STRING(kvd->szValue);
-  kvd->fHandled = 1;
-}
 
 void CTriggerChangeTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target), activator);

@@ -265,38 +265,6 @@ CMultiManager *CMultiManager::Clone() {
 
 // --- trigger_changetarget ---------------------------------------------------------
 
-// Points another entity at a new target.
-class CTriggerChangeTarget : public CBaseDelay {
- public:
-  string_t m_iszNewTarget;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override {}
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-};
-
-LINK_ENTITY_TO_CLASS(trigger_changetarget, CTriggerChangeTarget)
-
-TYPEDESCRIPTION CTriggerChangeTarget::m_SaveData[] = {
-    DEFINE_FIELD(CTriggerChangeTarget, m_iszNewTarget, ftString),
-};
-
-void CTriggerChangeTarget::KeyValue(KeyValueData *kvd) {
-  if (FStrEq(kvd->szKeyName, "m_iszNewTarget")) {
-    m_iszNewTarget = ALLOC_STRING(kvd->szValue);
-    kvd->fHandled = 1;
-  } else {
-    CBaseDelay::KeyValue(kvd);
-  }
-}
-
-IMPLEMENT_SAVERESTORE(CTriggerChangeTarget, CBaseDelay)
-
 void CTriggerChangeTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   CBaseEntity *target = UTIL_FindEntityByString(nullptr, "targetname", STRING(pev->target));
   if (!target) return;

@@ -266,3 +266,18 @@ void CTriggerHurt::RadiationThink() {
   }
   pev->nextthink = gpGlobals->time + kRadiationInterval;
 }
+
+// --- trigger_changetarget: what both code lines share --------------------------------
+
+LINK_ENTITY_TO_CLASS(trigger_changetarget, CTriggerChangeTarget)
+
+TYPEDESCRIPTION CTriggerChangeTarget::m_SaveData[] = {
+    DEFINE_FIELD(CTriggerChangeTarget, m_iszNewTarget, ftString),
+};
+IMPLEMENT_SAVERESTORE(CTriggerChangeTarget, CBaseDelay)
+
+void CTriggerChangeTarget::KeyValue(KeyValueData *kvd) {
+  if (!FStrEq(kvd->szKeyName, "m_iszNewTarget")) return CBaseDelay::KeyValue(kvd);
+  m_iszNewTarget = ALLOC_STRING(kvd->szValue);
+  kvd->fHandled = 1;
+}

@@ -1,6 +1,6 @@
 #pragma once
-// Brush trigger volumes and the level change that moves the player between
-// maps.
+// Brush trigger volumes, the level change that moves the player between
+// maps, and the part of the target changer that both code lines share.
 
 #include <cstdint>
 
@@ -102,3 +102,19 @@ class CFireAndDie : public CBaseDelay {
 
 // Ends the game and moves on to the next map.
 void NextLevel();
+
+// Points another entity at a new target. Both code lines read and keep the
+// new target alike; how it is handed over is each line's own.
+class CTriggerChangeTarget : public CBaseDelay {
+ public:
+  string_t m_iszNewTarget;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override {}
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+};
