@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "host.h"
+#include "weapons.h"
 #include "util.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
@@ -33,6 +34,8 @@ class ToggleFixture : public ::testing::Test {
     ASSERT_TRUE(host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;
     gUses.clear();
     gWatched = nullptr;
+    // A test before may have left a damage target in a host that is gone.
+    ClearMultiDamage();
   }
 
   template <class T>

@@ -5,6 +5,7 @@
 
 #include "host.h"
 #include "util.h"
+#include "weapons.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
 extern "C" int GetEntityAPI2(DLL_FUNCTIONS *table, int *version);
@@ -16,6 +17,8 @@ class UtilTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(host.attachLinkedGame(GiveFnptrsToDll, GetEntityAPI2, &error)) << error;
+    // A test before may have left a damage target in a host that is gone.
+    ClearMultiDamage();
   }
 
   // An entity with a game object, placed and sized through the game.
