@@ -126,8 +126,15 @@ void Host::runToss(edict_t *e, float frame_time) {
   // A plain flyer (a monster sliding down a rope, not a flying creature)
   // comes to rest on a floor as a tossed entity does.
   const bool rests = v.movetype == kMoveTypeFly && !(v.flags & kFlagsFlyOrSwim);
+  const bool flies = v.movetype == kMoveTypeFly || v.movetype == kMoveTypeFlyMissile;
   const TraceResult tr = moveAlongVelocity(e, frame_time);
   if (tr.fraction < 1.0f && tr.hit && !tr.all_solid) {
+    // A flyer touches with the velocity it arrived with (a spit traces its
+    // way on to the wall it hit); a faller touches once it has landed.
+    if (flies) {
+      impact(e, tr.hit);
+      if (Gone(e)) return;
+    }
     v.velocity = ClipVelocity(v.velocity, tr.plane_normal, Overbounce(v.movetype));
     if (tr.plane_normal.z > kFloorNormal &&
         (rests || (falls && (v.movetype == kMoveTypeToss || v.velocity.z < kBounceRestSpeed)))) {
@@ -135,7 +142,7 @@ void Host::runToss(edict_t *e, float frame_time) {
       v.velocity = Vector(0, 0, 0);
       v.avelocity = Vector(0, 0, 0);
     }
-    impact(e, tr.hit);
+    if (!flies) impact(e, tr.hit);
   }
   touchTriggers(e);
 }

@@ -919,16 +919,9 @@ LINK_ENTITY_TO_CLASS(monster_hgrunt_dead, CDeadHGrunt)
 const char *const CDeadHGrunt::m_szPoses[] = {"deadstomach", "deadside", "deadsitting"};
 
 void CDeadHGrunt::KeyValue(KeyValueData *kvd) {
-  if (FStrEq(kvd->szKeyName, "pose")) {
-    m_iPose = UTIL_TextToInt(kvd->szValue);
-    kvd->fHandled = 1;
-  } else {
-    CBaseMonster::KeyValue(kvd);
-  }
+  if (!ReadPoseKey(kvd, &m_iPose)) CBaseMonster::KeyValue(kvd);
 }
 
-// A pose outside the table is as bad as one the model lacks: the corpse lies
-// in the model's first sequence.
 void CDeadHGrunt::Spawn() {
   static const struct {
     int head;
@@ -938,16 +931,8 @@ void CDeadHGrunt::Spawn() {
   g_engfuncs.set_model(edict(), "models/hgrunt.mdl");
   pev->effects = 0;
   pev->yaw_speed = 8;
-  pev->sequence = 0;
   m_bloodColor = kHumanBlood;
-
-  const bool known = m_iPose >= 0 && m_iPose < static_cast<int>(ARRAYSIZE(m_szPoses));
-  const int sequence = known ? LookupSequence(m_szPoses[m_iPose]) : ACTIVITY_NOT_AVAILABLE;
-  if (sequence == ACTIVITY_NOT_AVAILABLE) {
-    ALERT(at_console, "Dead hgrunt with bad pose\n");
-  } else {
-    pev->sequence = sequence;
-  }
+  SetCorpsePose(this, m_szPoses, m_iPose, "Dead hgrunt with bad pose\n");
   pev->health = 8;
 
   const int body = pev->body;

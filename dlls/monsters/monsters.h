@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "util.h"
+#include "basemonster.h"
 
 // Precaches every sample of a creature's sound table.
 template <size_t N>
@@ -18,3 +19,25 @@ const char *RandomSound(const char *const (&samples)[N]) {
 
 constexpr int kHumanBlood = 247;
 constexpr int kAlienBlood = 195;
+
+// A posed corpse's "pose" key; false for any other key.
+inline bool ReadPoseKey(KeyValueData *kvd, int *pose) {
+  if (!FStrEq(kvd->szKeyName, "pose")) return false;
+  *pose = UTIL_TextToInt(kvd->szValue);
+  kvd->fHandled = 1;
+  return true;
+}
+
+// A posed corpse lies in its pose's sequence. A pose outside the table is as
+// bad as one the model lacks: the corpse reports it and lies in the model's
+// first sequence.
+template <size_t N>
+void SetCorpsePose(CBaseMonster *corpse, const char *const (&poses)[N], int pose, const char *badPoseAlert) {
+  corpse->pev->sequence = 0;
+  const bool known = pose >= 0 && pose < static_cast<int>(N);
+  const int sequence = known ? corpse->LookupSequence(poses[pose]) : ACTIVITY_NOT_AVAILABLE;
+  if (sequence == ACTIVITY_NOT_AVAILABLE)
+    ALERT(at_console, "%s", badPoseAlert);
+  else
+    corpse->pev->sequence = sequence;
+}

@@ -65,6 +65,15 @@ void monster_ichthyosaur(entvars_t *pev);
 void monster_leech(entvars_t *pev);
 void monster_flyer(entvars_t *pev);
 void monster_flyer_flock(entvars_t *pev);
+void monster_barnacle(entvars_t *pev);
+void monster_bullchicken(entvars_t *pev);
+void squidspit(entvars_t *pev);
+void monster_zazezu(entvars_t *pev);
+void monster_zazezu_dead(entvars_t *pev);
+void weapon_9mmhandgun(entvars_t *pev);
+void monster_alien_controller(entvars_t *pev);
+void controller_head_ball(entvars_t *pev);
+void controller_energy_ball(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -138,6 +147,15 @@ inline void *Factory(const std::string &name) {
       {"monster_leech", monster_leech},
       {"monster_flyer", monster_flyer},
       {"monster_flyer_flock", monster_flyer_flock},
+      {"monster_barnacle", monster_barnacle},
+      {"monster_bullchicken", monster_bullchicken},
+      {"squidspit", squidspit},
+      {"monster_zazezu", monster_zazezu},
+      {"monster_zazezu_dead", monster_zazezu_dead},
+      {"weapon_9mmhandgun", weapon_9mmhandgun},
+      {"monster_alien_controller", monster_alien_controller},
+      {"controller_head_ball", controller_head_ball},
+      {"controller_energy_ball", controller_energy_ball},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -153,6 +171,7 @@ struct Sequence {
   bool loops = false;
   float speed = 0;  // ground speed, units per second along +x
   std::vector<std::pair<int, int>> events = {};  // frame, event
+  const char *options = "";                       // every event's option text
 };
 
 inline vt::host::StudioModelDesc ModelDesc(const Vector &eyes, const std::vector<Sequence> &sequences,
@@ -172,7 +191,7 @@ inline vt::host::StudioModelDesc ModelDesc(const Vector &eyes, const std::vector
     sequence.frames = s.frames;
     sequence.loops = s.loops;
     sequence.linear_movement = Vector(s.speed * (s.frames - 1) / 10.0f, 0, 0);
-    for (const auto &[frame, event] : s.events) sequence.events.push_back({frame, event, ""});
+    for (const auto &[frame, event] : s.events) sequence.events.push_back({frame, event, s.options});
     desc.sequences.push_back(sequence);
   }
   desc.attachments = {Vector(24, 0, 48)};
@@ -452,6 +471,70 @@ inline void RegisterModels(vt::host::Host &host) {
   host.addStudioModel("models/nihilanth.mdl", nihilanth);
   AddModel(host, "models/osprey.mdl", Vector(0, 0, 0), {{"fly", 0, 10, true}}, {});
   RegisterScientists(host);
+  static const std::vector<Sequence> kBarnacle = {
+      {"idle", ACT_IDLE, 10, true},
+      {"attack1", 0, 10, true},
+      {"chew", ACT_EAT, 10, true},
+      {"die", ACT_DIESIMPLE, 10, false, 0, {{5, 2}}},
+  };
+  AddModel(host, "models/barnacle.mdl", Vector(0, 0, 0), kBarnacle, {});
+  static const std::vector<Sequence> kBullsquid = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"range", ACT_RANGE_ATTACK1, 10, false, 0, {{4, 1}}},
+      {"whip", ACT_MELEE_ATTACK1, 10, false, 0, {{4, 4}}},
+      {"bite", ACT_MELEE_ATTACK2, 10, false, 0, {{4, 2}}},
+      {"hop", ACT_HOP, 5, false, 0, {{1, 5}}},
+      {"excited", ACT_EXCITED, 5},
+      {"eat", ACT_EAT, 5},
+      {"sniff", ACT_DETECT_SCENT, 5},
+      {"inspect", ACT_INSPECT_FLOOR, 5},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  AddModel(host, "models/bullsquid.mdl", Vector(0, 0, 40), kBullsquid, {});
+  static const std::vector<Sequence> kGuard = {
+      {"idle", ACT_IDLE, 10, true},
+      {"walk", ACT_WALK, 10, true, 60},
+      {"run", ACT_RUN, 10, true, 150},
+      {"turnl", ACT_TURN_LEFT, 5},
+      {"turnr", ACT_TURN_RIGHT, 5},
+      {"draw", ACT_ARM, 5, false, 0, {{2, 2}}},
+      {"shoot", ACT_RANGE_ATTACK1, 5, false, 0, {{1, 3}}},
+      {"holster", ACT_DISARM, 5, false, 0, {{2, 4}}},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"hit", ACT_BARNACLE_HIT, 5},
+      {"pull", ACT_BARNACLE_PULL, 5, true},
+      {"chomp", ACT_BARNACLE_CHOMP, 5},
+      {"chew", ACT_BARNACLE_CHEW, 5, true},
+      {"die", ACT_DIESIMPLE, 5},
+      {"lying_on_back", 0},
+      {"lying_on_side", 0},
+      {"lying_on_stomach", 0},
+  };
+  AddModel(host, "models/zazezu.mdl", Vector(0, 0, 50), kGuard, {3});
+  // The attacks' events carry 15 in their option text: the volley lasts, and
+  // the orbs brighten over, a second.
+  static const std::vector<Sequence> kController = {
+      {"idle", ACT_IDLE, 10, true},
+      {"up", 0, 10, true},
+      {"down", 0, 10, true},
+      {"forward", 0, 10, true},
+      {"backward", 0, 10, true},
+      {"left", 0, 10, true},
+      {"right", 0, 10, true},
+      {"attack1", ACT_RANGE_ATTACK1, 15, false, 0, {{2, 4}, {4, 3}}, "15"},
+      {"attack2", ACT_RANGE_ATTACK2, 15, false, 0, {{2, 1}, {6, 2}}, "15"},
+      {"flinch", ACT_SMALL_FLINCH, 5},
+      {"die", ACT_DIESIMPLE, 5},
+  };
+  vt::host::StudioModelDesc controller = ModelDesc(Vector(0, 0, -2), kController, {});
+  controller.attachments = {Vector(16, 0, 56),   Vector(16, 0, 56),   Vector(16, 24, 32),
+                            Vector(16, -24, 32), Vector(16, 24, 32), Vector(16, -24, 32)};
+  host.addStudioModel("models/controller.mdl", controller);
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and
@@ -469,7 +552,11 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
                      "SC_PHELLO0 scientist/phello\nSC_PIDLE0 scientist/pidle\nSC_PQUEST0 scientist/pquest\n"
                      "SC_SMELL0 scientist/smell\nSC_WOUND0 scientist/wound\nSC_MORTAL0 scientist/mortal\n"
                      "SC_POK0 scientist/pok\nSC_SCREAM0 scientist/scream\nSC_HEAL0 scientist/heal\n"
-                     "SC_FEAR0 scientist/fear\nSC_PLFEAR0 scientist/plfear\n");
+                     "SC_FEAR0 scientist/fear\nSC_PLFEAR0 scientist/plfear\n"
+                     "BA_OK0 zazezu/ok\nBA_WAIT0 zazezu/wait\nBA_SHOT0 zazezu/shot\nBA_MAD0 zazezu/mad\n"
+                     "BA_HELLO0 zazezu/hello\nBA_IDLE0 zazezu/idle\nBA_QUESTION0 zazezu/question\n"
+                     "BA_ANSWER0 zazezu/answer\nBA_ATTACK0 zazezu/attack\nBA_KILL0 zazezu/kill\n"
+                     "BA_POK0 zazezu/pok\nBA_STOP0 zazezu/stop\nBA_SCARED0 zazezu/scared\n");
   static const std::pair<const char *, const char *> kSkill[] = {
       {"skill", "1"},
       {"sk_headcrab_health1", "10"}, {"sk_headcrab_dmg_bite1", "10"}, {"sk_hgrunt_health1", "50"},
@@ -485,6 +572,9 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_bigmomma_dmg_blast1", "100"}, {"sk_bigmomma_radius_blast1", "250"},
       {"sk_nihilanth_health1", "800"}, {"sk_nihilanth_zap1", "30"},
       {"sk_scientist_health1", "20"}, {"sk_scientist_heal1", "25"},
+      {"sk_bullsquid_health1", "40"}, {"sk_bullsquid_dmg_bite1", "15"}, {"sk_bullsquid_dmg_whip1", "25"},
+      {"sk_bullsquid_dmg_spit1", "10"}, {"sk_zazezu_health1", "35"}, {"sk_controller_health1", "60"},
+      {"sk_controller_dmgzap1", "15"}, {"sk_controller_speedball1", "650"}, {"sk_controller_dmgball1", "3"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

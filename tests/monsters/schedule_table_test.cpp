@@ -133,6 +133,32 @@ const ScheduleRow kSchedules[] = {
     {"monster_ichthyosaur", "SwimAgitated", {{84, 0}, {57, ACT_RUN}, {1, 2}}, 0, 0},
     {"monster_ichthyosaur", "CircleEnemy", {{57, ACT_WALK}, {91, 0}}, 0x10F00, 0},
     {"monster_ichthyosaur", "Die", {{84, 0}, {67, 0}, {76, 0}, {93, 0}}, 0, 0},
+    {"monster_bullchicken", "Squid Range Attack1", {{84, 0}, {28, 0}, {34, 0}, {57, ACT_IDLE}}, 0x110221, 0},
+    {"monster_bullchicken", "Squid Chase Enemy", {{59, 24}, {8, 0}, {18, 0}, {89, 0}}, 0x40132C40, 0x30},
+    {"monster_bullchicken", "SquidHurtHop", {{84, 0}, {65, 0}, {91, 0}, {30, 0}}, 0, 0},
+    {"monster_bullchicken", "SquidSeeCrab", {{84, 0}, {65, 0}, {61, ACT_EXCITED}, {30, 0}}, 0x300, 0},
+    {"monster_bullchicken", "SquidEat",
+     {{84, 0}, {75, 10}, {22, 0}, {17, 0}, {19, 0}, {89, 0}, VT_THREE_TIMES({61, ACT_EAT}), {75, 50}, {15, 0},
+      {19, 0}, {89, 0}, {23, 0}},
+     0x10300, 0x18},
+    {"monster_bullchicken", "SquidSniffAndEat",
+     {{84, 0}, {75, 10}, {61, ACT_DETECT_SCENT}, {22, 0}, {17, 0}, {19, 0}, {89, 0}, VT_THREE_TIMES({61, ACT_EAT}),
+      {75, 50}, {15, 0}, {19, 0}, {89, 0}, {23, 0}},
+     0x10300, 0x18},
+    {"monster_bullchicken", "SquidWallow",
+     {{84, 0}, {75, 10}, {22, 0}, {17, 0}, {19, 0}, {89, 0}, {61, ACT_INSPECT_FLOOR}, {75, 50}, {15, 0}, {19, 0},
+      {89, 0}, {23, 0}},
+     0x10300, 0x40},
+
+    {"monster_zazezu", "Follow", {{7, 128}, {58, 15}}, 0x38300, 0x20},
+    {"monster_zazezu", "Zazezu Enemy Draw", {{84, 0}, {30, 0}, {62, ACT_ARM}}, 0, 0},
+    {"monster_zazezu", "FaceTarget", {{57, ACT_IDLE}, {32, 0}, {57, ACT_IDLE}, {58, 16}}, 0x10038300, 0x20},
+    {"monster_zazezu", "IdleStand", {{84, 0}, {57, ACT_IDLE}, {1, 2}, {97, 0}}, 0x78300, 0x79},
+
+    {"monster_alien_controller", "ControllerChaseEnemy", {{8, 128}, {89, 0}}, 0x40010000, 0},
+    {"monster_alien_controller", "ControllerStrafe", {{1, 0.2f}, {8, 128}, {89, 0}, {1, 1}}, 0x10000, 0},
+    {"monster_alien_controller", "ControllerTakeCover", {{1, 0.2f}, {69, 0}, {89, 0}, {1, 1}}, 0x10000, 0},
+    {"monster_alien_controller", "ControllerFail", {{84, 0}, {57, ACT_IDLE}, {1, 2}, {3, 0}}, 0, 0},
 };
 
 #undef VT_FIVE_TIMES

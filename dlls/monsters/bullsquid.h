@@ -1,0 +1,66 @@
+#pragma once
+// The bullsquid: a predator that spits acid, bites and whips, feeds on what
+// it smells and hunts headcrabs.
+#include "basemonster.h"
+
+class CBullsquid : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CLASS_ALIEN_PREDATOR; }
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  void RunAI() override;
+  int IRelationship(CBaseEntity *target) override;
+  int CheckRangeAttack1(float dot, float distance) override;
+  int CheckMeleeAttack1(float dot, float distance) override;
+  int CheckMeleeAttack2(float dot, float distance) override;
+  const Schedule_t *ScheduleFromName(const char *name) override;
+  void StartTask(const Task_t *task) override;
+  void RunTask(const Task_t *task) override;
+  const Schedule_t *GetScheduleOfType(int type) override;
+  const Schedule_t *GetSchedule() override;
+  MONSTERSTATE GetIdealState() override;
+  void SetYawSpeed() override { pev->yaw_speed = 90; }
+  int IgnoreConditions() override;
+  int FValidateHintType(short hintType) override;
+  int ISoundMask() override;
+  void DeathSound() override;
+  void AlertSound() override;
+  void IdleSound() override;
+  void PainSound() override;
+  void AttackSound();
+
+  int m_fCanThreatDisplay;
+  float m_flLastHurtTime;
+  float m_flNextSpitTime;
+
+  static TYPEDESCRIPTION m_SaveData[3];
+  static const Schedule_t *const m_scheduleList[7];
+
+ private:
+  void Spit();
+  void Dodge(entvars_t *attacker);
+  const Schedule_t *FoodSchedule();
+  bool HuntsHeadcrab();
+};
+
+// The ball of acid a bullsquid spits.
+class CSquidSpit : public CBaseEntity {
+ public:
+  void Spawn() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  void Touch(CBaseEntity *other) override;
+
+  VT_EXPORT void Animate();
+  static void Shoot(entvars_t *owner, const Vector &start, const Vector &velocity);
+
+  int m_maxFrame;
+
+  static TYPEDESCRIPTION m_SaveData[1];
+};
+
+extern int iSquidSpitSprite;

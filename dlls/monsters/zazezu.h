@@ -1,0 +1,60 @@
+#pragma once
+// The security guard: a friend of the player who follows him on use, talks,
+// draws his pistol against the player's enemies and turns on a player who
+// shoots him on purpose.
+#include "talkmonster.h"
+
+class CZazezu : public CTalkMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | FCAP_IMPULSE_USE; }
+  int Classify() override { return CLASS_PLAYER_ALLY; }
+  void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
+  void Killed(entvars_t *attacker, int gib) override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  int CheckRangeAttack1(float dot, float distance) override;
+  const Schedule_t *ScheduleFromName(const char *name) override;
+  void RunTask(const Task_t *task) override;
+  const Schedule_t *GetScheduleOfType(int type) override;
+  const Schedule_t *GetSchedule() override;
+  void SetYawSpeed() override { pev->yaw_speed = m_Activity == ACT_RUN ? 90 : 70; }
+  int ISoundMask() override;
+  void DeathSound() override;
+  void AlertSound() override;
+  void PainSound() override;
+  void DeclineFollowing() override;
+
+  void ZazezuFirePistol();
+  void TalkInit();
+
+  int m_fGunDrawn;
+  float m_painTime;
+  float m_checkAttackTime;
+  int m_lastAttackCheck;
+  float m_flPlayerDamage;
+
+  static TYPEDESCRIPTION m_SaveData[5];
+  static const Schedule_t *const m_scheduleList[4];
+
+ private:
+  // Whether a player's hit looks meant: he was already suspected, or he
+  // faces the guard.
+  bool ShotOnPurpose(entvars_t *player);
+  void ReactToPlayerDamage(entvars_t *attacker, float damage);
+  const Schedule_t *FollowSchedule();
+};
+
+// A posed corpse of a guard.
+class CDeadZazezu : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Classify() override { return CLASS_PLAYER_ALLY; }
+
+  int m_iPose;
+  static const char *const m_szPoses[3];
+};
