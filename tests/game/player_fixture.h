@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "player.h"
 #include "util.h"
+#include "weapons.h"
 
 extern "C" void GiveFnptrsToDll(enginefuncs_t *engine, globalvars_t *globals);
 extern "C" void info_player_start(entvars_t *pev);
@@ -40,6 +41,8 @@ class PlayerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A shot's target held in the accumulator must not outlive the level.
+    ClearMultiDamage();
     delete g_pGameRules;
     g_pGameRules = nullptr;
     g_teamplay = 0;
