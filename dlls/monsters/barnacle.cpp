@@ -25,7 +25,7 @@ constexpr float kBarnacleHoldingTongueAdj = -20;
 constexpr int kBarnacleGibsAfterKill = 3;
 constexpr int kBarnacleDimLight = 0x10;
 constexpr float kBarnacleThinkGap = 0.1f;
-constexpr double kBarnacleDegToRad = 3.14159265358979323846 / 180.0;
+constexpr float kBarnacleDegToRad = 3.14159265f / 180.0f;
 
 void BarnacleSound(CBaseEntity *barnacle, const char *sample) {
   EMIT_SOUND_DYN(barnacle->edict(), CHAN_WEAPON, sample, 1, ATTN_NORM, 0, PITCH_NORM);
@@ -160,10 +160,12 @@ void CBarnacle::BarnacleThink() {
 // The victim rises by the pull each think, a little behind the tongue; at the
 // mouth it is bitten and its ten seconds start.
 void CBarnacle::LiftVictim(CBaseEntity *victim) {
-  const double yaw = victim->pev->angles.y * kBarnacleDegToRad;
+  // Float trigonometry: the PowerPC emulator the tests run under has no
+  // double sine and cosine.
+  const float yaw = victim->pev->angles.y * kBarnacleDegToRad;
   Vector position;
-  position.x = static_cast<float>(pev->origin.x - 6 * std::cos(yaw));
-  position.y = static_cast<float>(pev->origin.y - 6 * std::sin(yaw));
+  position.x = pev->origin.x - 6 * std::cos(yaw);
+  position.y = pev->origin.y - 6 * std::sin(yaw);
   position.z = victim->pev->origin.z + kBarnaclePull;
   m_flAltitude -= kBarnaclePull;
   if (std::fabs(pev->origin.z - (position.z + victim->pev->view_ofs.z - 8)) < kBarnacleBodyHeight) {
