@@ -148,6 +148,14 @@ class CSprite : public CPointEntity {
   VT_EXPORT void AnimateUntilDead();
 
   void SpriteInit(const char *spriteName, const Vector &origin);
+  // Follows the attachment of another entity's model.
+  void SetAttachment(edict_t *entity, int attachment) {
+    if (!entity) return;
+    pev->skin = g_engfuncs.index_of_edict(entity);
+    pev->body = attachment;
+    pev->aiment = entity;
+    pev->movetype = MOVETYPE_FOLLOW;
+  }
   void TurnOn();
   void TurnOff();
   void Animate(float frames);

@@ -74,6 +74,9 @@ void weapon_9mmhandgun(entvars_t *pev);
 void monster_alien_controller(entvars_t *pev);
 void controller_head_ball(entvars_t *pev);
 void controller_energy_ball(entvars_t *pev);
+void monster_turret(entvars_t *pev);
+void monster_miniturret(entvars_t *pev);
+void monster_sentry(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -156,6 +159,9 @@ inline void *Factory(const std::string &name) {
       {"monster_alien_controller", monster_alien_controller},
       {"controller_head_ball", controller_head_ball},
       {"controller_energy_ball", controller_energy_ball},
+      {"monster_turret", monster_turret},
+      {"monster_miniturret", monster_miniturret},
+      {"monster_sentry", monster_sentry},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -535,6 +541,15 @@ inline void RegisterModels(vt::host::Host &host) {
   controller.attachments = {Vector(16, 0, 56),   Vector(16, 0, 56),   Vector(16, 24, 32),
                             Vector(16, -24, 32), Vector(16, 24, 32), Vector(16, -24, 32)};
   host.addStudioModel("models/controller.mdl", controller);
+  // Turrets address their sequences by number: retracted, firing, spinning,
+  // deploying, retiring, dying.
+  static const std::vector<Sequence> kTurret = {
+      {"idle", 0, 1},   {"fire", 0, 10, true}, {"spin", 0, 10, true},
+      {"deploy", 0, 10}, {"retire", 0, 10},     {"die", 0, 10},
+  };
+  AddModel(host, "models/turret.mdl", Vector(0, 0, 0), kTurret, {});
+  AddModel(host, "models/miniturret.mdl", Vector(0, 0, 0), kTurret, {});
+  AddModel(host, "models/sentry.mdl", Vector(0, 0, 0), kTurret, {});
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and
@@ -575,6 +590,8 @@ inline void GameFolder(vt::host::Host &host, vt::host::Console &console) {
       {"sk_bullsquid_health1", "40"}, {"sk_bullsquid_dmg_bite1", "15"}, {"sk_bullsquid_dmg_whip1", "25"},
       {"sk_bullsquid_dmg_spit1", "10"}, {"sk_zazezu_health1", "35"}, {"sk_controller_health1", "60"},
       {"sk_controller_dmgzap1", "15"}, {"sk_controller_speedball1", "650"}, {"sk_controller_dmgball1", "3"},
+      {"sk_turret_health1", "50"},  {"sk_miniturret_health1", "40"}, {"sk_sentry_health1", "60"},
+      {"sk_12mm_bullet1", "8"},
   };
   for (const auto &[name, value] : kSkill) console.set(name, value);
 }

@@ -251,13 +251,7 @@ TEST_F(GruntTest, ASavedSquadComesBackWithItsKitItsLeaderAndItsVoices) {
   EXPECT_EQ(before[1]->m_cClipSize, 8) << "the shotgunner";
   const std::vector<Kit> kits = Kits(before);
 
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
 
   const auto after = All<CHGrunt>("monster_human_grunt");
   ASSERT_EQ(after.size(), 2u);
