@@ -77,6 +77,16 @@ void controller_energy_ball(entvars_t *pev);
 void monster_turret(entvars_t *pev);
 void monster_miniturret(entvars_t *pev);
 void monster_sentry(entvars_t *pev);
+void monster_tentacle(entvars_t *pev);
+void monster_tentaclemaw(entvars_t *pev);
+void xen_plantlight(entvars_t *pev);
+void xen_hair(entvars_t *pev);
+void xen_tree(entvars_t *pev);
+void xen_ttrigger(entvars_t *pev);
+void xen_spore_small(entvars_t *pev);
+void xen_spore_medium(entvars_t *pev);
+void xen_spore_large(entvars_t *pev);
+void xen_hull(entvars_t *pev);
 }
 
 namespace creature_level {
@@ -162,6 +172,16 @@ inline void *Factory(const std::string &name) {
       {"monster_turret", monster_turret},
       {"monster_miniturret", monster_miniturret},
       {"monster_sentry", monster_sentry},
+      {"monster_tentacle", monster_tentacle},
+      {"monster_tentaclemaw", monster_tentaclemaw},
+      {"xen_plantlight", xen_plantlight},
+      {"xen_hair", xen_hair},
+      {"xen_tree", xen_tree},
+      {"xen_ttrigger", xen_ttrigger},
+      {"xen_spore_small", xen_spore_small},
+      {"xen_spore_medium", xen_spore_medium},
+      {"xen_spore_large", xen_spore_large},
+      {"xen_hull", xen_hull},
   };
   for (const auto &[classname, factory] : kFactories)
     if (name == classname) return reinterpret_cast<void *>(factory);
@@ -295,6 +315,28 @@ inline void RegisterCreaturesIII(vt::host::Host &host) {
   };
   AddModel(host, "models/leech.mdl", Vector(0, 0, 0), kLeech, {});
   AddModel(host, "models/boid.mdl", Vector(0, 0, 0), {{"fly", ACT_FLY, 10, true}}, {});
+}
+
+// The tentacle numbers its sequences by height level (1-12, 13-22, 23-32,
+// 33-41), each level's idle first and its strike after it, its tap and rear
+// idles at fixed places; 0 is the pit, 42-50 lie outside the levels. A strike
+// starts the killing swing, lands and ends it; a tap taps.
+inline std::vector<Sequence> TentacleSequences() {
+  struct Level {
+    int idle, tap, rear;
+  };
+  const Level kLevels[] = {{1, 8, 10}, {13, 18, 20}, {23, 28, 30}, {33, 38, 40}};
+  std::vector<Sequence> sequences(51, Sequence{"t", 0, 10});
+  for (int level = 0; level < 4; ++level) {
+    const Level &l = kLevels[level];
+    sequences[l.idle].activity = 1010 + level;
+    sequences[l.idle + 1].activity = 1030 + level;
+    sequences[l.idle + 1].events = {{2, 3}, {5, 1}, {8, 4}};
+    sequences[l.tap].activity = 1020 + level;
+    sequences[l.tap].events = {{5, 2}};
+    sequences[l.rear].activity = 1040 + level;
+  }
+  return sequences;
 }
 
 inline void RegisterModels(vt::host::Host &host) {
@@ -550,6 +592,22 @@ inline void RegisterModels(vt::host::Host &host) {
   AddModel(host, "models/turret.mdl", Vector(0, 0, 0), kTurret, {});
   AddModel(host, "models/miniturret.mdl", Vector(0, 0, 0), kTurret, {});
   AddModel(host, "models/sentry.mdl", Vector(0, 0, 0), kTurret, {});
+  AddModel(host, "models/tentacle2.mdl", Vector(0, 0, 0), TentacleSequences(), {});
+  AddModel(host, "models/maw.mdl", Vector(0, 0, 0), {{"idle", ACT_IDLE, 10, true}}, {});
+  // The plants of the alien world.
+  static const std::vector<Sequence> kLight = {
+      {"idle", ACT_IDLE, 10, true}, {"close", ACT_CROUCH, 10}, {"closed", ACT_CROUCHIDLE, 10, true},
+      {"open", ACT_STAND, 10},
+  };
+  AddModel(host, "models/light.mdl", Vector(0, 0, 0), kLight, {});
+  static const std::vector<Sequence> kTree = {
+      {"idle", ACT_IDLE, 10, true},
+      {"attack", ACT_MELEE_ATTACK1, 10, false, 0, {{5, 1}}},
+  };
+  AddModel(host, "models/tree.mdl", Vector(0, 0, 0), kTree, {});
+  static const std::vector<Sequence> kSway = {{"sway", ACT_IDLE, 10, true}};
+  for (const char *path : {"models/hair.mdl", "models/fungus(small).mdl", "models/fungus.mdl", "models/fungus(large).mdl"})
+    AddModel(host, path, Vector(0, 0, 0), kSway, {});
 }
 
 // The sentence file and the skill values (level 1) the creatures speak and

@@ -134,6 +134,16 @@ class MonsterLevel : public PlayerTest {
     return n;
   }
 
+  // Frames until the condition holds; false when it never did.
+  template <class Condition>
+  bool FramesUntil(int most, Condition condition) {
+    for (int frame = 0; frame < most; ++frame) {
+      if (condition()) return true;
+      Frames(1);
+    }
+    return condition();
+  }
+
   int AlertCount(const std::string &text) const {
     int n = 0;
     for (const auto &a : host.alerts()) n += a.text == text;

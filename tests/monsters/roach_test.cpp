@@ -23,10 +23,6 @@ class RoachTest : public MonsterLevel {
   }
 };
 
-bool Played(const std::vector<vt::host::CapturedSound> &sounds, const char *sample) {
-  return std::any_of(sounds.begin(), sounds.end(), [sample](const auto &s) { return s.sample == sample; });
-}
-
 TEST_F(RoachTest, AStillPlayerSparesItAndAWalkingOneSquashesIt) {
   CBasePlayer *player = StartLevel({{{"classname", "monster_cockroach"}, {"origin", "0 0 0"}}}, Vector(-100, 0, 37));
   CBaseMonster *roach = All("monster_cockroach").at(0);
@@ -42,7 +38,7 @@ TEST_F(RoachTest, AStillPlayerSparesItAndAWalkingOneSquashesIt) {
     host.runCommand(1, walk);
   }
   EXPECT_TRUE(All("monster_cockroach").empty()) << "walked over and squashed";
-  EXPECT_TRUE(Played(messages.sounds, "roach/rch_smash.wav") || Played(messages.sounds, "roach/rch_die.wav"));
+  EXPECT_TRUE(Heard("roach/rch_smash.wav") || Heard("roach/rch_die.wav"));
 }
 
 TEST_F(RoachTest, ThinksSlowlyUnseen) {

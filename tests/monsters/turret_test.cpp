@@ -28,21 +28,6 @@ class TurretTest : public MonsterLevel {
   }
 
   CBaseTurret *Turret(const char *classname) { return All<CBaseTurret>(classname).at(0); }
-
-  int Played(const char *sample) const {
-    return static_cast<int>(std::count_if(messages.sounds.begin(), messages.sounds.end(),
-                                          [sample](const auto &s) { return s.sample == sample; }));
-  }
-
-  // Frames until the condition holds; false when it never did.
-  template <class C>
-  bool FramesUntil(int most, C condition) {
-    for (int frame = 0; frame < most; ++frame) {
-      if (condition()) return true;
-      Frames(1);
-    }
-    return condition();
-  }
 };
 
 TEST_F(TurretTest, AnAutomaticTurretDeploysOnSightFiresAndRetractsWhenTheSearchRunsOut) {
@@ -56,15 +41,15 @@ TEST_F(TurretTest, AnAutomaticTurretDeploysOnSightFiresAndRetractsWhenTheSearchR
   EXPECT_EQ(turret->pev->maxs.z, 16);
 
   ASSERT_TRUE(FramesUntil(20, [&] { return turret->m_pfnThink == Think(&CBaseTurret::Deploy); }));
-  EXPECT_EQ(Played("turret/tu_alert.wav"), 1);
+  EXPECT_EQ(Heard("turret/tu_alert.wav"), 1);
   ASSERT_TRUE(FramesUntil(30, [&] { return turret->m_pfnThink != Think(&CBaseTurret::Deploy); }));
   EXPECT_EQ(turret->pev->maxs.z, 32) << "deployed to its full height";
   EXPECT_EQ(turret->m_iOn, 1);
 
   ASSERT_TRUE(FramesUntil(60, [&] { return player->pev->health < 100; })) << "spun up and fired";
-  EXPECT_EQ(Played("turret/tu_spinup.wav"), 1);
-  EXPECT_GE(Played("turret/tu_active2.wav"), 1);
-  EXPECT_GE(Played("turret/tu_fire1.wav"), 1);
+  EXPECT_EQ(Heard("turret/tu_spinup.wav"), 1);
+  EXPECT_GE(Heard("turret/tu_active2.wav"), 1);
+  EXPECT_GE(Heard("turret/tu_fire1.wav"), 1);
   player->pev->flags |= FL_GODMODE;
 
   // Out of range: kept half a second, searched for two, then put away.
@@ -72,7 +57,7 @@ TEST_F(TurretTest, AnAutomaticTurretDeploysOnSightFiresAndRetractsWhenTheSearchR
   ASSERT_TRUE(FramesUntil(20, [&] { return turret->m_pfnThink == Think(&CBaseTurret::SearchThink); }));
   ASSERT_TRUE(FramesUntil(30, [&] { return turret->m_pfnThink == Think(&CBaseTurret::Retire); }));
   ASSERT_TRUE(FramesUntil(200, [&] { return turret->m_pfnThink == Think(&CBaseTurret::AutoSearchThink); }));
-  EXPECT_EQ(Played("turret/tu_spindown.wav"), 1);
+  EXPECT_EQ(Heard("turret/tu_spindown.wav"), 1);
   EXPECT_EQ(turret->m_iOn, 0);
   EXPECT_EQ(turret->m_iSpin, 0);
   EXPECT_EQ(turret->pev->maxs.z, 16) << "retracted";
@@ -157,14 +142,14 @@ TEST_F(TurretTest, NearlyDestroyedItGoesBerserkShreddingItselfAndDiesInSmoke) {
   EXPECT_EQ(turret->m_pfnThink, Think(&CBaseTurret::SearchThink));
   // Berserk, it fires whether it aims at its enemy or not, and hurts itself
   // on its random turns until nothing is left.
-  const size_t shotsBefore = static_cast<size_t>(Played("weapons/hks1.wav") + Played("weapons/hks2.wav") +
-                                                 Played("weapons/hks3.wav"));
+  const size_t shotsBefore = static_cast<size_t>(Heard("weapons/hks1.wav") + Heard("weapons/hks2.wav") +
+                                                 Heard("weapons/hks3.wav"));
   ASSERT_TRUE(FramesUntil(400, [&] { return turret->pev->deadflag == DEAD_DEAD; }));
-  EXPECT_GT(static_cast<size_t>(Played("weapons/hks1.wav") + Played("weapons/hks2.wav") + Played("weapons/hks3.wav")),
+  EXPECT_GT(static_cast<size_t>(Heard("weapons/hks1.wav") + Heard("weapons/hks2.wav") + Heard("weapons/hks3.wav")),
             shotsBefore + 10);
   EXPECT_EQ(turret->pev->takedamage, DAMAGE_NO);
   EXPECT_FALSE(turret->pev->flags & FL_MONSTER);
-  EXPECT_EQ(Played("turret/tu_die.wav") + Played("turret/tu_die2.wav") + Played("turret/tu_die3.wav"), 1);
+  EXPECT_EQ(Heard("turret/tu_die.wav") + Heard("turret/tu_die2.wav") + Heard("turret/tu_die3.wav"), 1);
 
   const auto smoke = messages.decodedNamed("smoke");
   ASSERT_FALSE(smoke.empty());
@@ -292,7 +277,7 @@ TEST_F(TurretTest, ASavedSearchingTurretComesBackWithItsEyeGlow) {
   ASSERT_NE(glow, nullptr);
   EXPECT_EQ(glow->pev->aiment, turret->edict());
   Frames(20);  // pings light the eye
-  EXPECT_GE(Played("turret/tu_ping.wav"), 1);
+  EXPECT_GE(Heard("turret/tu_ping.wav"), 1);
   UTIL_Remove(turret);
   Frames(1);
   EXPECT_EQ(All<CBaseEntity>("env_sprite").size(), 0u) << "the glow goes with its turret";
