@@ -150,13 +150,16 @@ TEST_F(XenTest, SynchronisedHairStartsTogether) {
   EXPECT_GT(hairs[0]->pev->frame, 0) << "swaying";
 }
 
-TEST_F(XenTest, ASavedTreeAndLightPlantKeepTheirTriggerAndGlow) {
+TEST_F(XenTest, ASavedTreeLightPlantAndSporeComeBackWhole) {
   StartLevel({{{"classname", "xen_tree"}, {"origin", "0 0 0"}},
               {{"classname", "xen_plantlight"}, {"origin", "500 0 0"}},
               {{"classname", "xen_spore_large"}, {"origin", "-500 0 0"}}},
              Vector(-900, -900, 37));
   Frames(3);
-  ASSERT_TRUE(SaveAndRestore());
+  // A skin a damaged save holds outside the spores' model table.
+  All<CBaseEntity>("xen_spore_large").at(0)->pev->skin = 7;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
+  EXPECT_EQ(All<CBaseEntity>("xen_spore_large").at(0)->pev->skin, 7) << "loaded, its model kept";
   auto *tree = All<CXenTree>("xen_tree").at(0);
   CBaseEntity *trigger = tree->m_pTrigger;
   ASSERT_NE(trigger, nullptr);
