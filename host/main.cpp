@@ -91,6 +91,7 @@ int main(int argc, char **argv) {
   for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());
 
   vt::host::ScriptedRun run(host, messages, stdout);
+  run.setMapPath(map);
   FILE *digestFile = nullptr;
   if (!digest.empty()) {
     digestFile = std::fopen(digest.c_str(), "w");
@@ -102,7 +103,7 @@ int main(int argc, char **argv) {
   }
   if (!golden.empty()) run.compareWith(std::move(goldenBlocks));
   const bool played = run.run(steps, &error);
-  while (run.frames() < frames) run.frame();
+  while (!run.stopped() && run.frames() < frames) run.frame();
   run.summary();
   if (digestFile) {
     const bool written = std::fclose(digestFile) == 0;

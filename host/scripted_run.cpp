@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
+#include "save_game.h"
 #include "usercmd.h"
 
 namespace vt::host {
@@ -145,11 +147,20 @@ bool LoadDigest(const std::string &path, DigestBlocks *blocks, std::string *erro
 }
 
 bool ScriptedRun::run(const std::vector<ScriptStep> &steps, std::string *error) {
-  for (const ScriptStep &s : steps) {
+  for (size_t i = 0; i < steps.size() && !stopped(); ++i) {
+    const ScriptStep &s = steps[i];
     if (!step(s, error)) {
       *error = "script line " + std::to_string(s.line) + ": " + *error;
       return false;
     }
+    if (stopped()) {
+      stopLine_ = s.line;
+      stepsNotRun_ = steps.size() - i - 1;
+    }
+  }
+  if (!failure_.empty()) {
+    *error = "script line " + std::to_string(stopLine_) + ": " + failure_;
+    return false;
   }
   return true;
 }
@@ -191,6 +202,7 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
 }
 
 void ScriptedRun::frame(unsigned short buttons, float forward) {
+  if (stopped()) return;
   if (slot_ && host_.clientConnected(slot_)) {
     usercmd_s cmd{};
     cmd.msec = kFrameMilliseconds;
@@ -207,6 +219,56 @@ void ScriptedRun::frame(unsigned short buttons, float forward) {
   reportMovers();
   reportDeaths();
   if (frames_ % kDigestInterval == 0) digest();
+  reportSections();
+  if (!stopped() && host_.levelChange.pending) changeLevel();
+}
+
+void ScriptedRun::reportSections() {
+  for (; seenSections_ < host_.endedSections.size(); ++seenSections_) {
+    std::fprintf(out_, "section ended: %s\n", host_.endedSections[seenSections_].c_str());
+    if (endedSection_.empty()) endedSection_ = host_.endedSections[seenSections_];
+  }
+}
+
+// Between two frames: the level is saved with what travels, the next map's
+// world replaces this one's, and its entities spawn with the travellers.
+void ScriptedRun::changeLevel() {
+  const std::string name = host_.levelChange.map;
+  // A map name, not a path: the next map lies beside this one.
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
+    failure_ = "cannot change level to \"" + name + "\": not a map name";
+    return;
+  }
+  const std::filesystem::path next = std::filesystem::path(mapPath_).parent_path() / name;
+  const std::string mapFile = next.string() + ".map";
+  std::vector<MapEntity> entities;
+  std::string error;
+  if (!LoadMapFile(mapFile, &entities, &error)) {
+    failure_ = "cannot change level to " + name + ": " + error;
+    return;
+  }
+  host_.worldBoxes.clear();
+  host_.brushModels.clear();
+  LevelChangeReport report;
+  if (!LoadWorldFile(next.string() + ".world", host_, &error) || !ChangeLevel(host_, entities, &report, &error)) {
+    failure_ = "cannot change level to " + name + ": " + error;
+    return;
+  }
+  mapPath_ = mapFile;
+  forgetLevel();
+  std::fprintf(out_, "changed level to %s: %zu entities, %d created, %d came along\n", name.c_str(),
+               entities.size(), report.spawned.created, report.carried);
+  for (const std::string &r : report.spawned.refused) std::fprintf(out_, "  refused: %s\n", r.c_str());
+  for (const std::string &u : report.spawned.unknown) std::fprintf(out_, "  unknown class, skipped: %s\n", u.c_str());
+  for (const std::string &r : report.refused) std::fprintf(out_, "  not carried: %s\n", r.c_str());
+}
+
+// What the run remembers of the entities by index belongs to the level left:
+// the new level's entities take those slots.
+void ScriptedRun::forgetLevel() {
+  movers_.clear();
+  alive_.clear();
+  breakables_.clear();
 }
 
 std::string ScriptedRun::nameOf(int index) {
@@ -406,6 +468,11 @@ void ScriptedRun::summary() const {
   std::fprintf(out_, "summary: %d frames (%.1f s of game time), %d entities in use, %zu messages, %zu sounds, %zu events\n",
                frames_, host_.globals().time, host_.entitiesInUse(), messages_.messages.size(),
                messages_.sounds.size(), messages_.events.size());
+  if (!endedSection_.empty() && stopLine_)
+    std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during script line %d; %zu later steps not run\n",
+                 endedSection_.c_str(), frames_, stopLine_, stepsNotRun_);
+  else if (!endedSection_.empty())
+    std::fprintf(out_, "the section \"%s\" ended the run at frame %d\n", endedSection_.c_str(), frames_);
   if (slot_) {
     const entvars_t &player = host_.edict(slot_)->v;
     std::fprintf(out_, "%s ended at (%.0f %.0f %.0f) with health %.0f\n", host_.string(player.netname), player.origin.x,

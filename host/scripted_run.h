@@ -21,6 +21,12 @@
 // angles rounded to 1/8 unit so that both architectures' float maths agree.
 // A run can write it (a golden file) and compare itself with one, naming the
 // first frame that differs and the entities that differ there.
+//
+// A level change the game asks for is carried out between frames, as an
+// engine does: the next map's entity list and world come from beside the
+// current map (<folder>/<name>.map and <name>.world), and the script goes on
+// in the new level. A game section that ends (end_section) ends the run: the
+// rest of the script is not run.
 
 #include <cstdio>
 #include <map>
@@ -48,11 +54,18 @@ class ScriptedRun {
  public:
   ScriptedRun(Host &host, Messages &messages, FILE *out) : host_(host), messages_(messages), out_(out) {}
 
-  // Runs the steps; false with *error on a step it cannot run.
+  // The entity list of the level being played: the maps a level change asks
+  // for are looked up in its folder.
+  void setMapPath(const std::string &path) { mapPath_ = path; }
+
+  // Runs the steps, up to the end of a section; false with *error on a step
+  // it cannot run or a level change it cannot carry out.
   bool run(const std::vector<ScriptStep> &steps, std::string *error);
   // One frame with the player's command (when one is connected), then the
-  // events it brought.
+  // events it brought; nothing once the run has stopped.
   void frame(unsigned short buttons = 0, float forward = 0);
+  // Whether the run has stopped: a section ended or a level change failed.
+  bool stopped() const { return !endedSection_.empty() || !failure_.empty(); }
   // What the run came to, and every alert once with its count.
   void summary() const;
   int frames() const { return frames_; }
@@ -79,6 +92,9 @@ class ScriptedRun {
   void reportMovers();
   void reportDeaths();
   std::string nameOf(int index);
+  void reportSections();
+  void changeLevel();
+  void forgetLevel();
   void digest();
   std::vector<std::string> digestLines();
   void reportDifference(const std::vector<std::string> &expected, const std::vector<std::string> &actual);
@@ -100,6 +116,12 @@ class ScriptedRun {
   bool comparing_ = false;
   int firstDifference_ = 0;  // the first frame that differed from the golden file, 0 for none
   int digests_ = 0;          // blocks made so far
+  std::string mapPath_;
+  size_t seenSections_ = 0;
+  std::string endedSection_;  // the section whose end stopped the run
+  std::string failure_;       // why a level change could not be carried out
+  int stopLine_ = 0;          // the script line during which the run stopped
+  size_t stepsNotRun_ = 0;    // script steps after it
 };
 
 }  // namespace vt::host

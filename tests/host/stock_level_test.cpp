@@ -1,9 +1,13 @@
-// Every entity class the stock library exports, once each, in one box level
-// the host runs: a player joins, 300 frames pass, and the level is saved and
-// loaded and runs on. The list of classes is the library's own factory list,
-// so every class the library gains is in here the day it is exported.
+// Levels of the stock library as the host runs them. Every entity class the
+// library exports, once each, in one box level: a player joins, 300 frames
+// pass, and the level is saved and loaded and runs on (the list of classes is
+// the library's own factory list, so every class the library gains is in here
+// the day it is exported). A scripted player's level change into a second map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -14,6 +18,7 @@
 #include "host.h"
 #include "messages.h"
 #include "save_game.h"
+#include "scripted_run.h"
 
 namespace {
 
@@ -57,33 +62,50 @@ std::string Text(const Vector &v) {
   return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
 }
 
-// The host with its console and messages. The game stays loaded until the
-// process ends, as under an engine: what it keeps for its lifetime (the
-// rules, the node graph) is never unloaded from under it.
+// The host with its console and messages, the stock library loaded once. The
+// game stays loaded until the process ends, as under an engine: what it keeps
+// for its lifetime (the rules, the node graph) is never unloaded from under it.
 struct StockLibraryGame {
+  StockLibraryGame() {
+    console.install(host.engine());
+    messages.install(host.engine());
+    loaded = host.loadGame(VT_SM_LIBRARY, &error);
+    if (!loaded) return;
+    host.game().GameDLLInit();
+    console.execute();
+  }
   vt::host::Host host;
   // The sample game folder: its skill values give every creature its health.
   vt::host::Console console{std::string(VT_SOURCE_DIR) + "/host/game"};
   vt::host::Messages messages;
+  bool loaded = false;
+  std::string error;
 };
 
 class StockLevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console.install(host.engine());
-    messages.install(host.engine());
+    ASSERT_TRUE(game_->loaded) << game_->error;
     // What the game writes (its node graph report) goes to a folder of its own.
     ASSERT_TRUE(host.files.setRoot(folder_.path()));
-    std::string error;
-    ASSERT_TRUE(host.loadGame(VT_SM_LIBRARY, &error)) << error;
-    host.game().GameDLLInit();
-    console.execute();
     host.worldBoxes.push_back({Vector(-kHalf, -kHalf, -64), Vector(kHalf, kHalf, 0)});
     host.worldBoxes.push_back({Vector(-kHalf, -kHalf, 1024), Vector(kHalf, kHalf, 1088)});
     host.worldBoxes.push_back({Vector(-kHalf - 64, -kHalf, 0), Vector(-kHalf, kHalf, 1024)});
     host.worldBoxes.push_back({Vector(kHalf, -kHalf, 0), Vector(kHalf + 64, kHalf, 1024)});
     host.worldBoxes.push_back({Vector(-kHalf, -kHalf - 64, 0), Vector(kHalf, -kHalf, 1024)});
     host.worldBoxes.push_back({Vector(-kHalf, kHalf, 0), Vector(kHalf, kHalf + 64, 1024)});
+  }
+  // The next case finds the host as the first did: no level, no client, no
+  // world, nothing told.
+  void TearDown() override {
+    if (host.clientConnected(1)) host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+    host.worldBoxes.clear();
+    host.brushModels.clear();
+    host.levelChange = {};
+    host.endedSections.clear();
+    messages.clear();
   }
 
   // The world, a player start in a corner, and each class on a grid.
@@ -156,3 +178,127 @@ TEST_F(StockLevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kFirstMap[] = R"({
+"classname" "worldspawn"
+}
+{
+"classname" "info_player_start"
+"origin" "0 0 36"
+}
+{
+"classname" "info_landmark"
+"targetname" "hall"
+"origin" "100 0 0"
+}
+{
+"classname" "trigger_changelevel"
+"map" "second"
+"landmark" "hall"
+"model" "*1"
+}
+{
+"classname" "trigger_transition"
+"targetname" "hall"
+"model" "*2"
+}
+{
+"classname" "monster_scientist"
+"targetname" "near"
+"origin" "150 60 0"
+}
+{
+"classname" "monster_scientist"
+"targetname" "far"
+"origin" "600 0 0"
+})";
+// The player starts in the change volume; the transition volume holds the
+// near scientist, not the far one.
+const char kFirstWorld[] = "box -1000 -1000 -64 1000 1000 0\nmodel *1 -32 -32 0 32 32 72\nmodel *2 -200 -200 0 300 200 200\n";
+const char kSecondMap[] = R"({
+"classname" "worldspawn"
+}
+{
+"classname" "info_landmark"
+"targetname" "hall"
+"origin" "-400 50 10"
+}
+{
+"classname" "trigger_endsection"
+"section" "demo"
+"model" "*1"
+})";
+// The floor lies 10 units higher, as the landmark does; the end of the
+// section is a strip west of where the player arrives.
+const char kSecondWorld[] = "box -2000 -1000 -54 1000 1000 10\nmodel *1 -600 -200 10 -560 200 200\n";
+const char kLevelChangeScript[] = "connect ann\nwait 1\nlook 0 180\nwalk 300 30\nwait 50\n";
+
+edict_t *NamedIn(vt::host::Host &host, const char *name) {
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e->free && e->v.targetname && std::string(host.string(e->v.targetname)) == name) return e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The scripted run carries out the change between frames with the maps it
+// finds beside the first: the player arrives where it stood relative to the
+// landmark, only the scientist in the transition volume comes along, and the
+// script goes on in the new level until the player walks into the end of the
+// section, where the run stops.
+TEST_F(StockLevelTest, ScriptedRunChangesLevelAndStopsWhereTheSectionEnds) {
+  const std::string dir = folder_.path() + "/maps";
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char *name, const char *text) { std::ofstream(dir + "/" + name) << text; };
+  write("first.map", kFirstMap);
+  write("first.world", kFirstWorld);
+  write("second.map", kSecondMap);
+  write("second.world", kSecondWorld);
+  write("run.script", kLevelChangeScript);
+  host.worldBoxes.clear();
+  std::string error;
+  ASSERT_TRUE(vt::host::LoadWorldFile(dir + "/first.world", host, &error)) << error;
+  std::vector<vt::host::MapEntity> first;
+  ASSERT_TRUE(vt::host::LoadMapFile(dir + "/first.map", &first, &error)) << error;
+  std::vector<vt::host::ScriptStep> steps;
+  ASSERT_TRUE(vt::host::LoadScript(dir + "/run.script", &steps, &error)) << error;
+  host.startLevel("first", first);
+  ASSERT_NE(NamedIn(host, "near"), nullptr);
+  const Vector nearAt = NamedIn(host, "near")->v.origin;
+
+  char *text = nullptr;
+  size_t length = 0;
+  FILE *out = open_memstream(&text, &length);
+  vt::host::ScriptedRun run(host, messages, out);
+  run.setMapPath(dir + "/first.map");
+  const bool played = run.run(steps, &error);
+  const Vector arrivedAt = host.edict(1)->v.origin;
+  run.summary();
+  std::fclose(out);
+  const std::string told(text, length);
+  std::free(text);
+  ASSERT_TRUE(played) << error << "\n" << told;
+
+  EXPECT_NE(told.find("changed level to second"), std::string::npos) << told;
+  EXPECT_STREQ(host.string(host.globals().map_name), "second");
+  EXPECT_EQ(host.worldBoxes.size(), 1u);
+  const Vector shift = Vector(-400, 50, 10) - Vector(100, 0, 0);
+  ASSERT_NE(NamedIn(host, "near"), nullptr);
+  EXPECT_EQ(NamedIn(host, "near")->v.origin.x, nearAt.x + shift.x);
+  EXPECT_EQ(NamedIn(host, "near")->v.origin.y, nearAt.y + shift.y);
+  EXPECT_EQ(NamedIn(host, "far"), nullptr);
+
+  // The player walked west from (0 0 36) + shift into the strip; the walk
+  // stopped there and the wait after it never ran.
+  EXPECT_NE(told.find("section ended: demo"), std::string::npos) << told;
+  EXPECT_NE(told.find("during script line 4; 1 later steps not run"), std::string::npos) << told;
+  EXPECT_LT(run.frames(), 31);
+  EXPECT_LE(arrivedAt.x, -560 + 16);
+  EXPECT_GT(arrivedAt.x, -600 - 16);
+  EXPECT_NEAR(arrivedAt.y, shift.y, 0.1);
+  EXPECT_NEAR(arrivedAt.z, 36 + shift.z, 0.1);
+}
