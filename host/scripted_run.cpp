@@ -19,8 +19,11 @@ namespace {
 
 constexpr int kFlagClient = 8;       // FL_CLIENT
 constexpr int kFlagMonster = 32;     // FL_MONSTER
+constexpr int kContentsWater = -3;
 constexpr unsigned short kButtonAttack = 1;
 constexpr unsigned short kButtonUse = 32;
+constexpr unsigned short kButtonForward = 8;
+constexpr unsigned short kButtonBack = 16;
 constexpr unsigned char kFrameMilliseconds = 100;
 constexpr int kDigestInterval = 50;  // frames between digest blocks
 constexpr double kDigestSteps = 8;   // positions and angles in 1/8 units
@@ -106,10 +109,12 @@ bool LoadWorldFile(const std::string &path, Host &host, std::string *error) {
     Vector mins, maxs;
     if (words[0] == "box" && ParseBox(words, 1, &mins, &maxs)) {
       host.worldBoxes.push_back({mins, maxs});
+    } else if (words[0] == "water" && ParseBox(words, 1, &mins, &maxs)) {
+      host.worldBoxes.push_back({mins, maxs, kContentsWater});
     } else if (words[0] == "model" && words.size() > 1 && ParseBox(words, 2, &mins, &maxs)) {
       host.brushModels[words[1]] = {mins, maxs};
     } else {
-      *error = path + ":" + std::to_string(number) + ": expected box or model with six numbers";
+      *error = path + ":" + std::to_string(number) + ": expected box, water or model with six numbers";
       return false;
     }
   }
@@ -209,6 +214,10 @@ void ScriptedRun::frame(unsigned short buttons, float forward) {
     cmd.view_angles[0] = pitch_;
     cmd.view_angles[1] = yaw_;
     cmd.forward_move = forward;
+    // A client holds the movement key along with the move it sends; climbing
+    // a ladder reads the key alone.
+    if (forward > 0) buttons |= kButtonForward;
+    if (forward < 0) buttons |= kButtonBack;
     cmd.buttons = buttons;
     host_.runCommand(slot_, cmd);
   }

@@ -4,6 +4,7 @@
 //
 // The level's world, beside its entity list (one item a line, "//" comments):
 //   box <min x y z> <max x y z>          a solid box of the world
+//   water <min x y z> <max x y z>        a box of water (contents -3), swum in
 //   model <*n> <min x y z> <max x y z>   the box of a brush model
 //
 // The player's script, one step a line; each step runs whole frames of 0.1 s

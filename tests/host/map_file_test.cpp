@@ -57,10 +57,10 @@ TEST(MapFile, WorldAndScriptFilesRefuseMalformedLines) {
     const char *text;
     const char *error;  // empty: read
   } cases[] = {
-      {"// boxes\nbox -1 -1 -1 1 1 1\nmodel *1 0 0 0 8 8 8 // a door\n", ""},
-      {"box 1 2 3 4 5\n", ":1: expected box or model with six numbers"},
-      {"\nmodel *1 0 0 0 8 8 nan\n", ":2: expected box or model with six numbers"},
-      {"wall 0 0 0 1 1 1\n", ":1: expected box or model with six numbers"},
+      {"// boxes\nbox -1 -1 -1 1 1 1\nwater 2 2 2 3 3 3\nmodel *1 0 0 0 8 8 8 // a door\n", ""},
+      {"box 1 2 3 4 5\n", ":1: expected box, water or model with six numbers"},
+      {"\nmodel *1 0 0 0 8 8 nan\n", ":2: expected box, water or model with six numbers"},
+      {"wall 0 0 0 1 1 1\n", ":1: expected box, water or model with six numbers"},
   };
   for (const Case &c : cases) {
     vt::host::Host host;
@@ -69,7 +69,9 @@ TEST(MapFile, WorldAndScriptFilesRefuseMalformedLines) {
     EXPECT_EQ(read, *c.error == '\0') << c.text;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     if (read) {
-      EXPECT_EQ(host.worldBoxes.size(), 1u);
+      ASSERT_EQ(host.worldBoxes.size(), 2u);
+      EXPECT_EQ(host.worldBoxes[0].contents, -2);
+      EXPECT_EQ(host.worldBoxes[1].contents, -3);
       EXPECT_EQ(host.brushModels.at("*1").maxs, Vector(8, 8, 8));
     }
   }

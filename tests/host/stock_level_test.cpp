@@ -177,6 +177,26 @@ TEST_F(StockLevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
   EXPECT_TRUE(messages.protocolErrors.empty()) << messages.protocolErrors.front();
 }
 
+// A scripted player walking at a ladder while looking up climbs it: the walk
+// holds the forward key, which is all the ladder reads.
+TEST_F(StockLevelTest, ScriptedWalkClimbsALadder) {
+  if (host.clientConnected(1)) host.disconnectClient(1);
+  host.endLevel();
+  host.clearLevel();
+  host.brushModels["*ladder"] = {Vector(64, -32, 0), Vector(80, 32, 512)};
+  host.startLevel("ladder", {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}},
+                             {{{"classname", "func_ladder"}, {"model", "*ladder"}}}});
+  std::vector<vt::host::ScriptStep> steps = {
+      {1, {"connect", "ann"}}, {2, {"look", "-60", "0"}}, {3, {"walk", "200", "10"}}};
+  std::FILE *quiet = std::tmpfile();
+  vt::host::ScriptedRun run(host, messages, quiet);
+  std::string error;
+  ASSERT_TRUE(run.run(steps, &error)) << error;
+  std::fclose(quiet);
+  EXPECT_GT(host.edict(1)->v.origin.z, 200) << "the player stayed at the ladder's foot";
+}
+
 }  // namespace
 
 namespace {
