@@ -608,6 +608,9 @@ SpawnReport Host::startLevel(const std::string &map_name, const std::vector<MapE
 }
 
 SpawnReport Host::spawnLevel(const std::string &map_name, const std::vector<MapEntity> &entities) {
+  // Models the last level looked for in vain are looked for again.
+  for (auto at = studio_models_.begin(); at != studio_models_.end();)
+    at = at->second.bytes.empty() ? studio_models_.erase(at) : std::next(at);
   globals_.map_name = allocString(map_name.c_str());
   globals_.deathmatch = cvarValue("deathmatch");
   globals_.coop = cvarValue("coop");
@@ -641,18 +644,31 @@ void Host::addStudioModelBytes(const std::string &path, std::vector<uint8_t> byt
   studio_models_[path] = {std::move(bytes), {}};
 }
 
-void *Host::studioModel(const char *path) {
-  auto found = studio_models_.find(path ? path : "");
-  if (found == studio_models_.end() || found->second.bytes.empty()) return nullptr;
-  return found->second.bytes.data();
+Host::StudioEntry &Host::studioEntry(const std::string &path) {
+  const auto found = studio_models_.find(path);
+  if (found != studio_models_.end()) return found->second;
+  StudioEntry &entry = studio_models_[path];  // empty: no model, asked once
+  const std::optional<std::string> text = path.empty() ? std::nullopt : files.read(path + ".txt");
+  if (!text) return entry;
+  StudioModelDesc desc;
+  std::string error;
+  if (!ParseStudioModelText(*text, &desc, &error)) {
+    addAlert(at_error, path + ".txt: " + error + "\n");
+    return entry;
+  }
+  entry = {BuildStudioModel(desc), desc.attachments};
+  return entry;
 }
 
-Vector Host::attachmentPosition(const edict_t *e, int attachment) const {
-  const auto found = studio_models_.find(e->v.model ? string(e->v.model) : "");
-  if (found == studio_models_.end() || attachment < 0 ||
-      attachment >= static_cast<int>(found->second.attachments.size()))
-    return e->v.origin;
-  return e->v.origin + found->second.attachments[static_cast<size_t>(attachment)];
+void *Host::studioModel(const char *path) {
+  StudioEntry &entry = studioEntry(path ? path : "");
+  return entry.bytes.empty() ? nullptr : entry.bytes.data();
+}
+
+Vector Host::attachmentPosition(const edict_t *e, int attachment) {
+  const StudioEntry &entry = studioEntry(e->v.model ? string(e->v.model) : "");
+  if (attachment < 0 || attachment >= static_cast<int>(entry.attachments.size())) return e->v.origin;
+  return e->v.origin + entry.attachments[static_cast<size_t>(attachment)];
 }
 
 // Moves a pusher by its velocity and angular velocity over move_time. What

@@ -185,13 +185,16 @@ class Host {
 
   // Studio models: `model_header` answers the data registered under an
   // entity's model path, null for any other model. Raw bytes stand for a
-  // model as broken as a test wants it.
+  // model as broken as a test wants it. A path no test registered is read
+  // once from the game folder, as the text form beside it ("<path>.txt",
+  // studio_builder.h); a text that cannot be read is reported once. A model
+  // not found is looked for again when the next level spawns.
   void addStudioModel(const std::string &path, const StudioModelDesc &desc);
   void addStudioModelBytes(const std::string &path, std::vector<uint8_t> bytes);
   void *studioModel(const char *path);
   // Where an attachment of an entity's model lies: the entity's origin plus the
   // attachment's offset (no rotation); the origin itself for an unknown one.
-  Vector attachmentPosition(const edict_t *e, int attachment) const;
+  Vector attachmentPosition(const edict_t *e, int attachment);
 
   // Brush models by name ("*1", "*2" ...): `set_model` with one of them
   // gives the entity the model's box (mins, maxs) as the map's brushes would.
@@ -358,6 +361,7 @@ class Host {
     std::vector<Vector> attachments;
   };
   std::map<std::string, StudioEntry> studio_models_;
+  StudioEntry &studioEntry(const std::string &path);
   std::vector<ClientSlot> clients_;
   std::unique_ptr<MoveWorld> move_world_;
   // The snapshots before last, per client slot: the buffers the next ones are built in.

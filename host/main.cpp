@@ -78,6 +78,12 @@ int main(int argc, char **argv) {
   console.install(host.engine());
   vt::host::Messages &messages = *new vt::host::Messages();
   messages.install(host.engine());
+  // The game folder holds what the game reads besides the console's files:
+  // the models its creatures need, in the host's text form.
+  if (!game_dir.empty() && !host.files.setRoot(game_dir)) {
+    std::fprintf(stderr, "veltane-host: the game folder's path is too long: %s\n", game_dir.c_str());
+    return 1;
+  }
   if (!host.loadGame(game, &error) || (!world.empty() && !vt::host::LoadWorldFile(world, host, &error))) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;

@@ -2,7 +2,10 @@
 #include "studio_builder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace vt::host {
 
@@ -218,6 +221,95 @@ std::vector<uint8_t> BuildStudioModel(const StudioModelDesc &desc) {
     if (desc.sequences[i].group == 0) w.Bytes(anim_at[i], blocks[i]);
   }
   return w.Take();
+}
+
+namespace {
+
+constexpr int kMostBodies = 1 << 16;
+
+bool TextFloat(const std::string &word, float *out) {
+  char *end = nullptr;
+  *out = std::strtof(word.c_str(), &end);
+  return end != word.c_str() && *end == '\0' && std::isfinite(*out);
+}
+
+// A whole number from `least` to a bound no model comes near.
+bool TextInt(const std::string &word, int least, int *out) {
+  constexpr long kMost = 1 << 20;
+  char *end = nullptr;
+  const long n = std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || n < least || n > kMost) return false;
+  *out = static_cast<int>(n);
+  return true;
+}
+
+bool TextVector(const std::vector<std::string> &w, Vector *out) {
+  return w.size() == 4 && TextFloat(w[1], &out->x) && TextFloat(w[2], &out->y) && TextFloat(w[3], &out->z);
+}
+
+// "sequence <label> <activity> <frames>" and its optional words.
+bool TextSequence(const std::vector<std::string> &w, StudioSequence *out) {
+  if (w.size() < 4 || !TextInt(w[2], 0, &out->activity) || !TextInt(w[3], 1, &out->frames)) return false;
+  out->label = w[1];
+  out->weight = 1;
+  float speed = 0;
+  for (size_t i = 4; i < w.size(); ++i) {
+    if (w[i] == "loop") {
+      out->loops = true;
+    } else if (w[i] == "fps" && i + 1 < w.size() && TextFloat(w[i + 1], &out->fps) && out->fps > 0) {
+      ++i;
+    } else if (w[i] == "speed" && i + 1 < w.size() && TextFloat(w[i + 1], &speed)) {
+      ++i;
+    } else if (w[i] == "event" && i + 2 < w.size()) {
+      StudioEvent event;
+      if (!TextInt(w[i + 1], 0, &event.frame) || !TextInt(w[i + 2], 0, &event.event)) return false;
+      out->events.push_back(event);
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  out->linear_movement = Vector(speed * static_cast<float>(out->frames - 1) / out->fps, 0, 0);
+  return true;
+}
+
+}  // namespace
+
+bool ParseStudioModelText(const std::string &text, StudioModelDesc *desc, std::string *error) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const size_t comment = line.find("//");
+    if (comment != std::string::npos) line.erase(comment);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    bool read = false;
+    if (w[0] == "eyes") {
+      read = TextVector(w, &desc->eye_position);
+    } else if (w[0] == "bodygroup" && w.size() == 2) {
+      StudioBodyPart part;
+      part.base = 1;
+      for (const StudioBodyPart &before : desc->body_parts) part.base *= before.models;
+      // Every body's number (the product of the parts' counts) stays an int.
+      read = TextInt(w[1], 1, &part.models) && part.models <= kMostBodies / part.base;
+      desc->body_parts.push_back(part);
+    } else if (w[0] == "attachment") {
+      Vector at;
+      read = TextVector(w, &at);
+      desc->attachments.push_back(at);
+    } else if (w[0] == "sequence") {
+      StudioSequence sequence;
+      read = TextSequence(w, &sequence);
+      desc->sequences.push_back(sequence);
+    }
+    if (!read) {
+      *error = "line " + std::to_string(number) + ": cannot read \"" + w[0] + "\" with these words";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace vt::host

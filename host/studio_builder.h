@@ -125,6 +125,17 @@ enum {
 
 // The model data; it declares its length at byte 72.
 std::vector<uint8_t> BuildStudioModel(const StudioModelDesc &desc);
+
+// A model described in the host's text form, one item a line ("//" starts a
+// comment), as a game folder keeps the models its creatures need:
+//   eyes <x y z>                   the eye position
+//   bodygroup <models>             a body part with that many models (in order)
+//   attachment <x y z>             a point attachment_position answers
+//   sequence <label> <activity> <frames> [loop] [fps <n>] [speed <units a second>]
+//            [event <frame> <event>]...
+// A sequence's speed is its ground speed along +x at its frame rate (10 unless
+// said). False with *error naming the line on anything else.
+bool ParseStudioModelText(const std::string &text, StudioModelDesc *desc, std::string *error);
 // The file of sequence group `group` (1..): a header declaring its length at
 // byte 72, then the animation of the group's sequences.
 std::vector<uint8_t> BuildStudioGroupFile(const StudioModelDesc &desc, int group);

@@ -6,6 +6,7 @@
 #include "file_system.h"
 #include "map_file.h"
 #include "scripted_run.h"
+#include "studio_builder.h"
 
 using vt::host::MapEntity;
 using vt::host::ParseMap;
@@ -94,5 +95,41 @@ TEST(MapFile, WorldAndScriptFilesRefuseMalformedLines) {
     vt::host::ScriptedRun run(host, messages, stdout);
     EXPECT_FALSE(run.run(script, &error)) << s.step;
     EXPECT_NE(error.find(s.error), std::string::npos) << error;
+  }
+}
+
+// A model's text form: what a line may hold, and the line named otherwise.
+TEST(MapFile, ModelTextRefusesMalformedLines) {
+  vt::host::StudioModelDesc desc;
+  std::string error;
+  ASSERT_TRUE(vt::host::ParseStudioModelText(
+      "eyes 0 0 64 // the eyes\nbodygroup 2\nbodygroup 3\nattachment 24 0 48\n"
+      "sequence walk 3 11 loop speed 60\nsequence shoot 28 6 fps 20 event 1 4 event 3 5\n",
+      &desc, &error))
+      << error;
+  EXPECT_EQ(desc.eye_position, Vector(0, 0, 64));
+  ASSERT_EQ(desc.body_parts.size(), 2u);
+  EXPECT_EQ(desc.body_parts[1].base, 2);
+  ASSERT_EQ(desc.sequences.size(), 2u);
+  EXPECT_TRUE(desc.sequences[0].loops);
+  EXPECT_EQ(desc.sequences[0].linear_movement, Vector(60, 0, 0));  // ten frames' time at 10 a second
+  EXPECT_EQ(desc.sequences[1].fps, 20);
+  ASSERT_EQ(desc.sequences[1].events.size(), 2u);
+  EXPECT_EQ(desc.sequences[1].events[1].event, 5);
+
+  const struct {
+    const char *text;
+    const char *error;
+  } cases[] = {
+      {"eyes 0 0\n", "line 1: cannot read \"eyes\""},
+      {"\nsequence idle 1 0\n", "line 2: cannot read \"sequence\""},  // no frames
+      {"sequence idle 1 10 event 2\n", "line 1: cannot read \"sequence\""},
+      {"bodygroup 256\nbodygroup 256\nbodygroup 2\n", "line 3: cannot read \"bodygroup\""},  // bodies past an int's reach
+      {"skin 2\n", "line 1: cannot read \"skin\""},
+  };
+  for (const auto &c : cases) {
+    vt::host::StudioModelDesc refused;
+    EXPECT_FALSE(vt::host::ParseStudioModelText(c.text, &refused, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -195,6 +196,34 @@ TEST_F(StockLevelTest, ScriptedWalkClimbsALadder) {
   ASSERT_TRUE(run.run(steps, &error)) << error;
   std::fclose(quiet);
   EXPECT_GT(host.edict(1)->v.origin.z, 200) << "the player stayed at the ladder's foot";
+}
+
+// A creature's model comes from the game folder's text form: the soldier of
+// the sample game folder gets its eyes and its sequences, and thinks without
+// the engine's complaints of a creature with no model.
+TEST_F(StockLevelTest, ACreatureTakesItsModelFromTheGameFoldersText) {
+  if (host.clientConnected(1)) host.disconnectClient(1);
+  host.endLevel();
+  host.clearLevel();
+  std::ifstream in(std::string(VT_SOURCE_DIR) + "/host/game/models/hgrunt.mdl.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  host.files.addFile("models/hgrunt.mdl.txt", text);
+  host.clearAlerts();
+  host.startLevel("soldier", {{{{"classname", "worldspawn"}}},
+                              {{{"classname", "monster_human_grunt"}, {"origin", "0 0 1"}}}});
+  edict_t *soldier = nullptr;
+  for (int i = 1; i < host.globals().max_entities && !soldier; ++i)
+    if (host.edict(i)->private_data && std::string(host.string(host.edict(i)->v.classname)) == "monster_human_grunt")
+      soldier = host.edict(i);
+  ASSERT_NE(soldier, nullptr);
+  Frames(20);
+  EXPECT_EQ(soldier->v.view_ofs, Vector(0, 0, 64));
+  EXPECT_NE(host.studioModel("models/hgrunt.mdl"), nullptr);
+  for (const vt::host::Alert &alert : host.alerts()) {
+    EXPECT_EQ(alert.text.find("pstudiohdr"), std::string::npos) << alert.text;
+    EXPECT_EQ(alert.text.find("Gibbed"), std::string::npos) << alert.text;
+  }
 }
 
 }  // namespace
