@@ -11,7 +11,9 @@ string(SUBSTRING "${golden}" ${rest_at} -1 rest)
 string(REGEX REPLACE "health [0-9.]+" "health 1.000" changed "${line}")
 file(WRITE ${WORK}/changed.digest "${before}${changed}${rest}")
 
-execute_process(COMMAND ${HOST} ${RUN} --golden ${WORK}/changed.digest
+file(REMOVE_RECURSE ${WORK}/changed_game)
+file(COPY ${GAME}/ DESTINATION ${WORK}/changed_game)
+execute_process(COMMAND ${HOST} ${RUN} --gamedir ${WORK}/changed_game --golden ${WORK}/changed.digest
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(status EQUAL 0)
   message(FATAL_ERROR "the run matched a golden file it differs from:\n${out}")
