@@ -218,6 +218,22 @@ bool Host::connectClient(int slot, const std::string &name, std::string *reject,
   }
   client->connected = true;
   client->user_id = next_user_id_++;
+  std::snprintf(client->address, sizeof(client->address), "%s", address.c_str());
+  game_.ClientPutInServer(e);
+  return true;
+}
+
+bool Host::reenterClient(int slot) {
+  edict_t *e = occupyClientSlot(slot);
+  ClientSlot *client = clientSlot(e);
+  if (!client) return false;
+  const std::string name = InfoValue(client->info, "name");
+  e->v.netname = allocString(name.c_str());
+  char reason[128] = "";
+  if (!game_.ClientConnect(e, name.c_str(), client->address, reason)) {
+    freeEntity(e);
+    return false;
+  }
   game_.ClientPutInServer(e);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +115,14 @@ bool Console::addCommand(const std::string &name, std::function<void()> handler)
   commands_[key] = std::move(handler);
   command_order_.push_back(name);
   return true;
+}
+
+void Console::removeCommand(const std::string &name) {
+  const std::string key = Lower(name);
+  if (!commands_.erase(key)) return;
+  command_order_.erase(std::remove_if(command_order_.begin(), command_order_.end(),
+                                      [&](const std::string &n) { return Lower(n) == key; }),
+                       command_order_.end());
 }
 
 bool Console::hasCommand(const std::string &name) const { return commands_.count(Lower(name)) != 0; }

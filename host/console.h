@@ -39,6 +39,7 @@ class Console {
   // (argv(0) the command's name; "" past the last word).
   bool addCommand(const std::string &name, std::function<void()> handler);
   bool hasCommand(const std::string &name) const;
+  void removeCommand(const std::string &name);
   const std::vector<std::string> &commandOrder() const { return command_order_; }
   int argc() const { return static_cast<int>(args_.size()); }
   const char *argv(int index) const;

@@ -636,6 +636,17 @@ void Host::clearLevel() {
   ClaimSlot(&edicts_[0]);
 }
 
+SpawnReport Host::restartLevel(const std::string &map_name, const std::vector<MapEntity> &entities) {
+  endLevel();
+  clearLevel();
+  levelChange = {};
+  if (game_.ResetGlobalState) game_.ResetGlobalState();
+  SpawnReport report = startLevel(map_name, entities);
+  for (int slot = 1; slot <= config_.max_clients; ++slot)
+    if (clientConnected(slot) && !reenterClient(slot)) clients_[static_cast<size_t>(slot)] = ClientSlot{};
+  return report;
+}
+
 void Host::addStudioModel(const std::string &path, const StudioModelDesc &desc) {
   studio_models_[path] = {BuildStudioModel(desc), desc.attachments};
 }

@@ -220,6 +220,13 @@ class Host {
   // Frees every entity of the level, the clients' too (their connections
   // stay), and leaves the world slot empty for the next map's world.
   void clearLevel();
+  // Starts the level over from its map, as an engine restarts one: the level
+  // ends and is cleared, the global entity states are reset
+  // (ResetGlobalState), the map's entities spawn and the level is activated;
+  // then every connected client enters it again as on its first connection
+  // (ClientConnect, ClientPutInServer) under its user id; one the game refuses
+  // is disconnected.
+  SpawnReport restartLevel(const std::string &map_name, const std::vector<MapEntity> &entities);
 
   // The level change the game asked for last (`change_level`), until a
   // level change (save_game.h) carries it out.
@@ -274,6 +281,7 @@ class Host {
     // The entity the client sees the level from, as the game set it last;
     // 0 while it sees through its own eyes.
     int view_entity = 0;
+    char address[64] = "";
   };
   ClientSlot *clientSlot(const edict_t *e);
   // The words of the command being handed to the game.
@@ -324,6 +332,8 @@ class Host {
   bool mapStrings(std::string *error);
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
+  // A connected client whose slot was cleared enters the level again.
+  bool reenterClient(int slot);
   void freeMarkedEntities();
   edict_t *claim(edict_t *e);
   void placeInArea(edict_t *e);

@@ -98,6 +98,7 @@ int main(int argc, char **argv) {
 
   vt::host::ScriptedRun run(host, messages, stdout);
   run.setMapPath(map);
+  run.attachConsole(console);
   FILE *digestFile = nullptr;
   if (!digest.empty()) {
     digestFile = std::fopen(digest.c_str(), "w");

@@ -70,6 +70,16 @@ edict_t *CreateRowEntity(Host &host, const SavedRow &row) {
   return world;
 }
 
+// A client's player, rebuilt in its own slot by its class's factory.
+edict_t *ReclaimClient(Host &host, int slot, const SavedRow &row) {
+  auto factory = reinterpret_cast<EntityFactoryFn>(host.gameSymbol(row.classname.c_str()));
+  edict_t *e = factory ? host.occupyClientSlot(slot) : nullptr;
+  if (!e) return nullptr;
+  e->v.classname = host.allocString(row.classname.c_str());
+  factory(&e->v);
+  return e;
+}
+
 // The entity table of a save: a row for every entity that holds game data, in
 // edict order, and the edict index of each. Row 0 always stands for the world,
 // as references to index 0 mean it: a level whose world holds no game data
@@ -114,7 +124,8 @@ bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::str
   saved->data.assign(data.base_data, data.base_data + data.size);
   saved->rows.clear();
   for (const ENTITYTABLE &row : block.table())
-    saved->rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? host.string(row.classname) : ""});
+    saved->rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? host.string(row.classname) : "",
+                           row.edict ? host.indexOf(row.edict) : -1});
   saved->tokens = block.tokenTexts();
   saved->time = data.time;
   saved->map_name = map;
@@ -139,11 +150,14 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     entry.location = row.location;
     entry.size = row.size;
     entry.flags = row.flags;
+    const bool client = row.slot >= 1 && row.slot <= host.globals().max_clients;
     if (row.flags & kRowGlobal)
       entry.edict = host.edict(0);
+    else if (row.size > 0 && client)
+      entry.edict = ReclaimClient(host, row.slot, row);
     else if (row.size > 0 && !row.classname.empty())
       entry.edict = CreateRowEntity(host, row);
-    if (row.size > 0 && !entry.edict) report->refused.push_back(row.classname + ": no factory");
+    if (row.size > 0 && !entry.edict) report->refused.push_back(row.classname + (client ? ": its slot is taken" : ": no factory"));
     if (entry.edict) entry.classname = entry.edict->v.classname;
     block.table().push_back(entry);
   }
@@ -196,16 +210,6 @@ edict_t *FindGlobal(Host &host, string_t globalname) {
       return e;
   }
   return nullptr;
-}
-
-// A client's player, rebuilt in its own slot by its class's factory.
-edict_t *ReclaimClient(Host &host, int slot, const SavedRow &row) {
-  auto factory = reinterpret_cast<EntityFactoryFn>(host.gameSymbol(row.classname.c_str()));
-  edict_t *e = factory ? host.occupyClientSlot(slot) : nullptr;
-  if (!e) return nullptr;
-  e->v.classname = host.allocString(row.classname.c_str());
-  factory(&e->v);
-  return e;
 }
 
 }  // namespace
@@ -267,7 +271,8 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   saved.data.assign(out.base_data, out.base_data + out.size);
   saved.rows.clear();
   for (const ENTITYTABLE &row : save.table())
-    saved.rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? host.string(row.classname) : ""});
+    saved.rows.push_back({row.id, row.location, row.size, row.flags, row.classname ? host.string(row.classname) : "",
+                          row.edict ? host.indexOf(row.edict) : -1});
   saved.tokens = save.tokenTexts();
   saved.time = out.time;
   saved.map_name = old_map;
@@ -328,6 +333,24 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     ++report->carried;
   }
   host.globals().save_data = nullptr;
+  host.activateLevel();
+  return true;
+}
+
+bool LoadGame(Host &host, const SavedGame &saved, RestoreReport *report, std::string *error) {
+  if (!host.game().DispatchRestore) {
+    *error = "no game loaded";
+    return false;
+  }
+  host.endLevel();
+  host.clearLevel();
+  host.levelChange = {};
+  host.globals().map_name = host.allocString(saved.map_name.c_str());
+  // A saved game keeps its places: with the flag off the game would take the
+  // player for one arriving without a landmark and send him to a spawn spot.
+  SaveOptions options;
+  options.use_landmark = true;
+  if (!RestoreGame(host, saved, options, report, error)) return false;
   host.activateLevel();
   return true;
 }

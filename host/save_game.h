@@ -21,6 +21,7 @@ struct SavedRow {
   int size = 0;      // 0: nothing was saved for it
   int flags = 0;
   std::string classname;
+  int slot = -1;     // the entity's slot when saved: a client's player comes back into its own
 };
 
 // A saved level, independent of the host and library that wrote it.
@@ -57,7 +58,8 @@ bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::str
 // between entities resolve), then restores each one at the host's current
 // time. Positions are shifted by the landmark offset when use_landmark is set.
 // A row flagged global is restored with the global flag through the world's
-// edict: the game finds the live copy itself.
+// edict: the game finds the live copy itself. A client's player is rebuilt in
+// its own slot, where the client's commands find it.
 bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options, RestoreReport *report,
                  std::string *error);
 
@@ -82,6 +84,15 @@ struct LevelChangeReport {
 // no change was asked for or nothing is loaded.
 bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChangeReport *report,
                  std::string *error);
+
+// Loads a saved game in place of the running level, as an engine does: the
+// level ends (ServerDeactivate) and is cleared, the clients staying connected;
+// the save's global entity states and entities come back (RestoreGame, each
+// client's player into its own slot, ClientPutInServer not called again) with
+// the landmark flag set and no offset, so everything, the player included,
+// is where it was saved; then ServerActivate. A pending level change is
+// dropped.
+bool LoadGame(Host &host, const SavedGame &saved, RestoreReport *report, std::string *error);
 
 // Restores the global entity states of a save, as the engine does before the
 // entities of a new level spawn on a level change.

@@ -20,10 +20,16 @@ namespace {
 constexpr int kFlagClient = 8;       // FL_CLIENT
 constexpr int kFlagMonster = 32;     // FL_MONSTER
 constexpr int kContentsWater = -3;
-constexpr unsigned short kButtonAttack = 1;
-constexpr unsigned short kButtonUse = 32;
+// The buttons a script holds, by the names it gives them.
+constexpr struct {
+  const char *name;
+  unsigned short bits;
+} kButtons[] = {{"attack", 1}, {"jump", 2}, {"duck", 4}, {"use", 32}, {"attack2", 0x800}, {"reload", 0x2000}};
+// The movement keys a client holds along with the moves it sends.
 constexpr unsigned short kButtonForward = 8;
 constexpr unsigned short kButtonBack = 16;
+constexpr unsigned short kButtonMoveLeft = 512;
+constexpr unsigned short kButtonMoveRight = 1024;
 constexpr unsigned char kFrameMilliseconds = 100;
 constexpr int kDigestInterval = 50;  // frames between digest blocks
 constexpr double kDigestSteps = 8;   // positions and angles in 1/8 units
@@ -74,6 +80,30 @@ bool ParseFrames(const std::string &word, int *out) {
   const long n = std::strtol(word.c_str(), &end, 10);
   if (!end || *end != '\0' || n < 1 || n > 36000) return false;
   *out = static_cast<int>(n);
+  return true;
+}
+
+// Button names joined by "+" ("duck+use"): each a known button, none empty.
+bool ParseButtons(const std::string &word, unsigned short *out) {
+  *out = 0;
+  for (size_t start = 0; start <= word.size();) {
+    const size_t end = std::min(word.find('+', start), word.size());
+    const std::string name = word.substr(start, end - start);
+    const auto *button = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                      [&](const auto &b) { return name == b.name; });
+    if (button == std::end(kButtons)) return false;
+    *out |= button->bits;
+    start = end + 1;
+  }
+  return true;
+}
+
+// An impulse: a whole number from 1 to 255 (a command carries it in a byte).
+bool ParseImpulse(const std::string &word, unsigned char *out) {
+  char *end = nullptr;
+  const long n = std::strtol(word.c_str(), &end, 10);
+  if (!end || *end != '\0' || end == word.c_str() || n < 1 || n > 255) return false;
+  *out = static_cast<unsigned char>(n);
   return true;
 }
 
@@ -175,6 +205,7 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
   const std::string &verb = w[0];
   int frames = 0;
   float a = 0, b = 0;
+  PlayerInput input;
   if (verb == "connect" && w.size() == 2) {
     std::string reject;
     if (!host_.connectClient(1, w[1], &reject)) {
@@ -188,12 +219,23 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
   } else if (verb == "look" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFloat(w[2], &b)) {
     pitch_ = a;
     yaw_ = b;
-  } else if (verb == "walk" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFrames(w[2], &frames)) {
-    for (int i = 0; i < frames; ++i) frame(0, a);
-  } else if (verb == "hold" && w.size() == 3 && (w[1] == "use" || w[1] == "attack") && ParseFrames(w[2], &frames)) {
-    for (int i = 0; i < frames; ++i) frame(w[1] == "use" ? kButtonUse : kButtonAttack);
+  } else if (verb == "walk" && w.size() == 3 && ParseFloat(w[1], &input.forward) && ParseFrames(w[2], &frames)) {
+    for (int i = 0; i < frames; ++i) frame(input);
+  } else if (verb == "strafe" && w.size() == 3 && ParseFloat(w[1], &input.side) && ParseFrames(w[2], &frames)) {
+    for (int i = 0; i < frames; ++i) frame(input);
+  } else if (verb == "hold" && w.size() == 3 && ParseButtons(w[1], &input.buttons) && ParseFrames(w[2], &frames)) {
+    for (int i = 0; i < frames; ++i) frame(input);
+  } else if (verb == "impulse" && w.size() == 2 && ParseImpulse(w[1], &input.impulse)) {
+    frame(input);
   } else if (verb == "wait" && w.size() == 2 && ParseFrames(w[1], &frames)) {
     for (int i = 0; i < frames; ++i) frame();
+  } else if (verb == "save" && w.size() == 2) {
+    if (!SaveGame(host_, {}, &saves_[w[1]], error)) return false;
+    lastSave_ = w[1];
+    std::fprintf(out_, "saved %s\n", w[1].c_str());
+  } else if (verb == "load" && w.size() == 2) {
+    if (!load(w[1], error)) return false;
+    std::fprintf(out_, "loaded %s\n", w[1].c_str());
   } else if (verb == "cmd" && w.size() > 1 && slot_) {
     std::string line = w[1];
     for (size_t i = 2; i < w.size(); ++i) line += " " + w[i];
@@ -206,19 +248,87 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
   return true;
 }
 
-void ScriptedRun::frame(unsigned short buttons, float forward) {
+ScriptedRun::~ScriptedRun() {
+  if (console_) console_->removeCommand("reload");
+}
+
+void ScriptedRun::attachConsole(Console &console) {
+  console_ = &console;
+  // Only asked for here: the game may run the console in the middle of a
+  // frame, and the level must not change under it. The run playing now
+  // answers it (a run before it on the same console is over).
+  console.removeCommand("reload");
+  console.addCommand("reload", [this] { reloadAsked_ = true; });
+}
+
+void ScriptedRun::betweenFrames() {
+  if (console_) console_->execute();
+  if (reloadAsked_) {
+    reloadAsked_ = false;
+    reload();
+  }
+  if (!stopped() && host_.levelChange.pending) changeLevel();
+}
+
+bool ScriptedRun::load(const std::string &name, std::string *error) {
+  const auto saved = saves_.find(name);
+  if (saved == saves_.end()) {
+    *error = "no save named \"" + name + "\"";
+    return false;
+  }
+  RestoreReport report;
+  if (!LoadGame(host_, saved->second, &report, error)) return false;
+  for (const std::string &refused : report.refused) std::fprintf(out_, "  refused: %s\n", refused.c_str());
+  forgetLevel();
+  ammo_.clear();  // the player's HUD is told his ammunition anew
+  return true;
+}
+
+void ScriptedRun::reload() {
+  std::string error;
+  if (!lastSave_.empty()) {
+    if (load(lastSave_, &error))
+      std::fprintf(out_, "reloaded %s\n", lastSave_.c_str());
+    else
+      std::fprintf(out_, "reload of %s failed: %s\n", lastSave_.c_str(), error.c_str());
+    return;
+  }
+  // No save: the level starts over from its map file.
+  std::vector<MapEntity> entities;
+  if (!LoadMapFile(mapPath_, &entities, &error)) {
+    std::fprintf(out_, "reload: no save, and the level cannot start over: %s\n", error.c_str());
+    return;
+  }
+  const std::string name = std::filesystem::path(mapPath_).stem().string();
+  host_.restartLevel(name, entities);
+  forgetLevel();
+  ammo_.clear();
+  std::fprintf(out_, "restarted %s\n", name.c_str());
+  if (slot_ && host_.clientConnected(slot_)) {
+    const entvars_t &player = host_.edict(slot_)->v;
+    std::fprintf(out_, "%s spawned at (%.0f %.0f %.0f)\n", host_.string(player.netname), player.origin.x,
+                 player.origin.y, player.origin.z);
+  }
+}
+
+void ScriptedRun::frame(const PlayerInput &input) {
   if (stopped()) return;
   if (slot_ && host_.clientConnected(slot_)) {
     usercmd_s cmd{};
     cmd.msec = kFrameMilliseconds;
     cmd.view_angles[0] = pitch_;
     cmd.view_angles[1] = yaw_;
-    cmd.forward_move = forward;
+    cmd.forward_move = input.forward;
+    cmd.side_move = input.side;
     // A client holds the movement key along with the move it sends; climbing
     // a ladder reads the key alone.
-    if (forward > 0) buttons |= kButtonForward;
-    if (forward < 0) buttons |= kButtonBack;
+    unsigned short buttons = input.buttons;
+    if (input.forward > 0) buttons |= kButtonForward;
+    if (input.forward < 0) buttons |= kButtonBack;
+    if (input.side > 0) buttons |= kButtonMoveRight;
+    if (input.side < 0) buttons |= kButtonMoveLeft;
     cmd.buttons = buttons;
+    cmd.impulse = input.impulse;
     host_.runCommand(slot_, cmd);
   }
   host_.runFrame(kFrameMilliseconds / 1000.0f);
@@ -229,7 +339,7 @@ void ScriptedRun::frame(unsigned short buttons, float forward) {
   reportDeaths();
   if (frames_ % kDigestInterval == 0) digest();
   reportSections();
-  if (!stopped() && host_.levelChange.pending) changeLevel();
+  betweenFrames();
 }
 
 void ScriptedRun::reportSections() {

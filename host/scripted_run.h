@@ -12,9 +12,20 @@
 //   connect <name>            the player connects and spawns (client 1)
 //   look <pitch> <yaw>        where the following commands look
 //   walk <speed> <frames>     moves forward (a negative speed backward)
-//   hold <use|attack> <frames>  holds a button
+//   strafe <speed> <frames>   moves sideways, to the right (a negative speed left)
+//   hold <buttons> <frames>   holds buttons, standing: attack, attack2, use,
+//                             jump, duck, reload, or several joined by "+"
+//                             ("hold duck+use 3")
+//   impulse <n>               one frame whose command carries impulse n (1-255)
 //   wait <frames>             stands still
 //   cmd <line>                a client command, then one frame
+//   save <name>               saves the game under the name (kept for the run)
+//   load <name>               loads the save of that name in place of the level
+// Saving and loading run no frame: they happen between frames, as on an
+// engine. Between frames the run also carries out the server commands the
+// game issued (through the console it is given): "reload", which the game
+// issues when the player dies in single play, loads the last save the run
+// made, or starts the level over from its map when it made none.
 //
 // The replay digest: every 50 frames one block of the game state, a line per
 // entity with a game object (index, class, name, origin, angles, health,
@@ -34,8 +45,10 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "host.h"
 #include "messages.h"
+#include "save_game.h"
 
 namespace vt::host {
 
@@ -51,9 +64,30 @@ bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::st
 using DigestBlocks = std::map<int, std::vector<std::string>>;
 bool LoadDigest(const std::string &path, DigestBlocks *blocks, std::string *error);
 
+// What the player's command of one frame carries besides the view.
+struct PlayerInput {
+  unsigned short buttons = 0;
+  float forward = 0, side = 0;
+  unsigned char impulse = 0;
+};
+
 class ScriptedRun {
  public:
-  ScriptedRun(Host &host, Messages &messages, FILE *out) : host_(host), messages_(messages), out_(out) {}
+  // The run tells what happens from now on: messages and events already
+  // captured are not its own.
+  ScriptedRun(Host &host, Messages &messages, FILE *out)
+      : host_(host),
+        messages_(messages),
+        out_(out),
+        seenMessages_(messages.messages.size()),
+        seenEvents_(messages.events.size()) {}
+  ~ScriptedRun();
+  ScriptedRun(const ScriptedRun &) = delete;
+  ScriptedRun &operator=(const ScriptedRun &) = delete;
+
+  // The console the game's server commands queue on: the run executes them
+  // between frames and answers "reload" itself.
+  void attachConsole(Console &console);
 
   // The entity list of the level being played: the maps a level change asks
   // for are looked up in its folder.
@@ -64,7 +98,7 @@ class ScriptedRun {
   bool run(const std::vector<ScriptStep> &steps, std::string *error);
   // One frame with the player's command (when one is connected), then the
   // events it brought; nothing once the run has stopped.
-  void frame(unsigned short buttons = 0, float forward = 0);
+  void frame(const PlayerInput &input = {});
   // Whether the run has stopped: a section ended or a level change failed.
   bool stopped() const { return !endedSection_.empty() || !failure_.empty(); }
   // What the run came to, and every alert once with its count.
@@ -88,6 +122,12 @@ class ScriptedRun {
   };
 
   bool step(const ScriptStep &s, std::string *error);
+  // What an engine does between frames: the queued server commands, then a
+  // reload they asked for.
+  void betweenFrames();
+  void reload();
+  bool load(const std::string &name, std::string *error);
+
   void reportMessages();
   void reportEvents();
   void reportMovers();
@@ -112,6 +152,10 @@ class ScriptedRun {
   std::map<int, bool> alive_;               // players and monsters, by entity index
   std::map<int, std::string> breakables_;   // unbroken breakables by entity index: their names
   std::map<int, std::map<int, int>> ammo_;  // client index -> ammo type -> count, as last sent
+  Console *console_ = nullptr;
+  bool reloadAsked_ = false;
+  std::map<std::string, SavedGame> saves_;
+  std::string lastSave_;  // the save made last, which a reload loads
   FILE *digestOut_ = nullptr;
   DigestBlocks golden_;
   bool comparing_ = false;

@@ -82,7 +82,11 @@ TEST(MapFile, WorldAndScriptFilesRefuseMalformedLines) {
     const char *error;
   } steps[] = {
       {"walk 200 0", "script line 1: cannot run \"walk\""},  // no frames
-      {"hold jump 3", "script line 1: cannot run \"hold\""},
+      {"hold jump+ 3", "script line 1: cannot run \"hold\""},  // an empty button
+      {"hold fly 3", "script line 1: cannot run \"hold\""},
+      {"impulse 256", "script line 1: cannot run \"impulse\""},  // a command carries a byte
+      {"impulse 0", "script line 1: cannot run \"impulse\""},
+      {"strafe 100", "script line 1: cannot run \"strafe\""},
       {"cmd kill", "script line 1: cannot run \"cmd\""},  // nobody connected
       {"dance", "script line 1: cannot run \"dance\""},
   };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -350,4 +351,154 @@ TEST_F(StockLevelTest, ScriptedRunChangesLevelAndStopsWhereTheSectionEnds) {
   EXPECT_GT(arrivedAt.x, -600 - 16);
   EXPECT_NEAR(arrivedAt.y, shift.y, 0.1);
   EXPECT_NEAR(arrivedAt.z, 36 + shift.z, 0.1);
+}
+
+namespace {
+
+// A small room: the suit at the player's start, a clip of ammunition ahead
+// of him.
+const char kRoomMap[] = R"({ "classname" "worldspawn" }
+{ "classname" "info_player_start" "origin" "0 0 37" }
+{ "classname" "item_suit" "origin" "0 0 1" }
+{ "classname" "ammo_9mmclip" "origin" "160 0 1" })";
+
+// A player's script played step by step by one scripted run in the room,
+// with the console the game's server commands queue on.
+class ScriptedPlayTest : public StockLevelTest {
+ protected:
+  void SetUp() override {
+    StockLevelTest::SetUp();
+    Begin();
+  }
+  void TearDown() override {
+    End();
+    StockLevelTest::TearDown();
+  }
+
+  // The room started afresh, and a run that has told nothing yet.
+  void Begin() {
+    if (host.clientConnected(1)) host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+    const std::string map = folder_.path() + "/room.map";
+    std::ofstream(map) << kRoomMap;
+    std::vector<vt::host::MapEntity> room;
+    std::string error;
+    ASSERT_TRUE(vt::host::LoadMapFile(map, &room, &error)) << error;
+    host.startLevel("room", room);
+    out_ = open_memstream(&text_, &size_);
+    run_ = std::make_unique<vt::host::ScriptedRun>(host, messages, out_);
+    run_->setMapPath(map);
+    run_->attachConsole(console);
+  }
+  void End() {
+    run_.reset();
+    if (out_) std::fclose(out_);
+    std::free(text_);
+    out_ = nullptr;
+    text_ = nullptr;
+    size_ = 0;
+  }
+
+  // Runs the script's lines and answers everything the run told so far.
+  std::string Play(const std::string &script) {
+    const std::string path = folder_.path() + "/player.script";
+    std::ofstream(path) << script;
+    std::vector<vt::host::ScriptStep> steps;
+    std::string error;
+    EXPECT_TRUE(vt::host::LoadScript(path, &steps, &error)) << error;
+    EXPECT_TRUE(run_->run(steps, &error)) << error;
+    std::fflush(out_);
+    return std::string(text_, size_);
+  }
+
+  edict_t *Player() { return host.edict(1); }
+  bool OnGround() { return (Player()->v.flags & 512) != 0; }
+  int Count(const char *classname) {
+    int count = 0;
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      edict_t *e = host.edict(i);
+      count += !e->free && e->private_data && std::string(host.string(e->v.classname)) == classname;
+    }
+    return count;
+  }
+  static bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+  char *text_ = nullptr;
+  size_t size_ = 0;
+  FILE *out_ = nullptr;
+  std::unique_ptr<vt::host::ScriptedRun> run_;
+};
+
+}  // namespace
+
+TEST_F(ScriptedPlayTest, ImpulsesButtonsAndSideMovesReachThePlayer) {
+  Play("connect ann\nwait 2\nimpulse 100\n");
+  EXPECT_NE(Player()->v.effects & 8, 0) << "impulse 100 turns the suit's flashlight on";
+
+  ASSERT_TRUE(OnGround());
+  const float standing = Player()->v.origin.z;
+  Play("hold jump 2\n");
+  EXPECT_FALSE(OnGround());
+  EXPECT_GT(Player()->v.origin.z, standing);
+  Play("wait 10\nhold duck+use+attack2+reload 6\n");
+  EXPECT_EQ(Player()->v.button, 4 | 32 | 0x800 | 0x2000);
+  EXPECT_NE(Player()->v.flags & 0x4000, 0) << "ducked";
+
+  const Vector before = Player()->v.origin;
+  Play("look 0 90\nstrafe 200 5\n");  // looking along +y, his right is +x
+  EXPECT_GT(Player()->v.origin.x, before.x + 40);
+  EXPECT_NEAR(Player()->v.origin.y, before.y, 1);
+}
+
+// A save keeps the level as it stood: after the player walked on, picked up
+// the clip and died, the load brings back his health and place and the clip,
+// and his commands move him again.
+TEST_F(ScriptedPlayTest, LoadingASaveBringsBackThePlayerAndTheLevel) {
+  EXPECT_TRUE(Contains(Play("connect ann\nwait 2\nsave start\n"), "saved start\n"));
+  const Vector saved = Player()->v.origin;
+  Play("walk 200 10\ncmd kill\nwait 3\n");
+  ASSERT_EQ(Count("ammo_9mmclip"), 0) << "picked up";
+  ASSERT_LE(Player()->v.health, 0);
+
+  EXPECT_TRUE(Contains(Play("load start\n"), "loaded start\n"));
+  EXPECT_EQ(Player()->v.health, 100);
+  EXPECT_EQ(Player()->v.deadflag, 0);
+  EXPECT_EQ(Player()->v.origin, saved);
+  EXPECT_EQ(Count("ammo_9mmclip"), 1);
+  EXPECT_EQ(Count("player"), 1);
+  Play("walk 200 3\n");
+  EXPECT_GT(Player()->v.origin.x, saved.x + 20);
+
+  std::vector<vt::host::ScriptStep> steps = {{1, {"load", "nowhere"}}};
+  std::string error;
+  EXPECT_FALSE(run_->run(steps, &error));
+  EXPECT_TRUE(Contains(error, "no save named \"nowhere\"")) << error;
+}
+
+// The game asks for "reload" when the dead player presses a button in single
+// play: the run loads its last save, or starts the level over from its map
+// without one.
+TEST_F(ScriptedPlayTest, ReloadAfterDeathLoadsTheLastSaveOrStartsTheLevelOver) {
+  const struct {
+    const char *save;
+    const char *told;
+  } cases[] = {
+      {"walk 200 2\nsave here\nsave there\n", "reloaded there\n"},
+      {"", "restarted room\nann spawned at (0 0 38)\n"},
+  };
+  for (const auto &c : cases) {
+    if (&c != cases) {
+      End();
+      Begin();
+    }
+    const std::string before = Play(std::string("connect ann\nwait 2\n") + c.save);
+    const Vector at = *c.save ? Player()->v.origin : Vector(0, 0, 38);
+    // The dying lasts 4 s; a button pressed after it asks for the reload.
+    const std::string after = Play("walk 200 10\ncmd kill\nwait 45\nhold attack 1\n");
+    EXPECT_TRUE(Contains(after.substr(before.size()), c.told)) << after;
+    EXPECT_EQ(Player()->v.health, 100);
+    EXPECT_EQ(Player()->v.origin, at);
+    EXPECT_EQ(Count("ammo_9mmclip"), 1);
+  }
 }
