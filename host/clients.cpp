@@ -220,6 +220,26 @@ bool Host::connectClient(int slot, const std::string &name, std::string *reject,
   client->user_id = next_user_id_++;
   std::snprintf(client->address, sizeof(client->address), "%s", address.c_str());
   game_.ClientPutInServer(e);
+  handOverForcedView(slot);
+  return true;
+}
+
+void Host::handOverForcedView(int slot) {
+  if (!clientConnected(slot)) return;
+  entvars_t &v = edicts_[slot].v;
+  if (!v.fixangle) return;
+  ClientSlot &client = clients_[static_cast<size_t>(slot)];
+  client.view_forced = true;
+  client.forced_view = v.angles;
+  v.fixangle = 0;
+}
+
+bool Host::takeForcedView(int slot, Vector *angles) {
+  handOverForcedView(slot);
+  if (!clientConnected(slot) || !clients_[static_cast<size_t>(slot)].view_forced) return false;
+  ClientSlot &client = clients_[static_cast<size_t>(slot)];
+  *angles = client.forced_view;
+  client.view_forced = false;
   return true;
 }
 
@@ -235,6 +255,7 @@ bool Host::reenterClient(int slot) {
     return false;
   }
   game_.ClientPutInServer(e);
+  handOverForcedView(slot);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The per-command sequence of a client: the game's think around the shared
 // movement code, run on the host's world.
+#include <cmath>
 #include <cstring>
 
 #include "host.h"
@@ -46,7 +47,6 @@ void FromState(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
   std::memcpy(&v.basevelocity, s.basevelocity, sizeof(s.basevelocity));
   std::memcpy(&v.view_ofs, s.view_ofs, sizeof(s.view_ofs));
   std::memcpy(&v.punchangle, s.punchangle, sizeof(s.punchangle));
-  std::memcpy(&v.v_angle, cmd.view_angles, sizeof(cmd.view_angles));
   v.flags = s.flags;
   v.movetype = s.movetype;
   v.waterlevel = s.waterlevel;
@@ -57,6 +57,22 @@ void FromState(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
   v.swim_time = static_cast<int32_t>(s.swim_time);
   v.old_buttons = cmd.buttons;
   v.button = cmd.buttons;
+}
+
+// The view is the command's, unless the game holds it (`fixangle`: a spawn, a
+// teleport, a load) until the client has taken the angles it was given. A
+// living player's body follows the view: it turns with the yaw and leans a
+// third of the pitch the other way (the model's pitch runs opposite to the
+// view's); the roll stays the game's.
+void TakeView(const playermove_s &s, const usercmd_s &cmd, entvars_t &v) {
+  if (v.fixangle) return;
+  std::memcpy(&v.v_angle, cmd.view_angles, sizeof(cmd.view_angles));
+  if (s.dead) return;
+  float pitch = std::fmod(v.v_angle.x, 360.0f);
+  if (pitch > 180) pitch -= 360;
+  if (pitch < -180) pitch += 360;
+  v.angles.x = -pitch / 3;
+  v.angles.y = v.v_angle.y;
 }
 
 }  // namespace
@@ -148,6 +164,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   game_.PM_Move(&s, 1);
   worldBoxes.resize(ownBoxes);
   FromState(s, cmd, e->v);
+  TakeView(s, cmd, e->v);
   const bool grounded = s.ground_entity >= 0 && static_cast<size_t>(s.ground_entity) < physents.size();
   e->v.groundentity = grounded ? physents[static_cast<size_t>(s.ground_entity)] : nullptr;
   linkEntity(e);

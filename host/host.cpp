@@ -815,6 +815,7 @@ void Host::runFrame(float frame_time) {
   }
   freeMarkedEntities();
   ++frameCount;
+  for (int slot = 1; slot <= config_.max_clients; ++slot) handOverForcedView(slot);
   sendSnapshots();
 }
 

@@ -261,6 +261,12 @@ class Host {
   // state filled from the player's entity and the world's boxes, the result
   // back into the entity, PlayerPostThink, CmdEnd.
   void runCommand(int slot, const usercmd_s &cmd);
+  // The view angles the game last forced on a client (`fixangle`): as an
+  // engine tells the client in its next message and clears the flag, the host
+  // hands the player's `angles` over when the client connects or enters a
+  // level, at the end of every frame and here. The client takes them once;
+  // false when none are waiting.
+  bool takeForcedView(int slot, Vector *angles);
   // The boxes of the ladder brushes the movement code climbs.
   std::vector<std::pair<Vector, Vector>> ladderBoxes() const;
 
@@ -282,6 +288,9 @@ class Host {
     // 0 while it sees through its own eyes.
     int view_entity = 0;
     char address[64] = "";
+    // View angles the game forced on the client that it has not taken yet.
+    bool view_forced = false;
+    Vector forced_view{0, 0, 0};
   };
   ClientSlot *clientSlot(const edict_t *e);
   // The words of the command being handed to the game.
@@ -334,6 +343,7 @@ class Host {
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
   // A connected client whose slot was cleared enters the level again.
   bool reenterClient(int slot);
+  void handOverForcedView(int slot);
   void freeMarkedEntities();
   edict_t *claim(edict_t *e);
   void placeInArea(edict_t *e);

@@ -213,6 +213,7 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
       return false;
     }
     slot_ = 1;
+    takeView();
     const Vector &at = host_.edict(slot_)->v.origin;
     std::fprintf(out_, "%s connected\n", w[1].c_str());
     std::fprintf(out_, "%s spawned at (%.0f %.0f %.0f)\n", w[1].c_str(), at.x, at.y, at.z);
@@ -235,6 +236,7 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
     std::fprintf(out_, "saved %s\n", w[1].c_str());
   } else if (verb == "load" && w.size() == 2) {
     if (!load(w[1], error)) return false;
+    takeView();
     std::fprintf(out_, "loaded %s\n", w[1].c_str());
   } else if (verb == "cmd" && w.size() > 1 && slot_) {
     std::string line = w[1];
@@ -340,6 +342,16 @@ void ScriptedRun::frame(const PlayerInput &input) {
   if (frames_ % kDigestInterval == 0) digest();
   reportSections();
   betweenFrames();
+  takeView();
+}
+
+// The client looks where the game turned it (a spawn, a teleport, a load);
+// the script's next look turns it again.
+void ScriptedRun::takeView() {
+  Vector angles;
+  if (!slot_ || !host_.takeForcedView(slot_, &angles)) return;
+  pitch_ = angles.x;
+  yaw_ = angles.y;
 }
 
 void ScriptedRun::reportSections() {

@@ -10,7 +10,8 @@
 // The player's script, one step a line; each step runs whole frames of 0.1 s
 // with one user command each:
 //   connect <name>            the player connects and spawns (client 1)
-//   look <pitch> <yaw>        where the following commands look
+//   look <pitch> <yaw>        where the following commands look (until the
+//                             game turns the player: a spawn, a teleport, a load)
 //   walk <speed> <frames>     moves forward (a negative speed backward)
 //   strafe <speed> <frames>   moves sideways, to the right (a negative speed left)
 //   hold <buttons> <frames>   holds buttons, standing: attack, attack2, use,
@@ -125,6 +126,7 @@ class ScriptedRun {
   // What an engine does between frames: the queued server commands, then a
   // reload they asked for.
   void betweenFrames();
+  void takeView();
   void reload();
   bool load(const std::string &name, std::string *error);
 

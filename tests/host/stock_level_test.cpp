@@ -502,3 +502,22 @@ TEST_F(ScriptedPlayTest, ReloadAfterDeathLoadsTheLastSaveOrStartsTheLevelOver) {
     EXPECT_EQ(Count("ammo_9mmclip"), 1);
   }
 }
+
+// The body follows the view: it turns with the yaw and leans a third of the
+// pitch the other way. A load turns the view back to where it looked when the
+// game was saved, and the player walks on that way.
+TEST_F(ScriptedPlayTest, TheBodyFollowsTheViewAndALoadTurnsItBack) {
+  Play("connect ann\nlook 30 90\nwait 1\n");
+  EXPECT_EQ(Player()->v.v_angle, Vector(30, 90, 0));
+  EXPECT_EQ(Player()->v.angles.x, -10);
+  EXPECT_EQ(Player()->v.angles.y, 90);
+  Play("look -45 180\nwait 1\n");
+  EXPECT_EQ(Player()->v.angles.x, 15);
+  EXPECT_EQ(Player()->v.angles.y, 180);
+
+  Play("look 0 90\nwait 1\nsave north\nlook 0 0\nwait 1\nload north\n");
+  const Vector at = Player()->v.origin;
+  Play("walk 200 3\n");
+  EXPECT_GT(Player()->v.origin.y, at.y + 20);
+  EXPECT_NEAR(Player()->v.origin.x, at.x, 1);
+}

@@ -49,6 +49,9 @@ TEST_F(SwimmerTest, AnIchthyosaurCirclesFartherWhileWatchedAndBitesWhenIgnored) 
   EXPECT_GT(distances[distances.size() / 2], 250) << "keeps its distance";
   EXPECT_LT(distances[distances.size() / 2], 550);
 
+  // The view the game forced on the player so far (his spawn) has reached him.
+  Vector view;
+  host.takeForcedView(1, &view);
   float closest = ichy->m_idealDist;
   bool bitten = false;
   for (int i = 0; i < 600 && !bitten; ++i) {
@@ -60,7 +63,8 @@ TEST_F(SwimmerTest, AnIchthyosaurCirclesFartherWhileWatchedAndBitesWhenIgnored) 
   ASSERT_TRUE(bitten);
   EXPECT_EQ(player->pev->health, 1000 - 20);
   EXPECT_LT(player->pev->punchangle.z, -12) << "shaken (the punch fades from -18)";
-  EXPECT_EQ(player->pev->fixangle, 1) << "the bite jolts the view";
+  // The host hands the forced view to the client at the end of the frame.
+  EXPECT_TRUE(host.takeForcedView(1, &view)) << "the bite jolts the view";
   EXPECT_TRUE(ichy->m_bOnAttack);
 }
 
