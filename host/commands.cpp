@@ -129,6 +129,8 @@ void Host::touchMovedInto(const playermove_s &s, const std::vector<edict_t *> &p
   }
 }
 
+std::set<decltype(DLL_FUNCTIONS::PM_Init)> Host::movement_initialised_;
+
 void Host::runCommand(int slot, const usercmd_s &cmd) {
   if (!clientConnected(slot) || !game_.PM_Move) return;
   edict_t *e = edict(slot);
@@ -138,10 +140,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   world.SetLadders(ladderBoxes());
   playermove_s &s = world.State();
   world.MoveVars().gravity = gravity();
-  if (!movement_initialised_) {
-    game_.PM_Init(&s);
-    movement_initialised_ = true;
-  }
+  if (movement_initialised_.insert(game_.PM_Init).second) game_.PM_Init(&s);
 
   // The player's think sees the command's buttons and impulse, as on an engine.
   e->v.button = cmd.buttons;

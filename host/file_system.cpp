@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,22 @@ int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// A regular file's modification time in nanoseconds since the epoch.
+std::optional<int64_t> ModifiedOnDisk(const std::string &real) {
+  struct stat info {};
+  if (stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> ReadFromDisk(const std::string &real) {
+  if (!ModifiedOnDisk(real)) return std::nullopt;
+  std::ifstream in(real, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace
@@ -40,7 +57,14 @@ void FileSystem::setModified(const std::string &path, int64_t modified) {
   if (found != memory_.end()) found->second.modified = modified;
 }
 
-void FileSystem::removeFile(const std::string &path) { memory_.erase(path); }
+void FileSystem::removeFile(const std::string &path) {
+  memory_.erase(path);
+  linked_.erase(path);
+}
+
+void FileSystem::addLinkedFile(const std::string &path, std::vector<std::string> sources) {
+  linked_[path] = std::move(sources);
+}
 
 bool FileSystem::IsSafePath(const std::string &path) {
   if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
@@ -60,22 +84,24 @@ bool FileSystem::exists(const std::string &path) const { return modified(path).h
 std::optional<std::string> FileSystem::read(const std::string &path) const {
   if (!IsSafePath(path)) return std::nullopt;
   if (auto found = memory_.find(path); found != memory_.end()) return found->second.bytes;
-  struct stat info {};
-  const std::string real = realPath(path);
-  if (stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::ifstream in(real, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  if (auto found = linked_.find(path); found != linked_.end())
+    return modified(path) ? ReadFromDisk(found->second.front()) : std::nullopt;
+  return ReadFromDisk(realPath(path));
 }
 
 std::optional<int64_t> FileSystem::modified(const std::string &path) const {
   if (!IsSafePath(path)) return std::nullopt;
   if (auto found = memory_.find(path); found != memory_.end()) return found->second.modified;
-  struct stat info {};
-  if (stat(realPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  if (auto found = linked_.find(path); found != linked_.end()) {
+    std::optional<int64_t> newest;
+    for (const std::string &source : found->second) {
+      const std::optional<int64_t> time = ModifiedOnDisk(source);
+      if (!time) return std::nullopt;
+      newest = std::max(newest.value_or(*time), *time);
+    }
+    return newest;
+  }
+  return ModifiedOnDisk(realPath(path));
 }
 
 uint8_t *FileSystem::loadFile(const char *path, int *length) const {

@@ -29,6 +29,11 @@ class FileSystem {
   void addFile(const std::string &path, std::string bytes, std::optional<int64_t> modified = {});
   void setModified(const std::string &path, int64_t modified);
   void removeFile(const std::string &path);
+  // A path of the game folder that shows files kept elsewhere (paths as the
+  // host was given them): the level the host loaded from its map and world
+  // files reads as "maps/<level>.bsp". It reads as the first file and is as
+  // new as the newest; while one of them is missing, it is missing too.
+  void addLinkedFile(const std::string &path, std::vector<std::string> sources);
 
   // A path relative to the game folder that stays inside it: not absolute,
   // no ".." part, no NUL. Every service below refuses any other path.
@@ -59,6 +64,7 @@ class FileSystem {
   };
   std::string root_;
   std::map<std::string, MemoryFile> memory_;
+  std::map<std::string, std::vector<std::string>> linked_;
 };
 
 // A fresh empty folder under the temporary folder, removed with everything in

@@ -214,6 +214,7 @@ bool EntitiesOverlap(const edict_t *a, const edict_t *b) {
 
 constexpr int kMoveTypePush = 7;
 constexpr int kFlagAlwaysThink = 0x200000;
+constexpr int kFlagKillMe = 0x40000000;
 constexpr int kSolidBBox = 2;
 constexpr int kSolidSlideBox = 3;
 constexpr int kContentsSolid = -2;
@@ -249,7 +250,15 @@ Host::~Host() {
   for (int i = 0; i < config_.max_entities; ++i) std::free(edicts_[i].private_data);
   std::free(edicts_);
   if (strings_) munmap(strings_, config_.string_region_bytes);
-  if (library_) dlclose(library_);
+  if (library_) {
+    dlclose(library_);
+    // A library that really left the process sets its movement code up
+    // afresh when it is loaded again.
+    if (void *still = dlopen(library_path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
+      dlclose(still);
+    else
+      movement_initialised_.erase(game_.PM_Init);
+  }
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -343,6 +352,7 @@ bool Host::loadGame(const std::string &path, std::string *error) {
     *error = dlerror();
     return false;
   }
+  library_path_ = path;
   auto give = reinterpret_cast<GiveFnptrsToDllFn>(dlsym(library_, "GiveFnptrsToDll"));
   if (!give) {
     *error = path + " has no GiveFnptrsToDll";
@@ -801,7 +811,9 @@ void Host::runFrame(float frame_time) {
   expireBaseVelocities();
   for (int i = 0; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];
-    if (e->free || !e->private_data) continue;
+    // One marked for removal earlier in the frame is gone: it neither thinks
+    // nor moves again.
+    if (e->free || !e->private_data || (e->v.flags & kFlagKillMe)) continue;
     if (e->v.movetype == kMoveTypePush) {
       runPusher(e, frame_time);
       continue;
@@ -822,7 +834,7 @@ void Host::runFrame(float frame_time) {
 void Host::freeMarkedEntities() {
   for (int i = 1; i < config_.max_entities; ++i) {
     edict_t *e = &edicts_[i];
-    if (!e->free && (e->v.flags & 0x40000000)) freeEntity(e);
+    if (!e->free && (e->v.flags & kFlagKillMe)) freeEntity(e);
   }
 }
 

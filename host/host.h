@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -387,7 +388,11 @@ class Host {
   // The snapshots before last, per client slot: the buffers the next ones are built in.
   std::vector<ClientSnapshot> spareSnapshots_;
   std::vector<bool> snapshotsAscending_;  // whether each last snapshot lies in ascending entity numbers
-  bool movement_initialised_ = false;
+  // The movement code's set-up entries already called in this process: a
+  // game's movement code is set up once per load of its library, as an engine
+  // does, however many hosts run it.
+  static std::set<decltype(DLL_FUNCTIONS::PM_Init)> movement_initialised_;
+  std::string library_path_;
   int next_user_id_ = 1;
   void (*trap_cvar_float_)() = nullptr;
 };

@@ -88,10 +88,16 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "veltane-host: %s\n", error.c_str());
     return 1;
   }
+  // The level shows in the game folder as "maps/<level>.bsp", as new as its
+  // map and world files: the game's node graph is current while it is newer.
+  const std::string level = std::filesystem::path(map).stem().string();
+  std::vector<std::string> levelFiles = {map};
+  if (!world.empty()) levelFiles.push_back(world);
+  host.files.addLinkedFile("maps/" + level + ".bsp", std::move(levelFiles));
   host.game().GameDLLInit();
   console.execute();
 
-  const vt::host::SpawnReport report = host.startLevel(std::filesystem::path(map).stem().string(), entities);
+  const vt::host::SpawnReport report = host.startLevel(level, entities);
   std::printf("map %s: %zu entities, %d created\n", map.c_str(), entities.size(), report.created);
   for (const std::string &r : report.refused) std::printf("  refused: %s\n", r.c_str());
   for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());

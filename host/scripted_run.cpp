@@ -182,6 +182,7 @@ bool LoadDigest(const std::string &path, DigestBlocks *blocks, std::string *erro
 }
 
 bool ScriptedRun::run(const std::vector<ScriptStep> &steps, std::string *error) {
+  reportGraph();  // the level's start read or began the node graph
   for (size_t i = 0; i < steps.size() && !stopped(); ++i) {
     const ScriptStep &s = steps[i];
     if (!step(s, error)) {
@@ -339,6 +340,7 @@ void ScriptedRun::frame(const PlayerInput &input) {
   reportEvents();
   reportMovers();
   reportDeaths();
+  reportGraph();
   if (frames_ % kDigestInterval == 0) digest();
   reportSections();
   betweenFrames();
@@ -380,6 +382,7 @@ void ScriptedRun::changeLevel() {
   }
   host_.worldBoxes.clear();
   host_.brushModels.clear();
+  host_.files.addLinkedFile("maps/" + name + ".bsp", {mapFile, next.string() + ".world"});
   LevelChangeReport report;
   if (!LoadWorldFile(next.string() + ".world", host_, &error) || !ChangeLevel(host_, entities, &report, &error)) {
     failure_ = "cannot change level to " + name + ": " + error;
@@ -498,6 +501,29 @@ void ScriptedRun::reportDeaths() {
     auto [at, first] = alive_.try_emplace(i, alive);
     if (!first && at->second && !alive) std::fprintf(out_, "%s was killed\n", nameOf(i).c_str());
     at->second = alive;
+  }
+}
+
+// The node graph's life, from the game's own messages: read from its file
+// at a level's start, or built (a few frames in) and written.
+void ScriptedRun::reportGraph() {
+  const std::vector<Alert> &alerts = host_.alerts();
+  if (seenAlerts_ == alerts.size()) return;
+  const char *level = host_.string(host_.globals().map_name);
+  const std::string file = std::string("maps/graphs/") + (level ? level : "") + ".nod";
+  for (; seenAlerts_ < alerts.size(); ++seenAlerts_) {
+    const std::string text = Trimmed(alerts[seenAlerts_].text);
+    int nodes = 0, links = 0;
+    if (text == "*Graph Loaded!") {
+      std::fprintf(out_, "node graph read from %s\n", file.c_str());
+    } else if (text == ".NOD File will be updated") {
+      std::fprintf(out_, "node graph older than the level\n");
+    } else if (std::sscanf(text.c_str(), "%d Nodes, %d Connections", &nodes, &links) == 2) {
+      std::fprintf(out_, "node graph built: %d nodes, %d links\n", nodes, links);
+    } else if (text.rfind("Created: ", 0) == 0 && text.size() >= file.size() &&
+               text.compare(text.size() - file.size(), file.size(), file) == 0) {
+      std::fprintf(out_, "node graph written to %s\n", file.c_str());
+    }
   }
 }
 

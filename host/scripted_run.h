@@ -134,6 +134,7 @@ class ScriptedRun {
   void reportEvents();
   void reportMovers();
   void reportDeaths();
+  void reportGraph();
   std::string nameOf(int index);
   void reportSections();
   void changeLevel();
@@ -148,7 +149,7 @@ class ScriptedRun {
   int slot_ = 0;  // the scripted client, 0 before it connects
   float pitch_ = 0, yaw_ = 0;
   int frames_ = 0;
-  size_t seenMessages_ = 0, seenEvents_ = 0;
+  size_t seenMessages_ = 0, seenEvents_ = 0, seenAlerts_ = 0;
   std::map<int, std::string> weaponNames_;  // weapon id -> name, from the weapon list
   std::map<int, Mover> movers_;             // by entity index
   std::map<int, bool> alive_;               // players and monsters, by entity index

@@ -26,6 +26,18 @@ class CTouchLog : public CBaseEntity {
   std::vector<bool> grounded;
 };
 
+// Thinks remove another entity, or count in a tally the test keeps.
+class CRemovingThinker : public CTouchLog {
+ public:
+  void RemoveVictim() {
+    UTIL_Remove(victim);
+    ++*tally;
+  }
+  void Count() { ++*tally; }
+  CBaseEntity *victim = nullptr;
+  int *tally = nullptr;
+};
+
 class MotionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -195,4 +207,26 @@ TEST_F(MotionTest, TracesCarryTheHitGroupTheHostAnswers) {
   EXPECT_EQ(target->Illumination(), 0);
   host.illumination = [&](const edict_t *e) { return e == target->edict() ? 180 : 0; };
   EXPECT_EQ(target->Illumination(), 180);
+}
+
+TEST_F(MotionTest, AnEntityRemovedInAFrameNeitherThinksNorMovesAgain) {
+  // The remover comes first in the frame; its victim, later in the slot
+  // array, is due to think and to fall in the same frame.
+  auto *remover = GetClassPtr(reinterpret_cast<CRemovingThinker *>(&host.createEntity()->v));
+  auto *victim = GetClassPtr(reinterpret_cast<CRemovingThinker *>(&host.createEntity()->v));
+  int removals = 0, victimThinks = 0;
+  remover->victim = victim;
+  remover->tally = &removals;
+  victim->tally = &victimThinks;
+  remover->SetThink(&CRemovingThinker::RemoveVictim);
+  victim->SetThink(&CRemovingThinker::Count);
+  victim->pev->movetype = MOVETYPE_TOSS;
+  UTIL_SetOrigin(victim->pev, Vector(0, 0, 100));
+  remover->pev->nextthink = victim->pev->nextthink = host.globals().time + 0.05f;
+  edict_t *victimSlot = victim->edict();
+
+  host.runFrame(0.1f);
+  EXPECT_EQ(removals, 1);
+  EXPECT_EQ(victimThinks, 0);
+  EXPECT_TRUE(victimSlot->free);
 }

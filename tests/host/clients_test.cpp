@@ -2,6 +2,8 @@
 // level start with the game mode into the globals.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "clients.h"
 #include "console.h"
 #include "host.h"
@@ -39,15 +41,33 @@ TEST(CommandLine, WordsAndArguments) {
   EXPECT_EQ(vt::host::SplitCommandLine("say \"").size(), 2u) << "a lone quote is an empty word";
 }
 
-TEST(LevelStart, GameModeIntoGlobalsThenActivate) {
+namespace {
+
+// The stock library loaded into a host of its own, with a console and the
+// user messages, initialised as an engine starts a game.
+struct StockGameHost {
+  StockGameHost() {
+    console.install(host.engine());
+    messages.install(host.engine());
+    std::string error;
+    loaded = host.loadGame(VT_SM_LIBRARY, &error);
+    EXPECT_TRUE(loaded) << error;
+    if (loaded) host.game().GameDLLInit();
+  }
   vt::host::Host host;
   vt::host::Console console;
-  console.install(host.engine());
   vt::host::Messages messages;
-  messages.install(host.engine());
-  std::string error;
-  ASSERT_TRUE(host.loadGame(VT_SM_LIBRARY, &error)) << error;
-  host.game().GameDLLInit();
+  bool loaded = false;
+};
+
+}  // namespace
+
+TEST(LevelStart, GameModeIntoGlobalsThenActivate) {
+  StockGameHost g;
+  ASSERT_TRUE(g.loaded);
+  vt::host::Host &host = g.host;
+  vt::host::Console &console = g.console;
+  vt::host::Messages &messages = g.messages;
   console.set("deathmatch", "1");
   console.set("coop", "0");
   console.set("teamplay", "1");
@@ -59,4 +79,34 @@ TEST(LevelStart, GameModeIntoGlobalsThenActivate) {
   EXPECT_EQ(messages.userMessages().size(), 35u) << "activation registers the user messages";
   EXPECT_EQ(messages.userMessageType("SayText"), vt::host::kFirstUserMessageType + 10);
   host.endLevel();
+}
+
+// Two hosts in one process running the same game library, as tests do, each
+// with a player's commands: the movement code is set up once per load of the
+// library, and every host's player moves.
+TEST(PlayerCommands, EachHostInAProcessMovesItsPlayerWithoutSettingMovementUpTwice) {
+  // Both stay, and with them the library and what it holds, as under an engine.
+  static auto *const kept = new std::vector<StockGameHost *>;
+  for (int round = 0; round < 2; ++round) {
+    StockGameHost &g = *kept->emplace_back(new StockGameHost);
+    ASSERT_TRUE(g.loaded);
+    vt::host::Host &host = g.host;
+    host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+    host.startLevel("walk", {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "info_player_start"}, {"origin", "0 0 36"}}}});
+    std::string reject;
+    ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+
+    testing::internal::CaptureStderr();
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.forward_move = 200;
+    for (int i = 0; i < 5; ++i) {
+      host.runCommand(1, cmd);
+      host.runFrame(0.1f);
+    }
+    const std::string complaints = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(complaints.find("assertion"), std::string::npos) << "round " << round << ": " << complaints;
+    EXPECT_GT(host.edict(1)->v.origin.x, 20) << "round " << round;
+  }
 }

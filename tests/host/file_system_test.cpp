@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -83,6 +84,41 @@ TEST_F(GameFolder, ComparesFileTimesOnlyWhenBothAreKnown) {
   int comparison = 0;
   EXPECT_EQ(files.compareFileTime("fresh", "old", &comparison), 1);
   EXPECT_EQ(comparison, 1);
+}
+
+// The level the host loaded from its map and world files shows in the game
+// folder as its map, as new as the newer of the two.
+TEST_F(GameFolder, LinkedLevelReadsAsItsMapFileAndIsAsNewAsItsNewestFile) {
+  ScratchFolder level;
+  const std::string map = level.path() + "/box.map", world = level.path() + "/box.world";
+  std::ofstream(map) << "{ \"classname\" \"worldspawn\" }";
+  std::ofstream(world) << "box 0 0 0 1 1 1";
+  const auto stamp = [](const std::string &path, int seconds) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type(std::chrono::seconds(seconds)));
+  };
+  stamp(map, 2000);
+  stamp(world, 1000);
+  files.addLinkedFile("maps/box.bsp", {map, world});
+  WriteReal("graph", "");
+  stamp(folder.path() + "/graph", 1500);
+
+  EXPECT_EQ(files.isMapValid("box"), 1);
+  int length = 0;
+  EXPECT_EQ(Loaded(files, "maps/box.bsp", &length), "{ \"classname\" \"worldspawn\" }");
+  int comparison = 0;
+  EXPECT_EQ(files.compareFileTime("maps/box.bsp", "graph", &comparison), 1);
+  EXPECT_EQ(comparison, 1) << "the map file is the newer";
+  stamp(map, 1000);
+  EXPECT_EQ(files.compareFileTime("maps/box.bsp", "graph", &comparison), 1);
+  EXPECT_EQ(comparison, -1);
+  stamp(world, 3000);
+  EXPECT_EQ(files.compareFileTime("maps/box.bsp", "graph", &comparison), 1);
+  EXPECT_EQ(comparison, 1) << "the world file is the newer";
+
+  std::filesystem::remove(world);
+  EXPECT_EQ(files.compareFileTime("maps/box.bsp", "graph", &comparison), 0) << "a level with a file missing";
+  EXPECT_EQ(files.isMapValid("box"), 0);
+  EXPECT_EQ(Loaded(files, "maps/box.bsp", &length), "<null>");
 }
 
 TEST_F(GameFolder, NamesItsFolderAndKnowsItsMaps) {

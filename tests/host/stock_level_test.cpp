@@ -18,6 +18,7 @@
 #include "console.h"
 #include "file_system.h"
 #include "host.h"
+#include "map_file.h"
 #include "messages.h"
 #include "save_game.h"
 #include "scripted_run.h"
@@ -90,6 +91,7 @@ class StockLevelTest : public ::testing::Test {
     ASSERT_TRUE(game_->loaded) << game_->error;
     // What the game writes (its node graph report) goes to a folder of its own.
     ASSERT_TRUE(host.files.setRoot(folder_.path()));
+    host.worldBoxes.clear();
     host.worldBoxes.push_back({Vector(-kHalf, -kHalf, -64), Vector(kHalf, kHalf, 0)});
     host.worldBoxes.push_back({Vector(-kHalf, -kHalf, 1024), Vector(kHalf, kHalf, 1088)});
     host.worldBoxes.push_back({Vector(-kHalf - 64, -kHalf, 0), Vector(-kHalf, kHalf, 1024)});
@@ -146,6 +148,13 @@ class StockLevelTest : public ::testing::Test {
     static StockLibraryGame *const loaded = new StockLibraryGame;
     return loaded;
   }
+  // The alerts the game raised since the first `from` of them, as one text.
+  std::string AlertsSince(size_t from) const {
+    std::string text;
+    for (size_t i = from; i < host.alerts().size(); ++i) text += host.alerts()[i].text;
+    return text;
+  }
+
   vt::host::ScratchFolder folder_;
   StockLibraryGame *game_ = Loaded();
   vt::host::Host &host = game_->host;
@@ -225,6 +234,53 @@ TEST_F(StockLevelTest, ACreatureTakesItsModelFromTheGameFoldersText) {
     EXPECT_EQ(alert.text.find("pstudiohdr"), std::string::npos) << alert.text;
     EXPECT_EQ(alert.text.find("Gibbed"), std::string::npos) << alert.text;
   }
+}
+
+// A level with nodes, started as the host starts its map file: the first
+// start builds the node graph and writes it into the game folder, the next
+// reads it from there, and a map file newer than the graph builds it again.
+TEST_F(StockLevelTest, NodeGraphIsBuiltOnTheFirstStartAndReadFromItsFileOnTheNext) {
+  vt::host::ScratchFolder sources;
+  const std::string mapFile = sources.path() + "/nodes.map";
+  std::ofstream(mapFile) << "{ \"classname\" \"worldspawn\" }\n"
+                            "{ \"classname\" \"info_node\" \"origin\" \"0 0 16\" }\n"
+                            "{ \"classname\" \"info_node\" \"origin\" \"300 0 16\" }\n"
+                            "{ \"classname\" \"info_node\" \"origin\" \"0 300 16\" }\n";
+  std::vector<vt::host::MapEntity> entities;
+  std::string error;
+  ASSERT_TRUE(vt::host::LoadMapFile(mapFile, &entities, &error)) << error;
+  host.files.addLinkedFile("maps/nodes.bsp", {mapFile});
+  const std::string graph = folder_.path() + "/maps/graphs/nodes.nod";
+  // Each start as the engine restarts a level: the old one ends and goes;
+  // the build waits two seconds after the level starts.
+  if (host.clientConnected(1)) host.disconnectClient(1);
+  const auto start = [&] {
+    const size_t seen = host.alerts().size();
+    host.endLevel();
+    host.clearLevel();
+    host.startLevel("nodes", entities);
+    Frames(30);
+    return AlertsSince(seen);
+  };
+
+  std::string alerts = start();
+  EXPECT_NE(alerts.find("3 Nodes, 6 Connections"), std::string::npos) << alerts;
+  EXPECT_NE(alerts.find("Created: " + graph), std::string::npos) << alerts;
+  EXPECT_EQ(alerts.find("Graph Loaded"), std::string::npos) << alerts;
+  ASSERT_TRUE(std::filesystem::exists(graph));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/maps/graphs/nodes.nrp"));
+  const auto written = std::filesystem::last_write_time(graph);
+
+  alerts = start();
+  EXPECT_NE(alerts.find("\n*Graph Loaded!\n"), std::string::npos) << alerts;
+  EXPECT_EQ(alerts.find("Created: "), std::string::npos) << alerts;
+  EXPECT_EQ(std::filesystem::last_write_time(graph), written);
+
+  std::filesystem::last_write_time(mapFile, written + std::chrono::seconds(10));
+  alerts = start();
+  EXPECT_NE(alerts.find(".NOD File will be updated"), std::string::npos) << alerts;
+  EXPECT_NE(alerts.find("Created: " + graph), std::string::npos) << alerts;
+  EXPECT_EQ(alerts.find("Graph Loaded"), std::string::npos) << alerts;
 }
 
 }  // namespace
