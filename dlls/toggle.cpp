@@ -97,11 +97,12 @@ IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
 #ifndef VT_FRAMEWORK
 // A speed of 0 (a map may say so) would take for ever: the mover keeps its
 // place and no arrival comes due, without dividing by zero. A negative speed
-// gives a travel time in the past, so the arrival think comes due at once and
-// its correcting move brings the mover home.
+// gives a travel time in the past: the arrival is due at once, so it runs now
+// (a think time behind the mover's clock would never come), and its
+// correcting move brings the mover home.
 void CBaseToggle::LinearMove(const Vector &destination, float speed) {
   m_vecFinalDest = destination;
-  if (destination == pev->origin) {
+  if (destination == pev->origin || speed < 0) {
     LinearMoveDone();
     return;
   }
@@ -129,7 +130,7 @@ void CBaseToggle::LinearMoveDone() {
 
 void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
   m_vecFinalAngle = destinationAngles;
-  if (destinationAngles == pev->angles) {
+  if (destinationAngles == pev->angles || speed < 0) {
     AngularMoveDone();
     return;
   }

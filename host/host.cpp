@@ -768,10 +768,13 @@ void Host::carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pai
 
 // A pusher runs on its own clock: it moves until its think time comes within
 // the frame, and thinks once its clock has reached it, or after every move
-// that happened while it carries the always-think flag.
+// that happened while it carries the always-think flag. A think time its clock
+// has already passed never comes: a door resting open for good keeps a think
+// of -1, which the game's save moves onto the save time, still in the past.
 void Host::runPusher(edict_t *e, float frame_time) {
   const float old_ltime = e->v.ltime;
   const float think = e->v.nextthink;
+  const bool think_ahead = think > old_ltime;
   const bool think_due = think > 0 && think < old_ltime + frame_time;
   const float move_time = think_due ? std::max(think - old_ltime, 0.0f) : frame_time;
   if (move_time > 0) {
@@ -781,7 +784,7 @@ void Host::runPusher(edict_t *e, float frame_time) {
   }
   if (e->free || !e->private_data) return;
   const bool always = (e->v.flags & kFlagAlwaysThink) != 0;
-  if (think > 0 && (think <= e->v.ltime || always) && e->v.nextthink == think) {
+  if (think > 0 && think_ahead && (think <= e->v.ltime || always) && e->v.nextthink == think) {
     e->v.nextthink = 0;
     game_.DispatchThink(e);
   }

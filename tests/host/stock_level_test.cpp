@@ -577,3 +577,26 @@ TEST_F(ScriptedPlayTest, TheBodyFollowsTheViewAndALoadTurnsItBack) {
   EXPECT_GT(Player()->v.origin.y, at.y + 20);
   EXPECT_NEAR(Player()->v.origin.x, at.x, 1);
 }
+
+// A door that stays open for good keeps doing so through a save: the save
+// moves its think of -1 onto the save time, which its clock has passed.
+TEST_F(StockLevelTest, ADoorOpenForGoodStaysOpenThroughASave) {
+  if (host.clientConnected(1)) host.disconnectClient(1);
+  host.endLevel();
+  host.clearLevel();
+  host.brushModels["*door"] = {Vector(64, -32, 0), Vector(80, 32, 64)};
+  host.startLevel("door", {{{{"classname", "worldspawn"}}},
+                           {{{"classname", "func_door"}, {"model", "*door"}, {"targetname", "gate"},
+                             {"angles", "0 -1 0"}, {"speed", "200"}, {"wait", "-1"}}},
+                           {{{"classname", "trigger_auto"}, {"target", "gate"}}}});
+  edict_t *door = NamedIn(host, "gate");
+  ASSERT_NE(door, nullptr);
+  Frames(30);
+  const float open = door->v.origin.z;
+  ASSERT_GT(open, 50) << "the door never opened";
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  Frames(30);
+  EXPECT_EQ(door->v.origin.z, open);
+}

@@ -114,19 +114,16 @@ TEST_F(ToggleTest, AtANegativeSpeedTheArrivalIsDueAtOnceAndTheCorrectionBringsIt
   CTestDoor *door = Door(Vector(5, 5, 5));
   door->pev->ltime = 10;
   door->LinearMove(Vector(5, 5, 50), -100);
-  EXPECT_NEAR(door->pev->nextthink, 9.55f, 1e-5);
-  EXPECT_NEAR(door->pev->velocity.z, -100, 1e-3);
-
-  Frames(1);  // the think runs before any move: the correction heads home at 100
-  EXPECT_EQ(door->pev->origin, Vector(5, 5, 5));
+  // The arrival ran at once: its correction heads home at 100, due ahead of
+  // the clock (a think behind it would never come).
+  EXPECT_NEAR(door->pev->nextthink, 10.45f, 1e-5);
   EXPECT_NEAR(door->pev->velocity.z, 100, 1e-3);
   EXPECT_EQ(door->m_arrivals, 0);
-  Frames(5);
+  Frames(6);
   EXPECT_EQ(door->m_arrivals, 1);
   EXPECT_EQ(door->pev->origin, Vector(5, 5, 50));
 
   door->AngularMove(Vector(0, 90, 0), -45);
-  Frames(1);
   EXPECT_EQ(door->m_arrivals, 2);
   EXPECT_EQ(door->pev->angles, Vector(0, 90, 0));
 }
