@@ -468,6 +468,7 @@ edict_t *Host::claim(edict_t *e) {
 
 void Host::freeEntity(edict_t *e) {
   if (!e || e->free || e == edicts_) return;
+  if (onFreeEntity && e->private_data) onFreeEntity(*e);
   std::free(e->private_data);  // game objects die without destructors
   const int serial = e->serial_number + 1;  // every handle to the old entity goes stale
   std::memset(e, 0, sizeof(*e));

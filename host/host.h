@@ -136,6 +136,10 @@ class Host {
   // Called for an engine slot this host does not provide; the default prints
   // the slot number and aborts.
   std::function<void(int slot)> onUnusedSlot;
+  // Called with each entity that has a game object just before it is freed,
+  // its fields as the game left them (a creature gibbed in the frame it died
+  // is freed before anyone saw it dead).
+  std::function<void(const edict_t &)> onFreeEntity;
 
   // Random numbers: scripted values are used first, then the seeded generator.
   std::deque<int32_t> scriptedLongs;

@@ -253,6 +253,7 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
 
 ScriptedRun::~ScriptedRun() {
   if (console_) console_->removeCommand("reload");
+  host_.onFreeEntity = nullptr;
 }
 
 void ScriptedRun::attachConsole(Console &console) {
@@ -408,8 +409,11 @@ void ScriptedRun::forgetLevel() {
 std::string ScriptedRun::nameOf(int index) {
   edict_t *e = host_.edict(index);
   if (!e) return "?";
-  if (e->v.netname) return host_.string(e->v.netname);
   const std::string classname = host_.string(e->v.classname);
+  // A player's net name is her name; anything else's (a soldier's squad)
+  // only marks it.
+  if (e->v.netname && (e->v.flags & kFlagClient)) return host_.string(e->v.netname);
+  if (e->v.netname) return classname + " \"" + host_.string(e->v.netname) + "\"";
   if (e->v.targetname) return classname + " \"" + host_.string(e->v.targetname) + "\"";
   if (e->v.model) return classname + " " + host_.string(e->v.model);
   return classname;
@@ -527,6 +531,17 @@ void ScriptedRun::reportGraph() {
   }
 }
 
+// A player or creature that goes while last seen alive was killed when it
+// leaves dead: gibbed, it is freed in the frame it died.
+void ScriptedRun::reportFreed(const edict_t &e) {
+  const int index = static_cast<int>(&e - host_.edict(0));
+  const auto at = alive_.find(index);
+  if (at == alive_.end()) return;
+  const bool killed = at->second && (e.v.deadflag != 0 || e.v.health <= 0);
+  if (killed) std::fprintf(out_, "%s was killed\n", nameOf(index).c_str());
+  alive_.erase(at);
+}
+
 void ScriptedRun::writeDigest(FILE *digest) {
   digestOut_ = digest;
   std::fprintf(digest,
@@ -549,7 +564,7 @@ std::vector<std::string> ScriptedRun::digestLines() {
     const entvars_t &v = e->v;
     const std::string classname = host_.string(v.classname);
     std::string name = nameOf(i);
-    if (v.netname) name = classname + " \"" + name + "\"";
+    if (v.netname && (v.flags & kFlagClient)) name = classname + " \"" + name + "\"";
     if (name.empty()) name = "(no class)";  // helpers the game makes without a class name, a lift's trigger
     char flags[16];
     std::snprintf(flags, sizeof flags, "%x", static_cast<unsigned>(v.flags));

@@ -81,7 +81,9 @@ class ScriptedRun {
         messages_(messages),
         out_(out),
         seenMessages_(messages.messages.size()),
-        seenEvents_(messages.events.size()) {}
+        seenEvents_(messages.events.size()) {
+    host_.onFreeEntity = [this](const edict_t &e) { reportFreed(e); };
+  }
   ~ScriptedRun();
   ScriptedRun(const ScriptedRun &) = delete;
   ScriptedRun &operator=(const ScriptedRun &) = delete;
@@ -135,6 +137,7 @@ class ScriptedRun {
   void reportMovers();
   void reportDeaths();
   void reportGraph();
+  void reportFreed(const edict_t &e);
   std::string nameOf(int index);
   void reportSections();
   void changeLevel();

@@ -600,3 +600,34 @@ TEST_F(StockLevelTest, ADoorOpenForGoodStaysOpenThroughASave) {
   Frames(30);
   EXPECT_EQ(door->v.origin.z, open);
 }
+
+// A creature blown apart by something that thinks before it in the frame is
+// gibbed and freed in that same frame: the run still tells it was killed,
+// naming it by its class and its squad.
+TEST_F(StockLevelTest, ACreatureGibbedInTheFrameItDiesIsToldKilled) {
+  if (host.clientConnected(1)) host.disconnectClient(1);
+  host.endLevel();
+  host.clearLevel();
+  std::ifstream in(std::string(VT_SOURCE_DIR) + "/host/game/models/headcrab.mdl.txt");
+  host.files.addFile("models/headcrab.mdl.txt",
+                     std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  host.startLevel("blast", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "multi_manager"}, {"targetname", "later"}, {"blast", "1"}}},
+                            {{{"classname", "trigger_auto"}, {"target", "later"}}},
+                            {{{"classname", "env_explosion"}, {"targetname", "blast"}, {"origin", "0 0 16"},
+                              {"iMagnitude", "500"}}},
+                            {{{"classname", "monster_headcrab"}, {"origin", "0 0 1"}, {"netname", "pack"}}}});
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&text, &size);
+  {
+    vt::host::ScriptedRun run(host, messages, out);
+    std::string error;
+    ASSERT_TRUE(run.run({{1, {"wait", "30"}}}, &error)) << error;
+  }
+  std::fclose(out);
+  const std::string told(text, size);
+  std::free(text);
+  EXPECT_NE(told.find("monster_headcrab \"pack\" was killed\n"), std::string::npos) << told;
+  EXPECT_EQ(host.onFreeEntity, nullptr);
+}
