@@ -16,7 +16,8 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: veltane-host --game <server library> --map <entity list> [--world <boxes>] [--script <steps>]\n"
-               "                    [--gamedir DIR] [--frames N] [--verbose] [--digest <file>] [--golden <file>]\n"
+               "                    [--gamedir DIR] [--frames N] [--verbose] [--cost] [--digest <file>] [--golden <file>]\n"
+               "  --cost tells the server's cost per frame (wall time) and its worst frame;\n"
                "  --digest writes the replay digest (the game state every 50 frames) to the file;\n"
                "  --golden compares the run's digest with the file's and fails at the first frame that differs.\n");
 }
@@ -26,7 +27,7 @@ void Usage() {
 int main(int argc, char **argv) {
   std::string game, map, world, script, game_dir, digest, golden;
   int frames = 10;
-  bool verbose = false;
+  bool verbose = false, cost = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--game" && i + 1 < argc) {
@@ -47,6 +48,8 @@ int main(int argc, char **argv) {
       golden = argv[++i];
     } else if (arg == "--verbose") {
       verbose = true;
+    } else if (arg == "--cost") {
+      cost = true;
     } else {
       Usage();
       return 2;
@@ -118,6 +121,7 @@ int main(int argc, char **argv) {
   const bool played = run.run(steps, &error);
   while (!run.stopped() && run.frames() < frames) run.frame();
   run.summary();
+  if (cost) run.costSummary();
   if (digestFile) {
     const bool written = std::fclose(digestFile) == 0;
     std::printf("replay digest %s %s\n", written ? "written to" : "could not be written to", digest.c_str());

@@ -2,6 +2,7 @@
 #include "scripted_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,7 @@ void ScriptedRun::reload() {
 
 void ScriptedRun::frame(const PlayerInput &input) {
   if (stopped()) return;
+  const auto started = std::chrono::steady_clock::now();
   if (slot_ && host_.clientConnected(slot_)) {
     usercmd_s cmd{};
     cmd.msec = kFrameMilliseconds;
@@ -336,6 +338,7 @@ void ScriptedRun::frame(const PlayerInput &input) {
     host_.runCommand(slot_, cmd);
   }
   host_.runFrame(kFrameMilliseconds / 1000.0f);
+  auto cost = std::chrono::steady_clock::now() - started;
   ++frames_;
   reportMessages();
   reportEvents();
@@ -344,7 +347,10 @@ void ScriptedRun::frame(const PlayerInput &input) {
   reportGraph();
   if (frames_ % kDigestInterval == 0) digest();
   reportSections();
+  const auto between = std::chrono::steady_clock::now();
   betweenFrames();
+  cost += std::chrono::steady_clock::now() - between;
+  frameCosts_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(cost).count());
   takeView();
 }
 
@@ -355,6 +361,16 @@ void ScriptedRun::takeView() {
   if (!slot_ || !host_.takeForcedView(slot_, &angles)) return;
   pitch_ = angles.x;
   yaw_ = angles.y;
+}
+
+void ScriptedRun::costSummary() const {
+  if (frameCosts_.empty()) return;
+  int64_t total = 0;
+  for (int64_t cost : frameCosts_) total += cost;
+  const auto worst = std::max_element(frameCosts_.begin(), frameCosts_.end());
+  std::fprintf(out_, "server cost: %zu frames, %.1f us per frame, worst %.1f us at frame %td\n", frameCosts_.size(),
+               static_cast<double>(total) / 1e3 / static_cast<double>(frameCosts_.size()),
+               static_cast<double>(*worst) / 1e3, worst - frameCosts_.begin() + 1);
 }
 
 void ScriptedRun::reportSections() {

@@ -41,6 +41,7 @@
 // in the new level. A game section that ends (end_section) ends the run: the
 // rest of the script is not run.
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -107,6 +108,12 @@ class ScriptedRun {
   // What the run came to, and every alert once with its count.
   void summary() const;
   int frames() const { return frames_; }
+  // The server's cost of each frame so far, in nanoseconds of wall time: the
+  // player's command, the frame, and what the engine does after it (a level
+  // change, a reload); not the run's own watching and telling.
+  const std::vector<int64_t> &frameCosts() const { return frameCosts_; }
+  // One line: the mean cost per frame and the worst frame, with its number.
+  void costSummary() const;
 
   // Every digest block goes to `digest` (with the file's header first).
   void writeDigest(FILE *digest);
@@ -152,6 +159,7 @@ class ScriptedRun {
   int slot_ = 0;  // the scripted client, 0 before it connects
   float pitch_ = 0, yaw_ = 0;
   int frames_ = 0;
+  std::vector<int64_t> frameCosts_;
   size_t seenMessages_ = 0, seenEvents_ = 0, seenAlerts_ = 0;
   std::map<int, std::string> weaponNames_;  // weapon id -> name, from the weapon list
   std::map<int, Mover> movers_;             // by entity index
