@@ -281,6 +281,10 @@ bool ScriptedRun::load(const std::string &name, std::string *error) {
     *error = "no save named \"" + name + "\"";
     return false;
   }
+  // A save made before a level change brings its own level's world back.
+  if (saved->second.map_name != host_.string(host_.globals().map_name) &&
+      !enterMap(saved->second.map_name, nullptr, error))
+    return false;
   RestoreReport report;
   if (!LoadGame(host_, saved->second, &report, error)) return false;
   for (const std::string &refused : report.refused) std::fprintf(out_, "  refused: %s\n", refused.c_str());
@@ -380,32 +384,35 @@ void ScriptedRun::reportSections() {
   }
 }
 
+// The map <name> beside the current one becomes the level's: its world
+// replaces this one's boxes and brush models, and its entity list is read when
+// asked for. A map name, not a path: the maps of a run lie side by side.
+bool ScriptedRun::enterMap(const std::string &name, std::vector<MapEntity> *entities, std::string *error) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
+    *error = "\"" + name + "\" is not a map name";
+    return false;
+  }
+  const std::string base = (std::filesystem::path(mapPath_).parent_path() / name).string();
+  if (entities && !LoadMapFile(base + ".map", entities, error)) return false;
+  host_.worldBoxes.clear();
+  host_.brushModels.clear();
+  if (!LoadWorldFile(base + ".world", host_, error)) return false;
+  mapPath_ = base + ".map";
+  host_.files.addLinkedFile("maps/" + name + ".bsp", {mapPath_, base + ".world"});
+  return true;
+}
+
 // Between two frames: the level is saved with what travels, the next map's
 // world replaces this one's, and its entities spawn with the travellers.
 void ScriptedRun::changeLevel() {
   const std::string name = host_.levelChange.map;
-  // A map name, not a path: the next map lies beside this one.
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
-    failure_ = "cannot change level to \"" + name + "\": not a map name";
-    return;
-  }
-  const std::filesystem::path next = std::filesystem::path(mapPath_).parent_path() / name;
-  const std::string mapFile = next.string() + ".map";
   std::vector<MapEntity> entities;
   std::string error;
-  if (!LoadMapFile(mapFile, &entities, &error)) {
-    failure_ = "cannot change level to " + name + ": " + error;
-    return;
-  }
-  host_.worldBoxes.clear();
-  host_.brushModels.clear();
-  host_.files.addLinkedFile("maps/" + name + ".bsp", {mapFile, next.string() + ".world"});
   LevelChangeReport report;
-  if (!LoadWorldFile(next.string() + ".world", host_, &error) || !ChangeLevel(host_, entities, &report, &error)) {
+  if (!enterMap(name, &entities, &error) || !ChangeLevel(host_, entities, &report, &error)) {
     failure_ = "cannot change level to " + name + ": " + error;
     return;
   }
-  mapPath_ = mapFile;
   forgetLevel();
   std::fprintf(out_, "changed level to %s: %zu entities, %d created, %d came along\n", name.c_str(),
                entities.size(), report.spawned.created, report.carried);

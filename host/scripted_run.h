@@ -147,6 +147,7 @@ class ScriptedRun {
   void reportFreed(const edict_t &e);
   std::string nameOf(int index);
   void reportSections();
+  bool enterMap(const std::string &name, std::vector<MapEntity> *entities, std::string *error);
   void changeLevel();
   void forgetLevel();
   void digest();

@@ -351,42 +351,70 @@ edict_t *NamedIn(vt::host::Host &host, const char *name) {
 
 }  // namespace
 
+namespace {
+
+// The two levels written side by side into the test's folder, the first one
+// started, and a scripted run of the first level telling into a text.
+class LevelChangeRunTest : public StockLevelTest {
+ protected:
+  void SetUp() override {
+    StockLevelTest::SetUp();
+    std::filesystem::create_directories(dir_);
+    Write("first.map", kFirstMap);
+    Write("first.world", kFirstWorld);
+    Write("second.map", kSecondMap);
+    Write("second.world", kSecondWorld);
+    host.worldBoxes.clear();
+    std::string error;
+    ASSERT_TRUE(vt::host::LoadWorldFile(dir_ + "/first.world", host, &error)) << error;
+    std::vector<vt::host::MapEntity> first;
+    ASSERT_TRUE(vt::host::LoadMapFile(dir_ + "/first.map", &first, &error)) << error;
+    host.startLevel("first", first);
+  }
+
+  void Write(const char *name, const char *text) { std::ofstream(dir_ + "/" + name) << text; }
+
+  // Plays the script; false with *error as the run answers. The run's text
+  // (its summary last) into told_.
+  bool Play(vt::host::ScriptedRun &run, const char *script, std::string *error) {
+    Write("run.script", script);
+    std::vector<vt::host::ScriptStep> steps;
+    if (!vt::host::LoadScript(dir_ + "/run.script", &steps, error)) return false;
+    run.setMapPath(dir_ + "/first.map");
+    return run.run(steps, error);
+  }
+  std::string Told() {
+    std::fflush(out_);
+    return std::string(text_, size_);
+  }
+  void TearDown() override {
+    std::fclose(out_);
+    std::free(text_);
+    StockLevelTest::TearDown();
+  }
+
+  const std::string dir_ = folder_.path() + "/maps";
+  char *text_ = nullptr;
+  size_t size_ = 0;
+  FILE *out_ = open_memstream(&text_, &size_);
+};
+
+}  // namespace
+
 // The scripted run carries out the change between frames with the maps it
 // finds beside the first: the player arrives where it stood relative to the
 // landmark, only the scientist in the transition volume comes along, and the
 // script goes on in the new level until the player walks into the end of the
 // section, where the run stops.
-TEST_F(StockLevelTest, ScriptedRunChangesLevelAndStopsWhereTheSectionEnds) {
-  const std::string dir = folder_.path() + "/maps";
-  std::filesystem::create_directories(dir);
-  const auto write = [&](const char *name, const char *text) { std::ofstream(dir + "/" + name) << text; };
-  write("first.map", kFirstMap);
-  write("first.world", kFirstWorld);
-  write("second.map", kSecondMap);
-  write("second.world", kSecondWorld);
-  write("run.script", kLevelChangeScript);
-  host.worldBoxes.clear();
-  std::string error;
-  ASSERT_TRUE(vt::host::LoadWorldFile(dir + "/first.world", host, &error)) << error;
-  std::vector<vt::host::MapEntity> first;
-  ASSERT_TRUE(vt::host::LoadMapFile(dir + "/first.map", &first, &error)) << error;
-  std::vector<vt::host::ScriptStep> steps;
-  ASSERT_TRUE(vt::host::LoadScript(dir + "/run.script", &steps, &error)) << error;
-  host.startLevel("first", first);
+TEST_F(LevelChangeRunTest, ScriptedRunChangesLevelAndStopsWhereTheSectionEnds) {
   ASSERT_NE(NamedIn(host, "near"), nullptr);
   const Vector nearAt = NamedIn(host, "near")->v.origin;
-
-  char *text = nullptr;
-  size_t length = 0;
-  FILE *out = open_memstream(&text, &length);
-  vt::host::ScriptedRun run(host, messages, out);
-  run.setMapPath(dir + "/first.map");
-  const bool played = run.run(steps, &error);
+  vt::host::ScriptedRun run(host, messages, out_);
+  std::string error;
+  const bool played = Play(run, kLevelChangeScript, &error);
   const Vector arrivedAt = host.edict(1)->v.origin;
   run.summary();
-  std::fclose(out);
-  const std::string told(text, length);
-  std::free(text);
+  const std::string told = Told();
   ASSERT_TRUE(played) << error << "\n" << told;
 
   EXPECT_NE(told.find("changed level to second"), std::string::npos) << told;
@@ -407,6 +435,23 @@ TEST_F(StockLevelTest, ScriptedRunChangesLevelAndStopsWhereTheSectionEnds) {
   EXPECT_GT(arrivedAt.x, -600 - 16);
   EXPECT_NEAR(arrivedAt.y, shift.y, 0.1);
   EXPECT_NEAR(arrivedAt.z, 36 + shift.z, 0.1);
+}
+
+// A game saved before the change and loaded after it is the first level
+// again, its world included: the player stands on the first level's floor,
+// not in the second level's, and the level's own entities are back.
+TEST_F(LevelChangeRunTest, ASaveFromBeforeTheChangeLoadsWithItsOwnWorld) {
+  vt::host::ScriptedRun run(host, messages, out_);
+  std::string error;
+  ASSERT_TRUE(Play(run, "connect ann\nsave before\nwait 1\nload before\n", &error)) << error << "\n" << Told();
+  const std::string told = Told();
+  EXPECT_LT(told.find("changed level to second"), told.find("loaded before")) << told;
+  EXPECT_STREQ(host.string(host.globals().map_name), "first");
+  ASSERT_EQ(host.worldBoxes.size(), 1u);
+  EXPECT_EQ(host.worldBoxes[0].maxs.z, 0);
+  ASSERT_EQ(host.brushModels.count("*2"), 1u);
+  EXPECT_EQ(host.brushModels["*2"].maxs, Vector(300, 200, 200));
+  EXPECT_NE(NamedIn(host, "far"), nullptr);
 }
 
 namespace {
