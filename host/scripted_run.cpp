@@ -414,6 +414,7 @@ void ScriptedRun::changeLevel() {
     return;
   }
   forgetLevel();
+  ammo_.clear();  // the client arrives with its HUD reset: the game tells it anew
   std::fprintf(out_, "changed level to %s: %zu entities, %d created, %d came along\n", name.c_str(),
                entities.size(), report.spawned.created, report.carried);
   for (const std::string &r : report.spawned.refused) std::fprintf(out_, "  refused: %s\n", r.c_str());
