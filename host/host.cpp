@@ -653,9 +653,14 @@ SpawnReport Host::restartLevel(const std::string &map_name, const std::vector<Ma
   levelChange = {};
   if (game_.ResetGlobalState) game_.ResetGlobalState();
   SpawnReport report = startLevel(map_name, entities);
-  for (int slot = 1; slot <= config_.max_clients; ++slot)
-    if (clientConnected(slot) && !reenterClient(slot)) clients_[static_cast<size_t>(slot)] = ClientSlot{};
+  enterEmptyClientSlots();
   return report;
+}
+
+void Host::enterEmptyClientSlots() {
+  for (int slot = 1; slot <= config_.max_clients; ++slot)
+    if (clientConnected(slot) && edicts_[slot].free && !reenterClient(slot))
+      clients_[static_cast<size_t>(slot)] = ClientSlot{};
 }
 
 void Host::addStudioModel(const std::string &path, const StudioModelDesc &desc) {

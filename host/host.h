@@ -228,10 +228,13 @@ class Host {
   // Starts the level over from its map, as an engine restarts one: the level
   // ends and is cleared, the global entity states are reset
   // (ResetGlobalState), the map's entities spawn and the level is activated;
-  // then every connected client enters it again as on its first connection
-  // (ClientConnect, ClientPutInServer) under its user id; one the game refuses
-  // is disconnected.
+  // then every connected client enters it again (enterEmptyClientSlots).
   SpawnReport restartLevel(const std::string &map_name, const std::vector<MapEntity> &entities);
+  // Every connected client whose slot is empty (its player was not restored:
+  // a level started over, a save made before it connected) enters the level
+  // as on its first connection (ClientConnect, ClientPutInServer) under its
+  // user id; one the game refuses is disconnected.
+  void enterEmptyClientSlots();
 
   // The level change the game asked for last (`change_level`), until a
   // level change (save_game.h) carries it out.
@@ -346,7 +349,6 @@ class Host {
   bool mapStrings(std::string *error);
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);
   bool spawnOne(const MapEntity &entity, bool is_world, SpawnReport &report);
-  // A connected client whose slot was cleared enters the level again.
   bool reenterClient(int slot);
   void handOverForcedView(int slot);
   void freeMarkedEntities();

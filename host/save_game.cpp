@@ -352,6 +352,7 @@ bool LoadGame(Host &host, const SavedGame &saved, RestoreReport *report, std::st
   options.use_landmark = true;
   if (!RestoreGame(host, saved, options, report, error)) return false;
   host.activateLevel();
+  host.enterEmptyClientSlots();
   return true;
 }
 

@@ -90,8 +90,9 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
 // the save's global entity states and entities come back (RestoreGame, each
 // client's player into its own slot, ClientPutInServer not called again) with
 // the landmark flag set and no offset, so everything, the player included,
-// is where it was saved; then ServerActivate. A pending level change is
-// dropped.
+// is where it was saved; then ServerActivate. A connected client the save
+// holds no player for (saved before it connected) enters the level anew. A
+// pending level change is dropped.
 bool LoadGame(Host &host, const SavedGame &saved, RestoreReport *report, std::string *error);
 
 // Restores the global entity states of a save, as the engine does before the

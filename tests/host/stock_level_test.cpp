@@ -556,7 +556,7 @@ TEST_F(ScriptedPlayTest, ImpulsesButtonsAndSideMovesReachThePlayer) {
 // the clip and died, the load brings back his health and place and the clip,
 // and his commands move him again.
 TEST_F(ScriptedPlayTest, LoadingASaveBringsBackThePlayerAndTheLevel) {
-  EXPECT_TRUE(Contains(Play("connect ann\nwait 2\nsave start\n"), "saved start\n"));
+  EXPECT_TRUE(Contains(Play("save empty\nconnect ann\nwait 2\nsave start\n"), "saved start\n"));
   const Vector saved = Player()->v.origin;
   Play("walk 200 10\ncmd kill\nwait 3\n");
   ASSERT_EQ(Count("ammo_9mmclip"), 0) << "picked up";
@@ -570,6 +570,12 @@ TEST_F(ScriptedPlayTest, LoadingASaveBringsBackThePlayerAndTheLevel) {
   EXPECT_EQ(Count("player"), 1);
   Play("walk 200 3\n");
   EXPECT_GT(Player()->v.origin.x, saved.x + 20);
+
+  // A save from before he connected holds no player: he enters that level anew.
+  Play("load empty\nwait 2\n");
+  EXPECT_EQ(Count("player"), 1);
+  EXPECT_EQ(Player()->v.health, 100);
+  EXPECT_NEAR(Player()->v.origin.x, 0, 1);
 
   std::vector<vt::host::ScriptStep> steps = {{1, {"load", "nowhere"}}};
   std::string error;
