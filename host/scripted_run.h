@@ -25,8 +25,9 @@
 // Saving and loading run no frame: they happen between frames, as on an
 // engine. Between frames the run also carries out the server commands the
 // game issued (through the console it is given): "reload", which the game
-// issues when the player dies in single play, loads the last save the run
-// made, or starts the level over from its map when it made none.
+// issues in single play when the dead player presses a button to go on, loads
+// the last save the run made, or starts the level over from its map when it
+// made none.
 //
 // The replay digest: every 50 frames one block of the game state, a line per
 // entity with a game object (index, class, name, origin, angles, health,
