@@ -120,12 +120,19 @@ std::vector<std::pair<Vector, Vector>> Host::ladderBoxes() const {
 }
 
 // What the move ran into is touched, as the engine does after a player's move;
-// the world is left out.
+// the world is left out. The player moves as he did when he met it (the
+// movement code keeps that velocity in the touch record), not as the wall he
+// ran into left him: a creature he walks into feels the push, a crate the
+// shove. A velocity the touch itself gave him stays.
 void Host::touchMovedInto(const playermove_s &s, const std::vector<edict_t *> &physents, edict_t *player) {
+  const Vector moved = player->v.velocity;
   for (int i = 0; i < s.touch_count && i < PM_MAX_TOUCHED; ++i) {
     const int index = s.touched[i].entity;
     if (index <= 0 || static_cast<size_t>(index) >= physents.size()) continue;
+    const Vector met(s.touched[i].impact_velocity);
+    player->v.velocity = met;
     impact(player, physents[static_cast<size_t>(index)]);
+    if (player->v.velocity == met) player->v.velocity = moved;
   }
 }
 

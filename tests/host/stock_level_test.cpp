@@ -208,6 +208,29 @@ TEST_F(StockLevelTest, ScriptedWalkClimbsALadder) {
   EXPECT_GT(host.edict(1)->v.origin.z, 200) << "the player stayed at the ladder's foot";
 }
 
+// A player walking into a crate shoves it: its touch feels him moving as he
+// was when he met it, not as the crate stopped him.
+TEST_F(StockLevelTest, ScriptedWalkShovesACrate) {
+  host.brushModels["*crate"] = {Vector(64, -32, 0), Vector(128, 32, 64)};
+  host.startLevel("crate", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}},
+                            {{{"classname", "func_pushable"}, {"model", "*crate"}}}});
+  std::vector<vt::host::ScriptStep> steps = {
+      {1, {"connect", "ann"}}, {2, {"look", "0", "0"}}, {3, {"walk", "200", "10"}}};
+  std::FILE *quiet = std::tmpfile();
+  vt::host::ScriptedRun run(host, messages, quiet);
+  std::string error;
+  ASSERT_TRUE(run.run(steps, &error)) << error;
+  std::fclose(quiet);
+  edict_t *crate = nullptr;
+  for (int i = 1; i < host.globals().max_entities && !crate; ++i)
+    if (host.edict(i)->private_data && std::string(host.string(host.edict(i)->v.classname)) == "func_pushable")
+      crate = host.edict(i);
+  ASSERT_NE(crate, nullptr);
+  EXPECT_GT(crate->v.origin.x, 16) << "the crate stayed where it stood";
+  EXPECT_GT(host.edict(1)->v.origin.x, 32);
+}
+
 // A creature's model comes from the game folder's text form: the soldier of
 // the sample game folder gets its eyes and its sequences, and thinks without
 // the engine's complaints of a creature with no model.
