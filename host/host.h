@@ -363,6 +363,7 @@ class Host {
   void runStep(edict_t *e, float frame_time);
   TraceResult moveAlongVelocity(edict_t *e, float frame_time);
   void landOn(edict_t *e, edict_t *ground);
+  void settleOnFloor(edict_t *e, const TraceResult &tr, float frame_time, bool lies_down);
   bool pushMove(edict_t *e, float move_time);
   void carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pair<edict_t *, Vector>> &carried);
   // The brush entities and solid boxes a player stands on and bumps into

@@ -33,6 +33,8 @@ constexpr float kStopSpeed = 100;
 constexpr float kFloorNormal = 0.7f;     // steeper faces are walls
 constexpr float kBounceRestSpeed = 60;   // a bouncer landing slower than this stays down
 constexpr float kStillVelocity = 0.1f;   // components this small are zero
+constexpr float kSlideRestSpeed = 30;    // a bouncer on the ground slower than this lies still
+constexpr float kSlideShare = 0.9f;      // of the frame's rest of the move a landing bouncer slides
 
 bool Gone(const edict_t *e) { return e->free || !e->private_data || (e->v.flags & kFlagKillMe); }
 
@@ -126,25 +128,36 @@ void Host::runToss(edict_t *e, float frame_time) {
   // A plain flyer (a monster sliding down a rope, not a flying creature)
   // comes to rest on a floor as a tossed entity does.
   const bool rests = v.movetype == kMoveTypeFly && !(v.flags & kFlagsFlyOrSwim);
-  const bool flies = v.movetype == kMoveTypeFly || v.movetype == kMoveTypeFlyMissile;
   const TraceResult tr = moveAlongVelocity(e, frame_time);
   if (tr.fraction < 1.0f && tr.hit && !tr.all_solid) {
-    // A flyer touches with the velocity it arrived with (a spit traces its
-    // way on to the wall it hit); a faller touches once it has landed.
-    if (flies) {
-      impact(e, tr.hit);
-      if (Gone(e)) return;
-    }
+    // The touch comes first and feels the velocity the mover arrived with (a
+    // contact grenade or a spit traces its way on into the wall it hit, not
+    // back out through a thin one); whatever the touch leaves of the velocity
+    // is then clipped, and a faller lands only after it.
+    impact(e, tr.hit);
+    if (Gone(e)) return;
     v.velocity = ClipVelocity(v.velocity, tr.plane_normal, Overbounce(v.movetype));
-    if (tr.plane_normal.z > kFloorNormal &&
-        (rests || (falls && (v.movetype == kMoveTypeToss || v.velocity.z < kBounceRestSpeed)))) {
-      landOn(e, tr.hit);
-      v.velocity = Vector(0, 0, 0);
-      v.avelocity = Vector(0, 0, 0);
-    }
-    if (!flies) impact(e, tr.hit);
+    if (tr.plane_normal.z > kFloorNormal) settleOnFloor(e, tr, frame_time, rests || v.movetype == kMoveTypeToss);
   }
   touchTriggers(e);
+}
+
+// A faller that met a floor: a tossed entity (or a resting flyer) lies down
+// at once; a bouncer that would rebound too slowly stays down and slides on,
+// touching the floor on the ground in the frames after (a gib or a grenade
+// slows itself there), until it is too slow to slide.
+void Host::settleOnFloor(edict_t *e, const TraceResult &tr, float frame_time, bool lies_down) {
+  entvars_t &v = e->v;
+  if (!lies_down && (v.movetype != kMoveTypeBounce || v.velocity.z >= kBounceRestSpeed)) return;
+  landOn(e, tr.hit);
+  v.velocity.z = 0;
+  if (lies_down || DotProduct(v.velocity, v.velocity) < kSlideRestSpeed * kSlideRestSpeed) {
+    v.velocity = Vector(0, 0, 0);
+    v.avelocity = Vector(0, 0, 0);
+    return;
+  }
+  const TraceResult slide = moveAlongVelocity(e, frame_time * (1.0f - tr.fraction) * kSlideShare);
+  if (slide.fraction < 1.0f && slide.hit && !slide.all_solid) impact(e, slide.hit);
 }
 
 // Monsters: they fall when nothing holds them up (fliers and swimmers do

@@ -97,10 +97,10 @@ TEST_F(MotionTest, TossedBoxFallsLandsOnTheFloorAndTouchesIt) {
   EXPECT_EQ(crate->pev->groundentity, host.edict(0));
   EXPECT_EQ(crate->pev->velocity, Vector(0, 0, 0));
   EXPECT_EQ(crate->pev->avelocity, Vector(0, 0, 0));
-  // Both sides touched once, the mover already on the ground.
+  // Both sides touched once, at the impact: the mover not on the ground yet.
   ASSERT_EQ(crate->touched.size(), 1u);
   EXPECT_EQ(crate->touched[0], world);
-  EXPECT_TRUE(crate->grounded[0]);
+  EXPECT_FALSE(crate->grounded[0]);
   ASSERT_EQ(world->touched.size(), 1u);
   EXPECT_EQ(world->touched[0], crate);
 

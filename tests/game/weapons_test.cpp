@@ -1947,6 +1947,8 @@ TEST_F(ChargedWeaponsTest, ThrownSnarkWaitsForATouchThenHuntsBitesAndBursts) {
   EXPECT_EQ(snark->pev->dmg, 5 * (1 + bites.size()));
 
   victim->taken.clear();
+  // The burst is felt beside the victim, wherever the last hop has taken it.
+  UTIL_SetOrigin(snark->pev, victim->pev->origin + Vector(-24, 0, 24));
   Hold(0, 0.3f);
   EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "monster_snark"), nullptr) << "burst and gone";
   ASSERT_FALSE(victim->taken.empty());

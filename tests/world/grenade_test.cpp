@@ -113,6 +113,22 @@ TEST_F(GrenadeTest, ContactGrenadeAgainstAWallStandsOutByItsDamageUnlessFixed) {
   console.set("explosionfix", "0");
 }
 
+// Flying into a thin wall, the grenade touches it with the velocity it came
+// with, so it goes off on the near side, not behind the wall.
+TEST_F(GrenadeTest, ContactGrenadeFiredAtAThinWallGoesOffOnItsNearSide) {
+  console.set("explosionfix", "1");
+  CBaseEntity *wall = Make<CBaseEntity>("wall");
+  wall->pev->solid = SOLID_BSP;
+  UTIL_SetOrigin(wall->pev, Vector(100, 0, 0));
+  UTIL_SetSize(wall->pev, Vector(0, -256, -256), Vector(4, 256, 256));
+  CGrenade::ShootContact(thrower->pev, Vector(0, 0, 50), Vector(800, 0, 0));
+  Frames(3);
+  const auto blast = Sent("explosion");
+  ASSERT_EQ(blast.size(), 1u);
+  EXPECT_NEAR(blast[0].number("x"), 100 - 0.6f, 0.2f);
+  console.set("explosionfix", "0");
+}
+
 TEST_F(GrenadeTest, UnderWaterTheBlastBubblesAndThrowsNoSparks) {
   host.worldBoxes.push_back({Vector(-512, -512, -512), Vector(512, 512, 512), CONTENTS_WATER});
   CGrenade *g = CGrenade::ShootContact(thrower->pev, Vector(0, 0, 0), Vector(0, 0, 0));
