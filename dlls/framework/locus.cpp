@@ -62,8 +62,8 @@ Vector SubjectPoint(CBaseEntity *subject, int mode) {
     case 4: return v->origin + Vector(middle.x, middle.y, v->mins.z);
     case 5: case 6: case 7: case 8: return AttachmentOf(subject, mode - 5, nullptr);
     case 9:
-      return v->origin + Vector(RANDOM_FLOAT(v->mins.x, v->maxs.x), RANDOM_FLOAT(v->mins.y, v->maxs.y),
-                                RANDOM_FLOAT(v->mins.z, v->maxs.z));
+      return v->origin + Vector{RANDOM_FLOAT(v->mins.x, v->maxs.x), RANDOM_FLOAT(v->mins.y, v->maxs.y),
+                                RANDOM_FLOAT(v->mins.z, v->maxs.z)};
     default: return v->origin;
   }
 }

@@ -237,7 +237,7 @@ void CAGrunt::TraceAttack(entvars_t *attacker, float damage, Vector direction, T
       pev->dmgtime = gpGlobals->time;
     }
     if (RANDOM_LONG(0, 1) == 0) {
-      const Vector spray(RANDOM_FLOAT(-0.3f, 0.3f), RANDOM_FLOAT(-0.3f, 0.3f), RANDOM_FLOAT(-0.3f, 0.3f));
+      const Vector spray{RANDOM_FLOAT(-0.3f, 0.3f), RANDOM_FLOAT(-0.3f, 0.3f), RANDOM_FLOAT(-0.3f, 0.3f)};
       const Vector end = tr->end_position + (direction + spray) * -512;
       g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, &tr->end_position.x, nullptr);
       g_engfuncs.write_byte(TE_TRACER);

@@ -164,7 +164,7 @@ void CStomp::ShedSprite() {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, pev->origin - Vector(0, 0, 500), ignore_monsters, edict(), &tr);
   sprite->pev->origin = tr.end_position;
-  sprite->pev->velocity = Vector(RANDOM_FLOAT(-200, 200), RANDOM_FLOAT(-200, 200), 175);
+  sprite->pev->velocity = Vector{RANDOM_FLOAT(-200, 200), RANDOM_FLOAT(-200, 200), 175};
   sprite->SetThink(&CBaseEntity::SUB_Remove);
   sprite->pev->nextthink = gpGlobals->time + 0.3f;
   sprite->pev->rendermode = 5;
@@ -237,8 +237,8 @@ void CSpiral::Think() {
 void CSmoker::Spawn() { GargEffectSpawn(pev); }
 
 void CSmoker::Think() {
-  const Vector puff(pev->origin.x + RANDOM_FLOAT(-pev->dmg, pev->dmg),
-                    pev->origin.y + RANDOM_FLOAT(-pev->dmg, pev->dmg), pev->origin.z);
+  const Vector puff{pev->origin.x + RANDOM_FLOAT(-pev->dmg, pev->dmg),
+                    pev->origin.y + RANDOM_FLOAT(-pev->dmg, pev->dmg), pev->origin.z};
   const int size = UTIL_WholeNumber(pev->scale);
   UTIL_TempSmoke(MSG_PVS, puff, g_sModelIndexSmoke, RANDOM_LONG(size, UTIL_WholeNumber(pev->scale * 1.1f)),
                  RANDOM_LONG(8, 14));

@@ -226,7 +226,7 @@ int CHAssassin::CheckMeleeAttack1(float, float distance) {
   if (distance > 128 && !HasMemory(kMemoryBadJump)) return 0;
   if (!m_hEnemy.Get()) return 0;
   const Vector destination =
-      pev->origin + Vector(RANDOM_FLOAT(-64, 64), RANDOM_FLOAT(-64, 64), kAssassinLeapHeight);
+      pev->origin + Vector{RANDOM_FLOAT(-64, 64), RANDOM_FLOAT(-64, 64), kAssassinLeapHeight};
   TraceResult tr;
   UTIL_TraceHull(pev->origin + Vector(0, 0, 36), destination + Vector(0, 0, 36), dont_ignore_monsters, human_hull,
                  edict(), &tr);

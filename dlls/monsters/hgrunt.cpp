@@ -396,7 +396,9 @@ void CHGrunt::DropGun(const Vector &at, const Vector &angles, const Vector &ammo
   if (!fling) return;
   for (CBaseEntity *item : items) {
     if (!item) continue;
-    item->pev->velocity = Vector(RANDOM_FLOAT(-100, 100), RANDOM_FLOAT(-100, 100), RANDOM_FLOAT(200, 300));
+    // Braces: the draws are taken x, y, z in this order whatever the compiler
+    // (a call's arguments have no order; two builds would fling it apart).
+    item->pev->velocity = Vector{RANDOM_FLOAT(-100, 100), RANDOM_FLOAT(-100, 100), RANDOM_FLOAT(200, 300)};
     item->pev->avelocity = Vector(0, RANDOM_FLOAT(200, 400), 0);
   }
 }

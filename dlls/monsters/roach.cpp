@@ -181,15 +181,15 @@ void CRoach::PickNewDest(int mode) {
   const CSound *food = mode == kSmellFood ? CSoundEnt::SoundPointerForIndex(m_iAudibleList) : nullptr;
   if (food) {
     // Near the food, not on it.
-    m_Route[0].vecLocation = Vector(food->m_vecPosition.x + 3 - RANDOM_LONG(0, 5),
-                                    food->m_vecPosition.y + 3 - RANDOM_LONG(0, 5), food->m_vecPosition.z);
+    m_Route[0].vecLocation = Vector{food->m_vecPosition.x + 3 - RANDOM_LONG(0, 5),
+                                    food->m_vecPosition.y + 3 - RANDOM_LONG(0, 5), food->m_vecPosition.z};
     m_Route[0].iType = WAYPOINT_LOCATION;
     m_movementGoal = RouteClassify(WAYPOINT_LOCATION);
     return;
   }
   Vector destination;
   do {
-    const Vector direction(RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1), 0);
+    const Vector direction{RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1), 0};
     const float distance = 256 + RANDOM_LONG(0, 255);
     destination = pev->origin + direction * distance;
   } while ((destination - pev->origin).Length2D() < kLeastWander);

@@ -653,15 +653,15 @@ void CBaseTurret::TurretDeath() {
 
   const float orientation = static_cast<float>(m_iOrientation);
   if (pev->dmgtime + RANDOM_FLOAT(0, 2) > gpGlobals->time) {
-    const Vector puff(RANDOM_FLOAT(pev->absmin.x, pev->absmax.x), RANDOM_FLOAT(pev->absmin.y, pev->absmax.y),
-                      pev->origin.z - orientation * 64);
+    const Vector puff{RANDOM_FLOAT(pev->absmin.x, pev->absmax.x), RANDOM_FLOAT(pev->absmin.y, pev->absmax.y),
+                      pev->origin.z - orientation * 64};
     UTIL_TempSmoke(MSG_BROADCAST, puff, g_sModelIndexSmoke, 25, 10 - m_iOrientation * 5);
   }
   if (pev->dmgtime + RANDOM_FLOAT(0, 5) > gpGlobals->time) {
     const float low = m_iOrientation == 0 ? pev->origin.z : pev->absmin.z;
     const float high = m_iOrientation == 0 ? pev->absmax.z : pev->origin.z;
-    UTIL_Sparks(Vector(RANDOM_FLOAT(pev->absmin.x, pev->absmax.x), RANDOM_FLOAT(pev->absmin.y, pev->absmax.y),
-                       RANDOM_FLOAT(low, high)));
+    UTIL_Sparks(Vector{RANDOM_FLOAT(pev->absmin.x, pev->absmax.x), RANDOM_FLOAT(pev->absmin.y, pev->absmax.y),
+                       RANDOM_FLOAT(low, high)});
   }
   const bool gunMoving = MoveTurret() != 0;
   if (m_fSequenceFinished && !gunMoving && pev->dmgtime + 5 < gpGlobals->time) {
@@ -708,7 +708,7 @@ void CSentry::SentryDeath() {
   Vector gun, gunAngles;
   GetAttachment(1, gun, gunAngles);
   if (pev->dmgtime + RANDOM_FLOAT(0, 2) > gpGlobals->time) {
-    const Vector puff(gun.x + RANDOM_FLOAT(-16, 16), gun.y + RANDOM_FLOAT(-16, 16), gun.z - 32);
+    const Vector puff{gun.x + RANDOM_FLOAT(-16, 16), gun.y + RANDOM_FLOAT(-16, 16), gun.z - 32};
     UTIL_TempSmoke(MSG_BROADCAST, puff, g_sModelIndexSmoke, 15, 8);
   }
   if (pev->dmgtime + RANDOM_FLOAT(0, 8) > gpGlobals->time) UTIL_Sparks(gun);

@@ -331,6 +331,20 @@ TEST_P(GruntGibTest, ASoldierBlownApartFlingsHisGun) {
   }
 }
 
+// The fling is drawn x, y, z, then the spin, on every build: a call's
+// arguments have no order, and two builds took the draws in opposite orders.
+TEST_F(GruntTest, AGibbedSoldiersGunTakesItsFlingInDrawOrder) {
+  StartLevel({{{"classname", "monster_human_grunt"}, {"origin", "0 0 8"}, {"weapons", "1"}}}, Vector(600, 600, 37));
+  CBaseMonster *soldier = All("monster_human_grunt").at(0);
+  host.scriptedFloats = {0, -50, 60, 250, 300};  // the drop's own spin, then the fling
+  soldier->GibMonster();
+  const auto guns = All<CBaseEntity>("weapon_9mmAR");
+  ASSERT_EQ(guns.size(), 1u);
+  const Vector fling = guns[0]->pev->velocity;
+  EXPECT_EQ(fling, Vector(-50, 60, 250)) << fling.x << " " << fling.y << " " << fling.z;
+  EXPECT_EQ(guns[0]->pev->avelocity.y, 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gibs, GruntGibTest,
                          ::testing::Values(GibCase{"5", "weapon_9mmAR", 1}, GibCase{"8", "weapon_shotgun", 0}));
 
