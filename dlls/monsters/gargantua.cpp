@@ -226,7 +226,8 @@ void CSpiral::Think() {
     pev->angles.y = pev->health * 360 * 8 * fraction;
     UTIL_MakeVectors(pev->angles);
     position = position + gpGlobals->forward * (pev->scale * pev->health * fraction);
-    StreakSplash(position, Vector(0, 0, 1), RANDOM_LONG(8, 11), 20, RANDOM_LONG(50, 150), 400);
+    const int colour = RANDOM_LONG(8, 11);
+    StreakSplash(position, Vector(0, 0, 1), colour, 20, RANDOM_LONG(50, 150), 400);
     pev->dmgtime += 0.1f;
     pev->health += 0.1f;
   }
@@ -240,8 +241,8 @@ void CSmoker::Think() {
   const Vector puff{pev->origin.x + RANDOM_FLOAT(-pev->dmg, pev->dmg),
                     pev->origin.y + RANDOM_FLOAT(-pev->dmg, pev->dmg), pev->origin.z};
   const int size = UTIL_WholeNumber(pev->scale);
-  UTIL_TempSmoke(MSG_PVS, puff, g_sModelIndexSmoke, RANDOM_LONG(size, UTIL_WholeNumber(pev->scale * 1.1f)),
-                 RANDOM_LONG(8, 14));
+  const int scale = RANDOM_LONG(size, UTIL_WholeNumber(pev->scale * 1.1f));
+  UTIL_TempSmoke(MSG_PVS, puff, g_sModelIndexSmoke, scale, RANDOM_LONG(8, 14));
   pev->health -= 1;
   if (pev->health > 0)
     pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.1f, 0.2f);

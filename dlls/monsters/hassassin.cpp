@@ -188,8 +188,8 @@ void CHAssassin::Shoot() {
              TE_BOUNCE_SHELL);
   FireBullets(1, source, direction, Vector(m_flDiviation, m_flDiviation, m_flDiviation), kAssassinGunRange,
               BULLET_MONSTER_9MM, 4);
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RANDOM_LONG(0, 1) == 0 ? "weapons/pl_gun1.wav" : "weapons/pl_gun2.wav",
-                 RANDOM_FLOAT(0.6f, 0.8f), ATTN_NORM, 0, 100);
+  const char *shot = RANDOM_LONG(0, 1) == 0 ? "weapons/pl_gun1.wav" : "weapons/pl_gun2.wav";
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, shot, RANDOM_FLOAT(0.6f, 0.8f), ATTN_NORM, 0, 100);
   pev->effects |= EF_MUZZLEFLASH;
   SetBlending(0, UTIL_VecToAngles(direction).x);
   --m_cAmmoLoaded;

@@ -157,9 +157,11 @@ void CCrossbow::SecondaryAttack() {
 void CCrossbow::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kCrossbowClip) return;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
-  if (DefaultReload(kCrossbowClip, CROSSBOW_RELOAD, kCrossbowReloadTime, 0))
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", RANDOM_FLOAT(0.95f, 1.0f), ATTN_NORM, 0,
+  if (DefaultReload(kCrossbowClip, CROSSBOW_RELOAD, kCrossbowReloadTime, 0)) {
+    const float volume = RANDOM_FLOAT(0.95f, 1.0f);
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume, ATTN_NORM, 0,
                    93 + RANDOM_LONG(0, 0xF));
+  }
 }
 
 void CCrossbow::WeaponIdle() {
@@ -311,8 +313,8 @@ void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
     EMIT_SOUND_DYN(edict(), CHAN_BODY, kBoltBodyHits[RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, PITCH_NORM);
     if (!WeaponsInMultiplayer()) Killed(pev, GIB_NEVER);
   } else {
-    EMIT_SOUND_DYN(edict(), CHAN_BODY, "weapons/xbow_hit1.wav", RANDOM_FLOAT(0.95f, 1.0f), ATTN_NORM, 0,
-                   98 + RANDOM_LONG(0, 7));
+    const float volume = RANDOM_FLOAT(0.95f, 1.0f);
+    EMIT_SOUND_DYN(edict(), CHAN_BODY, "weapons/xbow_hit1.wav", volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 7));
     SetThink(&CBaseEntity::SUB_Remove);
     pev->nextthink = gpGlobals->time;
     if (FClassnameIs(other->pev, "worldspawn")) {

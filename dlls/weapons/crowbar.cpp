@@ -230,8 +230,8 @@ int CCrowbar::Swing(int first) {
   if (!hitCreature) {
     float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
     if (WeaponsInMultiplayer()) volume = 1;
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, kCrowbarWallHitSounds[RANDOM_LONG(0, 1)], volume, ATTN_NORM, 0,
-                   98 + RANDOM_LONG(0, 3));
+    const char *hit = kCrowbarWallHitSounds[RANDOM_LONG(0, 1)];
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, hit, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
     m_trLastHit = tr;
   }
 

@@ -431,15 +431,16 @@ void CShotgun::Reload() {
       m_flNextPrimaryAttack = GetNextAttackDelay(1);
       m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;
       return;
-    case RELOAD_BETWEEN_SHELLS:
+    case RELOAD_BETWEEN_SHELLS: {
       if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase()) return;
       m_fInSpecialReload = RELOAD_SHELL_GOING_IN;
-      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, RANDOM_LONG(0, 1) ? "weapons/reload1.wav" : "weapons/reload3.wav",
-                     1, ATTN_NORM, 0, 85 + RANDOM_LONG(0, 0x1f));
+      const char *shell = RANDOM_LONG(0, 1) ? "weapons/reload1.wav" : "weapons/reload3.wav";
+      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, shell, 1, ATTN_NORM, 0, 85 + RANDOM_LONG(0, 0x1f));
       SendWeaponAnim(SHOTGUN_RELOAD, 1, 0);
       m_flNextReload = UTIL_WeaponTimeBase() + 0.5f;
       m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 0.5f;
       return;
+    }
     default:
       ++m_iClip;
       TakePlayerAmmo(m_pPlayer, m_iPrimaryAmmoType, 1);
