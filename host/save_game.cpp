@@ -70,6 +70,8 @@ edict_t *CreateRowEntity(Host &host, const SavedRow &row) {
   return world;
 }
 
+bool IsClientSlot(Host &host, int slot) { return slot >= 1 && slot <= host.globals().max_clients; }
+
 // A client's player, rebuilt in its own slot by its class's factory.
 edict_t *ReclaimClient(Host &host, int slot, const SavedRow &row) {
   auto factory = reinterpret_cast<EntityFactoryFn>(host.gameSymbol(row.classname.c_str()));
@@ -150,7 +152,7 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     entry.location = row.location;
     entry.size = row.size;
     entry.flags = row.flags;
-    const bool client = row.slot >= 1 && row.slot <= host.globals().max_clients;
+    const bool client = IsClientSlot(host, row.slot);
     if (row.flags & kRowGlobal)
       entry.edict = host.edict(0);
     else if (row.size > 0 && client)
@@ -169,9 +171,11 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     block.seek(saved.globals_location);
     host.game().RestoreGlobalState(&data);
   }
-  for (size_t i = 0; i < block.table().size(); ++i) {
+  // The level is restored before the clients' players, as they join a level
+  // that stands: a player's precache binds the node graph's links to doors by
+  // their models, which only a restored door has.
+  const auto restore_row = [&](size_t i) {
     ENTITYTABLE &row = block.table()[i];
-    if (!row.edict) continue;
     data.current_index = static_cast<int32_t>(i);
     block.seek(row.location);
     const int global = (row.flags & kRowGlobal) ? 1 : 0;
@@ -179,9 +183,14 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
       report->refused.push_back(saved.rows[i].classname + ": restore refused");
       host.freeEntity(row.edict);
       row.edict = nullptr;
-      continue;
+      return;
     }
     ++report->restored;
+  };
+  for (const bool clients : {false, true}) {
+    for (size_t i = 0; i < block.table().size(); ++i) {
+      if (block.table()[i].edict && IsClientSlot(host, saved.rows[i].slot) == clients) restore_row(i);
+    }
   }
   host.globals().save_data = nullptr;
   return true;
@@ -226,7 +235,6 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   }
   const Host::LevelChangeRequest request = host.levelChange;
   host.levelChange = {};
-  const int max_clients = host.globals().max_clients;
 
   // Save the level, asking the game first what travels.
   SaveBlock save({}, 1 << 20, {}, 4096);
@@ -297,7 +305,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     entry.location = row.location;
     entry.size = row.size;
     entry.flags = row.flags;
-    if (row.size > 0 && slots[i] >= 1 && slots[i] <= max_clients) {
+    if (row.size > 0 && IsClientSlot(host, slots[i])) {
       entry.edict = ReclaimClient(host, slots[i], row);
     } else if (row.size > 0 && (row.flags & bit)) {
       edict_t *live = (row.flags & kRowGlobal) && globalnames[i] ? FindGlobal(host, globalnames[i]) : nullptr;

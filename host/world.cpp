@@ -16,6 +16,8 @@ constexpr int kContentsEmpty = -1;
 constexpr int kContentsSolid = -2;
 constexpr int kIgnoreMonsters = 1;
 constexpr int kIgnoreGlass = 256;
+// The host's own: a trace that meets the world's boxes and no entity at all.
+constexpr int kWorldAlone = 1 << 30;
 constexpr int kSolidBBox = 2;
 constexpr int kSolidSlideBox = 3;
 constexpr int kSolidBsp = 4;
@@ -230,9 +232,10 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out)
     EntityBox(*e, mins, maxs);
     builder.consider(mins, maxs, e, i);
   };
-  if (!host.indexedTraces ||
-      !host.areas.query(sweep.start, sweep.end, sweep.hull.mins, sweep.hull.maxs, AreaLayers(ignore), builder.limit,
-                        consider)) {
+  const bool meets_entities = !(ignore & kWorldAlone);
+  if (meets_entities &&
+      (!host.indexedTraces || !host.areas.query(sweep.start, sweep.end, sweep.hull.mins, sweep.hull.maxs,
+                                                AreaLayers(ignore), builder.limit, consider))) {
     for (int i = 1; i < host.globals().max_entities; ++i) consider(i);
   }
   builder.answer();
@@ -363,7 +366,9 @@ int DropToFloor(edict_t *e) {
 int WalkMove(edict_t *e, float yaw, float dist, int mode) {
   const float radians = yaw * kDegreesToRadians;
   const Vector move(std::cos(radians) * dist, std::sin(radians) * dist, 0);
-  const int ignore = mode == kWalkWorldOnly ? kIgnoreMonsters : 0;
+  // The graph builder's world-only walk passes doors and lifts, which it
+  // records on the link instead.
+  const int ignore = mode == kWalkWorldOnly ? kWorldAlone : 0;
   TraceResult tr;
   Vector end;
   if (e->v.flags & kFlagsFlyOrSwim) {

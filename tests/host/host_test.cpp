@@ -312,6 +312,17 @@ TEST(Walking, WalkMoveStepsUpStairsStopsAtLedgesAndNamesItsBlocker) {
   EXPECT_EQ(host.globals().trace_entity, crate);
   EXPECT_EQ(host.engine().walk_move(e, 90, 20, 1), 1);  // the world alone
 
+  edict_t *door = host.createEntity();  // a closed door stops a walker, not the world-only walk
+  door->v.solid = 4;
+  door->v.mins = Vector(-4, -64, 0);
+  door->v.maxs = Vector(4, 64, 128);
+  host.engine().set_origin(door, Vector(60, -40, 16));
+  host.engine().set_origin(e, Vector(30, -40, 16));
+  EXPECT_EQ(host.engine().walk_move(e, 0, 40, 2), 0);
+  EXPECT_EQ(host.globals().trace_entity, door);
+  EXPECT_EQ(host.engine().walk_move(e, 0, 40, 1), 1);
+  EXPECT_EQ(e->v.origin, Vector(70, -40, 16));
+
   edict_t *high = host.createEntity();
   high->v.mins = Vector(-16, -16, 0);
   high->v.maxs = Vector(16, 16, 72);

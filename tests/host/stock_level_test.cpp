@@ -144,6 +144,17 @@ class StockLevelTest : public ::testing::Test {
     }
   }
 
+  // A level read from the map file written here, which the game folder links
+  // as the level's compiled map (a node graph file is current when newer).
+  ::testing::AssertionResult LinkedLevel(const std::string &mapFile, const std::string &name, const char *text,
+                                         std::vector<vt::host::MapEntity> *entities) {
+    std::ofstream(mapFile) << text;
+    std::string error;
+    if (!vt::host::LoadMapFile(mapFile, entities, &error)) return ::testing::AssertionFailure() << error;
+    host.files.addLinkedFile("maps/" + name + ".bsp", {mapFile});
+    return ::testing::AssertionSuccess();
+  }
+
   static StockLibraryGame *Loaded() {
     static StockLibraryGame *const loaded = new StockLibraryGame;
     return loaded;
@@ -265,14 +276,13 @@ TEST_F(StockLevelTest, ACreatureTakesItsModelFromTheGameFoldersText) {
 TEST_F(StockLevelTest, NodeGraphIsBuiltOnTheFirstStartAndReadFromItsFileOnTheNext) {
   vt::host::ScratchFolder sources;
   const std::string mapFile = sources.path() + "/nodes.map";
-  std::ofstream(mapFile) << "{ \"classname\" \"worldspawn\" }\n"
-                            "{ \"classname\" \"info_node\" \"origin\" \"0 0 16\" }\n"
-                            "{ \"classname\" \"info_node\" \"origin\" \"300 0 16\" }\n"
-                            "{ \"classname\" \"info_node\" \"origin\" \"0 300 16\" }\n";
   std::vector<vt::host::MapEntity> entities;
-  std::string error;
-  ASSERT_TRUE(vt::host::LoadMapFile(mapFile, &entities, &error)) << error;
-  host.files.addLinkedFile("maps/nodes.bsp", {mapFile});
+  ASSERT_TRUE(LinkedLevel(mapFile, "nodes",
+                          "{ \"classname\" \"worldspawn\" }\n"
+                          "{ \"classname\" \"info_node\" \"origin\" \"0 0 16\" }\n"
+                          "{ \"classname\" \"info_node\" \"origin\" \"300 0 16\" }\n"
+                          "{ \"classname\" \"info_node\" \"origin\" \"0 300 16\" }\n",
+                          &entities));
   const std::string graph = folder_.path() + "/maps/graphs/nodes.nod";
   // Each start as the engine restarts a level: the old one ends and goes;
   // the build waits two seconds after the level starts.
@@ -304,6 +314,45 @@ TEST_F(StockLevelTest, NodeGraphIsBuiltOnTheFirstStartAndReadFromItsFileOnTheNex
   EXPECT_NE(alerts.find(".NOD File will be updated"), std::string::npos) << alerts;
   EXPECT_NE(alerts.find("Created: " + graph), std::string::npos) << alerts;
   EXPECT_EQ(alerts.find("Graph Loaded"), std::string::npos) << alerts;
+}
+
+// Two rooms joined by a closed door: the graph builder walks the world alone,
+// so the door is the link's, not a wall; a loaded save binds that link to the
+// door again once the door stands restored.
+TEST_F(StockLevelTest, ALinkThroughAClosedDoorIsBuiltAndBoundAfterALoad) {
+  vt::host::ScratchFolder sources;
+  std::vector<vt::host::MapEntity> entities;
+  ASSERT_TRUE(LinkedLevel(sources.path() + "/doorway.map", "doorway",
+                          "{ \"classname\" \"worldspawn\" }\n"
+                          "{ \"classname\" \"info_player_start\" \"origin\" \"-600 -600 37\" }\n"
+                          "{ \"classname\" \"info_node\" \"origin\" \"200 0 16\" }\n"
+                          "{ \"classname\" \"info_node\" \"origin\" \"600 0 16\" }\n"
+                          "{ \"classname\" \"func_door\" \"model\" \"*1\" \"targetname\" \"gate\" }\n",
+                          &entities));
+  std::string error;
+  host.worldBoxes.push_back({Vector(392, -kHalf, 0), Vector(408, -64, 1024)});
+  host.worldBoxes.push_back({Vector(392, 64, 0), Vector(408, kHalf, 1024)});
+  host.brushModels["*1"] = {Vector(392, -64, 0), Vector(408, 64, 128)};
+  if (host.clientConnected(1)) host.disconnectClient(1);
+  host.endLevel();
+  host.clearLevel();
+  size_t seen = host.alerts().size();
+  host.startLevel("doorway", entities);
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+  Frames(30);
+  std::string alerts = AlertsSince(seen);
+  EXPECT_NE(alerts.find("2 Nodes, 2 Connections"), std::string::npos) << alerts;
+
+  vt::host::SavedGame saved;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  seen = host.alerts().size();
+  vt::host::RestoreReport restored;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &restored, &error)) << error;
+  alerts = AlertsSince(seen);
+  EXPECT_NE(alerts.find("\n*Graph Loaded!\n"), std::string::npos) << alerts;
+  EXPECT_NE(alerts.find("**Graph Pointers Set!\n"), std::string::npos) << alerts;
+  EXPECT_EQ(alerts.find("**Could not find model"), std::string::npos) << alerts;
 }
 
 }  // namespace
