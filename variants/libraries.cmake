@@ -1,5 +1,10 @@
 # What each game library is built from: its layout profile, the layers that
-# replace or add functions, its data, and the names it may export.
+# replace or add functions, its data, its library switches, and the names it
+# may export. A library differs from the line it derives from only by these
+# (docs/design.md, "How a library differs from the line it derives from"):
+# a profile for a class layout that differs, a library switch or layer for what
+# one library adds inside a profile, a function replaced once (listed in
+# replaces/), and data (data/). Never by a copy of stock code.
 
 set(VT_EXPORTS_DIR ${CMAKE_CURRENT_LIST_DIR}/exports)
 set(VT_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
@@ -26,7 +31,10 @@ vt_add_game_library(glint_ppc
   EXPORTS ${VT_EXPORTS_DIR}/client.txt
   EXPORT_CHECK EXACT)
 
-# The zombie modification's server library, on the derived framework.
+# The zombie modification's server library: the stock code on the derived
+# framework's entity base (profile framework, VT_FRAMEWORK), the framework's
+# own code and replacements (layer vt_framework, dlls/framework), and the
+# modification's own data.
 vt_add_game_library(kx_amd64
   PROFILE framework
   LAYERS vt_framework vt_pm_shared
