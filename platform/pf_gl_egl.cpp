@@ -3,12 +3,15 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pf_files.h"
 #include "pf_gl.h"
@@ -76,6 +79,34 @@ int32_t pciIdOfDrmNode(const char *node) {
   return int32_t((readHex("vendor") << 16) | readHex("device"));
 }
 
+// The paths of every shared object mapped into the process.
+std::vector<std::string> loadedObjects() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *out) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::vector<std::string> *>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// EGL loads the driver when a display is initialised and unloads it when the
+// display is terminated. What the driver keeps for the whole process (its CPU
+// topology, caches) is then reachable from nowhere, and a leak checker's
+// report from it names no library. The objects the initialisation brought in
+// stay loaded until the process ends, as they would in a program that kept
+// its display.
+void keepLoaded(const std::vector<std::string> &before) {
+  for (const std::string &name : loadedObjects()) {
+    bool known = false;
+    for (const std::string &old : before) known = known || old == name;
+    if (known) continue;
+    if (void *handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+}
+
 class EGLQuery : public GLQuery {
  public:
   ~EGLQuery() override {
@@ -94,10 +125,12 @@ class EGLQuery : public GLQuery {
     if (!getPlatformDisplay || !hasWord(clientExtensions, "EGL_MESA_platform_surfaceless")) return false;
     m_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (m_display == EGL_NO_DISPLAY) return false;
+    const std::vector<std::string> before = loadedObjects();
     if (!eglInitialize(m_display, nullptr, nullptr)) {
       m_display = EGL_NO_DISPLAY;
       return false;
     }
+    keepLoaded(before);
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
     // Off-screen configurations have no double buffer to ask for; colour and
     // depth are what the format is chosen by.

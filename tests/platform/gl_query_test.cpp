@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <link.h>
 
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +35,23 @@ TEST(EGLQuery, WalksEveryStepOnMesa) {
   const auto renderers = gl->renderersForMainDisplay();
   ASSERT_TRUE(renderers);
   EXPECT_FALSE(renderers->empty());
+}
+
+// Mesa's driver keeps state for the whole process; unloaded with the display,
+// that state would be reachable from nowhere.
+TEST(EGLQuery, TheDriverStaysLoadedAfterTheQuery) {
+  {
+    const std::unique_ptr<pf::GLQuery> gl = pf::makeEGLQuery();
+    ASSERT_TRUE(gl->choosePixelFormat());
+  }
+  int drivers = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *count) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) ++*static_cast<int *>(count);
+        return 0;
+      },
+      &drivers);
+  EXPECT_GT(drivers, 0);
 }
 
 TEST(EGLQuery, IntegerQueriesLeaveAnEarlierErrorToTheCheck) {
