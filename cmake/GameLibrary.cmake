@@ -25,14 +25,16 @@ endfunction()
 
 # vt_add_game_library(<name> PROFILE <profile> [LAYERS <object libs...>]
 #                     [DATA <sources...>] [EXPORTS <name lists...>] [EXPORT_CHECK SUBSET|EXACT]
-#                     [REPLACES <list>])
+#                     [REPLACES <list>] [SWITCHES <definitions...>])
 # Builds the shared library <name>.so (no "lib" prefix) and registers the
 # check of its exported names against the lists: SUBSET while the library is
 # still growing (every export must be listed), EXACT once it is complete.
 # REPLACES lists the stock functions its layers define again (mangled names);
 # a test checks that each one is linked strong, so a misspelt override fails.
+# SWITCHES are the library's own switches: they reach its DATA sources only,
+# never the profile or the layers, which are compiled once for every library.
 function(vt_add_game_library name)
-  cmake_parse_arguments(L "" "PROFILE;EXPORT_CHECK;REPLACES" "LAYERS;DATA;EXPORTS" ${ARGN})
+  cmake_parse_arguments(L "" "PROFILE;EXPORT_CHECK;REPLACES" "LAYERS;DATA;EXPORTS;SWITCHES" ${ARGN})
   if(NOT L_EXPORT_CHECK)
     set(L_EXPORT_CHECK SUBSET)
   endif()
@@ -42,6 +44,7 @@ function(vt_add_game_library name)
   endforeach()
   add_library(${name} SHARED ${objects} ${L_DATA})
   target_link_libraries(${name} PRIVATE vt_profile_${L_PROFILE} ${L_LAYERS})
+  target_compile_definitions(${name} PRIVATE ${L_SWITCHES})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/game)
   target_link_options(${name} PRIVATE ${VT_GAME_LINK_OPTIONS} -Wl,-Map=${PROJECT_BINARY_DIR}/game/${name}.map)
@@ -62,17 +65,19 @@ function(vt_add_game_library name)
   endif()
 endfunction()
 
-# vt_add_game_test_code(<target> PROFILE <profile> [LAYERS <object libs...>] [DATA <sources...>])
+# vt_add_game_test_code(<target> PROFILE <profile> [LAYERS <object libs...>] [DATA <sources...>]
+#                       [SWITCHES <definitions...>])
 # Creates the INTERFACE target <target>: a library's game code as test, fuzz
 # and benchmark programs link it directly (the profile, its layers, the
 # library's data, and the host to drive them). Linking it adds the objects
 # that were compiled once for the tree; nothing is compiled again per program.
 function(vt_add_game_test_code target)
-  cmake_parse_arguments(C "" "PROFILE" "LAYERS;DATA" ${ARGN})
+  cmake_parse_arguments(C "" "PROFILE" "LAYERS;DATA;SWITCHES" ${ARGN})
   set(parts vt_profile_${C_PROFILE} ${C_LAYERS})
   if(C_DATA)
     add_library(${target}_data OBJECT ${C_DATA})
     target_link_libraries(${target}_data PRIVATE vt_profile_${C_PROFILE})
+    target_compile_definitions(${target}_data PRIVATE ${C_SWITCHES})
     list(APPEND parts ${target}_data)
   endif()
   add_library(${target} INTERFACE)

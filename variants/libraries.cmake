@@ -34,11 +34,13 @@ vt_add_game_library(glint_ppc
 # The zombie modification's server library: the stock code on the derived
 # framework's entity base (profile framework, VT_FRAMEWORK), the framework's
 # own code and replacements (layer vt_framework, dlls/framework), and the
-# modification's own data.
+# modification's own data and switch (VT_ZOMBIE_MOD: the choices it makes
+# inside the framework, variants/framework/library_choices.cpp).
 vt_add_game_library(kx_amd64
   PROFILE framework
   LAYERS vt_framework vt_pm_shared
-  DATA ${VT_DATA_DIR}/kx_amd64.cpp
+  DATA ${VT_DATA_DIR}/kx_amd64.cpp ${CMAKE_CURRENT_LIST_DIR}/framework/library_choices.cpp
+  SWITCHES VT_ZOMBIE_MOD
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
           ${VT_EXPORTS_DIR}/framework-handlers.txt

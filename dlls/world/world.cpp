@@ -223,8 +223,7 @@ void CWorld::KeyValue(KeyValueData *kvd) {
     g_startSuit = UTIL_TextToInt(value);
   } else if (FStrEq(key, "allowmonsters")) {
     g_engfuncs.set_cvar_float("mp_allowmonsters", static_cast<float>(std::atof(value)));
-  } else if (FStrEq(key, "allow_sp_gjump")) {
-    g_allowGJump = UTIL_TextToInt(value);
+  } else if (LibraryWorldKeyValue(key, value)) {
 #endif
   } else {
     CBaseEntity::KeyValue(kvd);

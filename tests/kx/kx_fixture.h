@@ -66,6 +66,10 @@ class KxFixture : public ::testing::Test {
                  {"trigger_changealias", trigger_changealias},
                  {"test_recorder", [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CKxRecorder *>(pev)); }}};
     CKxRecorder::sUses.clear();
+    // What the world keys leave for later levels belongs to one game: each
+    // test is a game of its own, in any order.
+    g_startSuit = 0;
+    g_allowGJump = 0;
     host.linkedSymbols = [this](const std::string &name) -> void * {
       const auto found = factories.find(name);
       return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);

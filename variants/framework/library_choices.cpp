@@ -1,0 +1,22 @@
+// What a library built on the framework chooses inside the framework's code.
+// The framework profile is compiled once for all its libraries; this file is
+// compiled again for each of them, with that library's switches
+// (VT_ZOMBIE_MOD for the zombie modification), so a library's choice costs a
+// few lines here rather than a second compile of the profile.
+#include "extdll.h"
+#include "util.h"
+#include "world.h"
+
+bool LibraryWorldKeyValue(const char *key, const char *value) {
+#ifdef VT_ZOMBIE_MOD
+  // A single-player gauss shot may lift the player on a map that allows it.
+  if (FStrEq(key, "allow_sp_gjump")) {
+    g_allowGJump = UTIL_TextToInt(value);
+    return true;
+  }
+#else
+  (void)key;
+  (void)value;
+#endif
+  return false;
+}
