@@ -76,9 +76,11 @@ QVParse ParseOptions(int argc, char **argv, QVOptions *options) {
 class QVDefaultAnswerFrontEnd : public pf::FrontEnd {
  public:
   QVDefaultAnswerFrontEnd(std::ostream &out, const QVController *&controller) : m_out(out), m_controller(controller) {}
+  // Wraps alerts to this many columns (0: never).
+  void setWrapWidth(size_t columns) { m_wrapWidth = columns; }
 
   int runAlert(pf::Application &, const pf::Alert &alert) override {
-    m_out << pf::renderAlert(alert) << "    (answered with the default button)\n" << std::flush;
+    m_out << pf::renderAlert(alert, m_wrapWidth) << "    (answered with the default button)\n" << std::flush;
     return 0;
   }
   std::optional<std::string> runSavePanel(pf::Application &, const pf::SavePanel &) override { return std::nullopt; }
@@ -98,6 +100,7 @@ class QVDefaultAnswerFrontEnd : public pf::FrontEnd {
  private:
   std::ostream &m_out;
   const QVController *&m_controller;
+  size_t m_wrapWidth = 0;
 };
 
 std::unique_ptr<pf::Menu> BuildMainMenu(pf::Menu **appMenu) {
@@ -185,6 +188,7 @@ int QVModsMain(int argc, char **argv, QVAppServices services, const pf::SysInfo 
                                interactive ? STDIN_FILENO : -1);
   if (interactive) commands.setWrapWidth(pf::terminalColumns(STDOUT_FILENO));
   QVDefaultAnswerFrontEnd defaults(std::cout, running);
+  defaults.setWrapWidth(pf::terminalColumns(STDOUT_FILENO));
   if (options.get)
     app.setFrontEnd(&defaults);
   else

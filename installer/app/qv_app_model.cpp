@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "pf_files.h"
 #include "qv_app_texts.h"
@@ -79,10 +80,10 @@ const PrefixStyle kPrefixStyles[] = {
 // The user guide. Lines of capitals are headings, lines that begin with two
 // spaces stand alone in a fixed-pitch font, a blank line ends a paragraph and
 // every other line flows into the paragraph it belongs to. The two "%@" are
-// the title lists.
+// the title lists; the words beginning with "$" are the catalogue's counts.
 const char kHelpTemplate[] =
     "WHAT THIS APP DOES\n"
-    "Veltane Mods sets up 25 Veltane mods to play with Veltane.app. One\n"
+    "Veltane Mods sets up $MODS to play with Veltane.app. One\n"
     "install works on every Mac the game runs on, because the game code\n"
     "inside the app is built for PowerPC, Intel and Apple Silicon.\n"
     "\n"
@@ -108,7 +109,7 @@ const char kHelpTemplate[] =
     "expands from one 450 MB compressed block, and it was unpacked on a\n"
     "450 MHz G3 with 448 MB.\n"
     "\n"
-    "THE 18 IT DOWNLOADS AND SETS UP\n"
+    "THE $DOWNLOADED IT DOWNLOADS AND SETS UP\n"
     "%@\n"
     "Get Mods fetches each one from wherever its author published it, checks\n"
     "it against a known checksum, then unpacks and installs it with its game\n"
@@ -116,7 +117,7 @@ const char kHelpTemplate[] =
     "so a second run does not fetch them again. You may delete that folder\n"
     "when you are done.\n"
     "\n"
-    "THE 7 IT SETS UP FROM A COPY YOU PROVIDE\n"
+    "THE $PROVIDED IT SETS UP FROM A COPY YOU PROVIDE\n"
     "%@\n"
     "No free public download exists for these. Tidewane, Crossmarch and\n"
     "Arenel are Orbisk products you buy; the other four were only released\n"
@@ -127,7 +128,7 @@ const char kHelpTemplate[] =
     "sounds and liblist.gam are the same everywhere, and the app adds the\n"
     "Mac game code. Get Mods always does these first.\n"
     "\n"
-    "Only these 25 are supported. Each mod's game code is compiled from that\n"
+    "Only $SUPPORTED supported. Each mod's game code is compiled from that\n"
     "mod's own source and is not interchangeable, so anything this app does\n"
     "not recognise is refused. Bastil is missing because no open server code\n"
     "exists for this engine.\n"
@@ -228,9 +229,34 @@ pf::TextStyle QVAttributesForLogLine(const std::string &line) {
 
 std::string QVHelpTemplate() { return kHelpTemplate; }
 
+QVCatalogueCounts QVCountCatalogue(const std::string &resourcesPath) {
+  QVCatalogueCounts counts;
+  counts.downloadable = static_cast<unsigned>(QVIntroTitles(resourcesPath, true).size());
+  counts.provided = static_cast<unsigned>(QVIntroTitles(resourcesPath, false).size());
+  return counts;
+}
+
+std::string QVCountedWords(unsigned count, const char *many, const char *one) {
+  return count == 1 ? std::string(one) : QVFormat(many, count);
+}
+
+std::string QVModsCounted(unsigned count) { return QVCountedWords(count, "%u Veltane mods", "1 Veltane mod"); }
+
 std::string QVHelpText(const std::string &resourcesPath) {
-  return FillPlaceholders(kHelpTemplate, {QVWrappedTitleLines(QVIntroTitles(resourcesPath, true)),
-                                          QVWrappedTitleLines(QVIntroTitles(resourcesPath, false))});
+  const QVCatalogueCounts counts = QVCountCatalogue(resourcesPath);
+  std::string text = kHelpTemplate;
+  const std::pair<const char *, std::string> words[] = {
+      {"$MODS", QVModsCounted(counts.total())},
+      {"$DOWNLOADED", QVCountedWords(counts.downloadable, "%u", "ONE")},
+      {"$PROVIDED", QVCountedWords(counts.provided, "%u", "ONE")},
+      {"$SUPPORTED", QVCountedWords(counts.total(), "these %u are", "this one is")},
+  };
+  for (const auto &[token, value] : words) {
+    const size_t at = text.find(token);
+    if (at != std::string::npos) text.replace(at, std::strlen(token), value);
+  }
+  return FillPlaceholders(text, {QVWrappedTitleLines(QVIntroTitles(resourcesPath, true)),
+                                 QVWrappedTitleLines(QVIntroTitles(resourcesPath, false))});
 }
 
 std::vector<pf::TextRun> QVFormattedHelp(const std::string &helpText) {
@@ -281,24 +307,31 @@ const char *QVSkipReason(const std::string &gamedir) {
   return QVAppText::kSkipUnknown;
 }
 
-QVFinishAlert QVFinishedAlert(unsigned installed, unsigned failed, unsigned adopted, bool cancelled,
-                              const std::optional<std::string> &destination) {
+QVFinishAlert QVFinishedAlert(const QVRunOutcome &run) {
   QVFinishAlert alert;
-  alert.sound = cancelled ? QVAppText::kSoundCancelled : failed > 0 ? QVAppText::kSoundFailed : QVAppText::kSoundDone;
-  const char *suffix = installed == 1 ? "" : "s";
-  if (cancelled)
-    alert.text = QVFormat(QVAppText::kAlertStopped, installed, suffix, installed == 1 ? "is" : "are");
-  else if (adopted > 0 && failed == 0)
-    alert.text = QVFormat(QVAppText::kAlertAdopted, installed, suffix, adopted);
-  else if (failed > 0)
-    alert.text = QVFormat(QVAppText::kAlertSomeFailed, installed, suffix, failed, failed == 1 ? "it" : "them");
+  alert.sound = run.cancelled ? QVAppText::kSoundCancelled
+                : run.failed > 0 ? QVAppText::kSoundFailed
+                                 : QVAppText::kSoundDone;
+  const char *suffix = run.installed == 1 ? "" : "s";
+  const char *retry = run.failed == 1 ? "it" : "them";
+  if (run.cancelled)
+    alert.text = QVFormat(QVAppText::kAlertStopped, run.installed, suffix, run.installed == 1 ? "is" : "are");
+  else if (run.adopted > 0 && run.failed == 0)
+    alert.text = QVFormat(QVAppText::kAlertAdopted, run.installed, suffix, run.adopted);
+  else if (run.adopted > 0)
+    alert.text = QVFormat(QVAppText::kAlertAdoptedSomeFailed, run.installed, suffix, run.adopted, run.failed, retry);
+  else if (run.failed > 0)
+    alert.text = QVFormat(QVAppText::kAlertSomeFailed, run.installed, suffix, run.failed, retry);
   else
-    alert.text = QVFormat(QVAppText::kAlertAllDone, installed, suffix);
-  alert.text += QVFormat(QVAppText::kAlertWhere, destination ? destination->c_str() : "?");
+    alert.text = QVFormat(QVAppText::kAlertAllDone, run.installed, suffix);
+  alert.text += QVFormat(QVAppText::kAlertWhere, run.destination ? run.destination->c_str() : "?");
   alert.text += QVAppText::kAlertToPlay;
-  if (cancelled) alert.text += QVAppText::kAlertCarryOn;
-  alert.text += QVAppText::kAlertArchivesKept;
-  alert.title = cancelled ? QVAppText::kAlertTitleCancelled : QVAppText::kAlertTitleDone;
+  if (run.cancelled) alert.text += QVAppText::kAlertCarryOn;
+  if (run.archivesKept > 0)
+    alert.text += QVFormat(run.archivesKept == 1 ? QVAppText::kAlertArchiveKept : QVAppText::kAlertArchivesKept,
+                           run.cacheFolder.c_str());
+  while (!alert.text.empty() && alert.text.back() == '\n') alert.text.pop_back();
+  alert.title = run.cancelled ? QVAppText::kAlertTitleCancelled : QVAppText::kAlertTitleDone;
   return alert;
 }
 

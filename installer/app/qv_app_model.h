@@ -17,6 +17,18 @@
 // Titles of the mods the resources describe: the downloadable ones (named by
 // a "mod" line of mod-sources.txt) or the others, sorted case-insensitively.
 std::vector<std::string> QVIntroTitles(const std::string &resourcesPath, bool downloadable);
+// How many mods the catalogue describes: those it downloads and those it
+// sets up from a copy the user provides. The window's texts quote them.
+struct QVCatalogueCounts {
+  unsigned downloadable = 0;
+  unsigned provided = 0;
+  unsigned total() const { return downloadable + provided; }
+};
+QVCatalogueCounts QVCountCatalogue(const std::string &resourcesPath);
+// "25 Veltane mods", "1 Veltane mod".
+std::string QVModsCounted(unsigned count);
+// `one` for a count of 1, else the format `many` filled with the count.
+std::string QVCountedWords(unsigned count, const char *many, const char *one);
 // The titles joined with ", " into lines of at most about 66 characters, each
 // line indented by two spaces; all but the last end with ",". Lines are
 // joined with "\n"; no titles give "".
@@ -39,8 +51,19 @@ struct QVFinishAlert {
   std::string text;
   std::string sound;  // entry of the game's archive
 };
-QVFinishAlert QVFinishedAlert(unsigned installed, unsigned failed, unsigned adopted, bool cancelled,
-                              const std::optional<std::string> &destination);
+// What a run did, as its finish alert tells it. Each mod is counted once:
+// installed from a download, adopted (its folder was already there and got
+// the game code) or failed.
+struct QVRunOutcome {
+  unsigned installed = 0;
+  unsigned failed = 0;
+  unsigned adopted = 0;
+  bool cancelled = false;
+  std::optional<std::string> destination;
+  unsigned archivesKept = 0;  // verified archives the run left in the cache folder
+  std::string cacheFolder;
+};
+QVFinishAlert QVFinishedAlert(const QVRunOutcome &outcome);
 
 // Installed memory as the machine reports it: "hw.memsize" (64-bit), else
 // "hw.physmem" (32-bit); none when neither can be read or both read 0.

@@ -52,15 +52,18 @@ inline constexpr const char *kNotFound[] = {"Could not find Veltane.app automati
                                             "Or press Choose Folder... to pick one now."};
 inline constexpr char kStatusChooseFolder[] = "Choose a folder to install into.";
 
-// Introduction.
+// Introduction. The counts are the catalogue's: the mods it describes, those
+// it downloads and those set up from a copy the user provides.
 inline constexpr char kLogPath[] = "Log: %s";
-inline constexpr const char *kIntroTop[] = {
-    "", "WHAT THIS APP DOES", "", "Sets up 25 Veltane mods to play on this Mac. Press Get Mods and",
-    "leave it running; when it finishes, play them from Custom Game in", "Veltane's main menu.", "",
-    "IT DOWNLOADS AND SETS UP THESE 18"};
-inline constexpr const char *kIntroMiddle[] = {
+inline constexpr const char *kIntroWhat[] = {"", "WHAT THIS APP DOES", ""};
+inline constexpr char kIntroSetsUp[] = "Sets up %s to play on this Mac. Press Get Mods and";
+inline constexpr const char *kIntroPlay[] = {"leave it running; when it finishes, play them from Custom Game in",
+                                             "Veltane's main menu.", ""};
+inline constexpr char kIntroDownloads[] = "IT DOWNLOADS AND SETS UP %s";
+inline constexpr const char *kIntroChecksum[] = {
     "Each one comes from its author's own public release, checked against",
-    "a known checksum. This project hosts no content.", "", "IT SETS UP THESE 7 FROM A COPY YOU PROVIDE"};
+    "a known checksum. This project hosts no content.", ""};
+inline constexpr char kIntroProvided[] = "IT SETS UP %s FROM A COPY YOU PROVIDE";
 inline constexpr char kNoTitles[] = "  (no names to show: mods.map is missing or empty in the resources folder)";
 inline constexpr const char *kIntroBottom[] = {
     "No free download exists for these: three are Orbisk games you buy, and",
@@ -82,6 +85,9 @@ inline constexpr char kStatusNoFolder[] = "No folder chosen.";
 inline constexpr char kCannotWrite[] = "Cannot write to %s";
 inline constexpr char kPickOwnFolder[] = "Pick a folder you own, on a disk that is not read-only.";
 inline constexpr char kStatusNotWritable[] = "That folder is not writable.";
+inline constexpr char kNoSuchFolder[] = "There is no folder %s";
+inline constexpr char kPickExistingFolder[] = "Pick a folder that exists, or create it first.";
+inline constexpr char kStatusNoSuchFolder[] = "That folder does not exist.";
 inline constexpr char kInstallingInto[] = "Installing into: %s";
 inline constexpr const char *kNoGameApp[] = {"Note: there is no Veltane.app in that folder.",
                                              "Mods will install, but move them beside the game to play them."};
@@ -142,15 +148,22 @@ inline constexpr char kAlertAdopted[] =
     "%u mod%s downloaded and installed, and %u you already had given Mac game code. All ready to play.\n\n";
 inline constexpr char kAlertSomeFailed[] =
     "%u mod%s installed. %u did not - the log says which and why, and running this again will retry %s.\n\n";
+inline constexpr char kAlertAdoptedSomeFailed[] =
+    "%u mod%s downloaded and installed, and %u you already had given Mac game code. %u did not - the log says "
+    "which and why, and running this again will retry %s.\n\n";
 inline constexpr char kAlertAllDone[] = "All %u mod%s downloaded and installed, and ready to play.\n\n";
 inline constexpr char kAlertWhere[] = "They are in:\n%s\n\n";
 inline constexpr char kAlertToPlay[] =
     "To play: launch Veltane, then choose Custom Game from the main menu and activate a mod.\n\n";
 inline constexpr char kAlertCarryOn[] =
     "Run this again to carry on - finished mods are left alone and a part-finished download resumes.\n\n";
+// Said only when the run left a verified archive in the download cache.
 inline constexpr char kAlertArchivesKept[] =
-    "The downloaded archives were kept in your Downloads folder, under Veltane Mods, so running this again "
-    "does not fetch them a second time. Delete that folder once you are happy.";
+    "The downloaded archives were kept in %s, so running this again does not fetch them a second time. Delete "
+    "that folder once you are happy.";
+inline constexpr char kAlertArchiveKept[] =
+    "The downloaded archive was kept in %s, so running this again does not fetch it a second time. Delete that "
+    "folder once you are happy.";
 inline constexpr char kAlertTitleCancelled[] = "Installation cancelled";
 inline constexpr char kAlertTitleDone[] = "Mods installed";
 inline constexpr char kButtonLeaveOpen[] = "Leave Open";
@@ -168,7 +181,7 @@ inline constexpr char kHelpTitle[] = "Veltane Mods Help";
 inline constexpr char kAboutTitle[] = "About Veltane Mods";
 inline constexpr char kAboutPicture[] = "About-Corwin.png";
 inline constexpr char kAboutText[] =
-    "Installs 25 Veltane mods for the Tarnwick port of Pellar3D ZURN.\n\nPowerPC, Intel and Apple Silicon, "
+    "Installs %s for the Tarnwick port of Pellar3D ZURN.\n\nPowerPC, Intel and Apple Silicon, "
     "Mac OS X 10.3.9 and later.\n\nSupplies the game code only. Every map, model and sound is downloaded from "
     "that mod's own public release. No content is bundled here.";
 

@@ -205,10 +205,17 @@ void QVController::findDefaultDestination() {
 
 void QVController::logIntroduction() {
   mainLog(QVFormat(T::kLogPath, m_logPath.c_str()));
-  logLines(T::kIntroTop, CountOf(T::kIntroTop));
-  logIntroTitles(introTitlesDownloadable(true));
-  logLines(T::kIntroMiddle, CountOf(T::kIntroMiddle));
-  logIntroTitles(introTitlesDownloadable(false));
+  const std::vector<std::string> downloadable = introTitlesDownloadable(true);
+  const std::vector<std::string> provided = introTitlesDownloadable(false);
+  const auto count = [](const std::vector<std::string> &titles) { return static_cast<unsigned>(titles.size()); };
+  logLines(T::kIntroWhat, CountOf(T::kIntroWhat));
+  mainLog(QVFormat(T::kIntroSetsUp, QVModsCounted(count(downloadable) + count(provided)).c_str()));
+  logLines(T::kIntroPlay, CountOf(T::kIntroPlay));
+  mainLog(QVFormat(T::kIntroDownloads, QVCountedWords(count(downloadable), "THESE %u", "THIS ONE").c_str()));
+  logIntroTitles(downloadable);
+  logLines(T::kIntroChecksum, CountOf(T::kIntroChecksum));
+  mainLog(QVFormat(T::kIntroProvided, QVCountedWords(count(provided), "THESE %u", "THIS ONE").c_str()));
+  logIntroTitles(provided);
   logLines(T::kIntroBottom, CountOf(T::kIntroBottom));
 }
 
@@ -365,6 +372,12 @@ bool QVController::pickDestination() {
 bool QVController::useDestination(const std::string &chosen) {
   std::string folder = WithoutTrailingSlashes(chosen);
   if (pf::lastPathComponent(folder) == T::kGameAppName) folder = pf::parentPath(folder);
+  if (!PathIsPresent(folder)) {
+    mainLog(QVFormat(T::kNoSuchFolder, folder.c_str()));
+    mainLog(T::kPickExistingFolder);
+    mainStatus(T::kStatusNoSuchFolder);
+    return false;
+  }
   if (!QVPathIsWritableDirectory(folder, *m_services.volumes)) {
     mainLog(QVFormat(T::kCannotWrite, folder.c_str()));
     mainLog(T::kPickOwnFolder);
@@ -540,7 +553,8 @@ void QVController::showAbout() {
     picture->setAction("corwinClicked:");
     m_aboutWindow->addSubview(std::move(picture));
     m_aboutWindow->addSubview(labelAt(pf::Rect{190, 226, 206, 24}, T::kAppName, true));
-    auto body = labelAt(pf::Rect{190, 50, 206, 170}, T::kAboutText, false);
+    auto body = labelAt(pf::Rect{190, 50, 206, 170},
+                        QVFormat(T::kAboutText, QVModsCounted(QVCountCatalogue(resourcesPath()).total()).c_str()), false);
     body->setSelectable(true);
     m_aboutWindow->addSubview(std::move(body));
   }

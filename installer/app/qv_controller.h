@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 
 class QVFolderLock;
 class QVInstaller;
+struct QVRunOutcome;
 
 // What the controller takes from outside: how to download and unpack, the
 // machine's volumes and folders, and how to leave the process when a run will
@@ -162,7 +164,7 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   bool lockRunFolders(const std::string &destination, const std::string &cacheDir, QVFolderLock *destinationLock,
                       QVFolderLock *cacheLock);
   std::vector<std::string> knownGameFolders(const std::vector<QVSource> &sources) const;
-  void adoptPresentMods(QVInstaller &installer, RunCounts *counts);
+  void adoptPresentMods(QVInstaller &installer, const std::set<std::string> &refetched, RunCounts *counts);
   void downloadAndInstall(QVInstaller &installer, QVFetch &fetch, const std::vector<QVSource> &sources,
                           bool forced, RunCounts *counts);
   void installSource(QVInstaller &installer, QVFetch &fetch, const QVSource &source, RunCounts *counts,
@@ -170,8 +172,7 @@ class QVController : public pf::ApplicationDelegate, public QVProgressSink {
   void showArtworkFor(const QVInstaller &installer, const std::string &gamedir);
   void logSummary(const RunCounts &counts, bool cancelled);
   void logSkipped(const std::vector<std::string> &skipped);
-  void finishedAlert(unsigned installed, unsigned failed, unsigned skipped, unsigned adopted, bool cancelled,
-                     const std::optional<std::string> &destination);
+  void finishedAlert(const QVRunOutcome &outcome);
   void mainPlayOutcome(const std::string &destination, const std::string &sound);
   void mainFinishedAlert(const std::string &title, const std::string &text);
   void mainWorkerEnded();

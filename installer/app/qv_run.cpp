@@ -48,20 +48,24 @@ std::vector<std::string> QVController::knownGameFolders(const std::vector<QVSour
   return {folders.begin(), folders.end()};
 }
 
-void QVController::adoptPresentMods(QVInstaller &installer, RunCounts *counts) {
+void QVController::adoptPresentMods(QVInstaller &installer, const std::set<std::string> &refetched,
+                                   RunCounts *counts) {
   std::vector<std::string> present;
   for (const auto &entry : installer.loadModMap())
-    if (installer.hasContentFor(entry.first)) present.push_back(entry.first);
+    if (!refetched.count(entry.first) && installer.hasContentFor(entry.first)) present.push_back(entry.first);
   if (present.empty()) return;
   qvLog(QVFormat(T::kFoundModFolders, static_cast<unsigned>(present.size())));
   for (const std::string &gamedir : present) {
     if (qvCancelled()) break;
     qvStatus(QVFormat(T::kStatusUpdating, gamedir.c_str()));
     std::string error;
-    if (installer.adoptExistingMod(gamedir, &error))
+    if (installer.adoptExistingMod(gamedir, &error)) {
       ++counts->updated;
-    else
+    } else {
+      // A mod left without its game code failed like a download that failed.
       qvLog(QVFormat(T::kAdoptFailed, gamedir.c_str(), ErrorOrUnknown(error).c_str()));
+      ++counts->failed;
+    }
   }
   qvLog("");
 }
@@ -148,12 +152,10 @@ void QVController::logSkipped(const std::vector<std::string> &skipped) {
   for (const char *line : T::kSkippedAdvice) qvLog(line);
 }
 
-void QVController::finishedAlert(unsigned installed, unsigned failed, unsigned skipped, unsigned adopted,
-                                 bool cancelled, const std::optional<std::string> &destination) {
-  (void)skipped;  // not part of the text
-  const QVFinishAlert alert = QVFinishedAlert(installed, failed, adopted, cancelled, destination);
-  if (destination) {
-    const std::string where = *destination;
+void QVController::finishedAlert(const QVRunOutcome &outcome) {
+  const QVFinishAlert alert = QVFinishedAlert(outcome);
+  if (outcome.destination) {
+    const std::string where = *outcome.destination;
     const std::string sound = alert.sound;
     post([this, where, sound] { mainPlayOutcome(where, sound); });
   }
@@ -214,14 +216,16 @@ void QVController::runGetMods() {
       qvLog(T::kNoSources);
       qvStatus(T::kStatusNoSources);
     } else {
+      std::set<std::string> named;
+      for (const QVSource &source : sources) named.insert(source.mod);
       RunCounts counts;
-      adoptPresentMods(installer, &counts);
+      // A reinstall fetches and copies the downloadable mods again, so only
+      // the others are adopted: each mod is set up once per run.
+      adoptPresentMods(installer, forced ? named : std::set<std::string>(), &counts);
       downloadAndInstall(installer, fetch, sources, forced, &counts);
       // Set before the finish alert, whose answer may end the program.
       m_runFailed = counts.failed > 0;
 
-      std::set<std::string> named;
-      for (const QVSource &source : sources) named.insert(source.mod);
       std::vector<std::string> skipped;
       for (const auto &entry : installer.loadModMap())
         if (!named.count(entry.first) && !installer.hasContentFor(entry.first)) skipped.push_back(entry.first);
@@ -234,8 +238,15 @@ void QVController::runGetMods() {
 
       QVFetch::sweepLeftoversIn(destination, gameFolders, nullptr);
       postAndWait([this] { setRunning(false); });
-      finishedAlert(counts.installed, counts.failed, static_cast<unsigned>(skipped.size()), counts.updated,
-                    cancelled, destination);
+      QVRunOutcome outcome;
+      outcome.installed = counts.installed;
+      outcome.failed = counts.failed;
+      outcome.adopted = counts.updated;
+      outcome.cancelled = cancelled;
+      outcome.destination = destination;
+      outcome.archivesKept = fetch.archivesKept();
+      outcome.cacheFolder = cacheDir;
+      finishedAlert(outcome);
     }
   } else {
     m_runFailed = true;

@@ -205,7 +205,10 @@ std::optional<std::string> QVFetch::ensureArchive(const QVSource &source, std::s
   const int64_t declaredSize = QVParseDecimal64(source.value("size"));
   if (!ensureCacheDir(error)) return std::nullopt;
   const CacheOutcome cached = checkCachedCopy(source, path, declaredSize, expected, error);
-  if (cached == CacheOutcome::kReuse) return path;
+  if (cached == CacheOutcome::kReuse) {
+    ++m_archivesKept;
+    return path;
+  }
   if (cached == CacheOutcome::kFail || !checkFreeSpace(declaredSize, error)) return std::nullopt;
   if (!m_downloader) {
     Fail(error, kTextNoDownloader);
@@ -218,6 +221,7 @@ std::optional<std::string> QVFetch::ensureArchive(const QVSource &source, std::s
     return std::nullopt;
   }
   if (!verifyDownload(source, path, expected, error)) return std::nullopt;
+  ++m_archivesKept;
   return path;
 }
 

@@ -40,6 +40,8 @@ class QVFetch {
   // The path of a cached archive whose size and MD5 match the declared ones,
   // downloading it first when needed.
   std::optional<std::string> ensureArchive(const QVSource &source, std::string *error);
+  // How many verified archives ensureArchive has left in the cache folder.
+  unsigned archivesKept() const { return m_archivesKept; }
   // The archive unpacked into the staging folder of the mod inside
   // `destination`; the staged folder's path.
   std::optional<std::string> stageMod(const QVSource &source, const std::string &destination,
@@ -72,6 +74,7 @@ class QVFetch {
   bool cancelled() const;
 
   QVProgressSink *m_sink;
+  unsigned m_archivesKept = 0;
   std::string m_resourcesPath;
   std::string m_cacheDir;
   std::string m_caBundlePath;

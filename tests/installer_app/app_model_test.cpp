@@ -137,8 +137,8 @@ TEST(QVHelpText, TemplateHasSevenHeadingsTwoListsAndShortLines) {
 
   const std::vector<std::string> headings = RunsOfFont(runs, pf::FontKind::BoldSystem);
   EXPECT_EQ(headings, (std::vector<std::string>{"WHAT THIS APP DOES\n", "WHAT YOU NEED FIRST\n",
-                                                "THE 18 IT DOWNLOADS AND SETS UP\n",
-                                                "THE 7 IT SETS UP FROM A COPY YOU PROVIDE\n",
+                                                "THE 2 IT DOWNLOADS AND SETS UP\n",
+                                                "THE ONE IT SETS UP FROM A COPY YOU PROVIDE\n",
                                                 "STOPPING, RESUMING AND REINSTALLING\n", "PLAYING A MOD\n",
                                                 "IF SOMETHING GOES WRONG\n"}));
   EXPECT_EQ(runs.front().text, "WHAT THIS APP DOES\n");
@@ -148,6 +148,12 @@ TEST(QVHelpText, TemplateHasSevenHeadingsTwoListsAndShortLines) {
                                       "  256 MB of memory (512 MB or more for the largest mods)\n",
                                       "  About 6 GB of free disk space for the full set\n",
                                       "  An internet connection\n", "  Alpha, Beta\n", "  Gamma\n"}));
+  // The catalogue's counts, not the full set's.
+  std::string bodyText;
+  for (const std::string &body : RunsOfFont(runs, pf::FontKind::System)) bodyText += body;
+  EXPECT_NE(bodyText.find("Veltane Mods sets up 3 Veltane mods to play"), std::string::npos);
+  EXPECT_NE(bodyText.find("Only these 3 are supported."), std::string::npos);
+  EXPECT_EQ(bodyText.find('$'), std::string::npos);
   // Every body paragraph is one reflowed run.
   for (std::string body : RunsOfFont(runs, pf::FontKind::System)) {
     if (body.back() == '\n') body.pop_back();
@@ -173,13 +179,10 @@ TEST(QVSkipReason, FirstMatchingRuleWins) {
   for (const auto &[name, reason] : cases) EXPECT_STREQ(QVSkipReason(name), reason) << name;
 }
 
-TEST(QVFinishedAlert, ChoosesTextTitleAndSound) {
+TEST(QVFinishedAlert, CountsEachOutcomeOnceAndNamesTheCacheOnlyWhenUsed) {
   const std::string tail =
       "They are in:\n/games\n\nTo play: launch Veltane, then choose Custom Game from the main menu and activate a "
-      "mod.\n\n";
-  const std::string kept =
-      "The downloaded archives were kept in your Downloads folder, under Veltane Mods, so running this again does "
-      "not fetch them a second time. Delete that folder once you are happy.";
+      "mod.";
   struct Case {
     unsigned installed, failed, adopted;
     bool cancelled;
@@ -192,8 +195,10 @@ TEST(QVFinishedAlert, ChoosesTextTitleAndSound) {
       {3, 2, 0, false,
        "3 mods installed. 2 did not - the log says which and why, and running this again will retry them.\n\n",
        "Mods installed", "sound/fvox/warning.wav"},
+      // Adopted, installed and failed mods are each told.
       {1, 1, 5, false,
-       "1 mod installed. 1 did not - the log says which and why, and running this again will retry it.\n\n",
+       "1 mod downloaded and installed, and 5 you already had given Mac game code. 1 did not - the log says which "
+       "and why, and running this again will retry it.\n\n",
        "Mods installed", "sound/fvox/warning.wav"},
       {0, 0, 0, false, "All 0 mods downloaded and installed, and ready to play.\n\n", "Mods installed",
        "sound/fvox/activated.wav"},
@@ -205,15 +210,37 @@ TEST(QVFinishedAlert, ChoosesTextTitleAndSound) {
        "sound/fvox/deactivated.wav"},
   };
   for (const Case &c : cases) {
-    const QVFinishAlert alert = QVFinishedAlert(c.installed, c.failed, c.adopted, c.cancelled, std::string("/games"));
-    const std::string carryOn = c.cancelled ? "Run this again to carry on - finished mods are left alone and a "
-                                              "part-finished download resumes.\n\n"
+    QVRunOutcome run;
+    run.installed = c.installed;
+    run.failed = c.failed;
+    run.adopted = c.adopted;
+    run.cancelled = c.cancelled;
+    run.destination = "/games";
+    const QVFinishAlert alert = QVFinishedAlert(run);
+    const std::string carryOn = c.cancelled ? "\n\nRun this again to carry on - finished mods are left alone and a "
+                                              "part-finished download resumes."
                                             : "";
-    EXPECT_EQ(alert.text, c.first + tail + carryOn + kept);
+    EXPECT_EQ(alert.text, c.first + tail + carryOn);
     EXPECT_EQ(alert.title, c.title);
     EXPECT_EQ(alert.sound, c.sound);
   }
-  EXPECT_NE(QVFinishedAlert(0, 0, 0, false, std::nullopt).text.find("They are in:\n?\n\n"), std::string::npos);
+  EXPECT_NE(QVFinishedAlert(QVRunOutcome()).text.find("They are in:\n?\n\n"), std::string::npos);
+
+  // The cache is named, as the folder the run used, only when it holds an archive.
+  QVRunOutcome kept;
+  kept.installed = 2;
+  kept.destination = "/games";
+  kept.cacheFolder = "/home/p/Downloads/Veltane Mods";
+  kept.archivesKept = 2;
+  EXPECT_NE(QVFinishedAlert(kept).text.find(
+                "mod.\n\nThe downloaded archives were kept in /home/p/Downloads/Veltane Mods, so running this "
+                "again does not fetch them a second time. Delete that folder once you are happy."),
+            std::string::npos)
+      << QVFinishedAlert(kept).text;
+  kept.archivesKept = 1;
+  EXPECT_NE(QVFinishedAlert(kept).text.find("The downloaded archive was kept in /home/p/Downloads/Veltane Mods, so "
+                                            "running this again does not fetch it a second time."),
+            std::string::npos);
 }
 
 TEST(QVMemoryCheck, ExactlyTheMinimumPassesAndUnknownMemorySkips) {

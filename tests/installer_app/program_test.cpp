@@ -150,9 +150,11 @@ TEST_F(QVProgramTest, AdoptsInstallsAndEndsWithSummaryAndAlert) {
   EXPECT_NE(result.log.find("Log: " + (m_root / "App" / "Veltane-Mods-install.log").string() +
                             "\n\nWHAT THIS APP DOES\n"),
             std::string::npos);
-  EXPECT_NE(result.log.find("IT DOWNLOADS AND SETS UP THESE 18\n  Dossel Deep, Sweetmaw: The Long Night\n"),
+  // The counts are the catalogue's.
+  EXPECT_NE(result.log.find("\nSets up 5 Veltane mods to play on this Mac. Press Get Mods and\n"), std::string::npos);
+  EXPECT_NE(result.log.find("IT DOWNLOADS AND SETS UP THESE 2\n  Dossel Deep, Sweetmaw: The Long Night\n"),
             std::string::npos);
-  EXPECT_NE(result.log.find("IT SETS UP THESE 7 FROM A COPY YOU PROVIDE\n  Not Sourced, pack_hd, Tidewane\n"),
+  EXPECT_NE(result.log.find("IT SETS UP THESE 3 FROM A COPY YOU PROVIDE\n  Not Sourced, pack_hd, Tidewane\n"),
             std::string::npos);
 
   // The folder given with --dest is taken at once, in place of the search.
@@ -199,13 +201,35 @@ TEST_F(QVProgramTest, AdoptsInstallsAndEndsWithSummaryAndAlert) {
   EXPECT_FALSE(fs::exists(m_dest / "dossel"));
 
   // The finish alert, answered with its default button, which quits.
-  EXPECT_NE(result.out.find("*** Mods installed\n    1 mod installed. 3 did not - the log says which and why, and "
-                            "running this again will retry them.\n"),
+  EXPECT_NE(result.out.find("*** Mods installed\n    1 mod downloaded and installed, and 1 you already had given Mac "
+                            "game code. 3 did not - the log says which and why, and running this again will retry "
+                            "them.\n"),
+            std::string::npos);
+  // The cache the run used is named: the one under this run's home.
+  EXPECT_NE(result.out.find("    The downloaded archives were kept in " +
+                            (m_root / "home" / "Downloads" / "Veltane Mods").string() + ", so running"),
             std::string::npos);
   EXPECT_NE(result.out.find("    They are in:\n    " + dest + "\n"), std::string::npos);
   EXPECT_NE(result.out.find("    [1] Quit  (default)\n    [2] Leave Open\n"), std::string::npos);
   // The cache holds the download for the next run.
   EXPECT_TRUE(fs::exists(m_root / "home" / "Downloads" / "Veltane Mods" / "sweetmaw.zip"));
+}
+
+// A mod folder beside the game that could not be given its game code is a
+// failed mod: counted, told in the alert and in the status.
+TEST_F(QVProgramTest, AFailedAdoptionCountsAsFailed) {
+  writeSources(source("sweetmaw", sweetmawArchive()));
+  std::ofstream(m_res / "mods.map", std::ios::app) << "lost lostbranch lb Lost Mod\n";
+  fs::create_directories(m_dest / "lost");
+  std::ofstream(m_dest / "lost" / "liblist.gam") << "game \"Lost Mod\"\n";
+  const ProgramRun result = run({"--get"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.log.find("      lost - missing bundled build for 'lostbranch'\n"), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("Done: 1 installed, 0 already-present mods updated, 1 failed.\n"), std::string::npos);
+  EXPECT_NE(result.out.find("    1 mod installed. 1 did not - the log says which and why, and running this again "
+                            "will retry it.\n"),
+            std::string::npos)
+      << result.out;
 }
 
 TEST_F(QVProgramTest, ReinstallKeepsSavesAndSettings) {
@@ -224,11 +248,17 @@ TEST_F(QVProgramTest, ReinstallKeepsSavesAndSettings) {
   EXPECT_NE(again.out.find("    0 mods downloaded and installed, and 1 you already had given Mac game code. All ready "
                            "to play.\n"),
             std::string::npos);
+  // Nothing was downloaded or reused, so no cache is spoken of.
+  EXPECT_EQ(again.out.find("archive"), std::string::npos) << again.out;
 
   const ProgramRun forced = run({"--get", "--reinstall"});
   EXPECT_NE(forced.log.find("Reinstall requested: already-installed mods will be fetched and re-copied.\n"),
             std::string::npos);
   EXPECT_NE(forced.log.find("OK    Sweetmaw: The Long Night\n"), std::string::npos) << forced.log;
+  // A reinstall sets the mod up once: fetched and copied, not also adopted.
+  EXPECT_EQ(forced.log.find("already here"), std::string::npos) << forced.log;
+  EXPECT_NE(forced.log.find("Done: 1 installed, 0 already-present mods updated, 0 failed.\n"), std::string::npos);
+  EXPECT_NE(forced.out.find("    All 1 mod downloaded and installed, and ready to play.\n"), std::string::npos);
   EXPECT_EQ(ReadFile(mod / "SAVE" / "quick.sav"), "my game");
   EXPECT_EQ(ReadFile(mod / "config.cfg"), "my settings");
   EXPECT_FALSE(fs::exists(mod / "maps" / "stale.bsp"));
@@ -307,7 +337,7 @@ TEST_F(QVProgramTest, StartUpFailuresAndUsage) {
     std::string inOutput;
   };
   const Case cases[] = {
-      {{"--dest", missing, "--get"}, 1, "Cancelled - install folder unchanged.\n"},
+      {{"--dest", missing, "--get"}, 1, "There is no folder " + missing + "\nPick a folder that exists, or create it first.\n"},
       {{"--get", "--help"}, 0, "usage: veltane-mods [--resources DIR]"},
       {{"--bogus"}, 2, "veltane-mods: unknown or incomplete option --bogus\nusage: "},
       {{"--resources", (m_root / "empty").string(), "--get"}, 1, "mod-sources.txt is missing or empty"},
@@ -322,8 +352,8 @@ TEST_F(QVProgramTest, StartUpFailuresAndUsage) {
   // Without mods.map the headings say why no names follow them.
   const ProgramRun bare = run({"--resources", (m_root / "empty").string(), "--get"});
   const std::string noNames = "  (no names to show: mods.map is missing or empty in the resources folder)\n";
-  EXPECT_NE(bare.log.find("IT DOWNLOADS AND SETS UP THESE 18\n" + noNames), std::string::npos) << bare.log;
-  EXPECT_NE(bare.log.find("IT SETS UP THESE 7 FROM A COPY YOU PROVIDE\n" + noNames), std::string::npos);
+  EXPECT_NE(bare.log.find("IT DOWNLOADS AND SETS UP THESE 0\n" + noNames), std::string::npos) << bare.log;
+  EXPECT_NE(bare.log.find("IT SETS UP THESE 0 FROM A COPY YOU PROVIDE\n" + noNames), std::string::npos);
 }
 
 }  // namespace

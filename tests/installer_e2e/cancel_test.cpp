@@ -241,15 +241,12 @@ TEST_F(QVEndToEndCancelTest, CancelWhileCopyingKeepsTheOldModWhole) {
   }
   expectCancelledEnd(
       "Reinstall requested: already-installed mods will be fetched and re-copied.\n"
-      "Found 1 mod folder(s) already here. Adding our game code to them:\n"
-      "  bigmod: content already present - added dlls/bg.dylib + cl_dlls/client.dylib\n"
-      "\n"
       "Big Mod:\n"
       "  already downloaded and verified\n"
       "  unpacked " + std::to_string(files) + " files\n"
       "Cancel requested - finishing the current file.\n"
       "FAIL  Big Mod - cancelled\n",
-      1, 1);
+      0, 1);
   EXPECT_EQ(TreeDigests(m_dest + "/bigmod"), before);
   expectNothingHalfInstalled(true);
   EXPECT_EQ(FileMD5(archive), digest);

@@ -183,16 +183,16 @@ TEST_F(QVEndToEndTest, FullRunInstallsZipAnd7zAdoptsAndLogsExactly) {
             "\n"
             "WHAT THIS APP DOES\n"
             "\n"
-            "Sets up 25 Veltane mods to play on this Mac. Press Get Mods and\n"
+            "Sets up 4 Veltane mods to play on this Mac. Press Get Mods and\n"
             "leave it running; when it finishes, play them from Custom Game in\n"
             "Veltane's main menu.\n"
             "\n"
-            "IT DOWNLOADS AND SETS UP THESE 18\n"
+            "IT DOWNLOADS AND SETS UP THESE 2\n"
             "  Quarry of Ash, The Lantern Hall\n"
             "Each one comes from its author's own public release, checked against\n"
             "a known checksum. This project hosts no content.\n"
             "\n"
-            "IT SETS UP THESE 7 FROM A COPY YOU PROVIDE\n"
+            "IT SETS UP THESE 2 FROM A COPY YOU PROVIDE\n"
             "  Arn, Tidewane\n"
             "No free download exists for these: three are Orbisk games you buy, and\n"
             "four were only released as Windows installer programs. Put the mod's\n"
@@ -375,15 +375,12 @@ TEST_F(QVEndToEndTest, KilledWhileCopyingKeepsTheOldModWhole) {
   EXPECT_EQ(runPart(), "Installing into: " + m_dest + "\n"
                        "Cleared 2 leftover folder(s) from an interrupted run.\n"
                        "Reinstall requested: already-installed mods will be fetched and re-copied.\n"
-                       "Found 1 mod folder(s) already here. Adding our game code to them:\n"
-                       "  bigmod: content already present - added dlls/bg.dylib + cl_dlls/client.dylib\n"
-                       "\n"
                        "Big Mod:\n"
                        "  already downloaded and verified\n"
                        "  unpacked " + std::to_string(kMaps + 1) + " files\n"
                        "  bigmod: " + std::to_string(kMaps + 1) + " files, 0 MB, dlls/bg.dylib + cl_dlls/client.dylib\n"
                        "OK    Big Mod\n" +
-                       doneTail(1, 1));
+                       doneTail(1, 0));
   // The new content in place of the old, the player's save carried over.
   EXPECT_FALSE(exists(m_dest + "/bigmod/maps/old.bsp"));
   EXPECT_EQ(ReadFile(m_dest + "/bigmod/maps/m2499.bsp"), "new map 2499");
