@@ -161,11 +161,19 @@ void renderMenu(std::ostringstream &out, const Menu &menu, int depth) {
   }
 }
 
+// Lines short enough for a narrow terminal; wider ones are wrapped anyway.
 const char kHelp[] =
-    "commands: show, windows, menus, click <n|title>, key <keys>, menu <title>,\n"
-    "          close, focus <title>, wait <seconds>, pasteboard, quit, help\n"
-    "keys: an empty line is Return, a number clicks that button, a letter is Command-letter\n"
-    "      (so is \"key g\"; \"key cmd+shift+s\" names the modifiers)\n";
+    "commands: show, windows, menus, click <n|title>,\n"
+    "          key <keys>, menu <title>, close,\n"
+    "          focus <title>, wait <seconds>, pasteboard,\n"
+    "          quit, help\n"
+    "keys: an empty line is Return, a number clicks that\n"
+    "      button, a letter is Command-letter (so is \"key g\";\n"
+    "      \"key cmd+shift+s\" names the modifiers)\n"
+    "      Ctrl-L (then Return) draws the window again\n";
+
+// Clears the terminal and puts the cursor at its top left.
+const char kClearScreen[] = "\x1b[H\x1b[2J";
 
 }  // namespace
 
@@ -205,10 +213,10 @@ std::string renderMenus(const Menu &menu) {
   return out.str();
 }
 
-std::string renderAlert(const Alert &alert) {
+std::string renderAlert(const Alert &alert, size_t wrapWidth) {
   std::ostringstream out;
-  out << "*** " << alert.messageText << "\n";
-  indentLines(out, alert.informativeText, "    ");
+  indentLines(out, alert.messageText, "*** ", wrapWidth);
+  indentLines(out, alert.informativeText, "    ", wrapWidth);
   const std::vector<std::string> buttons = alert.buttons.empty() ? std::vector<std::string>{"OK"} : alert.buttons;
   for (size_t i = 0; i < buttons.size(); ++i)
     out << "    [" << i + 1 << "] " << buttons[i] << (i == 0 ? "  (default)" : "") << "\n";
@@ -312,7 +320,7 @@ void CommandFrontEnd::showChanges(Application &app) {
 
 int CommandFrontEnd::runAlert(Application &app, const Alert &alert) {
   clearPrompt();
-  m_out << renderAlert(alert);
+  m_out << renderAlert(alert, m_wrapWidth);
   const size_t count = std::max<size_t>(1, alert.buttons.size());
   while (true) {
     prompt("answer (Return for the default): ");
@@ -365,7 +373,7 @@ std::optional<std::string> CommandFrontEnd::panelAnswer(const char *verb) {
 
 std::optional<std::string> CommandFrontEnd::runSavePanel(Application &app, const SavePanel &panel) {
   clearPrompt();
-  m_out << "*** Save: " << (panel.title.empty() ? "Save" : panel.title) << "\n    folder: " << panel.directory
+  m_out << "*** Save" << (panel.title.empty() ? "" : ": " + panel.title) << "\n    folder: " << panel.directory
         << "\n    name:   " << panel.nameFieldValue << "\n";
   if (!panel.allowedFileTypes.empty()) m_out << "    type:   " << panel.allowedFileTypes.front() << "\n";
   const std::optional<std::string> answer = panelAnswer("save");
@@ -380,6 +388,15 @@ std::optional<std::string> CommandFrontEnd::runOpenPanel(Application &app, const
   const std::optional<std::string> answer = panelAnswer("choose");
   if (!answer) return std::nullopt;
   return panel.resolve(*answer);
+}
+
+void CommandFrontEnd::redraw(Application &app) {
+  m_out << kClearScreen;
+  if (const Window *key = app.keyWindow(); key && key->isVisible()) {
+    m_out << renderWindow(*key, m_wrapWidth);
+    remember(*key);
+  }
+  m_out << std::flush;
 }
 
 void CommandFrontEnd::windowShown(Application &app, Window &window) {
@@ -430,6 +447,9 @@ bool CommandFrontEnd::handleNextEvent(Application &app, double timeout) {
   std::string line;
   switch (readLine(&line, timeout)) {
     case Read::End:
+      // The prompt waiting for input that never came keeps its own line.
+      if (m_promptShown) m_out << "\n" << std::flush;
+      m_promptShown = false;
       return false;
     case Read::Timeout:
       return true;
@@ -438,9 +458,22 @@ bool CommandFrontEnd::handleNextEvent(Application &app, double timeout) {
   }
   // The person pressed Return: the prompt's line is theirs now.
   m_promptShown = false;
+  if (line.find('\f') != std::string::npos) {
+    // Ctrl-L, as terminals know it: the screen is drawn again; what else
+    // was typed on the line still counts, and the key alone is no Return.
+    line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
+    redraw(app);
+    if (trim(line).empty()) return true;
+  }
   if (!execute(app, line)) m_out << "not understood: " << trim(line) << " (try help)\n";
   m_out << std::flush;
   return true;
+}
+
+std::string CommandFrontEnd::wrappedHelp() const {
+  std::ostringstream out;
+  indentLines(out, kHelp, "", m_wrapWidth);
+  return out.str();
 }
 
 bool CommandFrontEnd::execute(Application &app, const std::string &line) {
@@ -460,8 +493,8 @@ bool CommandFrontEnd::execute(Application &app, const std::string &line) {
 
   using Handler = std::function<bool()>;
   const std::pair<const char *, Handler> commands[] = {
-      {"help", [&] { return bool(m_out << kHelp); }},
-      {"?", [&] { return bool(m_out << kHelp); }},
+      {"help", [&] { return bool(m_out << wrappedHelp()); }},
+      {"?", [&] { return bool(m_out << wrappedHelp()); }},
       {"show",
        [&] {
          for (Window *w : app.windows())

@@ -5,7 +5,8 @@
 // from the script's lines, so tests can drive the real program end to end.
 //
 // Commands: show, windows, menus, click <n|title>, key <keys>, menu <title>,
-// close, focus <title>, wait <seconds>, pasteboard, quit, help.
+// close, focus <title>, wait <seconds>, pasteboard, quit, help. A line
+// holding Ctrl-L (a form feed) draws the window in front again.
 // Answers: "answer <n|title>" for alerts, "save [path]", "choose [path]" or
 // "cancel" for panels. Interactive shortcuts: an empty line is Return, a
 // number clicks that button, a single letter is that key with Command.
@@ -66,6 +67,9 @@ class CommandFrontEnd : public FrontEnd {
   void clearPrompt();
   void remember(const Window &window);
   void showChanges(Application &app);
+  // Clears the terminal and draws the window in front whole (Ctrl-L).
+  void redraw(Application &app);
+  std::string wrappedHelp() const;
   std::string changedPieces(const std::vector<WindowPiece> &before, const std::vector<WindowPiece> &now) const;
   std::optional<std::string> panelAnswer(const char *verb);
   void waitFor(Application &app, double seconds);
@@ -89,7 +93,8 @@ std::string keyIgnoredReason(Application &app, const std::string &key, unsigned 
 // The width of the terminal on `fd`; 0 when it is not a terminal.
 size_t terminalColumns(int fd);
 std::string renderMenus(const Menu &menu);
-std::string renderAlert(const Alert &alert);
+// With a width, the texts are wrapped to it at word boundaries.
+std::string renderAlert(const Alert &alert, size_t wrapWidth = 0);
 // The line that says a sound plays: "(sound: NAME, 1.5 s)".
 std::string describeSound(const std::string &name, double seconds);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -91,19 +92,24 @@ bool isRegularFile(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool writeFileAtomically(const std::string &path, const std::string &bytes) {
+bool writeFileAtomically(const std::string &path, const std::string &bytes, std::string *reason) {
+  // The system's reason for the first step that failed.
+  const auto fail = [reason](int error) {
+    if (reason) *reason = std::strerror(error);
+    return false;
+  };
   std::string temp = joinPath(parentPath(path), "." + lastPathComponent(path) + ".XXXXXX");
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
+  if (fd < 0) return fail(errno);
   size_t done = 0;
-  bool ok = true;
+  int error = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      error = n < 0 ? errno : ENOSPC;
       break;
     }
     done += size_t(n);
@@ -111,11 +117,12 @@ bool writeFileAtomically(const std::string &path, const std::string &bytes) {
   // mkstemp makes the file private; a saved document gets the usual mode.
   const mode_t mask = umask(0);
   umask(mask);
-  if (ok && fchmod(fd, 0666 & ~mask) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(name.data());
-  return ok;
+  if (error == 0 && fchmod(fd, 0666 & ~mask) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(name.data(), path.c_str()) != 0) error = errno;
+  if (error == 0) return true;
+  unlink(name.data());
+  return fail(error);
 }
 
 std::optional<uint64_t> LinuxVolumeInfo::freeBytes(const std::string &path) const {

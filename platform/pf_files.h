@@ -41,7 +41,8 @@ std::string joinPath(const std::string &folder, const std::string &name);
 
 // Writes the whole text to a temporary sibling and renames it over `path`, so
 // the file is either the old one or the complete new one.
-bool writeFileAtomically(const std::string &path, const std::string &bytes);
+// `reason`, when given, receives the system's reason for a failure.
+bool writeFileAtomically(const std::string &path, const std::string &bytes, std::string *reason = nullptr);
 
 class VolumeInfo {
  public:

@@ -179,7 +179,8 @@ void SRController::saveReport() {
   const std::optional<std::string> path = m_app.runSavePanel(panel);
   if (!path) return;
   pf::Alert alert;
-  if (pf::writeFileAtomically(*path, m_report)) {
+  std::string reason;
+  if (pf::writeFileAtomically(*path, m_report, &reason)) {
     // Say where it went: the panel's folder and name are easy to lose track of.
     alert.style = pf::Alert::Style::Informational;
     alert.messageText = "Saved";
@@ -190,6 +191,9 @@ void SRController::saveReport() {
   }
   alert.messageText = "Could not save";
   alert.informativeText = "The report could not be written to that location.";
+  // The system's own words say what to change: a folder that is missing or
+  // not the user's, a full disk.
+  if (!reason.empty()) alert.informativeText += "\n" + *path + ": " + reason;
   alert.buttons = {"OK"};
   m_app.runAlert(alert);
 }

@@ -202,6 +202,32 @@ TEST(CommandFrontEnd, InteractivePromptsOncePerLineAndDrawsOnlyWhatChanged) {
             "> ");
 }
 
+// Ctrl-L (a form feed on the line) clears the terminal and draws the window
+// in front again; alone it is not Return, and what follows it on the line
+// still runs. At the end of input the waiting prompt gets its line ended.
+TEST(CommandFrontEnd, CtrlLDrawsTheWindowAgainAndEndOfInputEndsThePromptLine) {
+  Typing session;
+  ASSERT_TRUE(session.ok);
+  Recorder recorder(session.app);
+  session.app.setDelegate(&recorder);
+  pf::Window *window = session.app.createWindow(pf::Rect{0, 0, 200, 100}, pf::kWindowTitled, "Main");
+  auto ask = std::make_unique<pf::Button>(pf::Rect{0, 0, 50, 20});
+  ask->setTitle("Ask");
+  ask->setAction("ask:");
+  ask->setKeyEquivalent("\r");
+  window->addSubview(std::move(ask));
+  window->makeKeyAndOrderFront();
+  session.type("\f\n\fwindows\n");
+  close(session.fds[1]);
+  session.fds[1] = -1;
+  session.app.run();
+
+  const std::string drawn = "=== Main (200 x 100) ===\n  [1] Ask  (return)\n";
+  EXPECT_EQ(session.out.str(), drawn + "> " + "\x1b[H\x1b[2J" + drawn + "> " + "\x1b[H\x1b[2J" + drawn +
+                                   "  Main (key)\n" + "> \n");
+  EXPECT_TRUE(recorder.log.empty());  // Ctrl-L alone pressed no Return
+}
+
 // A key does what the window's buttons and the menus show for it, or the
 // front end says why it did nothing.
 TEST(CommandFrontEnd, KeysActOrSayWhyNot) {
@@ -238,6 +264,21 @@ TEST(CommandFrontEnd, LongLinesAreWrappedToTheWidthGiven) {
   EXPECT_GE(bodyLines, 3);
   EXPECT_NE(drawn.find("  | short\n"), std::string::npos);
   EXPECT_NE(pf::renderWindow(*h.window).find("  |   " + words + "\n"), std::string::npos);  // no width: whole
+
+  // Alerts wrap the same way: at spaces, never inside a word.
+  pf::Alert alert;
+  alert.messageText = "A title that is long enough to need two lines here";
+  alert.informativeText = words;
+  alert.buttons = {"OK"};
+  std::istringstream alertLines(pf::renderAlert(alert, 40));
+  std::string title, body;
+  while (std::getline(alertLines, line)) {
+    EXPECT_LE(line.size(), 40u) << line;
+    if (line.rfind("*** ", 0) == 0) title += (title.empty() ? "" : " ") + line.substr(4);
+    if (line.rfind("    [", 0) != 0 && line.rfind("    ", 0) == 0) body += (body.empty() ? "" : " ") + line.substr(4);
+  }
+  EXPECT_EQ(title, alert.messageText);
+  EXPECT_EQ(body, words);
 }
 
 // Closing a window brings the one below back to the front: its title says so

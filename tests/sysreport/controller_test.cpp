@@ -256,7 +256,8 @@ TEST_F(ReportApp, SaveWritesTheReportOrSaysWhyNot) {
   c.saveButton()->performClick();
   ASSERT_EQ(front.alerts.size(), 1u);
   EXPECT_EQ(front.alerts[0].messageText, "Could not save");
-  EXPECT_EQ(front.alerts[0].informativeText, "The report could not be written to that location.");
+  EXPECT_EQ(front.alerts[0].informativeText, "The report could not be written to that location.\n" + m_root +
+                                                 "/missing/folder/r.txt: No such file or directory");
   EXPECT_EQ(front.alerts[0].buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(c.textView()->string(), kReport);
 }

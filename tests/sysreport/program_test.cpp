@@ -88,6 +88,7 @@ TEST(SysreportProgram, ScriptedSessionCopiesAndSaves) {
   EXPECT_NE(run.out.find("=== Veltane System Report (620 x 560) ===\n"), std::string::npos);
   EXPECT_NE(run.out.find("  [1] Copy report  (return)\n  [2] Save to file...\n"), std::string::npos);
   EXPECT_NE(run.out.find("*** Copied\n"), std::string::npos);
+  EXPECT_NE(run.out.find("*** Save\n    folder: " + root + "\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("=== About Veltane System Report (430 x 300) ===\n"), std::string::npos);
   // A save says where the report went.
   EXPECT_NE(run.out.find("*** Saved\n    The report was written to\n    " + root + "/veltane-system-report.txt\n"),
