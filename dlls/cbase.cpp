@@ -186,7 +186,7 @@ VT_REPLACEABLE void CBaseEntity::MakeDormant() {
   pev->movetype = MOVETYPE_NONE;
   pev->solid = SOLID_NOT;
   pev->effects |= EF_NODRAW;
-  pev->nextthink = 0;
+  DontThink();
   UTIL_SetOrigin(pev, pev->origin);
 }
 
@@ -233,17 +233,17 @@ void CBaseEntity::SUB_StartFadeOut() {
   pev->solid = SOLID_NOT;
   pev->avelocity = Vector(0, 0, 0);
   SetThink(&CBaseEntity::SUB_FadeOut);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 }
 
 void CBaseEntity::SUB_FadeOut() {
   constexpr float kFadeStep = 7;
   if (pev->renderamt > kFadeStep) {
     pev->renderamt -= kFadeStep;
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   } else {
     pev->renderamt = 0;
-    pev->nextthink = gpGlobals->time + 0.2f;
+    SetNextThink(0.2f);
     SetThink(&CBaseEntity::SUB_Remove);
   }
 }

@@ -212,6 +212,15 @@ class CBaseEntity {
   virtual Vector CalcVelocity(CBaseEntity *locus) { return pev->velocity; }
   virtual float CalcRatio(CBaseEntity *locus) { return 0; }
   virtual int IsAlias() { return 0; }
+#else
+  // Scheduling a think: the stock line writes the engine's think time, on the
+  // entity's clock (a pusher's own time, else the server's); the framework
+  // schedules through its passes. Code both lines share schedules this way.
+  void SetNextThink(float delay) {
+    pev->nextthink = (pev->movetype == MOVETYPE_PUSH ? pev->ltime : gpGlobals->time) + delay;
+  }
+  void AbsoluteNextThink(float time) { pev->nextthink = time; }
+  void DontThink() { pev->nextthink = 0; }
 #endif
   virtual void Spawn() {}
   virtual void Precache() {}

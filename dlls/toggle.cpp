@@ -113,7 +113,7 @@ void CBaseToggle::LinearMove(const Vector &destination, float speed) {
   }
   const Vector delta = destination - pev->origin;
   const float travelTime = delta.Length() / speed;
-  pev->nextthink = pev->ltime + travelTime;
+  SetNextThink(travelTime);
   pev->velocity = delta / travelTime;
 }
 
@@ -141,7 +141,7 @@ void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
   }
   const Vector delta = destinationAngles - pev->angles;
   const float travelTime = delta.Length() / speed;
-  pev->nextthink = pev->ltime + travelTime;
+  SetNextThink(travelTime);
   pev->avelocity = delta / travelTime;
 }
 

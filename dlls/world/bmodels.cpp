@@ -233,7 +233,7 @@ class CFuncRotating : public CBaseEntity {
  private:
   void RunFor(BASEPTR think, float delay) {
     m_pfnThink = think;
-    pev->nextthink = pev->ltime + delay;
+    SetNextThink(delay);
   }
   void PlayFan(float volume, int flags, int pitch) {
     g_engfuncs.emit_sound(edict(), CHAN_STATIC, STRING(pev->noise3), volume, m_flAttenuation, flags, pitch);
@@ -329,7 +329,7 @@ void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE
     } else {
       SetThink(&CFuncRotating::SpinDown);
     }
-    pev->nextthink = pev->ltime + kRotatingRampStep;
+    SetNextThink(kRotatingRampStep);
     return;
   }
   if (stopped) {
@@ -342,7 +342,7 @@ void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE
 }
 
 void CFuncRotating::SpinUp() {
-  pev->nextthink = pev->ltime + kRotatingRampStep;
+  SetNextThink(kRotatingRampStep);
   pev->avelocity = pev->avelocity + pev->movedir * (pev->speed * m_flFanFriction);
   const Vector full = pev->movedir * pev->speed;
   if (std::fabs(pev->avelocity.x) >= std::fabs(full.x) && std::fabs(pev->avelocity.y) >= std::fabs(full.y) &&
@@ -356,7 +356,7 @@ void CFuncRotating::SpinUp() {
 }
 
 void CFuncRotating::SpinDown() {
-  pev->nextthink = pev->ltime + kRotatingRampStep;
+  SetNextThink(kRotatingRampStep);
   pev->avelocity = pev->avelocity - pev->movedir * (pev->speed * m_flFanFriction);
   const float d = FirstNonZero(pev->movedir);
   const Vector &av = pev->avelocity;
@@ -381,7 +381,7 @@ void CFuncRotating::RampPitchVol() {
   PlayFan(m_flVolume * fraction, SND_CHANGE_VOL | SND_CHANGE_PITCH, pitch);
 }
 
-void CFuncRotating::Rotate() { pev->nextthink = pev->ltime + kRotatingIdleThink; }
+void CFuncRotating::Rotate() { SetNextThink(kRotatingIdleThink); }
 
 void CFuncRotating::HurtTouch(CBaseEntity *other) {
   if (other->pev->takedamage == 0) return;
@@ -480,7 +480,7 @@ void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
     }
     return;
   }
-  pev->nextthink = pev->ltime + 0.1f;
+  SetNextThink(0.1f);
   m_time = gpGlobals->time;
   SetThink(&CPendulum::Swing);
   m_dampSpeed = m_maxSpeed;
@@ -503,7 +503,7 @@ void CPendulum::Swing() {
     pev->speed += m_accel * dt;
   pev->speed = std::fmax(std::fmin(pev->speed, m_maxSpeed), -m_maxSpeed);
   pev->avelocity = pev->movedir * pev->speed;
-  pev->nextthink = pev->ltime + 0.1f;
+  SetNextThink(0.1f);
 
   if (m_damp == 0) return;
   m_dampSpeed -= m_damp * m_dampSpeed * dt;

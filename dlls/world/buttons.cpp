@@ -225,7 +225,7 @@ void CBaseButton::TriggerAndWait() {
     RestoreTouch();
   } else {
     SetThink(&CBaseButton::ButtonReturn);
-    pev->nextthink = pev->ltime + m_flWait;
+    SetNextThink(m_flWait);
   }
   pev->frame = 1;
   SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
@@ -428,7 +428,7 @@ void CMomentaryRotButton::UpdateSelf(float value) {
     soundDue = true;
   }
   m_lastUsed = 1;
-  pev->nextthink = pev->ltime + kWheelStep;
+  SetNextThink(kWheelStep);
   if (m_direction > 0 && value >= 1) {
     pev->avelocity = Vector(0, 0, 0);
     pev->angles = m_end;
@@ -462,7 +462,7 @@ void CMomentaryRotButton::Off() {
   m_lastUsed = 0;
   if ((pev->spawnflags & SF_MOMENTARY_AUTO_RETURN) && m_returnSpeed > 0) {
     SetThink(&CMomentaryRotButton::Return);
-    pev->nextthink = pev->ltime + kWheelStep;
+    SetNextThink(kWheelStep);
     m_direction = -1;
   } else {
     SetThink(nullptr);
@@ -484,7 +484,7 @@ void CMomentaryRotButton::UpdateSelfReturn(float value) {
     return;
   }
   pev->avelocity = pev->movedir * -m_returnSpeed;
-  pev->nextthink = pev->ltime + kWheelStep;
+  SetNextThink(kWheelStep);
 }
 
 // --- env_spark ----------------------------------------------------------------------

@@ -85,7 +85,7 @@ void CBubbling::Spawn() {
     return;
   }
   SetThink(&CBubbling::FizzThink);
-  pev->nextthink = gpGlobals->time + 2.0f;
+  SetNextThink(2.0f);
   m_state = 1;
 }
 
@@ -109,10 +109,10 @@ void CBubbling::Use(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   if (ShouldToggle(type, m_state)) m_state = !m_state;
   if (m_state) {
     SetThink(&CBubbling::FizzThink);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   } else {
     SetThink(nullptr);
-    pev->nextthink = 0;
+    DontThink();
   }
 }
 
@@ -197,7 +197,7 @@ void CGibShooter::Spawn() {
 
 void CGibShooter::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CGibShooter::ShootThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 CGib *CGibShooter::CreateGib() {
@@ -212,7 +212,7 @@ CGib *CGibShooter::CreateGib() {
 }
 
 void CGibShooter::ShootThink() {
-  pev->nextthink = gpGlobals->time + m_flDelay;
+  SetNextThink(m_flDelay);
 
   // The global vectors stand as the last code left them.
   Vector direction = pev->movedir;
@@ -241,10 +241,10 @@ void CGibShooter::ShootThink() {
   if (pev->spawnflags & SF_GIBSHOOTER_REPEATABLE) {
     m_iGibs = m_iGibCapacity;
     SetThink(nullptr);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
   } else {
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
   }
 }
 
@@ -327,7 +327,7 @@ LINK_ENTITY_TO_CLASS(test_effect, CTestEffect)
 
 void CTestEffect::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CTestEffect::TestThink);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   m_flStartTime = gpGlobals->time;
 }
 
@@ -354,7 +354,7 @@ void CTestEffect::TestThink() {
       const float fraction = (gpGlobals->time - m_flBeamTime[i]) / (m_flStartTime + kGrowTime - m_flBeamTime[i]);
       m_pBeam[i]->SetBrightness(UTIL_WholeNumber(255 * fraction));
     }
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
     return;
   }
   for (int i = 0; i < m_iBeam; ++i) UTIL_Remove(m_pBeam[i]);
@@ -455,7 +455,7 @@ void CEnvFunnel::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   g_engfuncs.write_short((pev->spawnflags & SF_FUNNEL_REVERSE) ? 1 : 0);
   g_engfuncs.message_end();
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 // --- env_beverage, item_sodacan --------------------------------------------------------
@@ -514,7 +514,7 @@ void CItemSoda::Spawn() {
   g_engfuncs.set_model(edict(), kCanModel);
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   SetThink(&CItemSoda::CanThink);
-  pev->nextthink = gpGlobals->time + 0.5f;
+  SetNextThink(0.5f);
 }
 
 // Lands first, then can be taken.
@@ -536,5 +536,5 @@ void CItemSoda::CanTouch(CBaseEntity *other) {
   pev->effects = EF_NODRAW;
   SetTouch(nullptr);
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }

@@ -194,7 +194,7 @@ IMPLEMENT_SAVERESTORE(CLaser, CBeam)
 void CLaser::Spawn() {
   if (FStringNull(pev->model)) {
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     return;
   }
   pev->solid = SOLID_NOT;
@@ -259,12 +259,12 @@ void CLaser::TurnOn() {
   pev->effects &= ~EF_NODRAW;
   if (m_pSprite) m_pSprite->TurnOn();
   pev->dmgtime = gpGlobals->time;
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CLaser::TurnOff() {
   pev->effects |= EF_NODRAW;
-  pev->nextthink = 0;
+  DontThink();
   if (m_pSprite) m_pSprite->TurnOff();
 }
 
@@ -290,7 +290,7 @@ void CLaser::StrikeThink() {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, m_firePosition, dont_ignore_monsters, nullptr, &tr);
   FireAtPoint(tr);
-  pev->nextthink = gpGlobals->time + kLaserStrikeInterval;
+  SetNextThink(kLaserStrikeInterval);
 }
 
 // --- env_sprite ------------------------------------------------------------------------
@@ -352,7 +352,7 @@ void CSprite::TurnOn() {
   pev->effects = 0;
   if ((pev->framerate != 0 && m_maxFrame > 1.0f) || (pev->spawnflags & SF_SPRITE_ONCE)) {
     SetThink(&CSprite::AnimateThink);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     m_lastTime = gpGlobals->time;
   }
   pev->frame = 0;
@@ -360,7 +360,7 @@ void CSprite::TurnOn() {
 
 void CSprite::TurnOff() {
   pev->effects = EF_NODRAW;
-  pev->nextthink = 0;
+  DontThink();
 }
 
 void CSprite::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
@@ -385,13 +385,13 @@ void CSprite::Expand(float scaleSpeed, float fadeSpeed) {
   pev->speed = scaleSpeed;
   pev->health = fadeSpeed;
   SetThink(&CSprite::ExpandThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
   m_lastTime = gpGlobals->time;
 }
 
 void CSprite::AnimateThink() {
   Animate(pev->framerate * (gpGlobals->time - m_lastTime));
-  pev->nextthink = gpGlobals->time + kSpriteStep;
+  SetNextThink(kSpriteStep);
   m_lastTime = gpGlobals->time;
 }
 
@@ -401,7 +401,7 @@ void CSprite::AnimateUntilDead() {
     return;
   }
   AnimateThink();
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CSprite::ExpandThink() {
@@ -413,7 +413,7 @@ void CSprite::ExpandThink() {
     UTIL_Remove(this);
     return;
   }
-  pev->nextthink = gpGlobals->time + kSpriteStep;
+  SetNextThink(kSpriteStep);
   m_lastTime = gpGlobals->time;
 }
 
@@ -433,13 +433,13 @@ void CGlow::Spawn() {
   g_engfuncs.precache_model(STRING(pev->model));
   g_engfuncs.set_model(edict(), STRING(pev->model));
   m_maxFrame = LastFrameOf(pev);
-  if (m_maxFrame > 1.0f && pev->framerate != 0) pev->nextthink = gpGlobals->time + kSpriteStep;
+  if (m_maxFrame > 1.0f && pev->framerate != 0) SetNextThink(kSpriteStep);
   m_lastTime = gpGlobals->time;
 }
 
 void CGlow::Think() {
   Animate(pev->framerate * (gpGlobals->time - m_lastTime));
-  pev->nextthink = gpGlobals->time + kSpriteStep;
+  SetNextThink(kSpriteStep);
   m_lastTime = gpGlobals->time;
 }
 

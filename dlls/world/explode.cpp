@@ -69,7 +69,7 @@ void CEnvExplosion::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
     RadiusDamage(pev, pev, static_cast<float>(m_iMagnitude), 0, DMG_BLAST);
 
   SetThink(&CEnvExplosion::Smoke);
-  pev->nextthink = gpGlobals->time + kSmokeDelay;
+  SetNextThink(kSmokeDelay);
 
   if (pev->spawnflags & SF_ENVEXPLOSION_NOSPARKS) return;
   ThrowSparkShowers(pev->origin, tr.fraction != 1.0f ? tr.plane_normal : Vector(0, 0, 0));
@@ -109,7 +109,7 @@ void CShower::Spawn() {
   pev->velocity.z += pev->velocity.z >= 0 ? 200 : -200;
   pev->movetype = MOVETYPE_BOUNCE;
   pev->gravity = 0.5f;
-  pev->nextthink = gpGlobals->time + kSparkStep;
+  SetNextThink(kSparkStep);
   pev->solid = SOLID_NOT;
   g_engfuncs.set_model(edict(), "models/grenade.mdl");
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
@@ -122,7 +122,7 @@ void CShower::Think() {
   UTIL_Sparks(pev->origin);
   pev->speed -= kSparkStep;
   if (pev->speed > 0)
-    pev->nextthink = gpGlobals->time + kSparkStep;
+    SetNextThink(kSparkStep);
   else
     UTIL_Remove(this);
   pev->flags &= ~FL_ONGROUND;

@@ -227,7 +227,7 @@ void CFuncTank::Spawn() {
   g_engfuncs.set_model(edict(), STRING(pev->model));
   m_yawCenter = pev->angles.y;
   m_pitchCenter = pev->angles.x;
-  if (IsActive()) pev->nextthink = pev->ltime + 1.0f;
+  if (IsActive()) SetNextThink(1.0f);
   m_sightOrigin = BarrelPosition();
   // The rate divides time between controlled shots.
   if (m_fireRate <= 0) m_fireRate = 1;
@@ -275,7 +275,7 @@ void CFuncTank::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, 
       StopRotSound();
     } else {
       pev->spawnflags |= SF_TANK_ACTIVE;
-      pev->nextthink = pev->ltime + 0.1f;
+      SetNextThink(0.1f);
       m_fireLast = 0;
     }
     return;
@@ -304,7 +304,7 @@ int CFuncTank::StartControl(CBasePlayer *player) {
   player->pev->weaponmodel = 0;
   player->m_iHideHUD |= HIDEHUD_WEAPONS;
   m_vecControllerUsePos = player->pev->origin;
-  pev->nextthink = pev->ltime + 0.1f;
+  SetNextThink(0.1f);
   return 1;
 }
 
@@ -315,10 +315,10 @@ void CFuncTank::StopControl() {
   if (controller->m_pActiveItem) controller->m_pActiveItem->Deploy();
   ALERT(at_console, "stopped using TANK\n");
   controller->m_iHideHUD &= ~HIDEHUD_WEAPONS;
-  pev->nextthink = 0;
+  DontThink();
   controller->m_pTank = nullptr;
   m_pController = nullptr;
-  if (IsActive()) pev->nextthink = pev->ltime + 1.0f;
+  if (IsActive()) SetNextThink(1.0f);
 }
 
 // A gun the map removes hands its controller his weapons back.
@@ -373,14 +373,14 @@ void CFuncTank::TrackTarget() {
   if (controller) {
     angles = controller->pev->v_angle;
     angles.x = -angles.x;
-    pev->nextthink = pev->ltime + 0.05f;
+    SetNextThink(0.05f);
   } else {
     if (!IsActive()) return;
-    pev->nextthink = pev->ltime + 0.1f;
+    SetNextThink(0.1f);
     target = g_engfuncs.find_client_in_pvs(edict());
     CBaseEntity *player = FNullEnt(target) ? nullptr : FindTarget(CBaseEntity::Instance(target));
     if (!player) {
-      pev->nextthink = pev->ltime + 2.0f;
+      SetNextThink(2.0f);
       return;
     }
     const Vector barrelEnd = BarrelPosition();

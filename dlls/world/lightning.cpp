@@ -76,7 +76,7 @@ void CLightning::Precache() {
 void CLightning::Spawn() {
   if (FStringNull(m_iszSpriteName)) {
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     return;
   }
   pev->solid = SOLID_NOT;
@@ -88,7 +88,7 @@ void CLightning::Spawn() {
     if (!FStringNull(pev->targetname)) SetUse(&CLightning::StrikeUse);
     if (FStringNull(pev->targetname) || (pev->spawnflags & SF_BEAM_STARTON)) {
       SetThink(&CLightning::StrikeThink);
-      pev->nextthink = gpGlobals->time + 1.0f;
+      SetNextThink(1.0f);
     }
     return;
   }
@@ -96,7 +96,7 @@ void CLightning::Spawn() {
   SetThink(nullptr);
   if (pev->dmg > 0) {
     SetThink(&CLightning::DamageThink);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
   if (FStringNull(pev->targetname)) {
     m_active = 1;
@@ -107,7 +107,7 @@ void CLightning::Spawn() {
   } else {
     pev->effects = EF_NODRAW;
     m_active = 0;
-    pev->nextthink = 0;
+    DontThink();
   }
   SetUse(&CLightning::ToggleUse);
 }
@@ -163,20 +163,20 @@ void CLightning::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   if (m_active) {
     m_active = 0;
     pev->effects |= EF_NODRAW;
-    pev->nextthink = 0;
+    DontThink();
     return;
   }
   m_active = 1;
   pev->effects &= ~EF_NODRAW;
   DoSparks(GetStartPos(), GetEndPos());
   if (pev->dmg > 0) {
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     pev->dmgtime = gpGlobals->time;
   }
 }
 
 void CLightning::DamageThink() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   TraceResult tr;
   UTIL_TraceLine(GetStartPos(), GetEndPos(), dont_ignore_monsters, nullptr, &tr);
   BeamDamage(&tr);
@@ -189,7 +189,7 @@ void CLightning::StrikeUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
     SetThink(nullptr);
   } else {
     SetThink(&CLightning::StrikeThink);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
   if (!(pev->spawnflags & SF_LIGHTNING_TOGGLE)) SetUse(nullptr);
 }

@@ -145,7 +145,7 @@ void CMortar::Spawn() {
   pev->solid = SOLID_NOT;
   pev->dmg = 200;
   SetThink(&CMortar::MortarExplode);
-  pev->nextthink = 0;
+  DontThink();
   Precache();
 }
 

@@ -67,7 +67,7 @@ void CMultiSource::KeyValue(KeyValueData *kvd) {
 void CMultiSource::Spawn() {
   pev->movetype = MOVETYPE_NONE;
   pev->solid = SOLID_NOT;
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   pev->spawnflags |= SF_MULTI_INIT;
   SetThink(&CMultiSource::Register);
 }

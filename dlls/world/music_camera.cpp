@@ -61,7 +61,7 @@ class CTargetCDAudio : public CPointEntity {
   void Spawn() override {
     pev->movetype = MOVETYPE_NONE;
     pev->solid = SOLID_NOT;
-    if (pev->scale > 0) pev->nextthink = gpGlobals->time + kCdAudioFirstLook;
+    if (pev->scale > 0) SetNextThink(kCdAudioFirstLook);
   }
   void KeyValue(KeyValueData *kvd) override {
     if (FStrEq(kvd->szKeyName, "radius")) {
@@ -74,7 +74,7 @@ class CTargetCDAudio : public CPointEntity {
   void Think() override {
     CBaseEntity *client = UTIL_PlayerByIndex(1);
     if (!client) return;
-    pev->nextthink = gpGlobals->time + kCdAudioLookInterval;
+    SetNextThink(kCdAudioLookInterval);
     if ((client->pev->origin - pev->origin).Length() <= pev->scale) PlayTrack();
   }
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override { PlayTrack(); }

@@ -215,7 +215,7 @@ void CFuncPlat::HitTop() {
   m_toggle_state = TS_AT_TOP;
   if (!IsTogglePlat()) {
     SetThink(&CFuncPlat::CallGoDown);
-    pev->nextthink = pev->ltime + kPlatReturnDelay;
+    SetNextThink(kPlatReturnDelay);
   }
 }
 
@@ -266,7 +266,7 @@ void CFuncPlatRot::RotMove(const Vector &destAngle, float time) {
     pev->avelocity = delta / time;
   } else {
     pev->avelocity = delta;
-    pev->nextthink = pev->ltime + 1;
+    SetNextThink(1);
   }
 }
 

@@ -39,7 +39,7 @@ class CAutoTrigger : public CBaseDelay {
   static TYPEDESCRIPTION m_SaveData[];
 
   void Spawn() override { Precache(); }
-  void Precache() override { pev->nextthink = gpGlobals->time + 0.1f; }
+  void Precache() override { SetNextThink(0.1f); }
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
@@ -224,7 +224,7 @@ void CMultiManager::ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_
   m_startTime = gpGlobals->time;
   SetUse(nullptr);
   SetThink(&CMultiManager::ManagerThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CMultiManager::ManagerThink() {
@@ -279,7 +279,7 @@ LINK_ENTITY_TO_CLASS(fireanddie, CFireAndDie)
 
 void CFireAndDie::Spawn() { pev->classname = MAKE_STRING("fireanddie"); }
 
-void CFireAndDie::Precache() { pev->nextthink = gpGlobals->time + m_flDelay; }
+void CFireAndDie::Precache() { SetNextThink(m_flDelay); }
 
 // The delay has already passed: the targets fire now.
 void CFireAndDie::Think() {

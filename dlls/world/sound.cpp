@@ -232,14 +232,14 @@ void CAmbientGeneric::Spawn() {
 
   if (FStringNull(pev->message) || !*STRING(pev->message)) {
     ALERT(at_error, "EMPTY AMBIENT AT: %f, %f, %f\n", pev->origin.x, pev->origin.y, pev->origin.z);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
     SetThink(&CBaseEntity::SUB_Remove);
     return;
   }
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_NONE;
   SetThink(&CAmbientGeneric::RampThink);
-  pev->nextthink = 0;
+  DontThink();
   SetUse(&CAmbientGeneric::ToggleUse);
   m_fActive = 0;
   m_fLooping = !(flags & AMBIENT_SOUND_NOT_LOOPING);
@@ -253,7 +253,7 @@ void CAmbientGeneric::Precache() {
   if (!(pev->spawnflags & AMBIENT_SOUND_START_SILENT) && m_fLooping) m_fActive = 1;
   if (m_fActive) {
     Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
 }
 
@@ -312,7 +312,7 @@ void CAmbientGeneric::StepSpinUp() {
     d.spin_up = d.spin_up_save;
     d.spin_down = 0;
     d.pitch_run = std::min(kMaxPitch, d.pitch_start + d.cspin_count * ((kMaxPitch - d.pitch_start) / d.cspin_up));
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
 }
 
@@ -339,7 +339,7 @@ void CAmbientGeneric::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, flo
       m_dpv.spin_up = 0;
       m_dpv.fade_out = m_dpv.fade_out_save;
       m_dpv.fade_in = 0;
-      pev->nextthink = gpGlobals->time + 0.1f;
+      SetNextThink(0.1f);
     } else {
       StopSound();
     }
@@ -353,7 +353,7 @@ void CAmbientGeneric::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, flo
   }
   InitModulationParms();
   Play(m_dpv.vol * 0.01f, m_flAttenuation, 0, m_dpv.pitch);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 }
 
 // One step of a ramp of pitch or volume: up toward its running value or down;
@@ -448,7 +448,7 @@ void CAmbientGeneric::RampThink() {
     if (pitch == PITCH_NORM) pitch = PITCH_NORM + 1;
     Play(vol * 0.01f, m_flAttenuation, flags, pitch);
   }
-  pev->nextthink = gpGlobals->time + kRampInterval;
+  SetNextThink(kRampInterval);
 }
 
 // --- env_sound -----------------------------------------------------------------------
@@ -517,7 +517,7 @@ void CEnvSound::Think() {
   constexpr float kFar = 0.75f;
   CBaseEntity *client = CBaseEntity::Instance(g_engfuncs.find_client_in_pvs(edict()));
   if (!client || !client->IsPlayer() || FNullEnt(client->edict())) {
-    pev->nextthink = gpGlobals->time + kFar;
+    SetNextThink(kFar);
     return;
   }
   CBasePlayer *player = static_cast<CBasePlayer *>(client);
@@ -525,14 +525,14 @@ void CEnvSound::Think() {
 
   if (player->m_pentSoundRoom == edict()) {
     if (player->m_flSoundRoomType == 0 || player->m_flSoundRoomRange == 0) {
-      pev->nextthink = gpGlobals->time + kFar;
+      SetNextThink(kFar);
     } else if (InRange(player, &range)) {
       player->m_flSoundRoomRange = range;
-      pev->nextthink = gpGlobals->time + kNear;
+      SetNextThink(kNear);
     } else {
       player->m_flSoundRoomType = 0;
       player->m_flSoundRoomRange = 0;
-      pev->nextthink = gpGlobals->time + kFar;
+      SetNextThink(kFar);
     }
     return;
   }
@@ -543,7 +543,7 @@ void CEnvSound::Think() {
     player->m_flSoundRoomRange = range;
     SendRoomType(player);
   }
-  pev->nextthink = gpGlobals->time + kNear;
+  SetNextThink(kNear);
 }
 
 // --- speaker -------------------------------------------------------------------------
@@ -599,14 +599,14 @@ void CSpeaker::KeyValue(KeyValueData *kvd) {
 void CSpeaker::Spawn() {
   if (m_preset == 0 && (FStringNull(pev->message) || !*STRING(pev->message))) {
     ALERT(at_error, "SPEAKER with no Level/Sentence! at: %f, %f, %f\n", pev->origin.x, pev->origin.y, pev->origin.z);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
     SetThink(&CBaseEntity::SUB_Remove);
     return;
   }
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_NONE;
   SetThink(&CSpeaker::SpeakerThink);
-  pev->nextthink = 0;
+  DontThink();
   SetUse(&CSpeaker::ToggleUse);
   Precache();
 }
@@ -631,7 +631,7 @@ void CSpeaker::SpeakerThink() {
   const char *name = Announcement();
   if (name[0] == '!') {
     UTIL_EmitAmbientSound(ENT(pev), pev->origin, name, volume, kSpeakerAttenuation, 0, PITCH_NORM);
-    pev->nextthink = 0;
+    DontThink();
     return;
   }
   if (SENTENCEG_PlayRndSz(ENT(pev), name, volume, kSpeakerAttenuation, 0, PITCH_NORM) < 0)

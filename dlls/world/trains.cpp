@@ -166,7 +166,7 @@ void CFuncTrain::Activate() {
   m_pevCurrentTarget = corner;
   UTIL_SetOrigin(pev, corner->origin - BoxCentreOffset(pev));
   if (FStringNull(pev->targetname)) {
-    pev->nextthink = pev->ltime + kFirstThink;
+    SetNextThink(kFirstThink);
     SetThink(&CFuncTrain::Next);
   } else {
     pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
@@ -223,11 +223,11 @@ void CFuncTrain::Wait() {
   if ((corner && (corner->spawnflags & SF_CORNER_WAITFORTRIG)) || (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER)) {
     pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
     PlayStopSounds();
-    pev->nextthink = 0;
+    DontThink();
     return;
   }
   if (m_flWait != 0) {
-    pev->nextthink = pev->ltime + m_flWait;
+    SetNextThink(m_flWait);
     PlayStopSounds();
     SetThink(&CFuncTrain::Next);
     return;
@@ -244,7 +244,7 @@ void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
   pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
   // Started again, it heads for the corner it was travelling to.
   if (pev->enemy) pev->target = pev->enemy->v.targetname;
-  pev->nextthink = 0;
+  DontThink();
   pev->velocity = Vector(0, 0, 0);
   if (!FStringNull(pev->noise1))
     EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise1), m_volume, kMoverAttenuation, 0, PITCH_NORM);
@@ -260,12 +260,12 @@ void CFuncTrain::OverrideReset() {
   if (pev->velocity == Vector(0, 0, 0) || pev->nextthink == 0) return;
   pev->target = pev->message;
   if (!GetNextTarget()) {
-    pev->nextthink = 0;
+    DontThink();
     pev->velocity = Vector(0, 0, 0);
     return;
   }
   SetThink(&CFuncTrain::Next);
-  pev->nextthink = pev->ltime + kFirstThink;
+  SetNextThink(kFirstThink);
 }
 
 // --- func_tracktrain -------------------------------------------------------------------
@@ -690,7 +690,7 @@ void CGunTarget::Spawn() {
   pev->max_health = pev->health;
   if (pev->spawnflags & SF_GUNTARGET_START_ON) {
     SetThink(&CGunTarget::Start);
-    pev->nextthink = pev->ltime + kGunTargetStartDelay;
+    SetNextThink(kGunTargetStartDelay);
   }
 }
 
@@ -748,12 +748,12 @@ void CGunTarget::Wait() {
     return;
   }
   SetThink(&CGunTarget::Next);
-  pev->nextthink = pev->ltime + m_flWait;
+  SetNextThink(m_flWait);
 }
 
 void CGunTarget::Stop() {
   pev->velocity = Vector(0, 0, 0);
-  pev->nextthink = 0;
+  DontThink();
   pev->takedamage = DAMAGE_NO;
 }
 

@@ -113,11 +113,11 @@ void CBaseTrigger::ActivateMultiTrigger(CBaseEntity *activator) {
 
   if (m_flWait > 0) {
     SetThink(&CBaseTrigger::MultiWaitOver);
-    pev->nextthink = gpGlobals->time + m_flWait;
+    SetNextThink(m_flWait);
   } else {
     SetTouch(nullptr);
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
 }
 
@@ -264,7 +264,7 @@ void CTriggerHurt::RadiationThink() {
     const float range = (mine - theirs).Length();
     if (player->m_flGeigerRange >= range) player->m_flGeigerRange = range;
   }
-  pev->nextthink = gpGlobals->time + kRadiationInterval;
+  SetNextThink(kRadiationInterval);
 }
 
 // --- trigger_changetarget: what both code lines share --------------------------------
