@@ -62,7 +62,11 @@ const char kUsage[] =
     "  (no options)    the report window in the terminal; type help for its commands\n"
     "  --print         write the report to standard output and end\n"
     "  --script FILE   run the window's commands from FILE instead of a person\n"
-    "  --help          this text\n";
+    "  --help          this text\n"
+    "On Linux the lines are read as a Mac with this processor family would\n"
+    "report them: any 64-bit x86 processor, AMD's too, reads as \"64-bit capable\n"
+    "Intel\" (the README says how each line is read). Tarnwick is the name of\n"
+    "this port of Veltane.\n";
 
 }  // namespace
 

@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench_progress.h"
 #include "host.h"
 #include "support/test_graph.h"
 
@@ -130,14 +132,24 @@ void BM_LoadGraphFile(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadGraphFile)->Arg(0)->Arg(1);
 
+// The whole routing table of the 1,024-node grid, as a level's first load
+// computes it: a route from every node to every other, for every hull and
+// capability. It runs for a while without a word, so it says what it does.
 void BM_ComputeStaticRoutes(benchmark::State &state) {
   Map &map = TheMap();
+  BenchProgress progress("static routes of a " + std::to_string(WorldGraph.m_cNodes) +
+                             "-node graph (every node to every other, per hull)",
+                         static_cast<int>(state.max_iterations));
   for (auto _ : state) {
     state.PauseTiming();
     map.Restore();
     WorldGraph.m_fStaticRoutes = 0;
+    progress.Begin();
     state.ResumeTiming();
     WorldGraph.ComputeStaticRoutingTables();
+    state.PauseTiming();
+    progress.End(std::to_string(WorldGraph.m_nRouteBytes) + " route bytes");
+    state.ResumeTiming();
   }
   state.counters["route_bytes"] = WorldGraph.m_nRouteBytes;
 }

@@ -1,7 +1,7 @@
 // Extraction of a mod-like archive (about 3,000 files, 300 MB unpacked: small
 // text files, incompressible models and sounds, half-compressible maps), as
 // zip beside `unzip` and as a solid LZMA2 7z beside `7zz x -mmt1`, all from a
-// warm page cache into folders under /tmp, wall-clock time. After the timed
+// warm page cache into folders of the build tree, wall-clock time. After the timed
 // runs a summary gives each ratio and the peak resident memory of each
 // extractor (measured in a child process of its own).
 //
@@ -33,8 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Cached between runs: the data and both archives take a minute to make.
-const std::string kWork = "/tmp/qv-archive-bench-v1";
+// Cached between runs in the build tree (about 640 MB): the data and both
+// archives take a minute to make.
+const std::string kWork = VT_BINARY_DIR "/bench-data/qv-archive-bench-v1";
 const std::string kSource = kWork + "/src";
 const std::string kZip = kWork + "/mod.zip";
 const std::string k7z = kWork + "/mod.7z";
@@ -344,8 +345,8 @@ void qv_print_ratio(const char *label, const std::string &ours, const std::strin
   const auto a = g_seconds.find(ours);
   const auto b = g_seconds.find(theirs);
   if (a == g_seconds.end() || b == g_seconds.end() || a->second <= 0 || b->second <= 0) return;
-  std::printf("%-4s ours %.3f s, peer %.3f s: speed ratio ours/peer %.2f", label, a->second, b->second,
-              b->second / a->second);
+  std::printf("%-4s ours %.3f s, peer %.3f s: time ratio ours/peer %.2f", label, a->second, b->second,
+              a->second / b->second);
   if (bytes != 0) std::printf(" (ours %.1f MB/s, peer %.1f MB/s)", bytes / a->second / 1e6, bytes / b->second / 1e6);
   std::printf("\n");
 }
@@ -372,6 +373,7 @@ int main(int argc, char **argv) {
   QVSummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("time ratios are ours / peer's: below 1, ours is faster\n");
   qv_print_ratio("zip", "BM_ZipQVExtractArchive", "BM_ZipUnzip");
   qv_print_ratio("7z", "BM_7zQVExtractArchive", "BM_7z7zz");
   qv_print_ratio("lzma2 raw", "BM_Lzma2RawQV", "BM_Lzma2RawLiblzma", kSampleSize);

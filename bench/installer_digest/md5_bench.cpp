@@ -1,6 +1,7 @@
 // MD5 throughput on a 256 MiB file: the installer's file digest beside the
 // system's md5sum on the same file in the same run (both from a warm page
-// cache, wall-clock time), plus the in-memory transform alone.
+// cache, wall-clock time), plus the in-memory transform alone. The summary
+// gives the time ratio ours / md5sum, as the other comparisons do.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,20 @@ void BM_MD5Update(benchmark::State &state) {
 }
 BENCHMARK(BM_MD5Update)->Arg(64)->Arg(1 << 20);
 
+// Each benchmark's wall time per iteration, for the summary.
+std::map<std::string, double> g_seconds;
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs)
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        g_seconds[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -107,8 +123,16 @@ int main(int argc, char **argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   unlink(g_path.c_str());
+  const auto mine = g_seconds.find("BM_QVFileMD5Progress");
+  const auto peer = g_seconds.find("BM_Md5sum");
+  if (mine != g_seconds.end() && peer != g_seconds.end() && mine->second > 0 && peer->second > 0)
+    std::printf("256 MiB file: ours %.3f s (%.0f MB/s), md5sum %.3f s (%.0f MB/s): time ratio ours/md5sum %.2f "
+                "(below 1, ours is faster)\n",
+                mine->second, kFileSize / 1e6 / mine->second, peer->second, kFileSize / 1e6 / peer->second,
+                mine->second / peer->second);
   return 0;
 }

@@ -109,11 +109,12 @@ void printComparison(const char *label, const std::string &what) {
   const auto theirs = gBest.find("curl " + what);
   if (ours == gBest.end() || theirs == gBest.end() || theirs->second.seconds <= 0) return;
   const double gigabytes = kFileBytes / 1e9;
-  std::printf("%-30s QVDownload %6.2f s (%4.0f MB/s), curl %6.2f s (%4.0f MB/s): time ratio %.3f; "
-              "CPU s/GB QVDownload %.2f, curl %.2f\n",
+  std::printf("%-30s QVDownload %6.2f s (%4.0f MB/s), curl %6.2f s (%4.0f MB/s): time ratio ours/curl %.3f; "
+              "CPU s/GB QVDownload %.2f, curl %.2f: CPU ratio ours/curl %.2f\n",
               label, ours->second.seconds, kFileBytes / 1e6 / ours->second.seconds, theirs->second.seconds,
               kFileBytes / 1e6 / theirs->second.seconds, ours->second.seconds / theirs->second.seconds,
-              ours->second.cpuSeconds / gigabytes, theirs->second.cpuSeconds / gigabytes);
+              ours->second.cpuSeconds / gigabytes, theirs->second.cpuSeconds / gigabytes,
+              theirs->second.cpuSeconds > 0 ? ours->second.cpuSeconds / theirs->second.cpuSeconds : 0.0);
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\n512 MiB, best of 3 each:\n");
+  std::printf("\n512 MiB, best of 3 each; ratios are ours / curl's: below 1, ours is faster or cheaper:\n");
   printComparison("HTTPS at 125 MB/s (goal 1.05):", "https paced");
   printComparison("HTTPS loopback, unpaced:", "https");
   printComparison("HTTP loopback, unpaced:", "http");
