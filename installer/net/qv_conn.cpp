@@ -328,6 +328,18 @@ std::string startTls(QVConn *conn, const std::string &host, const std::string &c
   return std::string();
 }
 
+// The connected socket becomes the connection: at once in plain text, after
+// the handshake with TLS. A failed handshake closes everything.
+QVConn *startOn(QVConn *conn, const std::string &host, bool tls, const std::string &caBundlePath,
+                std::string *error) {
+  if (!tls) return conn;
+  const std::string failure = startTls(conn, host, caBundlePath);
+  if (failure.empty()) return conn;
+  QVConnClose(conn);
+  *error = failure;
+  return nullptr;
+}
+
 }  // namespace
 
 QVConn *QVConnOpen(const std::string &host, int port, bool tls, const std::string &caBundlePath, std::string *error,
@@ -347,13 +359,20 @@ QVConn *QVConnOpen(const std::string &host, int port, bool tls, const std::strin
   // Requests are small and sent in one go: do not hold them back.
   const int on = 1;
   setsockopt(conn->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  if (!tls) return conn;
+  return startOn(conn, host, tls, caBundlePath, error);
+}
 
-  const std::string failure = startTls(conn, host, caBundlePath);
-  if (failure.empty()) return conn;
-  QVConnClose(conn);
-  *error = failure;
-  return nullptr;
+QVConn *QVConnOverSocket(int socket, const std::string &host, bool tls, const std::string &caBundlePath,
+                         std::string *error, const QVConnTimeouts &timeouts) {
+  QVConn *conn = new (std::nothrow) QVConn();
+  if (conn == nullptr) {
+    close(socket);
+    *error = "out of memory";
+    return nullptr;
+  }
+  conn->ioTimeoutMs = timeouts.ioMs;
+  conn->socket = socket;
+  return startOn(conn, host, tls, caBundlePath, error);
 }
 
 void QVConnClose(QVConn *conn) {

@@ -20,6 +20,10 @@ struct QVConnTimeouts {
 // The open connection, or nullptr with *error set to a text fit for the log.
 QVConn *QVConnOpen(const std::string &host, int port, bool tls, const std::string &caBundlePath, std::string *error,
                    const QVConnTimeouts &timeouts = QVConnTimeouts());
+// The same over a socket already connected to `host` (the connection owns it
+// from here on, and closes it on failure too).
+QVConn *QVConnOverSocket(int socket, const std::string &host, bool tls, const std::string &caBundlePath,
+                         std::string *error, const QVConnTimeouts &timeouts = QVConnTimeouts());
 // Ends TLS with a close notification, frees everything; nullptr is allowed.
 void QVConnClose(QVConn *conn);
 // Bytes read, 0 at the end of the stream, -1 on an error, a time-out or no connection.

@@ -123,11 +123,13 @@ std::string QVOriginServer::url(const std::string &listener, const std::string &
   return prefix + std::to_string(port(listener)) + path;
 }
 
-std::vector<std::string> QVOriginServer::requestsFor(const std::string &path) const {
+size_t QVOriginServer::logMark() const { return QVReadFileBytes(m_log).size(); }
+
+std::vector<std::string> QVOriginServer::requestsFor(const std::string &path, size_t mark) const {
   const std::vector<uint8_t> bytes = QVReadFileBytes(m_log);
   const std::string text(bytes.begin(), bytes.end());
   std::vector<std::string> found;
-  size_t at = 0;
+  size_t at = mark;
   while (at < text.size()) {
     const size_t lineEnd = text.find('\n', at);
     if (lineEnd == std::string::npos || text.compare(at, 8, "REQUEST ") != 0) break;

@@ -25,8 +25,11 @@ class QVOriginServer {
   int port(const std::string &listener) const;
   // "http://127.0.0.1:P/path" for the plain listener, "https://localhost:P/path" for TLS ones.
   std::string url(const std::string &listener, const std::string &path) const;
-  // The raw request heads received so far whose request line names `path`.
-  std::vector<std::string> requestsFor(const std::string &path) const;
+  // The raw request heads received so far whose request line names `path`,
+  // from `mark` on (a logMark() taken earlier): the origin is shared by the
+  // tests of a suite, which run in any order.
+  std::vector<std::string> requestsFor(const std::string &path, size_t mark = 0) const;
+  size_t logMark() const;
 
   static std::string caDir();
   static std::string caFile(const std::string &name) { return caDir() + "/" + name; }

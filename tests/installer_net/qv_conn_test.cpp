@@ -128,6 +128,7 @@ TEST(QVConn, NoConnection) {
 using QVTlsTest = QVOriginTest;
 
 TEST_F(QVTlsTest, DownloadsOverVerifiedTls) {
+  const size_t mark = server().logMark();
   struct Case {
     const char *listener;
     const char *suitePrefix;
@@ -149,7 +150,7 @@ TEST_F(QVTlsTest, DownloadsOverVerifiedTls) {
     EXPECT_EQ(logs[0], "connecting to localhost:" + std::to_string(server().port(c.listener)) + " over https");
     EXPECT_EQ(logs[1].rfind(std::string("  TLS established, ") + c.suitePrefix, 0), 0u) << logs[1];
   }
-  const std::vector<std::string> requests = server().requestsFor("/file/70000");
+  const std::vector<std::string> requests = server().requestsFor("/file/70000", mark);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_NE(requests[0].find("\r\nHost: localhost\r\n"), std::string::npos);
 }

@@ -31,11 +31,12 @@ size_t countLogsStartingWith(const QVRecordingSink &sink, const std::string &pre
 }
 
 TEST_F(QVDownloadTest, SendsTheRequestByteForByte) {
+  const size_t mark = server().logMark();
   const std::string path = m_dir.file("a.zip");
   std::string error;
   ASSERT_TRUE(downloader(&m_sink)->fetchOneURL(http("/file/1000"), path, &error)) << error;
   EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(1000));
-  const std::vector<std::string> fresh = server().requestsFor("/file/1000");
+  const std::vector<std::string> fresh = server().requestsFor("/file/1000", mark);
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0], std::string("GET /file/1000 ") + kRequestHead + "\r\n");
   EXPECT_EQ(m_sink.logs(), std::vector<std::string>{"connecting to 127.0.0.1:" + portText("http", server())});
@@ -45,7 +46,7 @@ TEST_F(QVDownloadTest, SendsTheRequestByteForByte) {
   QVWriteFileBytes(resumed, QVPatternBytes(999));
   QVRecordingSink sink;
   ASSERT_TRUE(downloader(&sink)->fetchOneURL(http("/file/1001"), resumed, &error)) << error;
-  const std::vector<std::string> ranged = server().requestsFor("/file/1001");
+  const std::vector<std::string> ranged = server().requestsFor("/file/1001", mark);
   ASSERT_EQ(ranged.size(), 1u);
   EXPECT_EQ(ranged[0], std::string("GET /file/1001 ") + kRequestHead + "Range: bytes=999-\r\n\r\n");
   EXPECT_EQ(QVReadFileBytes(resumed), QVPatternBytes(1001));
