@@ -115,8 +115,12 @@ class Server {
         }
         case kAlert: {
           const uint8_t level = next() % 3;  // 0 is no level at all
-          if (mbedtls_ssl_send_alert_message(&m_ssl, level, next()) != 0) return;
-          if (level != MBEDTLS_SSL_ALERT_LEVEL_WARNING) m_broken = true;
+          const uint8_t description = next();
+          if (mbedtls_ssl_send_alert_message(&m_ssl, level, description) != 0) return;
+          // A warning whose description is close_notify is the close notification itself.
+          if (level == MBEDTLS_SSL_ALERT_LEVEL_WARNING && description == MBEDTLS_SSL_ALERT_MSG_CLOSE_NOTIFY)
+            m_notified = true;
+          if (level != MBEDTLS_SSL_ALERT_LEVEL_WARNING || m_notified) m_broken = true;
           break;
         }
         case kCloseNotify:
