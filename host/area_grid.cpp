@@ -40,6 +40,7 @@ void AreaGrid::reset(int entity_count) {
   places_.assign(static_cast<size_t>(entity_count), Place{});
   seen_.assign(static_cast<size_t>(entity_count), 0);
   query_ = 0;
+  ++changes_;
 }
 
 void AreaGrid::addTo(int index, const Place &place) {
@@ -70,8 +71,10 @@ void AreaGrid::removeFrom(int index, const Place &place) {
     for (int x = place.x0; x <= place.x1; ++x) drop(cell(layer, x, y));
 }
 
-void AreaGrid::link(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer) {
+void AreaGrid::link(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer,
+                    const Vector *reach_min, const Vector *reach_max) {
   if (index < 0 || static_cast<size_t>(index) >= places_.size()) return;
+  ++changes_;
   Place next;
   next.linked = true;
   next.layer = layer;
@@ -79,16 +82,31 @@ void AreaGrid::link(int index, const Vector &origin, const Vector &mins, const V
   next.mins = mins;
   next.maxs = maxs;
   // The box as the trace computes it, in float; a box turned inside out is
-  // met over the range its corners span.
+  // met over the range its corners span. A NaN corner makes the range NaN.
   const Vector a = origin + mins, b = origin + maxs;
-  const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
-  const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+  double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+  double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+  if (reach_min && reach_max) {
+    next.reaches = true;
+    next.reach_min = *reach_min;
+    next.reach_max = *reach_max;
+    const auto widen = [](double &lo, double &hi, float p, float q) {
+      if (std::isnan(p) || std::isnan(q)) {
+        lo = hi = NAN;
+        return;
+      }
+      lo = std::min({lo, static_cast<double>(p), static_cast<double>(q)});
+      hi = std::max({hi, static_cast<double>(p), static_cast<double>(q)});
+    };
+    widen(lo_x, hi_x, reach_min->x, reach_max->x);
+    widen(lo_y, hi_y, reach_min->y, reach_max->y);
+  }
   if (Placeable(lo_x) && Placeable(hi_x) && Placeable(lo_y) && Placeable(hi_y)) {
     next.x0 = CellOf(lo_x);
     next.x1 = CellOf(hi_x);
     next.y0 = CellOf(lo_y);
     next.y1 = CellOf(hi_y);
-    next.large = next.x1 - next.x0 >= kMostCellsPerSide || next.y1 - next.y0 >= kMostCellsPerSide;
+    next.large = next.x1 - next.x0 >= most_cells_per_side_ || next.y1 - next.y0 >= most_cells_per_side_;
   } else {
     next.large = true;
   }
@@ -108,14 +126,18 @@ void AreaGrid::unlink(int index) {
   Place &place = places_[static_cast<size_t>(index)];
   if (place.linked) removeFrom(index, place);
   place = Place{};
+  ++changes_;
 }
 
-bool AreaGrid::linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs,
-                        unsigned layer) const {
+bool AreaGrid::linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer,
+                        const Vector *reach_min, const Vector *reach_max) const {
   if (index < 0 || static_cast<size_t>(index) >= places_.size()) return false;
   const Place &place = places_[static_cast<size_t>(index)];
   // Compared by bits: a NaN coordinate is as linked when it was linked so.
   auto same = [](const Vector &p, const Vector &q) { return std::memcmp(&p, &q, sizeof(Vector)) == 0; };
+  const bool reaches = reach_min && reach_max;
+  if (place.reaches != reaches || (reaches && !(same(place.reach_min, *reach_min) && same(place.reach_max, *reach_max))))
+    return false;
   return place.linked && place.layer == layer && same(place.origin, origin) && same(place.mins, mins) && same(place.maxs, maxs);
 }
 

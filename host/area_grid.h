@@ -23,18 +23,27 @@ class AreaGrid {
   // plane, boxes beyond it fall into the border cells.
   static constexpr float kCellSize = 128;
   static constexpr int kCells = 128;
-  // A box reaching more cells than this on a side is kept with the large ones.
+  // A box reaching more cells than this on a side is kept with the large ones
+  // (by default; boxes that never move may take more cells).
   static constexpr int kMostCellsPerSide = 8;
+  explicit AreaGrid(int most_cells_per_side = kMostCellsPerSide) : most_cells_per_side_(most_cells_per_side) {}
   // The layers: brush entities (solid as the map's brushes), everything else.
   static constexpr unsigned kBrushes = 1, kOthers = 2;
 
   // Forgets every entity; slots 0 .. entity_count - 1 may then be linked.
   void reset(int entity_count);
-  // Puts the entity at its box, moving it from where it was.
-  void link(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer);
+  // Puts the entity at its box, moving it from where it was. An entity may
+  // reach beyond its box (the absolute box the game keeps for touching, `reach`
+  // absmin..absmax): it is then kept in the cells of both.
+  void link(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer,
+            const Vector *reach_min = nullptr, const Vector *reach_max = nullptr);
   void unlink(int index);
-  // Whether the entity is linked with exactly this box, in this layer.
-  bool linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer) const;
+  // Whether the entity is linked with exactly this box and reach, in this layer.
+  bool linkedAs(int index, const Vector &origin, const Vector &mins, const Vector &maxs, unsigned layer,
+                const Vector *reach_min = nullptr, const Vector *reach_max = nullptr) const;
+  // Counts every link, unlink and reset: a caller that let other code run
+  // between queries sees whether anything moved meanwhile.
+  uint32_t changes() const { return changes_; }
 
   // Calls visit(index) once for every entity of the layers whose linked box
   // a box of extent mins..maxs swept from start to end may meet, nearest
@@ -78,6 +87,8 @@ class AreaGrid {
     unsigned layer = kOthers;
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // cell range, inclusive
     Vector origin, mins, maxs;               // as linked
+    bool reaches = false;
+    Vector reach_min, reach_max;
   };
   static int LayerIndex(unsigned layer) { return layer == kBrushes ? 0 : 1; }
   std::vector<int> &cell(int layer, int x, int y) {
@@ -92,6 +103,8 @@ class AreaGrid {
   std::vector<Place> places_;
   std::vector<uint32_t> seen_;  // the query that last took each entity
   uint32_t query_ = 0;
+  uint32_t changes_ = 0;
+  int most_cells_per_side_;
 };
 
 template <class Visit>
@@ -104,6 +117,15 @@ bool AreaGrid::query(const Vector &start, const Vector &end, const Vector &mins,
   if (first_layer > last_layer) return true;
   PlaneSweep w;
   if (!begin(start, end, mins, maxs, w)) return false;
+  // A sweep within one cell (a short step, a point) meets that cell's
+  // entities and the large ones, each listed once.
+  if (w.x0 == w.x1 && w.y0 == w.y1) {
+    for (int layer = first_layer; layer <= last_layer; ++layer) {
+      for (int index : large_[layer]) visit(index);
+      for (int index : cell(layer, w.x0, w.y0)) visit(index);
+    }
+    return true;
+  }
   for (int layer = first_layer; layer <= last_layer; ++layer)
     for (int index : large_[layer])
       if (fresh(index)) visit(index);

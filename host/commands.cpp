@@ -88,6 +88,7 @@ std::vector<edict_t *> Host::addSolidEntities(MoveWorld &world, const edict_t *p
   std::vector<edict_t *> physents{&edicts_[0]};
   playermove_s &s = world.State();
   s.physics_entity_count = 1;
+  world.ClearEntityBoxes();
   for (int i = 1; i < config_.max_entities && s.physics_entity_count < PM_MAX_PHYSENTS; ++i) {
     edict_t *e = &edicts_[i];
     // What the player owns (his bolts, his grenades) flies through him, as on the engine.
@@ -96,9 +97,7 @@ std::vector<edict_t *> Host::addSolidEntities(MoveWorld &world, const edict_t *p
     const bool box = e->v.solid == kSolidBbox || e->v.solid == kSolidSlideBox;
     if (!brush && !box) continue;
     const int index = world.AddEntity(box && i <= globals_.max_clients, brush);
-    const Vector mins = e->v.origin + e->v.mins;
-    const Vector maxs = e->v.origin + e->v.maxs;
-    world.AddBox(mins.x, mins.y, mins.z, maxs.x, maxs.y, maxs.z, -2, index);
+    world.AddEntityBox(e->v.origin + e->v.mins, e->v.origin + e->v.maxs, index);
     physents.push_back(e);
   }
   return physents;
@@ -156,7 +155,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   game_.PlayerPreThink(e);
 
   ToState(e->v, s);
-  const size_t ownBoxes = worldBoxes.size();
+  world.indexed = indexedTraces;
   const std::vector<edict_t *> physents = addSolidEntities(world, e);
   for (size_t i = 1; i < physents.size() && s.ground_entity == 0; ++i)
     if (physents[i] == e->v.groundentity) s.ground_entity = static_cast<int>(i);
@@ -168,7 +167,7 @@ void Host::runCommand(int slot, const usercmd_s &cmd) {
   std::snprintf(s.physics_info, sizeof(s.physics_info), "%s", clients_[static_cast<size_t>(slot)].physics);
   s.cmd = cmd;
   game_.PM_Move(&s, 1);
-  worldBoxes.resize(ownBoxes);
+  world.ClearEntityBoxes();
   FromState(s, cmd, e->v);
   TakeView(s, cmd, e->v);
   const bool grounded = s.ground_entity >= 0 && static_cast<size_t>(s.ground_entity) < physents.size();

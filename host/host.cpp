@@ -556,12 +556,23 @@ unsigned AreaLayer(const edict_t &e) {
 }
 }  // namespace
 
-void Host::placeInArea(edict_t *e) { areas.link(indexOf(e), e->v.origin, e->v.mins, e->v.maxs, AreaLayer(*e)); }
+// An entity with a game object is kept where its box and its absolute box
+// reach: traces meet the one, triggers are touched through the other.
+void Host::placeInArea(edict_t *e) {
+  const entvars_t &v = e->v;
+  const bool reaches = e->private_data != nullptr;
+  areas.link(indexOf(e), v.origin, v.mins, v.maxs, AreaLayer(*e), reaches ? &v.absmin : nullptr,
+             reaches ? &v.absmax : nullptr);
+}
 
 void Host::relinkMoved() {
   for (int i = 1; i < config_.max_entities; ++i) {
     edict_t &e = edicts_[i];
-    if (!e.free && !areas.linkedAs(i, e.v.origin, e.v.mins, e.v.maxs, AreaLayer(e))) placeInArea(&e);
+    if (e.free) continue;
+    const bool reaches = e.private_data != nullptr;
+    if (!areas.linkedAs(i, e.v.origin, e.v.mins, e.v.maxs, AreaLayer(e), reaches ? &e.v.absmin : nullptr,
+                        reaches ? &e.v.absmax : nullptr))
+      placeInArea(&e);
   }
 }
 
@@ -730,11 +741,8 @@ bool Host::pushMove(edict_t *e, float move_time) {
     carried.emplace_back(other, other->v.origin);
     other->v.origin = other->v.origin + move;
     linkEntity(other);
-    bool held = move == Vector(0, 0, 0) || EntitiesOverlap(e, other);
-    for (const WorldBox &box : worldBoxes)
-      held = held || (box.contents == kContentsSolid &&
-                      BoxesOverlap(other->v.origin + other->v.mins, other->v.origin + other->v.maxs, box.mins,
-                                   box.maxs));
+    const bool held = move == Vector(0, 0, 0) || EntitiesOverlap(e, other) ||
+                      inSolidWorldBox(other->v.origin + other->v.mins, other->v.origin + other->v.maxs);
     if (held) blocker = other;
   }
   if (!blocker) return true;
@@ -750,6 +758,22 @@ bool Host::pushMove(edict_t *e, float move_time) {
   return false;
 }
 
+// Whether the box mins..maxs reaches into a solid box of the world (touching
+// its faces is not).
+bool Host::inSolidWorldBox(const Vector &mins, const Vector &maxs) const {
+  const WorldBoxes &boxes = worldBoxes;
+  bool inside = false;
+  const auto test = [&](int i) {
+    const WorldBox &box = boxes[static_cast<size_t>(i)];
+    inside = inside || (box.contents == kContentsSolid && BoxesOverlap(mins, maxs, box.mins, box.maxs));
+  };
+  constexpr float kWhole = 1;
+  const Vector at(0, 0, 0);
+  if (!indexedTraces || !boxes.query(at, at, mins, maxs, WorldBoxes::kSolid, kWhole, test))
+    for (size_t i = 0; i < boxes.size(); ++i) test(static_cast<int>(i));
+  return inside;
+}
+
 // What stands on a pusher goes along with the linear part of its move,
 // unless that would put it into a solid world box.
 void Host::carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pair<edict_t *, Vector>> &carried) {
@@ -761,10 +785,7 @@ void Host::carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pai
         !(rider->v.flags & kFlagOnGround))
       continue;
     const Vector to = rider->v.origin + move;
-    bool stuck = false;
-    for (const WorldBox &box : worldBoxes)
-      stuck = stuck || (box.contents == kContentsSolid &&
-                        BoxesOverlap(to + rider->v.mins, to + rider->v.maxs, box.mins, box.maxs));
+    const bool stuck = inSolidWorldBox(to + rider->v.mins, to + rider->v.maxs);
     if (stuck) continue;
     carried.emplace_back(rider, rider->v.origin);
     rider->v.origin = to;

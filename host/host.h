@@ -20,6 +20,7 @@
 #include "map_file.h"
 #include "snapshots.h"
 #include "studio_builder.h"
+#include "world_boxes.h"
 
 struct playermove_s;
 
@@ -37,23 +38,6 @@ struct HostConfig {
   size_t string_region_bytes = 16u << 20;
   uint32_t seed = 1;
   bool echo = false;  // print alerts and console lines to stderr as they come
-};
-
-// A box of the world. Solid boxes stop traces; liquid ones (water -3, slime -4,
-// lava -5) only give their contents to points and trace ends. For the
-// movement code a box also names the physics entity it belongs to, its
-// surface texture, and may be cut by one more plane (a slope: points with
-// dot(cut_normal, p) > cut_distance lie outside); the game's own traces see
-// the whole box.
-struct WorldBox {
-  Vector mins;
-  Vector maxs;
-  int contents = -2;
-  int entity = 0;
-  std::string texture = "concrete";
-  bool has_cut = false;
-  Vector cut_normal{0, 0, 0};
-  float cut_distance = 0;
 };
 
 struct Alert {
@@ -152,10 +136,10 @@ class Host {
   std::deque<int> scriptedDropToFloor;
 
   // The world that traces and point contents see, besides the brush entities.
-  std::vector<WorldBox> worldBoxes;
-  // The entities by place and kind, as last linked (and as found at the start
-  // of every frame): traces test only those near the sweep. Off, every trace
-  // tests every entity.
+  WorldBoxes worldBoxes;
+  // The entities by place and kind, as last linked (and at every frame's start), where their boxes and absolute
+  // boxes reach: traces and touches look only near them. Off, every trace, contents query, movement world and
+  // trigger touch tests every box, entity and slot (the same answers).
   AreaGrid areas;
   bool indexedTraces = true;
   // Links every entity whose box or kind changed since it was last linked
@@ -235,6 +219,10 @@ class Host {
   // as on its first connection (ClientConnect, ClientPutInServer) under its
   // user id; one the game refuses is disconnected.
   void enterEmptyClientSlots();
+
+  // The engine's save buffer, grown to its size by the first save or level
+  // change and reused by every later one (save_game.h).
+  std::vector<char> saveBuffer;
 
   // The level change the game asked for last (`change_level`), until a
   // level change (save_game.h) carries it out.
@@ -365,6 +353,7 @@ class Host {
   void landOn(edict_t *e, edict_t *ground);
   void settleOnFloor(edict_t *e, const TraceResult &tr, float frame_time, bool lies_down);
   bool pushMove(edict_t *e, float move_time);
+  bool inSolidWorldBox(const Vector &mins, const Vector &maxs) const;
   void carryRiders(edict_t *pusher, const Vector &move, std::vector<std::pair<edict_t *, Vector>> &carried);
   // The brush entities and solid boxes a player stands on and bumps into
   // during one command, as boxes of the movement world; physics entity n is

@@ -113,7 +113,7 @@ std::string Format(const char *format, va_list args) {
 }  // namespace
 
 MoveWorld::MoveWorld() : m_brushes(m_own_boxes), m_state(new playermove_s()) { gWorld = this; }
-MoveWorld::MoveWorld(std::vector<WorldBox> &boxes) : m_brushes(boxes), m_state(new playermove_s()) { gWorld = this; }
+MoveWorld::MoveWorld(WorldBoxes &boxes) : m_brushes(boxes), m_state(new playermove_s()) { gWorld = this; }
 MoveWorld::~MoveWorld() {
   if (gWorld == this) gWorld = nullptr;
 }
@@ -236,6 +236,28 @@ void MoveWorld::SetLadders(const std::vector<std::pair<Vector, Vector>> &boxes) 
 
 void MoveWorld::AddFloor(float z, const char *texture) { AddBox(-4096, -4096, z - 64, 4096, 4096, z, -2, 0, texture); }
 
+void MoveWorld::AddEntityBox(const Vector &mins, const Vector &maxs, int entity) {
+  WorldBox &b = m_entity_boxes.emplace_back();
+  b.mins = mins;
+  b.maxs = maxs;
+  b.entity = entity;
+}
+
+template <class Visit>
+void MoveWorld::VisitBoxes(const float *start, const float *end, const float *hmins, const float *hmaxs,
+                           unsigned kinds, Visit &&visit) const {
+  const WorldBoxes &boxes = m_brushes;
+  if (indexed && boxes.near(Vector(start), Vector(end), Vector(hmins), Vector(hmaxs), kinds, m_near)) {
+    for (int i : m_near)
+      if (visit(boxes[static_cast<size_t>(i)])) return;
+  } else {
+    for (const WorldBox &b : boxes.list())
+      if (visit(b)) return;
+  }
+  for (const WorldBox &b : m_entity_boxes)
+    if (visit(b)) return;
+}
+
 void MoveWorld::SetPhysicsInfo(const std::string &info) {
   std::snprintf(m_state->physics_info, sizeof(m_state->physics_info), "%s", info.c_str());
 }
@@ -264,10 +286,10 @@ pmtrace_s MoveWorld::Sweep(const float *start, const float *end, const float *hm
   pmtrace_s tr{};
   tr.fraction = 1.0f;
   tr.entity = -1;
-  for (const WorldBox &b : m_brushes) {
-    if (b.entity == ignore || (solid_only && b.contents != -2)) continue;
-    ClipToBrush(b, start, end, hmins, hmaxs, tr);
-  }
+  VisitBoxes(start, end, hmins, hmaxs, solid_only ? WorldBoxes::kSolid : WorldBoxes::kAll, [&](const WorldBox &b) {
+    if (b.entity != ignore && (!solid_only || b.contents == -2)) ClipToBrush(b, start, end, hmins, hmaxs, tr);
+    return false;
+  });
   for (int i = 0; i < 3; ++i) tr.end_position[i] = start[i] + tr.fraction * (end[i] - start[i]);
   return tr;
 }
@@ -282,25 +304,29 @@ pmtrace_s MoveWorld::PlayerTrace(const float *start, const float *end, int mode,
 int MoveWorld::TestPlayerPosition(const float *point, pmtrace_s *trace) {
   const playermove_s &s = *gWorld->m_state;
   const int hull = s.hull >= 0 && s.hull < 4 ? s.hull : 0;
-  for (const WorldBox &b : gWorld->m_brushes) {
-    if (b.contents != -2) continue;
-    if (BoxInside(b, point, s.hull_mins[hull], s.hull_maxs[hull])) {
-      if (trace) {
-        std::memset(trace, 0, sizeof(*trace));
-        trace->start_solid = 1;
-        trace->entity = b.entity;
-      }
-      return b.entity;
+  int entity = -1;
+  gWorld->VisitBoxes(point, point, s.hull_mins[hull], s.hull_maxs[hull], WorldBoxes::kSolid, [&](const WorldBox &b) {
+    if (b.contents != -2 || !BoxInside(b, point, s.hull_mins[hull], s.hull_maxs[hull])) return false;
+    if (trace) {
+      std::memset(trace, 0, sizeof(*trace));
+      trace->start_solid = 1;
+      trace->entity = b.entity;
     }
-  }
-  return -1;
+    entity = b.entity;
+    return true;
+  });
+  return entity;
 }
 
 int MoveWorld::ContentsAt(const float *point) const {
   const float zero[3] = {0, 0, 0};
-  for (const WorldBox &b : m_brushes)
-    if (BoxInside(b, point, zero, zero)) return b.contents;
-  return -1;
+  int contents = -1;
+  VisitBoxes(point, point, zero, zero, WorldBoxes::kAll, [&](const WorldBox &b) {
+    if (!BoxInside(b, point, zero, zero)) return false;
+    contents = b.contents;
+    return true;
+  });
+  return contents;
 }
 
 int MoveWorld::PointContents(const float *point, int *true_contents) {
@@ -437,12 +463,15 @@ const char *MoveWorld::TraceTexture(int, const float *start, const float *end) {
   const float zero[3] = {0, 0, 0};
   const pmtrace_s tr = gWorld->Sweep(start, end, zero, zero, -1, true);
   if (tr.fraction == 1.0f) return nullptr;
-  for (const WorldBox &b : gWorld->m_brushes) {
-    float p[3];
-    for (int i = 0; i < 3; ++i) p[i] = tr.end_position[i] - tr.plane_normal[i] * 0.5f;
-    if (b.contents == -2 && BoxInside(b, p, zero, zero)) return b.texture.c_str();
-  }
-  return nullptr;
+  float p[3];
+  for (int i = 0; i < 3; ++i) p[i] = tr.end_position[i] - tr.plane_normal[i] * 0.5f;
+  const char *texture = nullptr;
+  gWorld->VisitBoxes(p, p, zero, zero, WorldBoxes::kSolid, [&](const WorldBox &b) {
+    if (b.contents != -2 || !BoxInside(b, p, zero, zero)) return false;
+    texture = b.texture.c_str();
+    return true;
+  });
+  return texture;
 }
 
 }  // namespace vt::host

@@ -5,7 +5,10 @@
 // more plane, a slope), point contents find liquids and ladders, surfaces
 // have textures, sounds and diagnostics are recorded, and random numbers can
 // be scripted. The boxes are the host's world boxes, or a list of the
-// world's own when it serves the movement code alone.
+// world's own when it serves the movement code alone; the boxes of the
+// entities the player meets in one command follow them. Every query asks the
+// world's index for the boxes near it and tests them in list order, so the
+// answers are those of a test of every box.
 
 #include <deque>
 #include <memory>
@@ -29,7 +32,7 @@ class MoveWorld {
  public:
   MoveWorld();
   // A world whose boxes are those of the host's world.
-  explicit MoveWorld(std::vector<WorldBox> &boxes);
+  explicit MoveWorld(WorldBoxes &boxes);
   ~MoveWorld();
   MoveWorld(const MoveWorld &) = delete;
   MoveWorld &operator=(const MoveWorld &) = delete;
@@ -53,6 +56,10 @@ class MoveWorld {
   void SetLadders(const std::vector<std::pair<Vector, Vector>> &boxes);
   static constexpr int kMaxLadders = 32;
   void AddFloor(float z = 0.0f, const char *texture = "concrete");
+  // The boxes of entities for the command at hand (solid, of the physics
+  // entity given), after the world's own.
+  void ClearEntityBoxes() { m_entity_boxes.clear(); }
+  void AddEntityBox(const Vector &mins, const Vector &maxs, int entity);
 
   void SetMaterials(const std::string &text) {
     m_materials = text;
@@ -78,7 +85,9 @@ class MoveWorld {
   double clock = 10.0;
   int trace_calls = 0;
 
-  std::vector<WorldBox> &m_brushes;
+  WorldBoxes &m_brushes;
+  // Off, every query tests every box (the host's `indexedTraces`).
+  bool indexed = true;
 
   // Engine operations.
   static pmtrace_s PlayerTrace(const float *start, const float *end, int mode, int ignore);
@@ -89,6 +98,11 @@ class MoveWorld {
   pmtrace_s Sweep(const float *start, const float *end, const float *hmins, const float *hmaxs, int ignore,
                   bool solid_only) const;
   int ContentsAt(const float *point) const;
+  // Calls visit(box) for every box of the kinds asked for (the world's near
+  // the sweep, then the entities') in list order, until a visit answers true.
+  template <class Visit>
+  void VisitBoxes(const float *start, const float *end, const float *hmins, const float *hmaxs, unsigned kinds,
+                  Visit &&visit) const;
 
   static const char *InfoValueForKey(const char *info, const char *key);
   static void Particle(const float *point, int colour, float life, int z_position, int z_velocity);
@@ -107,7 +121,9 @@ class MoveWorld {
   static void PlaySound(int channel, const char *sample, float volume, float attenuation, int flags, int pitch);
   static const char *TraceTexture(int ground, const float *start, const float *end);
 
-  std::vector<WorldBox> m_own_boxes;
+  WorldBoxes m_own_boxes;
+  std::vector<WorldBox> m_entity_boxes;
+  mutable std::vector<int> m_near;  // the world's boxes near the query at hand
   std::unique_ptr<playermove_s> m_state;
   movevars_s m_movevars{};
   std::string m_materials;

@@ -3,6 +3,7 @@
 // touches their moves cause.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host.h"
 
@@ -71,13 +72,48 @@ float Host::gravity() const {
   return cvarValue("sv_gravity");
 }
 
+// Triggers are touched in slot order. The index hands over the entities whose
+// absolute boxes may reach the mover's; a touch that links, frees or creates
+// an entity (the mover teleported, a trigger switched on) has the rest looked
+// up again, so the touches are those of a test of every slot.
 void Host::touchTriggers(edict_t *e) {
   if (!game_.DispatchTouch || Gone(e) || e->v.solid == kSolidNot || e->v.solid == kSolidTrigger) return;
-  for (int i = 1; i < config_.max_entities && !Gone(e); ++i) {
+  // Touches the entity in slot i when it is a trigger the mover overlaps;
+  // answers whether the game ran.
+  const auto touch = [&](int i) {
     edict_t *trigger = &edicts_[i];
-    if (trigger == e || Gone(trigger) || trigger->v.solid != kSolidTrigger || !Overlap(trigger->v, e->v)) continue;
+    if (trigger == e || Gone(trigger) || trigger->v.solid != kSolidTrigger || !Overlap(trigger->v, e->v)) return false;
     game_.DispatchTouch(trigger, e);
+    return true;
+  };
+  int from = 1;
+  if (indexedTraces) {
+    std::vector<int> near;
+    bool placed = true;
+    for (bool again = true; again && placed && !Gone(e);) {
+      again = false;
+      near.clear();
+      const Vector at(0, 0, 0);
+      constexpr float kWhole = 1;
+      placed = areas.query(at, at, e->v.absmin, e->v.absmax, AreaGrid::kBrushes | AreaGrid::kOthers, kWhole,
+                           [&](int i) {
+                             if (i >= from) near.push_back(i);
+                           });
+      if (!placed) break;
+      std::sort(near.begin(), near.end());
+      const uint32_t changes = areas.changes();
+      for (int i : near) {
+        if (Gone(e)) return;
+        if (touch(i) && areas.changes() != changes) {
+          from = i + 1;
+          again = true;
+          break;
+        }
+      }
+    }
+    if (placed) return;
   }
+  for (int i = from; i < config_.max_entities && !Gone(e); ++i) touch(i);
 }
 
 void Host::impact(edict_t *e, edict_t *other) {

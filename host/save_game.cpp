@@ -8,12 +8,15 @@ namespace vt::host {
 
 namespace {
 
-// A block with its own buffer, token table and entity table; the pointers the
-// engine hands over stay valid for as long as this lives.
+// A block over a buffer, with its own token table and entity table; the
+// pointers the engine hands over stay valid for as long as this lives. A save
+// writes into the host's save buffer, which is grown once and then reused
+// without being cleared: a save keeps only the bytes it wrote itself (the
+// first `size`), so what an earlier save left behind them is never read.
 class SaveBlock {
  public:
-  SaveBlock(std::vector<char> data, int buffer_bytes, const std::vector<std::string> &tokens, int token_count)
-      : data_(std::move(data)), token_texts_(tokens) {
+  SaveBlock(std::vector<char> &data, int buffer_bytes, const std::vector<std::string> &tokens, int token_count)
+      : data_(data), token_texts_(tokens) {
     if (static_cast<int>(data_.size()) < buffer_bytes) data_.resize(static_cast<size_t>(buffer_bytes));
     token_texts_.resize(static_cast<size_t>(token_count));
     token_slots_.assign(static_cast<size_t>(token_count), nullptr);
@@ -45,7 +48,7 @@ class SaveBlock {
 
  private:
   SAVERESTOREDATA block_{};
-  std::vector<char> data_;
+  std::vector<char> &data_;
   std::vector<std::string> token_texts_;
   std::vector<char *> token_slots_;
   std::vector<ENTITYTABLE> table_;
@@ -108,7 +111,7 @@ bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::str
     return false;
   }
   const std::string map = host.string(host.globals().map_name);
-  SaveBlock block({}, options.buffer_bytes, {}, options.token_count);
+  SaveBlock block(host.saveBuffer, options.buffer_bytes, {}, options.token_count);
   FillEntityTable(host, block, nullptr);
   block.bindTable();
   SAVERESTOREDATA &data = block.block();
@@ -144,8 +147,8 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     *error = "no game loaded";
     return false;
   }
-  const int bytes = static_cast<int>(saved.data.size());
-  SaveBlock block(saved.data, bytes, saved.tokens, static_cast<int>(saved.tokens.size()));
+  std::vector<char> bytes = saved.data;
+  SaveBlock block(bytes, static_cast<int>(bytes.size()), saved.tokens, static_cast<int>(saved.tokens.size()));
   for (const SavedRow &row : saved.rows) {
     ENTITYTABLE entry{};
     entry.id = row.id;
@@ -237,7 +240,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   host.levelChange = {};
 
   // Save the level, asking the game first what travels.
-  SaveBlock save({}, 1 << 20, {}, 4096);
+  SaveBlock save(host.saveBuffer, SaveOptions{}.buffer_bytes, {}, SaveOptions{}.token_count);
   std::vector<int> slots;              // the edict index of each row
   std::vector<string_t> globalnames;  // and its global name
   FillEntityTable(host, save, &slots);
@@ -295,8 +298,8 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   if (report->connection >= 0 && !landmark) report->refused.push_back(request.landmark + ": no such landmark here");
   const int bit = report->connection >= 0 && landmark ? 1 << report->connection : 0;
 
-  SaveBlock restore(saved.data, static_cast<int>(saved.data.size()), saved.tokens,
-                    static_cast<int>(saved.tokens.size()));
+  std::vector<char> carried = saved.data;
+  SaveBlock restore(carried, static_cast<int>(carried.size()), saved.tokens, static_cast<int>(saved.tokens.size()));
   std::vector<bool> over_live(saved.rows.size(), false);  // restored over the next map's own copy
   for (size_t i = 0; i < saved.rows.size(); ++i) {
     const SavedRow &row = saved.rows[i];
@@ -369,8 +372,8 @@ bool RestoreGlobalStates(Host &host, const SavedGame &saved, std::string *error)
     *error = "no game loaded";
     return false;
   }
-  SaveBlock block(saved.data, static_cast<int>(saved.data.size()), saved.tokens,
-                  static_cast<int>(saved.tokens.size()));
+  std::vector<char> bytes = saved.data;
+  SaveBlock block(bytes, static_cast<int>(bytes.size()), saved.tokens, static_cast<int>(saved.tokens.size()));
   block.bindTable();
   SAVERESTOREDATA &data = block.block();
   SetTimeAndLandmark(host, data, {}, saved.map_name);
@@ -383,7 +386,8 @@ int RestoreEntityBytes(Host &host, const char *classname, const std::vector<char
                        const std::vector<std::string> &tokens) {
   edict_t *e = host.createNamedEntity(classname);
   if (!e) return 0;
-  SaveBlock block(bytes, static_cast<int>(bytes.size()), tokens, static_cast<int>(tokens.size()));
+  std::vector<char> data = bytes;
+  SaveBlock block(data, static_cast<int>(data.size()), tokens, static_cast<int>(tokens.size()));
   ENTITYTABLE row{};
   row.edict = e;
   row.size = static_cast<int32_t>(bytes.size());

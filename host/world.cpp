@@ -184,7 +184,28 @@ bool Holds(const WorldBox &box, const Vector &p) {
   return true;
 }
 
-int ContentsAt(const Vector &p) { return ContentsOfBoxes(H().worldBoxes, p); }
+// As ContentsOfBoxes, asking the index for the boxes at the point.
+int ContentsAt(const Vector &p) {
+  const Host &host = H();
+  const WorldBoxes &boxes = host.worldBoxes;
+  bool solid = false;
+  size_t first = boxes.size();  // the first box listed that holds the point and gives contents
+  const auto test = [&](int i) {
+    const size_t at = static_cast<size_t>(i);
+    const WorldBox &box = boxes[at];
+    if (!Holds(box, p)) return;
+    if (box.contents == kContentsSolid)
+      solid = true;
+    else if (box.contents != kContentsEmpty && at < first)
+      first = at;
+  };
+  constexpr float kWhole = 1;
+  const Vector point(0, 0, 0);
+  if (!host.indexedTraces || !boxes.query(p, p, point, point, WorldBoxes::kAll, kWhole, test))
+    return ContentsOfBoxes(boxes.list(), p);
+  if (solid) return kContentsSolid;
+  return first < boxes.size() ? boxes[first].contents : kContentsEmpty;
+}
 
 // Fills the end point and the contents there, and mirrors the result into
 // the globals, where touch handlers read how a move ended.
@@ -220,10 +241,15 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out)
   TraceBuilder builder(sweep);
   edict_t *world = host.edict(0);
   // World boxes take the places before the entities' slots.
-  int place = -static_cast<int>(host.worldBoxes.size());
-  for (const WorldBox &box : host.worldBoxes) {
-    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, world, place);
-    ++place;
+  const WorldBoxes &boxes = host.worldBoxes;
+  const int box_count = static_cast<int>(boxes.size());
+  auto consider_box = [&](int i) {
+    const WorldBox &box = boxes[static_cast<size_t>(i)];
+    if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, world, i - box_count);
+  };
+  if (!host.indexedTraces || !boxes.query(sweep.start, sweep.end, sweep.hull.mins, sweep.hull.maxs,
+                                          WorldBoxes::kSolid, builder.limit, consider_box)) {
+    for (int i = 0; i < box_count; ++i) consider_box(i);
   }
   auto consider = [&](int i) {
     edict_t *e = host.edict(i);
@@ -322,7 +348,7 @@ int PointContents(const float *point) { return ContentsAt(Vector(point)); }
 // to end enters; null when it enters none or the box has no texture.
 const char *TraceTexture(edict_t *e, const float *start, const float *end) {
   Host &host = H();
-  const WorldBox *box = TexturedBoxOnLine(host.worldBoxes, e ? host.indexOf(e) : 0, Vector(start), Vector(end));
+  const WorldBox *box = TexturedBoxOnLine(host.worldBoxes.list(), e ? host.indexOf(e) : 0, Vector(start), Vector(end));
   return box ? box->texture.c_str() : nullptr;
 }
 

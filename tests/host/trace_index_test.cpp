@@ -11,6 +11,7 @@
 
 #include "area_grid.h"
 #include "host.h"
+#include "move_world.h"
 
 using vt::host::AreaGrid;
 using vt::host::Host;
@@ -48,10 +49,8 @@ class RandomLevel {
   explicit RandomLevel(unsigned seed) : random_(seed), host_(Config()) {
     host_.worldBoxes.push_back({Vector(-2048, -2048, -64), Vector(2048, 2048, 0)});
     host_.worldBoxes.push_back({Vector(-256, -256, 0), Vector(256, 256, 48), -3});  // water
-    for (int i = 0; i < 6; ++i) {
-      const Vector at = Point();
-      host_.worldBoxes.push_back({at, at + Size()});
-    }
+    host_.worldBoxes.push_back({Vector(-128, -128, 16), Vector(384, 384, 32), -4});  // slime, partly in it
+    for (int i = 0; i < 40; ++i) addWorldBox();
     host_.hitGroup = [this](const edict_t *hit, const Vector &) { return host_.indexOf(hit) % 7; };
     for (int i = 0; i < 150; ++i) spawn();
   }
@@ -83,6 +82,25 @@ class RandomLevel {
       for (int n = 0; n < 5; ++n) anyEntity()->v.origin = Point();
       host_.runFrame();
     }
+    // The world changes now and then: a box added, one moved in place, the
+    // last one taken away.
+    switch (Pick(6)) {
+      case 0: addWorldBox(); break;
+      case 1: {
+        const Vector at = Point();
+        host_.worldBoxes[static_cast<size_t>(Pick(static_cast<int>(host_.worldBoxes.size())))].maxs = at + Size();
+        break;
+      }
+      case 2: host_.worldBoxes.pop_back(); break;
+      default: break;
+    }
+  }
+
+  // Solid boxes and liquids of every kind, some without contents of their own.
+  void addWorldBox() {
+    static const int kContents[] = {-2, -2, -2, -3, -4, -5, -1};
+    const Vector at = Point();
+    host_.worldBoxes.push_back({at, at + Size(), kContents[Pick(7)]});
   }
 
   // One trace of each kind the game asks for, with random flags and skip:
@@ -184,8 +202,9 @@ class RandomLevel {
 
 }  // namespace
 
+// Indexed or not, the same answer: the bits of a trace, the contents at a point.
 TEST(TraceIndex, AnswersAsATestOfEveryBox) {
-  int hits = 0, compared = 0;
+  int hits = 0, compared = 0, liquids = 0;
   for (unsigned seed : {1u, 2u, 3u}) {
     RandomLevel level(seed);
     Host &host = level.host();
@@ -203,8 +222,161 @@ TEST(TraceIndex, AnswersAsATestOfEveryBox) {
         if (!difference.empty()) return;
         hits += every.hit != nullptr && every.hit != host.edict(0);
         ++compared;
+        // The contents at the sweep's start and at a point on a box's face.
+        const vt::host::WorldBox &box = host.worldBoxes.list()[static_cast<size_t>(level.Pick(static_cast<int>(host.worldBoxes.size())))];
+        for (const Vector &p : {call.start, Vector(box.mins.x, call.start.y, box.maxs.z)}) {
+          host.indexedTraces = false;
+          const int all = host.engine().point_contents(p);
+          host.indexedTraces = true;
+          EXPECT_EQ(host.engine().point_contents(p), all) << "seed " << seed << " round " << round << " trace " << n;
+          liquids += all < -2;
+        }
       }
     }
   }
   EXPECT_GT(hits, compared / 20) << "the scenes should put entities in the way";
+  EXPECT_GT(liquids, compared / 50) << "the points should fall in liquids";
+}
+
+namespace {
+
+// A game of the test's own for the touch comparison: absolute boxes padded
+// as rotated brushes pad theirs, and touches that are recorded and now and
+// then teleport the mover, switch a trigger off or on, free one or make one.
+struct TouchGame {
+  static inline std::vector<std::string> log;
+  static inline std::mt19937 random;
+  static inline enginefuncs_t engine;
+
+  static int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+  static Host &H() { return *Host::current(); }
+
+  static void Give(enginefuncs_t *e, globalvars_t *) { engine = *e; }
+  static int Api(DLL_FUNCTIONS *table, int *) {
+    *table = DLL_FUNCTIONS{};
+    table->DispatchTouch = Touch;
+    table->DispatchObjectCollsionBox = CollisionBox;
+    return 1;
+  }
+  static void CollisionBox(edict_t *e) {
+    const float pad = static_cast<float>(H().indexOf(e) % 4 == 0 ? 40 : 1);
+    e->v.absmin = e->v.origin + e->v.mins - Vector(pad, pad, pad);
+    e->v.absmax = e->v.origin + e->v.maxs + Vector(pad, pad, pad);
+  }
+  static void Touch(edict_t *touched, edict_t *other) {
+    Host &host = H();
+    log.push_back(std::to_string(host.indexOf(touched)) + ">" + std::to_string(host.indexOf(other)));
+    switch (Pick(12)) {
+      case 0: engine.set_origin(other, touched->v.origin); break;  // a teleport onto another trigger
+      case 1: touched->v.solid = 0; break;
+      case 2: engine.remove_entity(touched); break;
+      case 3: Spawn(other->v.origin, 1); break;
+      default: break;
+    }
+  }
+  static edict_t *Spawn(const Vector &at, int solid) {
+    edict_t *e = H().createEntity();
+    if (!e) return nullptr;
+    engine.alloc_private_data(e, 16);
+    e->v.solid = solid;
+    const Vector half(static_cast<float>(8 + Pick(5) * 40), static_cast<float>(8 + Pick(5) * 40), 32);
+    engine.set_size(e, half * -1.0f, half);
+    engine.set_origin(e, at);
+    return e;
+  }
+};
+
+// Plays the same moves in a level of triggers, with the index or without it,
+// and answers the touches in order.
+std::vector<std::string> PlayTouches(bool indexed) {
+  TouchGame::log.clear();
+  TouchGame::random.seed(7);
+  HostConfig config;
+  config.max_entities = 300;
+  Host host(config);
+  std::string error;
+  EXPECT_TRUE(host.attachLinkedGame(TouchGame::Give, TouchGame::Api, &error)) << error;
+  host.indexedTraces = indexed;
+  auto point = [] {
+    return Vector(static_cast<float>(TouchGame::Pick(41) - 20) * 64, static_cast<float>(TouchGame::Pick(41) - 20) * 64,
+                  0);
+  };
+  for (int i = 0; i < 200; ++i) TouchGame::Spawn(point(), TouchGame::Pick(3) == 0 ? 2 : 1);
+  for (int n = 0; n < 3000; ++n) {
+    edict_t *mover = host.edict(2 + TouchGame::Pick(config.max_entities - 2));
+    if (mover->free) continue;
+    if (TouchGame::Pick(20) == 0) {
+      mover->v.origin = point();  // moved by a write: placed again at the next frame's start
+      host.relinkMoved();
+      continue;
+    }
+    mover->v.solid = TouchGame::Pick(4) == 0 ? 1 : 2;
+    host.engine().set_origin(mover, point() + Vector(static_cast<float>(TouchGame::Pick(64)), 0, 0));
+    host.touchTriggers(mover);
+  }
+  return TouchGame::log;
+}
+
+}  // namespace
+
+// Triggers are touched in the same order through the index as by a test of
+// every slot, while touches move the mover and make, free and switch triggers.
+TEST(TraceIndex, TouchesTriggersAsATestOfEverySlot) {
+  const std::vector<std::string> every = PlayTouches(false);
+  const std::vector<std::string> near = PlayTouches(true);
+  EXPECT_GT(every.size(), 1000u) << "the movers should land on triggers";
+  ASSERT_EQ(near.size(), every.size());
+  for (size_t i = 0; i < every.size(); ++i) ASSERT_EQ(near[i], every[i]) << "touch " << i;
+}
+
+// The movement world asks the world's index for the boxes near a sweep or a
+// point and tests them in list order: the same traces, stuck tests and
+// contents as a test of every box, entities' boxes, slopes and liquids among
+// them.
+TEST(TraceIndex, MovementWorldAnswersAsATestOfEveryBox) {
+  std::mt19937 random(11);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  auto coordinate = [&] {
+    return pick(2) ? static_cast<float>(pick(33) - 16) * 64 : std::uniform_real_distribution<float>(-1100, 1100)(random);
+  };
+  vt::host::MoveWorld world;
+  world.AddFloor(0);
+  for (int i = 0; i < 80; ++i) {
+    const float x = coordinate(), y = coordinate(), z = static_cast<float>(pick(6)) * 16;
+    const float w = static_cast<float>(16 + pick(8) * 32), d = static_cast<float>(16 + pick(8) * 32);
+    if (pick(8) == 0) {
+      const float normal[3] = {0.5f, 0, 1}, at[3] = {x, y, z + 24};
+      world.AddSlope(x, y, z, x + w, y + d, z + 48, normal, at);
+    } else {
+      static const int kContents[] = {-2, -2, -2, -3, -4, -5};
+      world.AddBox(x, y, z, x + w, y + d, z + static_cast<float>(16 + pick(4) * 32), kContents[pick(6)], pick(3));
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const Vector at(coordinate(), coordinate(), 0);
+    world.AddEntityBox(at, at + Vector(32, 32, 72), 1 + i);
+  }
+  world.Install();
+  int hits = 0;
+  for (int n = 0; n < 4000; ++n) {
+    world.State().hull = pick(4);
+    const Vector start(coordinate(), coordinate(), static_cast<float>(pick(10)) * 12);
+    const Vector end = pick(3) == 0 ? start : start + Vector(coordinate() / 4, coordinate() / 4, coordinate() / 16);
+    const int ignore = pick(3) - 1;
+    world.indexed = false;
+    const pmtrace_s every = vt::host::MoveWorld::PlayerTrace(start, end, 0, ignore);
+    pmtrace_s every_stuck{}, near_stuck{};
+    const int every_entity = vt::host::MoveWorld::TestPlayerPosition(start, &every_stuck);
+    int every_true = 0, near_true = 0;
+    const int every_contents = vt::host::MoveWorld::PointContents(end, &every_true);
+    world.indexed = true;
+    const pmtrace_s near = vt::host::MoveWorld::PlayerTrace(start, end, 0, ignore);
+    ASSERT_EQ(std::memcmp(&near, &every, sizeof(every)), 0) << "trace " << n;
+    ASSERT_EQ(vt::host::MoveWorld::TestPlayerPosition(start, &near_stuck), every_entity) << "trace " << n;
+    ASSERT_EQ(std::memcmp(&near_stuck, &every_stuck, sizeof(every_stuck)), 0) << "trace " << n;
+    ASSERT_EQ(vt::host::MoveWorld::PointContents(end, &near_true), every_contents) << "trace " << n;
+    ASSERT_EQ(near_true, every_true) << "trace " << n;
+    hits += every.fraction < 1 || every.start_solid;
+  }
+  EXPECT_GT(hits, 400) << "the sweeps should meet boxes";
 }

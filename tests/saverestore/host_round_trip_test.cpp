@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "host.h"
 #include "save_game.h"
@@ -90,7 +91,11 @@ class HostRoundTrip : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(copy_); }
 
   // Spawns the level, gives it handlers and a reference, and saves it.
-  std::vector<Seen> SaveLevel(vt::host::SavedGame *saved, const vt::host::SaveOptions &options) {
+  // `before_save` may prepare the host's save buffer; `buffer` receives where
+  // the buffer lay after the save.
+  std::vector<Seen> SaveLevel(vt::host::SavedGame *saved, const vt::host::SaveOptions &options,
+                              const std::function<void(Host &)> &before_save = {},
+                              const char **buffer = nullptr) {
     Host host;
     std::string error;
     EXPECT_TRUE(host.loadGame(VT_SM_LIBRARY, &error)) << error;
@@ -104,7 +109,9 @@ class HostRoundTrip : public ::testing::Test {
     SetHandler(host, all[2], kTouchOffset, kRemove);
     all[1]->v.nextthink = 12;
     std::memcpy(Field(all[1], kGoalOffset), &all[2]->private_data, sizeof(void *));
+    if (before_save) before_save(host);
     EXPECT_TRUE(vt::host::SaveGame(host, options, saved, &error)) << error;
+    if (buffer) *buffer = host.saveBuffer.data();
     EXPECT_TRUE(host.alerts().empty()) << host.alerts().front().text;
     return Describe(host);
   }
@@ -191,4 +198,25 @@ TEST_F(HostRoundTrip, CorruptEntityDataFailsCleanly) {
     vt::host::RestoreEntityBytes(fresh, "info_null", flipped, saved.tokens);
   }
   EXPECT_EQ(fresh.entitiesInUse(), 1);  // only the world is left
+}
+
+// The host's save buffer is reused as it stands: a save into a buffer full of
+// an earlier save's leftovers keeps exactly what a save into a fresh buffer
+// keeps, and the buffer is not allocated anew.
+TEST_F(HostRoundTrip, SaveIntoAReusedBufferKeepsOnlyItsOwnBytes) {
+  vt::host::SavedGame clean, reused;
+  SaveLevel(&clean, {});
+  const char *before = nullptr, *after = nullptr;
+  SaveLevel(&reused, {}, [&](Host &host) {
+    host.saveBuffer.assign(1 << 20, '\x5a');
+    before = host.saveBuffer.data();
+  }, &after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(reused.data, clean.data);
+  EXPECT_EQ(reused.tokens, clean.tokens);
+  ASSERT_EQ(reused.rows.size(), clean.rows.size());
+  for (size_t i = 0; i < clean.rows.size(); ++i) {
+    EXPECT_EQ(reused.rows[i].location, clean.rows[i].location) << i;
+    EXPECT_EQ(reused.rows[i].size, clean.rows[i].size) << i;
+  }
 }
