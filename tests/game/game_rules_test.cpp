@@ -399,6 +399,14 @@ TEST_F(GameRulesTest, NextMapIsChosenByPlayerCount) {
   rules.ChangeLevel();
   rules.ChangeLevel();
   EXPECT_EQ(host.levelChange.map, "solo") << "a cycle of one always plays it";
+
+  // A map whose minimum is the player count itself is played.
+  host.files.addFile("cycle-exact.txt", "dm_a\ndm_b \"\\minplayers\\2\"\ndm_c\n");
+  console.set("mapcyclefile", "cycle-exact.txt");
+  rules.ChangeLevel();
+  EXPECT_EQ(host.levelChange.map, "dm_a");
+  rules.ChangeLevel();
+  EXPECT_EQ(host.levelChange.map, "dm_b");
 }
 
 

@@ -11,6 +11,8 @@
 #include "save_game.h"
 #include "squeak.h"
 
+extern "C" void cycler_weapon(entvars_t *pev);
+
 namespace {
 
 using vt::host::DecodedMessage;
@@ -110,6 +112,26 @@ TEST_F(WeaponsTest, PickingUpThePistolDeploysIt) {
   ASSERT_EQ(anims.size(), 1u) << "a deploy always sends its draw, even to a predicting client";
   EXPECT_EQ(anims[0].integer("sequence"), 7);
   EXPECT_EQ(messages.sounds.back().sample, "items/gunpickup2.wav");
+}
+
+// A weapon cycler, picked up, is held with its own model in view, empty, and
+// fires nothing for a second.
+TEST_F(WeaponsTest, AWeaponCyclerIsHeldEmptyWithItsModel) {
+  factories.insert({"cycler_weapon", cycler_weapon});
+  Begin();
+  edict_t *e = host.createNamedEntity("cycler_weapon");
+  ASSERT_NE(e, nullptr);
+  e->v.model = host.allocString("models/v_9mmhandgun.mdl");
+  e->v.origin = player->pev->origin;
+  host.game().DispatchSpawn(e);
+  auto *cycler = static_cast<CBasePlayerWeapon *>(CBaseEntity::Instance(e));
+  ASSERT_NE(cycler, nullptr);
+  cycler->m_iClip = 5;
+  host.game().DispatchTouch(e, player->edict());
+  ASSERT_EQ(player->m_pActiveItem, cycler);
+  EXPECT_STREQ(STRING(player->pev->viewmodel), "models/v_9mmhandgun.mdl");
+  EXPECT_EQ(cycler->m_iClip, 0);
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, 1.0f);
 }
 
 TEST_F(WeaponsTest, ADuplicateGivesItsAmmunitionAndIsRemoved) {
@@ -1926,6 +1948,14 @@ TEST_F(ChargedWeaponsTest, ThrownSnarkWaitsForATouchThenHuntsBitesAndBursts) {
   EXPECT_EQ(host.eventScripts.at(messages.events[0].index - 1u), "events/snarkfire.sc");
   const float died = snark->m_flDie;
   EXPECT_NEAR(died - host.globals().time, 15, 0.01f);
+
+  // In flight it falls at half the world's gravity.
+  const float rising = snark->pev->velocity.z;
+  const float fall = 0.5f * g_engfuncs.cvar_float("sv_gravity") * 0.1f;
+  ASSERT_GT(fall, 0);
+  Hold(0, 0.1f);
+  ASSERT_EQ(snark->m_flNextHit, 0) << "still in flight";
+  EXPECT_NEAR(snark->pev->velocity.z - rising, -fall, fall * 0.1f);
 
   // Passive in flight: no enemy until it has touched something.
   while (snark->m_flNextHit == 0 && host.globals().time < died - 14) {

@@ -213,6 +213,7 @@ TEST_F(ApacheTest, HitsCountOnlyWhereTheHelicopterIsWeak) {
   const HitCase kCases[] = {
       {"armour", 6, 80, 0, false},       {"light hit", 3, 10, 0, true},  {"heavy hit", 3, 60, 60, false},
       {"light hit, group 1", 1, 10, 10, false}, {"light hit, group 2", 2, 10, 10, false},
+      {"a hit of 50 is still light", 3, 50, 0, true}, {"a hit of 51 is heavy", 3, 51, 51, false},
   };
   for (const HitCase &c : kCases) {
     SCOPED_TRACE(c.what);

@@ -174,4 +174,25 @@ TEST_F(SquidTest, HuntsHeadcrabsUntilTheyFightBack) {
   EXPECT_EQ(squid->IRelationship(crab), R_HATE);
 }
 
+// Meat nearby draws it to eat; for 20 s after a hurt it pays smells no heed.
+TEST_F(SquidTest, SmellsMeatUnlessHurtLately) {
+  CBasePlayer *player = StartLevel({Squid(Vector(0, 0, 8))}, Vector(-900, -900, 37));
+  player->pev->flags |= FL_NOTARGET;
+  CBullsquid *squid = It();
+  auto Feeds = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      CSoundEnt::InsertSound(AISOUND_MEAT, Vector(150, 0, 8), 400, 1);
+      Frames(1);
+      const std::string name = ScheduleName(squid);
+      if (name == "SquidEat" || name == "SquidSniffAndEat") return true;
+    }
+    return false;
+  };
+  Frames(5);
+  squid->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_FALSE(Feeds(150)) << "hurt 15 s ago";
+  Frames(60);
+  EXPECT_TRUE(Feeds(100)) << "hurt over 20 s ago";
+}
+
 }  // namespace

@@ -164,4 +164,40 @@ TEST_F(ControllerTest, HandOrbsFadeAwayAtDeath) {
   EXPECT_TRUE(All<CBaseEntity>("env_sprite").empty()) << "faded away";
 }
 
+// On a long leg it gains 10 a step up to 400; near a waypoint it loses 40 a
+// step but never goes below 100.
+TEST_F(ControllerTest, ItSpeedsUpOnALongLegAndSlowsNearAWaypoint) {
+  StartLevel({Controller(Vector(-900, 0, 200))}, Vector(900, 900, 37));
+  CController *controller = It();
+  const Vector waypoint(900, 0, 200);
+  auto Leg = [&] {
+    controller->m_Route[0].vecLocation = waypoint;
+    controller->m_Route[0].iType = WAYPOINT_LOCATION | WAYPOINT_GOAL;
+    controller->m_iRouteIndex = 0;
+    controller->m_movementGoal = GOAL_LOCATION;
+    controller->m_flMoveWaitFinished = 0;
+  };
+  Leg();
+  controller->m_flGroundSpeed = 100;
+  std::vector<float> speeds;
+  for (int step = 0; step < 32; ++step) {
+    controller->Move(0.01f);
+    speeds.push_back(controller->m_flGroundSpeed);
+  }
+  EXPECT_EQ(speeds.front(), 110);
+  EXPECT_EQ(speeds[29], 400);
+  EXPECT_EQ(speeds.back(), 400) << "400 at most";
+
+  UTIL_SetOrigin(controller->pev, waypoint - Vector(100, 0, 0));
+  Leg();
+  controller->Move(0.01f);
+  EXPECT_EQ(controller->m_flGroundSpeed, 360);
+  for (float speed : {140.0f, 100.0f}) {
+    Leg();
+    controller->m_flGroundSpeed = speed;
+    controller->Move(0.01f);
+    EXPECT_EQ(controller->m_flGroundSpeed, 100) << speed;
+  }
+}
+
 }  // namespace

@@ -348,4 +348,29 @@ TEST_F(GruntTest, AGibbedSoldiersGunTakesItsFlingInDrawOrder) {
 INSTANTIATE_TEST_SUITE_P(Gibs, GruntGibTest,
                          ::testing::Values(GibCase{"5", "weapon_9mmAR", 1}, GibCase{"8", "weapon_shotgun", 0}));
 
+// His kick hurts what stands within reach before him and knocks it back and
+// up; what stands farther off is untouched.
+TEST_F(GruntTest, HisKickReachesOnlyWhatStandsClose) {
+  CBasePlayer *player = StartLevel({Grunt(Vector(0, 0, 8))}, Vector(-800, -800, 37));
+  player->pev->flags |= FL_NOTARGET;
+  CHGrunt *grunt = All<CHGrunt>("monster_human_grunt").at(0);
+  grunt->pev->angles = Vector(0, 0, 0);
+  MonsterEvent_t kick{3, ""};
+  const struct {
+    float ahead;
+    bool reached;
+  } kCases[] = {{110, false}, {60, true}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.ahead);
+    UTIL_SetOrigin(player->pev, Vector(grunt->pev->origin.x + c.ahead, grunt->pev->origin.y, 37));
+    player->pev->velocity = Vector(0, 0, 0);
+    player->pev->punchangle = Vector(0, 0, 0);
+    player->pev->health = 100;
+    grunt->HandleAnimEvent(&kick);
+    EXPECT_EQ(player->pev->health, c.reached ? 100 - 10 : 100) << "sk_hgrunt_kick";
+    EXPECT_EQ(player->pev->velocity.x >= 100, c.reached) << player->pev->velocity.x;
+    EXPECT_EQ(player->pev->velocity.z >= 50, c.reached) << player->pev->velocity.z;
+  }
+}
+
 }  // namespace

@@ -166,6 +166,7 @@ struct BlowCase {
 const BlowCase kBlows[] = {
     {"its own ball", 1, 1, 50, true, kFull, 1, true},
     {"a blow beyond its health", 1, 1, 5000, false, 1, 1, true},
+    {"a blow equal to its health", 1, 1, kFull, false, 1, 1, true},
     {"the soft spot for 2 while open", 2, 2, 2, false, kFull - 2, 2, true},
     {"the soft spot for 3 while open", 2, 2, 3, false, kFull - 3, 3, false},
     {"elsewhere while exposed", 3, 1, 5, false, kFull - 5, 2, true},
@@ -331,6 +332,24 @@ TEST_F(NihilanthTest, SpheresAreHeldByHandleAndSavesAreBounded) {
   boss->TakeDamage(world, world, 100, DMG_BULLET);
   Frames(1);
   EXPECT_EQ(boss->pev->health, kFull - 100 + 40) << "hunts on, healing from its ring";
+}
+
+// Idle it attacks no one, not even a player in its reach; the map's use
+// starts the fight.
+TEST_F(NihilanthTest, ItFightsOnlyOnceTheMapUsesIt) {
+  CNihilanth *boss = StartBoss({}, Vector(150, 0, 37));
+  const int attack1 = boss->LookupSequence("attack1");
+  const int attack2 = boss->LookupSequence("attack2");
+  auto Attacks = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      Frames(1);
+      if (boss->pev->sequence == attack1 || boss->pev->sequence == attack2) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(Attacks(50));
+  boss->Use(player_, player_, USE_ON, 0);
+  EXPECT_TRUE(Attacks(100));
 }
 
 }  // namespace

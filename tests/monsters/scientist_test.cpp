@@ -338,4 +338,23 @@ TEST_F(ScientistTest, ASavedScientistKeepsHisTimesAndASittingOneHisAnswer) {
   EXPECT_STREQ(sitting->m_szGroup[SG_PQUEST], "SC_PQUEST");
 }
 
+// Hurt again at once he does not cry out again; three quarters of a second
+// later he does.
+TEST_F(ScientistTest, CriesOutInPainAtMostEveryHalfSecond) {
+  StartLevel({Scientist(Vector(0, 0, 0)), {{"classname", "monster_zombie"}, {"origin", "-900 900 0"}}},
+             Vector(-600, 0, 37));
+  CScientist *scientist = All<CScientist>("monster_scientist").at(0);
+  CBaseEntity *zombie = All("monster_zombie").at(0);
+  Frames(5);
+  scientist->pev->health = 1000;
+  messages.clear();
+  scientist->TakeDamage(zombie->pev, zombie->pev, 1, DMG_BLAST);
+  Frames(1);
+  scientist->TakeDamage(zombie->pev, zombie->pev, 1, DMG_BLAST);
+  EXPECT_EQ(Heard("scientist/sci_pain"), 1);
+  Frames(8);
+  scientist->TakeDamage(zombie->pev, zombie->pev, 1, DMG_BLAST);
+  EXPECT_EQ(Heard("scientist/sci_pain"), 2);
+}
+
 }  // namespace

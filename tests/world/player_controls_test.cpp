@@ -188,6 +188,13 @@ TEST_F(VehicleTest, DriverTakesTheWheelAcceleratesSteersAndLetsGo) {
   EXPECT_GT(car->pev->origin.x, 10);
   EXPECT_NEAR(car->pev->origin.y, 0, 1e-3f);
   EXPECT_NEAR(player->pev->origin.x, car->pev->origin.x, 1e-3f) << "the driver rides along";
+  // The HUD's gauge shows the speed's step, sent when the step changes and
+  // not while it holds.
+  EXPECT_EQ(player->m_iTrain & 0x0F, CBasePlayer::TrainSpeed(UTIL_WholeNumber(speed), car->pev->impulse));
+  EXPECT_NE(player->m_iTrain & 0x0F, TRAIN_NEUTRAL);
+  messages.clear();
+  Frames(1, IN_FORWARD);
+  EXPECT_TRUE(messages.decodedNamed("Train").empty());
 
   // Left: one step every 0.05 s up to eight, turning toward higher yaw.
   Frames(4, IN_FORWARD | IN_MOVELEFT);
