@@ -259,10 +259,10 @@ void RestoreEntityModel(entvars_t *pev) {
   UTIL_SetSize(pev, mins, maxs);
 }
 
-#ifndef VT_FRAMEWORK
 int CBaseEntity::Save(CSave &save) {
+  ThinkCorrection();
   if (save.WriteEntVars("ENTVARS", pev))
-    return save.WriteFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
+    return save.WriteFields(SaveOwnerName(pev), "BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
   return 0;
 }
 
@@ -272,4 +272,3 @@ int CBaseEntity::Restore(CRestore &restore) {
   RestoreEntityModel(pev);
   return status;
 }
-#endif

@@ -221,6 +221,9 @@ class CBaseEntity {
   }
   void AbsoluteNextThink(float time) { pev->nextthink = time; }
   void DontThink() { pev->nextthink = 0; }
+  // The engine's think time is the entity's own: nothing to bring up to date
+  // before a save.
+  void ThinkCorrection() {}
 #endif
   virtual void Spawn() {}
   virtual void Precache() {}

@@ -90,11 +90,7 @@ void DispatchObjectCollsionBox(edict_t *e) {
 int SaveWriteFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,
                     int count) {
   CSave writer(save);
-#ifdef VT_FRAMEWORK
   return writer.WriteFields("SWF", name, base, fields, count);
-#else
-  return writer.WriteFields(name, base, fields, count);
-#endif
 }
 
 int SaveReadFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,

@@ -267,11 +267,7 @@ void CSave::WriteFunction(const char *name, void *const *handler) {
 }
 
 int CSave::WriteEntVars(const char *name, entvars_t *pev) {
-#ifdef VT_FRAMEWORK
   return WriteRecord(SaveOwnerName(pev), name, pev, gEntvarsDescription, gEntvarsCount);
-#else
-  return WriteFields(name, pev, gEntvarsDescription, gEntvarsCount);
-#endif
 }
 
 // Bytes the field takes in the file; 0 when it is left out (empty, a handler
@@ -357,21 +353,13 @@ int CSave::WriteFields(const char *name, void *base, TYPEDESCRIPTION *fields, in
   return WriteRecord(name, name, base, fields, count);
 }
 
-#ifdef VT_FRAMEWORK
 int CSave::WriteFields(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count) {
   return WriteRecord(owner, name, base, fields, count);
 }
 
-void CSave::WriteFunction(const char *owner, const char *name, void *const *handler, int count) {
-  if (count < 1) return;
-  const char *function_name = g_engfuncs.name_of_function(*handler);
-  if (!function_name) {
-    ALERT(at_error, "Member \"%s\" of \"%s\" contains an invalid function pointer %p!", name, owner, *handler);
-    return;
-  }
-  WriteData(name, static_cast<int>(std::strlen(function_name)) + 1, function_name);
+const char *SaveOwnerName(const entvars_t *pev) {
+  return FStringNull(pev->targetname) ? STRING(pev->classname) : STRING(pev->targetname);
 }
-#endif
 
 int CSave::WriteRecord(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count) {
   const char *object = static_cast<const char *>(base);

@@ -111,12 +111,9 @@ class CSave : public CSaveRestoreBuffer {
 
   int WriteEntVars(const char *name, entvars_t *pev);
   int WriteFields(const char *name, void *base, TYPEDESCRIPTION *fields, int count);
-#ifdef VT_FRAMEWORK
   // The owner (a target name, else a class name) names the fields' entity in
-  // the message about a handler without an exported name.
+  // the framework's message about a handler without an exported name.
   int WriteFields(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count);
-  void WriteFunction(const char *owner, const char *name, void *const *handler, int count);
-#endif
 
  private:
   int WriteRecord(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count);
@@ -166,20 +163,15 @@ class CRestore : public CSaveRestoreBuffer {
 
 #define ARRAYSIZE(p) (sizeof(p) / sizeof(p[0]))
 
-#ifdef VT_FRAMEWORK
 // The owner name of an entity's records: its target name, else its class name.
 const char *SaveOwnerName(const entvars_t *pev);
-#define VT_SAVE_OWNER SaveOwnerName(pev),
-#else
-#define VT_SAVE_OWNER
-#endif
 
 // Save and Restore of a class whose record, named after the class, follows
 // its base's.
 #define IMPLEMENT_SAVERESTORE(derived, base)                                   \
   int derived::Save(CSave &save) {                                            \
     if (!base::Save(save)) return 0;                                          \
-    return save.WriteFields(VT_SAVE_OWNER #derived, this, m_SaveData, ARRAYSIZE(m_SaveData)); \
+    return save.WriteFields(SaveOwnerName(pev), #derived, this, m_SaveData, ARRAYSIZE(m_SaveData)); \
   }                                                                           \
   int derived::Restore(CRestore &restore) {                                   \
     if (!base::Restore(restore)) return 0;                                    \

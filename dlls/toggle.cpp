@@ -4,8 +4,8 @@
 
 #include "util.h"
 
-// The derived framework has its own record and moves.
-#ifndef VT_FRAMEWORK
+// The framework's record keeps the activator in CBaseDelay and adds the
+// speeds of the move under way.
 TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
     DEFINE_FIELD(CBaseToggle, m_toggle_state, ftInteger),
     DEFINE_FIELD(CBaseToggle, m_flActivateFinished, ftTime),
@@ -20,14 +20,20 @@ TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
     DEFINE_FIELD(CBaseToggle, m_vecAngle2, ftVector),
     DEFINE_FIELD(CBaseToggle, m_cTriggersLeft, ftInteger),
     DEFINE_FIELD(CBaseToggle, m_flHeight, ftFloat),
+#ifndef VT_FRAMEWORK
     DEFINE_FIELD(CBaseToggle, m_hActivator, ftHandle),
+#endif
     DEFINE_FIELD(CBaseToggle, m_pfnCallWhenMoveDone, ftFunction),
     DEFINE_FIELD(CBaseToggle, m_vecFinalDest, ftPosition),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CBaseToggle, m_flLinearMoveSpeed, ftFloat),
+    DEFINE_FIELD(CBaseToggle, m_flAngularMoveSpeed, ftFloat),
+#endif
     DEFINE_FIELD(CBaseToggle, m_vecFinalAngle, ftVector),
     DEFINE_FIELD(CBaseToggle, m_sMaster, ftString),
     DEFINE_FIELD(CBaseToggle, m_bitsDamageInflict, ftInteger),
 };
-#endif
+IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
 
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
 static_assert(offsetof(CBaseToggle, m_toggle_state) == 176);
@@ -89,10 +95,6 @@ void CBaseToggle::KeyValue(KeyValueData *kvd) {
     CBaseEntity::KeyValue(kvd);
   }
 }
-
-#ifndef VT_FRAMEWORK
-IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
-#endif
 
 #ifndef VT_FRAMEWORK
 // A speed of 0 (a map may say so) would take for ever: the mover keeps its

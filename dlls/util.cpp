@@ -272,7 +272,10 @@ CBaseEntity *UTIL_FindEntityInSphere(CBaseEntity *start, const Vector &origin, f
 
 VT_REPLACEABLE CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius) {
   if (CBaseEntity *named = UTIL_FindEntityByTargetname(nullptr, name)) return named;
+  return UTIL_FindNearestByClassname(name, origin, radius);
+}
 
+CBaseEntity *UTIL_FindNearestByClassname(const char *name, const Vector &origin, float radius) {
   CBaseEntity *nearest = nullptr;
   float bound = radius * radius;
   CBaseEntity *search = nullptr;

@@ -308,6 +308,8 @@ CBaseEntity *UTIL_FindEntityByTarget(CBaseEntity *start, const char *name);
 #endif
 CBaseEntity *UTIL_FindEntityInSphere(CBaseEntity *start, const Vector &origin, float radius);
 CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius);
+// The entity of class `name` nearest `origin` within `radius`, or null.
+CBaseEntity *UTIL_FindNearestByClassname(const char *name, const Vector &origin, float radius);
 CBaseEntity *UTIL_PlayerByIndex(int index);
 int UTIL_EntitiesInBox(CBaseEntity **list, int listMax, const Vector &mins, const Vector &maxs, int flagMask);
 int UTIL_MonstersInSphere(CBaseEntity **list, int listMax, const Vector &center, float radius);

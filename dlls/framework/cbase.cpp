@@ -186,20 +186,6 @@ void CBaseEntity::MakeDormant() {
   UTIL_SetOrigin(this, pev->origin);
 }
 
-int CBaseEntity::Save(CSave &save) {
-  ThinkCorrection();
-  if (save.WriteEntVars("ENTVARS", pev))
-    return save.WriteFields(SaveOwnerName(pev), "BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
-  return 0;
-}
-
-int CBaseEntity::Restore(CRestore &restore) {
-  int status = restore.ReadEntVars("ENTVARS", pev);
-  if (status) status = restore.ReadFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
-  RestoreEntityModel(pev);
-  return status;
-}
-
 bool RefusedBySkill(const CBaseEntity *entity) {
   static constexpr int kSkipBits[] = {LF_SKIP_EASY, LF_SKIP_MEDIUM, LF_SKIP_HARD};
   if (g_iSkillLevel < 1 || g_iSkillLevel > 3) return false;
@@ -209,6 +195,3 @@ bool RefusedBySkill(const CBaseEntity *entity) {
 int g_startSuit = 0;
 int g_allowGJump = 0;
 
-const char *SaveOwnerName(const entvars_t *pev) {
-  return FStringNull(pev->targetname) ? STRING(pev->classname) : STRING(pev->targetname);
-}

@@ -2,8 +2,6 @@
 // and the patterns of the standard light styles.
 #include "lights.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "player.h"
@@ -86,7 +84,7 @@ void CLight::KeyValue(KeyValueData *kvd) {
   };
   for (const IntKey &key : kIntKeys) {
     if (FStrEq(kvd->szKeyName, key.name)) {
-      this->*key.member = std::atoi(kvd->szValue);
+      this->*key.member = UTIL_TextToInt(kvd->szValue);
       kvd->fHandled = 1;
       return;
     }
@@ -173,43 +171,6 @@ void CLight::Think() {
     FireTargets(STRING(pev->target), this, this, USE_ON, 0);
   }
   SetCorrectStyle();
-}
-
-void CEnvLight::KeyValue(KeyValueData *kvd) {
-  if (!FStrEq(kvd->szKeyName, "_light")) {
-    CLight::KeyValue(kvd);
-    return;
-  }
-  int r = 0, g = 0, b = 0, intensity = 0;
-  const int read = std::sscanf(kvd->szValue, "%d %d %d %d\n", &r, &g, &b, &intensity);
-  if (read == 1) {
-    g = b = r;
-  } else if (read == 4) {
-    r = r * intensity / 255;
-    g = g * intensity / 255;
-    b = b * intensity / 255;
-  }
-  auto sky = [](int x) { return static_cast<int>(std::pow(x / 114.0f, 0.6f) * 264); };
-  const int colours[] = {sky(r), sky(g), sky(b)};
-  const char *const names[] = {"sv_skycolor_r", "sv_skycolor_g", "sv_skycolor_b"};
-  for (int i = 0; i < 3; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", colours[i]);
-    g_engfuncs.set_cvar_string(names[i], text);
-  }
-  kvd->fHandled = 1;
-}
-
-void CEnvLight::Spawn() {
-  UTIL_MakeAimVectors(pev->angles);
-  const float *forward = &gpGlobals->forward.x;
-  const char *const names[] = {"sv_skyvec_x", "sv_skyvec_y", "sv_skyvec_z"};
-  for (int i = 0; i < 3; ++i) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f", forward[i]);
-    g_engfuncs.set_cvar_string(names[i], text);
-  }
-  CLight::Spawn();
 }
 
 // --- light_glow -------------------------------------------------------------------

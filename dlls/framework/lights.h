@@ -2,6 +2,7 @@
 // Light entities with four states and the standard light-style patterns.
 
 #include "cbase.h"
+#include "sky.h"
 
 // Styles 0 to 13 are the shared ones the world sets at every level start.
 constexpr int kWorldStdLightStyles = 14;
@@ -41,11 +42,7 @@ class CLight : public CPointEntity {
 };
 
 // The sun: publishes the sky colour and direction, and switches as a light.
-class CEnvLight : public CLight {
- public:
-  void KeyValue(KeyValueData *kvd) override;
-  void Spawn() override;
-};
+class CEnvLight : public CEnvironmentLight<CLight> {};
 
 // A point that carries an engine dynamic light.
 class CLightDynamic : public CPointEntity {

@@ -4,30 +4,7 @@
 #include "movewith.h"
 #include "util.h"
 
-TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
-    DEFINE_FIELD(CBaseToggle, m_toggle_state, ftInteger),
-    DEFINE_FIELD(CBaseToggle, m_flActivateFinished, ftTime),
-    DEFINE_FIELD(CBaseToggle, m_flMoveDistance, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_flWait, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_flLip, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_flTWidth, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_flTLength, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_vecPosition1, ftPosition),
-    DEFINE_FIELD(CBaseToggle, m_vecPosition2, ftPosition),
-    DEFINE_FIELD(CBaseToggle, m_vecAngle1, ftVector),
-    DEFINE_FIELD(CBaseToggle, m_vecAngle2, ftVector),
-    DEFINE_FIELD(CBaseToggle, m_cTriggersLeft, ftInteger),
-    DEFINE_FIELD(CBaseToggle, m_flHeight, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_pfnCallWhenMoveDone, ftFunction),
-    DEFINE_FIELD(CBaseToggle, m_vecFinalDest, ftPosition),
-    DEFINE_FIELD(CBaseToggle, m_flLinearMoveSpeed, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_flAngularMoveSpeed, ftFloat),
-    DEFINE_FIELD(CBaseToggle, m_vecFinalAngle, ftVector),
-    DEFINE_FIELD(CBaseToggle, m_sMaster, ftString),
-    DEFINE_FIELD(CBaseToggle, m_bitsDamageInflict, ftInteger),
-};
-static_assert(ARRAYSIZE(CBaseToggle::m_SaveData) == 20);
-IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
+// Its record is the stock one (toggle.cpp), with the move's speeds.
 
 STATE CBaseToggle::GetState() {
   static const STATE kStates[] = {STATE_ON, STATE_OFF, STATE_TURN_ON, STATE_TURN_OFF};

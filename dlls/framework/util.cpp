@@ -138,16 +138,5 @@ CBaseEntity *UTIL_FindEntityByTargetname(CBaseEntity *start, const char *name, C
 CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius) {
   if (CBaseEntity *referenced = UTIL_FollowReference(nullptr, name)) return referenced;
   if (CBaseEntity *named = UTIL_FindEntityByString(nullptr, "targetname", name)) return named;
-  CBaseEntity *nearest = nullptr;
-  float bound = radius * radius;
-  for (CBaseEntity *search = UTIL_FindEntityByClassname(nullptr, name); search;
-       search = UTIL_FindEntityByClassname(search, name)) {
-    const Vector delta = search->pev->origin - origin;
-    const float distance = DotProduct(delta, delta);
-    if (distance < bound) {
-      nearest = search;
-      bound = distance;
-    }
-  }
-  return nearest;
+  return UTIL_FindNearestByClassname(name, origin, radius);
 }

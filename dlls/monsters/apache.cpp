@@ -103,7 +103,7 @@ Vector RandomBlastOffset() {
 int CApache::Save(CSave &save) {
   m_pGoalEnt = m_hGoalEnt;
   if (!CBaseMonster::Save(save)) return 0;
-  return save.WriteFields(VT_SAVE_OWNER "CApache", this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
+  return save.WriteFields(SaveOwnerName(pev), "CApache", this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
 }
 
 int CApache::Restore(CRestore &restore) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "skilldata.h"
+#include "soundent.h"
 #include "swimmers.h"
 #include "util.h"
 #include "weapons.h"

@@ -168,7 +168,7 @@ TYPEDESCRIPTION CNihilanth::m_SaveData[] = {
 
 int CNihilanth::Save(CSave &save) {
   if (!CBaseMonster::Save(save)) return 0;
-  return save.WriteFields(VT_SAVE_OWNER "CNihilanth", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  return save.WriteFields(SaveOwnerName(pev), "CNihilanth", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
 int CNihilanth::Restore(CRestore &restore) {

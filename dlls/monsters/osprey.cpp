@@ -90,7 +90,7 @@ TYPEDESCRIPTION COsprey::m_SaveData[] = {
 
 int COsprey::Save(CSave &save) {
   if (!CBaseMonster::Save(save)) return 0;
-  return save.WriteFields(VT_SAVE_OWNER "COsprey", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  return save.WriteFields(SaveOwnerName(pev), "COsprey", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
 // A count of soldiers from a save beyond the table's size keeps to the

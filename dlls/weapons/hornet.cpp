@@ -44,7 +44,7 @@ TYPEDESCRIPTION CHornet::m_SaveData[] = {
 
 int CHornet::Save(CSave &save) {
   if (!CBaseMonster::Save(save)) return 0;
-  return save.WriteFields(VT_SAVE_OWNER "CHornet", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  return save.WriteFields(SaveOwnerName(pev), "CHornet", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
 // The handle is not saved: the restored owner field names the launcher.

@@ -175,7 +175,7 @@ TYPEDESCRIPTION CTripmineGrenade::m_SaveData[] = {
 
 int CTripmineGrenade::Save(CSave &save) {
   if (!CGrenade::Save(save)) return 0;
-  return save.WriteFields(VT_SAVE_OWNER "CTripmineGrenade", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  return save.WriteFields(SaveOwnerName(pev), "CTripmineGrenade", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
 int CTripmineGrenade::Restore(CRestore &restore) {

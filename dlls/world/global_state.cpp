@@ -95,18 +95,10 @@ void CGlobalState::DumpGlobals() {
 }
 
 int CGlobalState::Save(CSave &save) {
-#ifdef VT_FRAMEWORK
   save.WriteFields("cGLOBAL", "GLOBAL", this, m_SaveData, ARRAYSIZE(m_SaveData));
-#else
-  save.WriteFields("GLOBAL", this, m_SaveData, ARRAYSIZE(m_SaveData));
-#endif
   globalentity_t *record = m_pList;
   for (int i = 0; i < m_listCount && record; ++i, record = record->pNext)
-#ifdef VT_FRAMEWORK
     save.WriteFields("cGENT", "GENT", record, gGlobalEntitySaveData, ARRAYSIZE(gGlobalEntitySaveData));
-#else
-    save.WriteFields("GENT", record, gGlobalEntitySaveData, ARRAYSIZE(gGlobalEntitySaveData));
-#endif
   return 1;
 }
 

@@ -2,12 +2,10 @@
 // in; at run time a named light with a style of 32 or more switches its
 // style's pattern, and the environment light publishes the sky's colour and
 // direction.
-#include <climits>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "saverestore.h"
+#include "sky.h"
 #include "util.h"
 
 namespace {
@@ -15,21 +13,6 @@ namespace {
 enum { SF_LIGHT_START_OFF = 1, FIRST_SWITCHABLE_STYLE = 32 };
 constexpr char kLightOff[] = "a";
 constexpr char kLightOn[] = "m";
-
-void SetSkyVariable(const char *name, int value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%d", value);
-  g_engfuncs.set_cvar_string(name, text);
-}
-
-// The sky colour the engine lights the world with, from a "_light" value.
-// A map's colour below 0 gives no light, and a huge one is held to what an
-// integer holds, rather than reaching a conversion that has no result.
-int SkyColor(long long value) {
-  if (value <= 0) return 0;
-  const float scaled = std::pow(static_cast<float>(value) / 114.0f, 0.6f) * 264;
-  return scaled >= 2147483648.0f ? INT_MAX : static_cast<int>(scaled);
-}
 
 }  // namespace
 
@@ -50,11 +33,7 @@ class CLight : public CPointEntity {
   string_t m_iszPattern;
 };
 
-class CEnvLight : public CLight {
- public:
-  void KeyValue(KeyValueData *kvd) override;
-  void Spawn() override;
-};
+class CEnvLight : public CEnvironmentLight<CLight> {};
 
 LINK_ENTITY_TO_CLASS(light, CLight)
 LINK_ENTITY_TO_CLASS(light_spot, CLight)
@@ -100,36 +79,4 @@ void CLight::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, flo
     g_engfuncs.light_style(m_iStyle, OnPattern());
     pev->spawnflags &= ~SF_LIGHT_START_OFF;
   }
-}
-
-void CEnvLight::KeyValue(KeyValueData *kvd) {
-  if (!FStrEq(kvd->szKeyName, "_light")) {
-    CLight::KeyValue(kvd);
-    return;
-  }
-  // Components the value leaves out count as 0.
-  int r = 0, g = 0, b = 0, intensity = 0;
-  const int read = std::sscanf(kvd->szValue, "%d %d %d %d\n", &r, &g, &b, &intensity);
-  long long colour[3] = {r, g, b};
-  if (read == 1) {
-    colour[1] = colour[2] = r;
-  } else if (read == 4) {
-    for (long long &c : colour) c = c * intensity / 255;
-  }
-  static const char *const kSkyColor[] = {"sv_skycolor_r", "sv_skycolor_g", "sv_skycolor_b"};
-  for (int i = 0; i < 3; ++i) SetSkyVariable(kSkyColor[i], SkyColor(colour[i]));
-  kvd->fHandled = 1;
-}
-
-void CEnvLight::Spawn() {
-  UTIL_MakeAimVectors(pev->angles);
-  static const char *const kSkyVector[] = {"sv_skyvec_x", "sv_skyvec_y", "sv_skyvec_z"};
-  const Vector &forward = gpGlobals->forward;
-  const float components[] = {forward.x, forward.y, forward.z};
-  for (int i = 0; i < 3; ++i) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f", components[i]);
-    g_engfuncs.set_cvar_string(kSkyVector[i], text);
-  }
-  CLight::Spawn();
 }

@@ -1,6 +1,6 @@
 // What a map does to the players' screens: shakes, fades to a colour and the
-// titles text with its sound. The framework gives these classes in versions
-// of its own, so they live apart from the other effect entities.
+// titles text with its sound. On the framework a shake and a fade also report
+// their state while they run, and a fade may keep the screens faded.
 #include <cstdlib>
 
 #include "effects.h"
@@ -9,7 +9,7 @@
 namespace {
 
 enum { SF_SHAKE_EVERYONE = 1 };
-enum { SF_FADE_IN = 1, SF_FADE_MODULATE = 2, SF_FADE_ONLYONE = 4 };
+enum { SF_FADE_IN = 1, SF_FADE_MODULATE = 2, SF_FADE_ONLYONE = 4, SF_FADE_STAYOUT = 8 };
 enum { SF_MESSAGE_ONCE = 1, SF_MESSAGE_ALL = 2 };
 
 struct ScreenFloatKey {
@@ -39,10 +39,52 @@ float MessageAttenuation(int choice) {
 
 }  // namespace
 
+#ifdef VT_FRAMEWORK
+// A screen effect's state: turning on while a fade comes in, on while it runs
+// or holds, off when its time is up; a hold below 0 lasts.
+class CScreenEffect : public CPointEntity {
+ public:
+  STATE GetState() override { return m_iState; }
+  void Think() override {
+    if (m_iState != STATE_TURN_ON) {
+      m_iState = STATE_OFF;
+      return;
+    }
+    m_iState = STATE_ON;
+    if (m_flHold >= 0) SetNextThink(m_flHold);
+  }
+
+ protected:
+  void Place() {
+    PlaceStill(pev);
+    m_iState = STATE_OFF;
+  }
+  void Begin(STATE state, float seconds, float hold) {
+    m_iState = state;
+    m_flHold = hold;
+    SetNextThink(seconds);
+  }
+  bool StaysOut() const { return (pev->spawnflags & SF_FADE_STAYOUT) != 0; }
+
+ private:
+  STATE m_iState;
+  float m_flHold;
+};
+#else
+// The stock line keeps no state of a screen effect.
+class CScreenEffect : public CPointEntity {
+ protected:
+  enum { STATE_OFF, STATE_TURN_ON, STATE_ON };
+  void Place() { PlaceStill(pev); }
+  void Begin(int, float, float) {}
+  bool StaysOut() const { return false; }
+};
+#endif
+
 // --- env_shake -------------------------------------------------------------------------
 
 // Amplitude in scale, frequency in dmg_save, duration in dmg_take, radius in dmg.
-class CShake : public CPointEntity {
+class CShake : public CScreenEffect {
  public:
   void Spawn() override;
   void KeyValue(KeyValueData *kvd) override;
@@ -52,7 +94,7 @@ class CShake : public CPointEntity {
 LINK_ENTITY_TO_CLASS(env_shake, CShake)
 
 void CShake::Spawn() {
-  PlaceStill(pev);
+  Place();
   if (pev->spawnflags & SF_SHAKE_EVERYONE) pev->dmg = 0;
 }
 
@@ -66,15 +108,16 @@ void CShake::KeyValue(KeyValueData *kvd) {
 
 void CShake::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   UTIL_ScreenShake(pev->origin, pev->scale, pev->dmg_save, pev->dmg_take, pev->dmg);
+  Begin(STATE_ON, pev->dmg_take, -1);
 }
 
 // --- env_fade --------------------------------------------------------------------------
 
 // Duration in dmg_take, hold time in dmg_save, the colour and its alpha in the
 // render colour and amount.
-class CFade : public CPointEntity {
+class CFade : public CScreenEffect {
  public:
-  void Spawn() override { PlaceStill(pev); }
+  void Spawn() override { Place(); }
   void KeyValue(KeyValueData *kvd) override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 };
@@ -87,8 +130,10 @@ void CFade::KeyValue(KeyValueData *kvd) {
 }
 
 void CFade::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
+  Begin(STATE_TURN_ON, pev->dmg_take, StaysOut() ? -1 : pev->dmg_save);
   int flags = (pev->spawnflags & SF_FADE_IN) ? FFADE_IN : FFADE_OUT;
   if (pev->spawnflags & SF_FADE_MODULATE) flags |= FFADE_MODULATE;
+  if (StaysOut()) flags |= FFADE_STAYOUT;
   const int alpha = UTIL_WholeNumber(pev->renderamt);
   if (pev->spawnflags & SF_FADE_ONLYONE) {
     if (activator && activator->IsNetClient())

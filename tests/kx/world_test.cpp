@@ -18,6 +18,7 @@ extern "C" void env_shake(entvars_t *pev);
 extern "C" void env_fade(entvars_t *pev);
 extern "C" void light(entvars_t *pev);
 extern "C" void light_glow(entvars_t *pev);
+extern "C" void light_environment(entvars_t *pev);
 
 namespace {
 
@@ -32,6 +33,7 @@ class KxWorldTest : public KxFixture {
     factories["env_fade"] = env_fade;
     factories["light"] = light;
     factories["light_glow"] = light_glow;
+    factories["light_environment"] = light_environment;
   }
 
   // A level whose world carries `worldKeys`.
@@ -228,6 +230,30 @@ TEST_F(KxWorldTest, ShakeAndFadeStatesFollowTheEffect) {
   EXPECT_EQ(black->GetState(), STATE_ON);  // stays faded
 
   EXPECT_STREQ(STRING(Named("note")->m_MoveWith), "quake");
+}
+
+// The stock code's mends reach the framework's entities through the code they
+// share: a sky colour too large for an integer is held to one (and one below 0
+// gives none), a text longer than one message is cut to it, and an alpha too
+// large for an integer is held rather than converted without a result.
+TEST_F(KxWorldTest, SkyMessageAndFadeKeepTheStockMends) {
+  const std::string longText(600, 'T');
+  StartWithPlayer({{{"classname", "light_environment"}, {"_light", "2000000000 -5 0 2000000000"}},
+                   {{"classname", "env_message"}, {"targetname", "note"}, {"message", longText}},
+                   {{"classname", "env_fade"}, {"targetname", "black"}, {"renderamt", "1e10"}, {"spawnflags", "4"}}});
+  EXPECT_EQ(Cvar("sv_skycolor_r"), "2147483647");
+  EXPECT_EQ(Cvar("sv_skycolor_g"), "0");
+  EXPECT_EQ(Cvar("sv_skycolor_b"), "0");
+  CBaseEntity *player = CBaseEntity::Instance(host.edict(1));
+  messages.clear();
+  Named("note")->Use(player, player, USE_TOGGLE, 0);
+  const auto shown = messages.decodedNamed("HudText");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text("text"), longText.substr(0, 191));
+  Named("black")->Use(player, player, USE_TOGGLE, 0);
+  ASSERT_EQ(messages.screenFades[1].size(), 1u);
+  EXPECT_EQ(messages.screenFades[1][0].a, 255);
+  EXPECT_TRUE(messages.protocolErrors.empty()) << messages.protocolErrors.front();
 }
 
 // A start spot with flag 1 hands out the suit, in the first spawn already and
