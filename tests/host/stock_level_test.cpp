@@ -1,8 +1,10 @@
-// Levels of the stock library as the host runs them. Every entity class the
-// library exports, once each, in one box level: a player joins, 300 frames
-// pass, and the level is saved and loaded and runs on (the list of classes is
-// the library's own factory list, so every class the library gains is in here
-// the day it is exported). A scripted player's level change into a second map.
+// Levels of the server libraries as the host runs them. For each library,
+// every entity class it exports, once each, in one box level: a player joins,
+// 300 frames pass, and the level is saved and loaded and runs on (the list of
+// classes is the library's own factory lists, so every class a library gains
+// is in here the day it is exported, and a library that lands adds a row to
+// kLibraries). Then the stock library's levels: a scripted player's level
+// change into a second map, node graphs, scripted play.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,12 +55,30 @@ std::vector<std::pair<std::string, std::string>> ExtraKeys(const std::string &na
 // the level's graph is still being built when its entities spawn.
 bool NeedsABuiltGraph(const std::string &refused) { return refused.rfind("node_viewer", 0) == 0; }
 
-std::vector<std::string> ExportedFactories(vt::host::Host &host) {
-  std::ifstream in(std::string(VT_SOURCE_DIR) + "/variants/exports/stock-factories.txt");
+// A server library and the factory lists its exports are checked against.
+struct Library {
+  const char *name;
+  const char *path;
+  std::vector<const char *> factoryLists;
+};
+const Library kStockLibrary = {"sm_amd64", VT_SM_LIBRARY, {"stock-factories.txt"}};
+const Library kLibraries[] = {
+    kStockLibrary,
+    {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}},
+};
+
+// The classes of the library's lists that it exports (a derived library
+// leaves out the stock classes it gives in versions of its own elsewhere).
+std::vector<std::string> ExportedFactories(vt::host::Host &host, const Library &library) {
   std::vector<std::string> names;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#' && !kEngineMade.count(line) && host.gameSymbol(line.c_str()))
-      names.push_back(line);
+  std::set<std::string> seen;
+  for (const char *list : library.factoryLists) {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/variants/exports/" + list);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#' && !kEngineMade.count(line) && host.gameSymbol(line.c_str()) &&
+          seen.insert(line).second)
+        names.push_back(line);
+  }
   return names;
 }
 
@@ -65,14 +86,14 @@ std::string Text(const Vector &v) {
   return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
 }
 
-// The host with its console and messages, the stock library loaded once. The
-// game stays loaded until the process ends, as under an engine: what it keeps
-// for its lifetime (the rules, the node graph) is never unloaded from under it.
-struct StockLibraryGame {
-  StockLibraryGame() {
+// The host with its console and messages, a library loaded once. The game
+// stays loaded until the process ends, as under an engine: what it keeps for
+// its lifetime (the rules, the node graph) is never unloaded from under it.
+struct LibraryGame {
+  explicit LibraryGame(const char *path) {
     console.install(host.engine());
     messages.install(host.engine());
-    loaded = host.loadGame(VT_SM_LIBRARY, &error);
+    loaded = host.loadGame(path, &error);
     if (!loaded) return;
     host.game().GameDLLInit();
     console.execute();
@@ -85,8 +106,12 @@ struct StockLibraryGame {
   std::string error;
 };
 
-class StockLevelTest : public ::testing::Test {
+// The box level and its host, on the library the test names.
+template <class Base>
+class LevelFixture : public Base {
  protected:
+  explicit LevelFixture(const Library &library) : game_(Loaded(library)) {}
+
   void SetUp() override {
     ASSERT_TRUE(game_->loaded) << game_->error;
     // What the game writes (its node graph report) goes to a folder of its own.
@@ -155,9 +180,11 @@ class StockLevelTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  static StockLibraryGame *Loaded() {
-    static StockLibraryGame *const loaded = new StockLibraryGame;
-    return loaded;
+  static LibraryGame *Loaded(const Library &library) {
+    static auto *const loaded = new std::map<std::string, LibraryGame *>;
+    LibraryGame *&game = (*loaded)[library.name];
+    if (!game) game = new LibraryGame(library.path);
+    return game;
   }
   // The alerts the game raised since the first `from` of them, as one text.
   std::string AlertsSince(size_t from) const {
@@ -167,14 +194,24 @@ class StockLevelTest : public ::testing::Test {
   }
 
   vt::host::ScratchFolder folder_;
-  StockLibraryGame *game_ = Loaded();
+  LibraryGame *game_;
   vt::host::Host &host = game_->host;
   vt::host::Console &console = game_->console;
   vt::host::Messages &messages = game_->messages;
 };
 
-TEST_F(StockLevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
-  const std::vector<std::string> classes = ExportedFactories(host);
+class StockLevelTest : public LevelFixture<::testing::Test> {
+ protected:
+  StockLevelTest() : LevelFixture(kStockLibrary) {}
+};
+
+class LevelTest : public LevelFixture<::testing::TestWithParam<Library>> {
+ protected:
+  LevelTest() : LevelFixture(GetParam()) {}
+};
+
+TEST_P(LevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
+  const std::vector<std::string> classes = ExportedFactories(host, GetParam());
   ASSERT_GT(classes.size(), 100u);
   const vt::host::SpawnReport report = host.startLevel("everything", Map(classes));
   EXPECT_TRUE(report.unknown.empty()) << report.unknown.front();
@@ -198,6 +235,9 @@ TEST_F(StockLevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
   Frames(10);
   EXPECT_TRUE(messages.protocolErrors.empty()) << messages.protocolErrors.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LevelTest, ::testing::ValuesIn(kLibraries),
+                         [](const ::testing::TestParamInfo<Library> &info) { return std::string(info.param.name); });
 
 // A scripted player walking at a ladder while looking up climbs it: the walk
 // holds the forward key, which is all the ladder reads.
