@@ -19,6 +19,7 @@ TYPEDESCRIPTION CBaseEntity::m_SaveData[] = {
     DEFINE_FIELD(CBaseEntity, m_pfnUse, ftFunction),
     DEFINE_FIELD(CBaseEntity, m_pfnBlocked, ftFunction),
 };
+const int CBaseEntity::m_SaveDataCount = ARRAYSIZE(m_SaveData);
 
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(offsetof(CBaseEntity, pev) == 8);
@@ -262,13 +263,13 @@ void RestoreEntityModel(entvars_t *pev) {
 int CBaseEntity::Save(CSave &save) {
   ThinkCorrection();
   if (save.WriteEntVars("ENTVARS", pev))
-    return save.WriteFields(SaveOwnerName(pev), "BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
+    return save.WriteFields(SaveOwnerName(pev), "BASE", this, m_SaveData, m_SaveDataCount);
   return 0;
 }
 
 int CBaseEntity::Restore(CRestore &restore) {
   int status = restore.ReadEntVars("ENTVARS", pev);
-  if (status) status = restore.ReadFields("BASE", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  if (status) status = restore.ReadFields("BASE", this, m_SaveData, m_SaveDataCount);
   RestoreEntityModel(pev);
   return status;
 }

@@ -199,7 +199,10 @@ class CBaseEntity {
   int m_fInAttack;
   int m_fireState;
 
+  // The record of the entity's own fields: the profile's (the framework's in
+  // framework/cbase.cpp), read and written by the one Save and Restore.
   static TYPEDESCRIPTION m_SaveData[];
+  static const int m_SaveDataCount;
 
 #ifdef VT_FRAMEWORK
   virtual void DesiredAction() {}

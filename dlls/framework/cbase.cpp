@@ -32,6 +32,7 @@ TYPEDESCRIPTION CBaseEntity::m_SaveData[] = {
     DEFINE_FIELD(CBaseEntity, m_pfnBlocked, ftFunction),
 };
 static_assert(ARRAYSIZE(CBaseEntity::m_SaveData) == 18);
+const int CBaseEntity::m_SaveDataCount = ARRAYSIZE(m_SaveData);
 
 // The added members sit between the search link and the handler pointers.
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu

@@ -5,6 +5,7 @@
 // after the players' moves puts it back and calls the think.
 #include "movewith.h"
 
+#include "client.h"
 #include "util.h"
 #include "world.h"
 
@@ -448,4 +449,25 @@ void CInfoMoveWith::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   parent->m_pChildMoveWith = this;
   m_vecMoveWithOffset = pev->origin - parent->pev->origin;
   UTIL_SetVelocity(this, Vector(0, 0, 0));
+}
+
+// --- the frame entries ---------------------------------------------------------------
+
+namespace {
+// The frame time as PlayerPreThink found it: the player's think may change
+// it, the desired pass after the post-think runs on the frame's own.
+float g_flSavedFrameTime;
+}  // namespace
+
+unsigned g_ulFrameCount = 0;
+
+void LevelDeactivated() { g_pWorld = nullptr; }
+void PlayerPreThought() { g_flSavedFrameTime = gpGlobals->frame_time; }
+void PlayerPostThought() {
+  gpGlobals->frame_time = g_flSavedFrameTime;
+  CheckDesiredList();
+}
+void FrameStarted() {
+  ++g_ulFrameCount;
+  CheckAssistList();
 }

@@ -12,6 +12,8 @@ class CWorld;
 extern CWorld *g_pWorld;
 // Nonzero while CheckDesiredList runs: deferred work is then done at once.
 extern int g_doingDesired;
+// Frames in which the game was not over.
+extern unsigned g_ulFrameCount;
 
 // The most entries one desired pass walks, and the children one level of
 // velocity propagation visits, before they are taken for a runaway list.

@@ -14,9 +14,6 @@
 #include "spectator.h"
 #include "user_messages.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "movewith.h"
-#endif
 
 int g_fGameOver = 0;
 int giPrecacheGrunt = 0;
@@ -336,45 +333,31 @@ void ServerActivate(edict_t *edicts, int edict_count, int client_max) {
   LinkUserMessages();
 }
 
-void ServerDeactivate() {
-#ifdef VT_FRAMEWORK
-  g_pWorld = nullptr;
-#endif
-}
+// What a profile does at the engine's frame entries besides the stock work:
+// the framework runs its passes there (framework/movewith.cpp), the stock
+// line nothing more.
+VT_REPLACEABLE void LevelDeactivated() {}
+VT_REPLACEABLE void PlayerPreThought() {}
+VT_REPLACEABLE void PlayerPostThought() {}
+VT_REPLACEABLE void FrameStarted() {}
 
-#ifdef VT_FRAMEWORK
-namespace {
-// The frame time as PlayerPreThink found it: the player's think may change
-// it, the desired pass after the post-think runs on the frame's own.
-float g_flSavedFrameTime;
-}  // namespace
-
-unsigned g_ulFrameCount = 0;  // frames in which the game was not over
-#endif
+void ServerDeactivate() { LevelDeactivated(); }
 
 void PlayerPreThink(edict_t *e) {
   if (CBasePlayer *player = PlayerOf(e)) player->PreThink();
-#ifdef VT_FRAMEWORK
-  g_flSavedFrameTime = gpGlobals->frame_time;
-#endif
+  PlayerPreThought();
 }
 
 void PlayerPostThink(edict_t *e) {
   if (CBasePlayer *player = PlayerOf(e)) player->PostThink();
-#ifdef VT_FRAMEWORK
-  gpGlobals->frame_time = g_flSavedFrameTime;
-  CheckDesiredList();
-#endif
+  PlayerPostThought();
 }
 
 void StartFrame() {
   if (g_pGameRules) g_pGameRules->Think();
   if (g_fGameOver) return;
   gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");
-#ifdef VT_FRAMEWORK
-  ++g_ulFrameCount;
-  CheckAssistList();
-#endif
+  FrameStarted();
 }
 
 void ParmsNewLevel() {}

@@ -9,10 +9,13 @@
 extern int g_fGameOver;
 // Set once the soldier is wanted from the next map on.
 extern int giPrecacheGrunt;
-#ifdef VT_FRAMEWORK
-// Frames in which the game was not over.
-extern unsigned g_ulFrameCount;
-#endif
+// What a profile does at the engine's frame entries besides the stock work:
+// after the level is deactivated, after each player's pre-think and
+// post-think, and at a frame's start while the game is not over.
+void LevelDeactivated();
+void PlayerPreThought();
+void PlayerPostThought();
+void FrameStarted();
 
 // Chat: one line from the client whose command is being run.
 void Host_Say(edict_t *e, int teamonly);

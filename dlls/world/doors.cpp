@@ -1,5 +1,8 @@
 // Sliding, rotating and lever-driven doors, and water that moves like one.
-// The derived framework has versions of its own of all of them.
+// On the framework a door also moves with a parent and keeps its stops
+// relative to it, may fire its targets when it starts rather than when it
+// arrives, obeys on and off uses, may be made touchable or usable only when
+// aimed at, and a lever's door reports its state and its place.
 #include <algorithm>
 #include <cstdlib>
 
@@ -15,15 +18,65 @@ enum {
   SF_DOOR_ONEWAY = 0x10,
   SF_DOOR_NO_AUTO_RETURN = 0x20,
   SF_DOOR_USE_ONLY = 0x100,
+  SF_DOOR_FORCETOUCHABLE = 0x400,  // the framework's: touchable though used only
   SF_DOOR_SILENT = static_cast<int>(0x80000000)
 };
+// ObjectCaps: the player's use search takes the entity only when aimed at it.
+constexpr int FCAP_ONLYDIRECT_USE = 0x100;
 
 constexpr float kDefaultDoorSpeed = 100;
 constexpr float kMomentaryArrival = 0.1f;  // a lever's door reaches each new place this soon
+// On the framework a lever's door without a speed reaches each new place in 10 seconds.
+constexpr float kMomentaryFreeSpeedFactor = 0.1f;
 
 uint8_t ByteKey(const char *text) { return static_cast<uint8_t>(UTIL_TextToInt(text)); }
 
 }  // namespace
+
+// Where the framework's doors differ in how they are placed: relative to a
+// parent, carrying their children; the stock line's stand in the world.
+#ifdef VT_FRAMEWORK
+#include "movewith.h"
+
+namespace {
+
+Vector ParentOrigin(const CBaseEntity *entity) {
+  return entity->m_pMoveWith ? entity->m_pMoveWith->pev->origin : Vector(0, 0, 0);
+}
+
+// The two stops of a sliding door relative to its parent; one that starts
+// open is moved there (and children that attach later with it), and its
+// stops swap.
+void PlaceLinearStops(CBaseToggle *door, bool startOpen) {
+  entvars_t *pev = door->pev;
+  const Vector parent = ParentOrigin(door);
+  door->m_vecPosition1 = pev->origin - parent;
+  door->m_vecPosition2 = door->m_vecPosition1 + (LinearMoverStop(pev, door->m_flLip) - pev->origin);
+  if (!startOpen) return;
+  door->m_vecSpawnDisplacement = door->m_vecSpawnDisplacement + (door->m_vecPosition2 + parent - pev->origin);
+  UTIL_AssignOrigin(door, door->m_vecPosition2 + parent);
+  std::swap(door->m_vecPosition1, door->m_vecPosition2);
+}
+
+void PlaceAtStop(CBaseEntity *door, const Vector &stop) { UTIL_AssignOrigin(door, stop + ParentOrigin(door)); }
+
+// A lever's door's stop sound number: as any byte key.
+uint8_t StopSoundNumber(const char *text) { return ByteKey(text); }
+
+}  // namespace
+#else
+namespace {
+
+void PlaceAtStop(CBaseEntity *door, const Vector &stop) { UTIL_SetOrigin(door->pev, stop); }
+
+// A lever's door's stop sound number: a number out of a byte's range is none.
+uint8_t StopSoundNumber(const char *text) {
+  const float number = static_cast<float>(std::atof(text));
+  return number >= 0 && number < 256 ? static_cast<uint8_t>(number) : 0;
+}
+
+}  // namespace
+#endif
 
 class CBaseDoor : public CBaseToggle {
  public:
@@ -43,23 +96,73 @@ class CBaseDoor : public CBaseToggle {
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return (pev->spawnflags & SF_DOOR_USE_ONLY) ? FCAP_IMPULSE_USE : 0; }
+  int ObjectCaps() override;
   void SetToggleState(int state) override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
   void Blocked(CBaseEntity *other) override;
 
   VT_EXPORT void DoorTouch(CBaseEntity *other);
   int DoorActivate();
-  void DoorGoUp();
   VT_EXPORT void DoorGoDown();
   VT_EXPORT void DoorHitTop();
   VT_EXPORT void DoorHitBottom();
 
+  // The framework's modes and placing; the stock line has none of them.
+#ifdef VT_FRAMEWORK
+  int m_iOnOffMode;      // on and off uses open and close it
+  int m_iImmediateMode;  // fires its targets when it starts moving
+  int m_iDirectUse;      // used only when aimed at
+
+  void PostSpawn() override { PlaceLinearStops(this, (pev->spawnflags & SF_DOOR_START_OPEN) != 0); }
+  VT_EXPORT void DoorGoUp();
+
  protected:
+  bool OnOffMode() const { return m_iOnOffMode != 0; }
+  bool ImmediateMode() const { return m_iImmediateMode != 0; }
+  bool DirectUse() const { return m_iDirectUse != 0; }
+  bool ForceTouchable() const { return (pev->spawnflags & SF_DOOR_FORCETOUCHABLE) != 0; }
+  // The stops come at activation, once the parent is known.
+  void PlaceStopsAtSpawn() {}
+  // The target fired on arrival where the start-open name is not.
+  string_t ArrivalName() const { return pev->message; }
+  void WaitForGood() { DontThink(); }
+  bool LockedFor(CBaseEntity *activator) const { return !UTIL_IsMasterTriggered(m_sMaster, activator); }
+  bool TakeModeKey(KeyValueData *kvd) {
+    const struct {
+      const char *key;
+      int *flag;
+    } kFlags[] = {{"onoffmode", &m_iOnOffMode}, {"immediatemode", &m_iImmediateMode}, {"directuse", &m_iDirectUse}};
+    for (const auto &field : kFlags) {
+      if (FStrEq(kvd->szKeyName, field.key)) {
+        *field.flag = UTIL_TextToInt(kvd->szValue) != 0;
+        kvd->fHandled = 1;
+        return true;
+      }
+    }
+    return false;
+  }
+#else
+  void DoorGoUp();
+
+ protected:
+  static bool OnOffMode() { return false; }
+  static bool ImmediateMode() { return false; }
+  static bool DirectUse() { return false; }
+  static bool ForceTouchable() { return false; }
+  void PlaceStopsAtSpawn() {
+    SetLinearStops(pev, m_flLip, pev->spawnflags & SF_DOOR_START_OPEN, &m_vecPosition1, &m_vecPosition2);
+  }
+  static string_t ArrivalName() { return 0; }
+  void WaitForGood() { pev->nextthink = -1; }
+  // The stock line checks the master only when the door activates.
+  static bool LockedFor(CBaseEntity *) { return false; }
+  static bool TakeModeKey(KeyValueData *) { return false; }
+#endif
   bool Silent() const { return (pev->spawnflags & SF_DOOR_SILENT) != 0; }
   bool Rotating() const { return FClassnameIs(pev, "func_door_rotating"); }
+  bool Touchable() const { return !(pev->spawnflags & SF_DOOR_USE_ONLY) || ForceTouchable(); }
   void SetDoorTouch() {
-    if (!(pev->spawnflags & SF_DOOR_USE_ONLY)) SetTouch(&CBaseDoor::DoorTouch);
+    if (Touchable()) SetTouch(&CBaseDoor::DoorTouch);
   }
   // Back the other way: a closing door opens again, anything else closes.
   void Reverse() {
@@ -67,6 +170,18 @@ class CBaseDoor : public CBaseToggle {
       DoorGoUp();
     else
       DoorGoDown();
+  }
+  void StartMoveSound() {
+    if (!Silent() && m_toggle_state != TS_GOING_UP && m_toggle_state != TS_GOING_DOWN)
+      PlayMoverSound(edict(), pev->noise1);
+  }
+  void Arrive() {
+    if (Silent()) return;
+    StopMoverSound(edict(), pev->noise1);
+    PlayMoverSound(edict(), pev->noise2);
+  }
+  void FireNamed(string_t name) {
+    if (!FStringNull(name)) FireTargets(STRING(name), m_hActivator, this, USE_TOGGLE, 0);
   }
   float SwingSign();
 };
@@ -82,6 +197,11 @@ TYPEDESCRIPTION CBaseDoor::m_SaveData[] = {
     DEFINE_FIELD(CBaseDoor, m_bLockedSentence, ftCharacter),
     DEFINE_FIELD(CBaseDoor, m_bUnlockedSound, ftCharacter),
     DEFINE_FIELD(CBaseDoor, m_bUnlockedSentence, ftCharacter),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CBaseDoor, m_iOnOffMode, ftBoolean),
+    DEFINE_FIELD(CBaseDoor, m_iImmediateMode, ftBoolean),
+    DEFINE_FIELD(CBaseDoor, m_iDirectUse, ftBoolean),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CBaseDoor, CBaseToggle)
@@ -99,6 +219,7 @@ void CBaseDoor::KeyValue(KeyValueData *kvd) {
       return;
     }
   }
+  if (TakeModeKey(kvd)) return;
   if (FStrEq(kvd->szKeyName, "skin")) {
     pev->skin = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
@@ -131,24 +252,28 @@ void CBaseDoor::Spawn() {
   g_engfuncs.set_model(edict(), STRING(pev->model));
   if (pev->speed == 0) pev->speed = kDefaultDoorSpeed;
 
-  SetLinearStops(pev, m_flLip, pev->spawnflags & SF_DOOR_START_OPEN, &m_vecPosition1, &m_vecPosition2);
+  PlaceStopsAtSpawn();
   m_toggle_state = TS_AT_BOTTOM;
   SetDoorTouch();
 }
 
-void CBaseDoor::SetToggleState(int state) {
-  if (state == TS_AT_TOP)
-    UTIL_SetOrigin(pev, m_vecPosition2);
-  else
-    UTIL_SetOrigin(pev, m_vecPosition1);
+// A door neither goes across a level change nor is used unless it is used
+// only; on the framework, maybe only when aimed at.
+int CBaseDoor::ObjectCaps() {
+  const int inherited = CBaseToggle::ObjectCaps() & ~FCAP_ACROSS_TRANSITION;
+  if (!(pev->spawnflags & SF_DOOR_USE_ONLY)) return inherited;
+  return inherited | FCAP_IMPULSE_USE | (DirectUse() ? FCAP_ONLYDIRECT_USE : 0);
 }
+
+void CBaseDoor::SetToggleState(int state) { PlaceAtStop(this, state == TS_AT_TOP ? m_vecPosition2 : m_vecPosition1); }
 
 void CBaseDoor::DoorTouch(CBaseEntity *other) {
   if (!other->IsPlayer()) return;
   if (!FStringNull(m_sMaster) && !UTIL_IsMasterTriggered(m_sMaster, other))
     PlayLockSounds(pev, &m_lockSounds, 1, 0);
-  // A door somebody targets opens only when it is fired.
-  if (!FStringNull(pev->targetname)) {
+  // A door somebody targets opens only when it is fired, unless it is made
+  // touchable.
+  if (!FStringNull(pev->targetname) && !ForceTouchable()) {
     PlayLockSounds(pev, &m_lockSounds, 1, 0);
     return;
   }
@@ -158,6 +283,17 @@ void CBaseDoor::DoorTouch(CBaseEntity *other) {
 
 void CBaseDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   m_hActivator = activator;
+  if (LockedFor(activator)) return;
+  if (OnOffMode() && type == USE_OFF) {
+    if (m_toggle_state == TS_AT_TOP) DoorGoDown();
+    return;
+  }
+  if (OnOffMode() && type == USE_ON) {
+    if (m_toggle_state != TS_AT_BOTTOM) return;
+    PlayLockSounds(pev, &m_lockSounds, 0, 0);
+    DoorGoUp();
+    return;
+  }
   if (m_toggle_state == TS_AT_BOTTOM || ((pev->spawnflags & SF_DOOR_NO_AUTO_RETURN) && m_toggle_state == TS_AT_TOP))
     DoorActivate();
 }
@@ -187,54 +323,54 @@ float CBaseDoor::SwingSign() {
 }
 
 void CBaseDoor::DoorGoUp() {
-  if (!Silent() && m_toggle_state != TS_GOING_UP && m_toggle_state != TS_GOING_DOWN)
-    PlayMoverSound(edict(), pev->noise1);
+  StartMoveSound();
   m_toggle_state = TS_GOING_UP;
   SetMoveDone(&CBaseDoor::DoorHitTop);
   if (Rotating())
     AngularMove(m_vecAngle2 * SwingSign(), pev->speed);
   else
     LinearMove(m_vecPosition2, pev->speed);
+  if (ImmediateMode()) SUB_UseTargets(m_hActivator, OnOffMode() ? USE_ON : USE_TOGGLE, 0);
 }
 
 void CBaseDoor::DoorGoDown() {
-  if (!Silent() && m_toggle_state != TS_GOING_UP && m_toggle_state != TS_GOING_DOWN)
-    PlayMoverSound(edict(), pev->noise1);
+  StartMoveSound();
   m_toggle_state = TS_GOING_DOWN;
   SetMoveDone(&CBaseDoor::DoorHitBottom);
   if (Rotating())
     AngularMove(m_vecAngle1, pev->speed);
   else
     LinearMove(m_vecPosition1, pev->speed);
+  if (ImmediateMode()) SUB_UseTargets(m_hActivator, (!Rotating() || OnOffMode()) ? USE_OFF : USE_TOGGLE, 0);
 }
 
 void CBaseDoor::DoorHitTop() {
-  if (!Silent()) {
-    StopMoverSound(edict(), pev->noise1);
-    PlayMoverSound(edict(), pev->noise2);
-  }
+  Arrive();
   m_toggle_state = TS_AT_TOP;
   if (pev->spawnflags & SF_DOOR_NO_AUTO_RETURN) {
     SetDoorTouch();
   } else {
     SetThink(&CBaseDoor::DoorGoDown);
-    pev->nextthink = m_flWait == -1 ? -1 : pev->ltime + m_flWait;
+    if (m_flWait == -1)
+      WaitForGood();
+    else
+      SetNextThink(m_flWait);
   }
-  if (!FStringNull(pev->netname) && (pev->spawnflags & SF_DOOR_START_OPEN))
-    FireTargets(STRING(pev->netname), m_hActivator, this, USE_TOGGLE, 0);
-  SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+  FireNamed((pev->spawnflags & SF_DOOR_START_OPEN) ? pev->netname : ArrivalName());
+  if (!ImmediateMode()) SUB_UseTargets(m_hActivator, OnOffMode() ? USE_OFF : USE_TOGGLE, 0);
 }
 
 void CBaseDoor::DoorHitBottom() {
-  if (!Silent()) {
-    StopMoverSound(edict(), pev->noise1);
-    PlayMoverSound(edict(), pev->noise2);
-  }
+  Arrive();
   m_toggle_state = TS_AT_BOTTOM;
   SetDoorTouch();
+#ifdef VT_FRAMEWORK
+  FireNamed((pev->spawnflags & SF_DOOR_START_OPEN) ? ArrivalName() : pev->netname);
+  if (!ImmediateMode()) SUB_UseTargets(m_hActivator, OnOffMode() ? USE_ON : USE_TOGGLE, 0);
+#else
   SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
-  if (!FStringNull(pev->netname) && !(pev->spawnflags & SF_DOOR_START_OPEN))
-    FireTargets(STRING(pev->netname), m_hActivator, this, USE_TOGGLE, 0);
+  if (!(pev->spawnflags & SF_DOOR_START_OPEN)) FireNamed(pev->netname);
+#endif
 }
 
 void CBaseDoor::Blocked(CBaseEntity *other) {
@@ -249,7 +385,30 @@ void CBaseDoor::Blocked(CBaseEntity *other) {
   }
 
   // Doors of one name move as one: the others turn back with this one.
-  if (FStringNull(pev->targetname)) return;
+  if (ImmediateMode() || FStringNull(pev->targetname)) return;
+#ifdef VT_FRAMEWORK
+  // The name may be an alias's; each door stops its own sound, and children
+  // come along.
+  const char *name = STRING(pev->targetname);
+  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+    if (e == this) continue;
+    const bool linear = FClassnameIs(e->pev, "func_door");
+    if (!linear && !FClassnameIs(e->pev, "func_door_rotating")) continue;
+    CBaseDoor *door = static_cast<CBaseDoor *>(e);
+    if (door->m_flWait < 0) continue;
+    if (door->pev->velocity == pev->velocity && door->pev->avelocity == pev->avelocity) {
+      if (linear) {
+        UTIL_SetOrigin(door, pev->origin);
+        UTIL_SetVelocity(door, Vector(0, 0, 0));
+      } else {
+        UTIL_SetAngles(door, pev->angles);
+        UTIL_SetAvelocity(door, Vector(0, 0, 0));
+      }
+    }
+    if (!door->Silent()) StopMoverSound(door->edict(), door->pev->noise1);
+    door->Reverse();
+  }
+#else
   edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->targetname));
   for (; !FNullEnt(found); found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->targetname))) {
     if (found == edict()) continue;
@@ -269,6 +428,7 @@ void CBaseDoor::Blocked(CBaseEntity *other) {
     if (!Silent()) StopMoverSound(edict(), pev->noise1);
     door->Reverse();
   }
+#endif
 }
 
 // --- func_door_rotating -------------------------------------------------------------
@@ -277,6 +437,15 @@ class CRotDoor : public CBaseDoor {
  public:
   void Spawn() override;
   void SetToggleState(int state) override;
+#ifdef VT_FRAMEWORK
+  // "axes" gives the rotation axis; the axis flags then do not count.
+  void KeyValue(KeyValueData *kvd) override {
+    if (!FStrEq(kvd->szKeyName, "axes")) return CBaseDoor::KeyValue(kvd);
+    UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+    kvd->fHandled = 1;
+  }
+  void PostSpawn() override {}  // its stops are angles, set at spawn
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(func_door_rotating, CRotDoor)
@@ -311,7 +480,7 @@ void CRotDoor::SetToggleState(int state) {
 class CMomentaryDoor : public CBaseToggle {
  public:
   uint8_t m_bMoveSnd;
-  uint8_t m_bStopSnd;  // not saved: a restored door stops silently
+  uint8_t m_bStopSnd;  // saved on the framework only: a stock door restored stops silently
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -325,12 +494,31 @@ class CMomentaryDoor : public CBaseToggle {
 
   VT_EXPORT void MomentaryMoveDone();
   VT_EXPORT void StopMoveSound();
+
+#ifdef VT_FRAMEWORK
+  // The framework's lever door reports whether it moves and where it was sent,
+  // and keeps its stops relative to its parent.
+  STATE m_iState;
+  float m_fLastPos;
+
+  float CalcRatio(CBaseEntity *locus) override { return m_fLastPos; }
+  STATE GetState() override { return m_iState; }
+  void PostSpawn() override {
+    m_vecPosition1 = m_vecPosition1 - ParentOrigin(this);
+    m_vecPosition2 = m_vecPosition2 - ParentOrigin(this);
+  }
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(momentary_door, CMomentaryDoor)
 
 TYPEDESCRIPTION CMomentaryDoor::m_SaveData[] = {
     DEFINE_FIELD(CMomentaryDoor, m_bMoveSnd, ftCharacter),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CMomentaryDoor, m_iState, ftInteger),
+    DEFINE_FIELD(CMomentaryDoor, m_fLastPos, ftFloat),
+    DEFINE_FIELD(CMomentaryDoor, m_bStopSnd, ftCharacter),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CMomentaryDoor, CBaseToggle)
@@ -340,8 +528,7 @@ void CMomentaryDoor::KeyValue(KeyValueData *kvd) {
     m_bMoveSnd = ByteKey(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "stopsnd")) {
-    const float number = static_cast<float>(std::atof(kvd->szValue));
-    m_bStopSnd = number >= 0 && number < 256 ? static_cast<uint8_t>(number) : 0;
+    m_bStopSnd = StopSoundNumber(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "healthvalue")) {
     kvd->fHandled = 1;
@@ -355,6 +542,51 @@ void CMomentaryDoor::Precache() {
   pev->noise2 = kDoorStopTable.Precache(m_bStopSnd);
 }
 
+#ifdef VT_FRAMEWORK
+void CMomentaryDoor::Spawn() {
+  SetMovedir(pev);
+  pev->solid = SOLID_BSP;
+  pev->movetype = MOVETYPE_PUSH;
+  UTIL_SetOrigin(pev, pev->origin);
+  g_engfuncs.set_model(edict(), STRING(pev->model));
+  if (pev->dmg == 0) pev->dmg = 2;
+  m_iState = STATE_OFF;
+  PlaceLinearStops(this, (pev->spawnflags & SF_DOOR_START_OPEN) != 0);
+  SetTouch(nullptr);
+  Precache();
+}
+
+// A value that is not a number counts as closed; without a speed the door
+// takes the same time to any place.
+void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (type != USE_VALUE || IsLockedByMaster()) return;
+  if (value > 1) value = 1;
+  if (!(value >= 0)) value = 0;
+  const Vector target = m_vecPosition1 + (m_vecPosition2 - m_vecPosition1) * value;
+  float speed = pev->speed;
+  if (speed == 0) speed = kMomentaryFreeSpeedFactor * (target + ParentOrigin(this) - pev->origin).Length();
+  if (speed == 0) return;
+  if (m_iState == STATE_OFF) {
+    m_iState = STATE_ON;
+    PlayMoverSound(edict(), pev->noise1);
+  }
+  m_fLastPos = value;
+  LinearMove(target, speed);
+  SetMoveDone(&CMomentaryDoor::MomentaryMoveDone);
+}
+
+void CMomentaryDoor::MomentaryMoveDone() {
+  m_iState = STATE_OFF;
+  SetThink(&CMomentaryDoor::StopMoveSound);
+  pev->nextthink = pev->ltime + 0.1f;
+}
+
+void CMomentaryDoor::StopMoveSound() {
+  StopMoverSound(edict(), pev->noise1);
+  PlayMoverSound(edict(), pev->noise2);
+  SetThink(nullptr);
+}
+#else
 void CMomentaryDoor::Spawn() {
   SetMovedir(pev);
   pev->solid = SOLID_BSP;
@@ -394,3 +626,4 @@ void CMomentaryDoor::StopMoveSound() {
   pev->nextthink = -1;
   SetThink(nullptr);
 }
+#endif
