@@ -263,6 +263,7 @@ Host::~Host() {
 }
 
 Host *Host::current() { return gCurrent; }
+void Host::makeCurrent() { gCurrent = this; }
 
 void Host::buildEngineTable() {
   static_assert(sizeof(enginefuncs_t) == ENGINE_FUNCTION_COUNT * sizeof(pfnUnusedSlot));

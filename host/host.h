@@ -70,8 +70,11 @@ class Host {
   Host(const Host &) = delete;
   Host &operator=(const Host &) = delete;
 
-  // The host whose engine functions are live (one at a time).
+  // The host whose engine functions are live (one at a time): the one made
+  // last, or the one made current again since (a program that keeps one host
+  // per loaded library switches between them).
   static Host *current();
+  void makeCurrent();
 
   // Loads the library, gives it the engine's functions and takes its entry
   // table (GetEntityAPI2, else GetEntityAPI). False with *error on failure.

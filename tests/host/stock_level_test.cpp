@@ -114,6 +114,9 @@ class LevelFixture : public Base {
 
   void SetUp() override {
     ASSERT_TRUE(game_->loaded) << game_->error;
+    // Each library's host is kept for the process; the one this test drives
+    // takes the engine's calls.
+    host.makeCurrent();
     // What the game writes (its node graph report) goes to a folder of its own.
     ASSERT_TRUE(host.files.setRoot(folder_.path()));
     host.worldBoxes.clear();

@@ -11,6 +11,7 @@
 #include "kx_fixture.h"
 #include "lights.h"
 #include "movewith.h"
+#include "user_messages.h"
 #include "world.h"
 
 extern "C" void env_message(entvars_t *pev);
@@ -245,6 +246,10 @@ TEST_F(KxWorldTest, SkyMessageAndFadeKeepTheStockMends) {
   EXPECT_EQ(Cvar("sv_skycolor_g"), "0");
   EXPECT_EQ(Cvar("sv_skycolor_b"), "0");
   CBaseEntity *player = CBaseEntity::Instance(host.edict(1));
+  // The game registers its messages once a process; this test's host learns
+  // their names again.
+  for (int i = 0; i < gUserMessageCount; ++i) *gUserMessages[i].type = 0;
+  LinkUserMessages();
   messages.clear();
   Named("note")->Use(player, player, USE_TOGGLE, 0);
   const auto shown = messages.decodedNamed("HudText");
