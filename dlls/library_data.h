@@ -29,6 +29,9 @@ struct GameLibraryData {
   int insertion_count = 0;
   const CvarDefault *defaults = nullptr;
   int default_count = 0;
+  // What the server browser shows of the game, and of a team-play game.
+  const char *game_description = "Veltane";
+  const char *teamplay_description = "VT Teamplay";
 };
 
 extern const GameLibraryData g_LibraryData;

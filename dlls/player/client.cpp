@@ -8,6 +8,7 @@
 #include "client.h"
 #include "game_entry.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "player.h"
 #include "rule_sets.h"
 #include "soundent.h"
@@ -354,6 +355,12 @@ void PlayerPostThink(edict_t *e) {
 }
 
 void StartFrame() {
+#ifdef VT_FRAMEWORK
+  // Stand-in: the bots' steps (their think, the bot camera's release at game
+  // over, their re-creation on a new map, bot.cfg and the "bot" variable, the
+  // quota) take their places around the rules' two thinks with the bots.
+  if (g_pGameRules) g_pGameRules->Think();
+#endif
   if (g_pGameRules) g_pGameRules->Think();
   if (g_fGameOver) return;
   gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");
@@ -367,7 +374,9 @@ void ParmsChangeLevel() {
   if (data) data->connection_count = BuildChangeList(data->level_list, MAX_LEVEL_CONNECTIONS);
 }
 
-const char *GetGameDescription() { return g_pGameRules ? g_pGameRules->GetGameDescription() : "Veltane"; }
+const char *GetGameDescription() {
+  return g_pGameRules ? g_pGameRules->GetGameDescription() : g_LibraryData.game_description;
+}
 
 void PlayerCustomization(edict_t *e, struct customization_s *custom) {
   CBasePlayer *player = PlayerOf(e);

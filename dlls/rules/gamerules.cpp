@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "game.h"
+#include "library_data.h"
 #include "rule_sets.h"
 #include "util.h"
 
@@ -24,7 +25,7 @@ const SkillValue kSkillValues[] = {
     VT_SKILL_VALUES(VT_SKILL_ROW)
 #undef VT_SKILL_ROW
 };
-static_assert(sizeof(kSkillValues) / sizeof(kSkillValues[0]) == 84, "one row per value of the record");
+static_assert(sizeof(kSkillValues) / sizeof(kSkillValues[0]) == VT_SKILL_VALUE_COUNT, "one row per value of the record");
 
 // The player's hornets do the same damage at every level.
 constexpr float kPlayerHornetDamage = 7.0f;
@@ -42,6 +43,8 @@ void CGameRules::RefreshSkillData() {
   for (const SkillValue &row : kSkillValues)
     gSkillData.*row.member = row.base ? GetSkillCvar(row.base) : kPlayerHornetDamage;
 }
+
+const char *CGameRules::GetGameDescription() { return g_LibraryData.game_description; }
 
 CGameRules *InstallGameRules() {
   g_engfuncs.server_command("exec game.cfg\n");

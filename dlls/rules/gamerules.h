@@ -46,7 +46,7 @@ class CGameRules {
   virtual int IsDeathmatch() = 0;
   virtual int IsTeamplay() { return 0; }
   virtual int IsCoOp() = 0;
-  virtual const char *GetGameDescription() { return "Veltane"; }
+  virtual const char *GetGameDescription();
   virtual int ClientConnected(edict_t *e, const char *name, const char *address, char reject[128]) = 0;
   virtual void InitHUD(CBasePlayer *player) = 0;
   virtual void ClientDisconnected(edict_t *e) = 0;

@@ -41,10 +41,32 @@ struct FixedSkill {
   float skilldata_t::*member;
   float value;
 };
+#ifdef VT_FRAMEWORK
+// The framework's suit chargers and rifles are stronger in deathmatch.
+constexpr float kDeathmatchSuitCharge = 200, kDeathmatchRifleBullet = 20;
+#else
+constexpr float kDeathmatchSuitCharge = 30, kDeathmatchRifleBullet = 12;
+#endif
 const FixedSkill kDeathmatchSkill[] = {
-    {&skilldata_t::sk_suitcharger, 30},        {&skilldata_t::sk_plr_crowbar, 25},
-    {&skilldata_t::sk_plr_9mm_bullet, 12},     {&skilldata_t::sk_plr_357_bullet, 50},
-    {&skilldata_t::sk_plr_9mmAR_bullet, 12},   {&skilldata_t::sk_plr_9mmAR_grenade, 100},
+    {&skilldata_t::sk_suitcharger, kDeathmatchSuitCharge},
+    {&skilldata_t::sk_plr_crowbar, 25},
+#ifdef VT_FRAMEWORK
+    {&skilldata_t::sk_plr_swort, 50},
+#endif
+    {&skilldata_t::sk_plr_9mm_bullet, 12},
+#ifdef VT_FRAMEWORK
+    {&skilldata_t::sk_plr_eagel_bullet, 50},
+#endif
+    {&skilldata_t::sk_plr_357_bullet, 50},
+    {&skilldata_t::sk_plr_9mmAR_bullet, kDeathmatchRifleBullet},
+#ifdef VT_FRAMEWORK
+    {&skilldata_t::sk_plr_shockm, 15},         {&skilldata_t::sk_plr_shock, 10},
+    {&skilldata_t::sk_plr_minigun_bullet, 20},
+#endif
+    {&skilldata_t::sk_plr_9mmAR_grenade, 100},
+#ifdef VT_FRAMEWORK
+    {&skilldata_t::sk_plr_9mm41a_bullet, 20},  {&skilldata_t::sk_plr_9mm41a_grenade, 150},
+#endif
     {&skilldata_t::sk_plr_buckshot, 20},       {&skilldata_t::sk_plr_xbow_bolt_client, 20},
     {&skilldata_t::sk_plr_rpg, 120},           {&skilldata_t::sk_plr_egon_wide, 20},
     {&skilldata_t::sk_plr_egon_narrow, 10},    {&skilldata_t::sk_plr_hand_grenade, 100},
@@ -228,7 +250,11 @@ bool CVeltaneMultiplay::CheckLimits(const int *scores, int count, PublishedLimit
 void CVeltaneMultiplay::IntermissionThink() {
   m_flIntermissionEndTime = g_flIntermissionStartTime + ChatTime();
   if (gpGlobals->time <= m_flIntermissionEndTime) return;
-  if (m_iEndIntermissionButtonHit || gpGlobals->time > g_flIntermissionStartTime + kMaxChatTime) ChangeLevel();
+  if (m_bLevelChangeIssued) return;  // asked already: the cycle advances once per change
+  if (m_iEndIntermissionButtonHit || gpGlobals->time > g_flIntermissionStartTime + kMaxChatTime) {
+    m_bLevelChangeIssued = true;
+    ChangeLevel();
+  }
 }
 
 void CVeltaneMultiplay::Think() {

@@ -134,6 +134,10 @@ class CVeltaneMultiplay : public CGameRules {
 
   float m_flIntermissionEndTime;
   int m_iEndIntermissionButtonHit;
+  // The intermission asks the engine for the level change once; the next
+  // map's world installs rules of its own. (A frame may run the rules' think
+  // twice.)
+  bool m_bLevelChangeIssued = false;
 };
 
 // Team play: a player's team is his model; scores are kept per team.
@@ -142,7 +146,7 @@ class CVeltaneTeamplay : public CVeltaneMultiplay {
   CVeltaneTeamplay();
 
   int IsTeamplay() override { return 1; }
-  const char *GetGameDescription() override { return "VT Teamplay"; }
+  const char *GetGameDescription() override;
   void Think() override;
   int ClientCommand(CBasePlayer *player, const char *command) override;
   void UpdateGameMode(CBasePlayer *player) override;

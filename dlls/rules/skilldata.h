@@ -4,12 +4,26 @@
 // list is the record's order.
 
 // X(member, variable base name): each member is named after its variable;
-// a null base name has no variable.
+// a null base name has no variable. The framework reads the values of the
+// zombie modification's creatures and weapons too, and in an order of its own.
+#ifdef VT_FRAMEWORK
+#define VT_SKILL_FRAMEWORK(row) row
+#define VT_SKILL_STOCK(row)
+#define VT_SKILL_VALUE_COUNT 109
+#else
+#define VT_SKILL_FRAMEWORK(row)
+#define VT_SKILL_STOCK(row) row
+#define VT_SKILL_VALUE_COUNT 84
+#endif
 #define VT_SKILL_VALUES(X) \
   X(sk_agrunt_health, "sk_agrunt_health") \
   X(sk_agrunt_dmg_punch, "sk_agrunt_dmg_punch") \
   X(sk_apache_health, "sk_apache_health") \
+  VT_SKILL_FRAMEWORK(X(sk_apache_blackop_health, "sk_apache_blackop_health")) \
   X(sk_zazezu_health, "sk_zazezu_health") \
+  VT_SKILL_FRAMEWORK(X(sk_kate_health, "sk_kate_health")) \
+  VT_SKILL_FRAMEWORK(X(sk_barniel_health, "sk_barniel_health")) \
+  VT_SKILL_FRAMEWORK(X(sk_zazezu_suit_health, "sk_zazezu_suit_health")) \
   X(sk_bigmomma_health_factor, "sk_bigmomma_health_factor") \
   X(sk_bigmomma_dmg_slash, "sk_bigmomma_dmg_slash") \
   X(sk_bigmomma_dmg_blast, "sk_bigmomma_dmg_blast") \
@@ -29,6 +43,10 @@
   X(sk_hgrunt_kick, "sk_hgrunt_kick") \
   X(sk_hgrunt_pellets, "sk_hgrunt_pellets") \
   X(sk_hgrunt_gspeed, "sk_hgrunt_gspeed") \
+  VT_SKILL_FRAMEWORK(X(sk_hgrunt_blackop_health, "sk_hgrunt_blackop_health")) \
+  VT_SKILL_FRAMEWORK(X(sk_hgrunt_blackop_kick, "sk_hgrunt_blackop_kick")) \
+  VT_SKILL_FRAMEWORK(X(sk_hgrunt_blackop_pellets, "sk_hgrunt_blackop_pellets")) \
+  VT_SKILL_FRAMEWORK(X(sk_hgrunt_blackop_gspeed, "sk_hgrunt_blackop_gspeed")) \
   X(sk_houndeye_health, "sk_houndeye_health") \
   X(sk_houndeye_dmg_blast, "sk_houndeye_dmg_blast") \
   X(sk_islave_health, "sk_islave_health") \
@@ -46,20 +64,37 @@
   X(sk_nihilanth_health, "sk_nihilanth_health") \
   X(sk_nihilanth_zap, "sk_nihilanth_zap") \
   X(sk_scientist_health, "sk_scientist_health") \
+  VT_SKILL_FRAMEWORK(X(sk_scientist_suit_health, "sk_scientist_suit_health")) \
   X(sk_snark_health, "sk_snark_health") \
   X(sk_snark_dmg_bite, "sk_snark_dmg_bite") \
   X(sk_snark_dmg_pop, "sk_snark_dmg_pop") \
   X(sk_zombie_health, "sk_zombie_health") \
   X(sk_zombie_dmg_one_slash, "sk_zombie_dmg_one_slash") \
   X(sk_zombie_dmg_both_slash, "sk_zombie_dmg_both_slash") \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_gus_health, "sk_zombie_gus_health")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_gus_dmg_one_slash, "sk_zombie_gus_dmg_one_slash")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_gus_dmg_both_slash, "sk_zombie_gus_dmg_both_slash")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_zazezu_health, "sk_zombie_zazezu_health")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_zazezu_dmg_one_slash, "sk_zombie_zazezu_dmg_one_slash")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_zazezu_dmg_both_slash, "sk_zombie_zazezu_dmg_both_slash")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_soldier_health, "sk_zombie_soldier_health")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_soldier_dmg_one_slash, "sk_zombie_soldier_dmg_one_slash")) \
+  VT_SKILL_FRAMEWORK(X(sk_zombie_soldier_dmg_both_slash, "sk_zombie_soldier_dmg_both_slash")) \
   X(sk_turret_health, "sk_turret_health") \
   X(sk_miniturret_health, "sk_miniturret_health") \
   X(sk_sentry_health, "sk_sentry_health") \
   X(sk_plr_crowbar, "sk_plr_crowbar") \
+  VT_SKILL_FRAMEWORK(X(sk_plr_shock, "sk_plr_shock")) \
+  VT_SKILL_FRAMEWORK(X(sk_plr_shockm, "sk_plr_shockm")) \
+  VT_SKILL_FRAMEWORK(X(sk_plr_swort, "sk_plr_swort")) \
   X(sk_plr_9mm_bullet, "sk_plr_9mm_bullet") \
+  VT_SKILL_FRAMEWORK(X(sk_plr_eagel_bullet, "sk_plr_eagel_bullet")) \
   X(sk_plr_357_bullet, "sk_plr_357_bullet") \
   X(sk_plr_9mmAR_bullet, "sk_plr_9mmAR_bullet") \
+  VT_SKILL_FRAMEWORK(X(sk_plr_minigun_bullet, "sk_plr_minigun_bullet")) \
   X(sk_plr_9mmAR_grenade, "sk_plr_9mmAR_grenade") \
+  VT_SKILL_FRAMEWORK(X(sk_plr_9mm41a_bullet, "sk_plr_9mm41a_bullet")) \
+  VT_SKILL_FRAMEWORK(X(sk_plr_9mm41a_grenade, "sk_plr_9mm41a_grenade")) \
   X(sk_plr_buckshot, "sk_plr_buckshot") \
   X(sk_plr_xbow_bolt_client, "sk_plr_xbow_bolt_client") \
   X(sk_plr_xbow_bolt_monster, "sk_plr_xbow_bolt_monster") \
@@ -67,13 +102,16 @@
   X(sk_plr_gauss, "sk_plr_gauss") \
   X(sk_plr_egon_narrow, "sk_plr_egon_narrow") \
   X(sk_plr_egon_wide, "sk_plr_egon_wide") \
-  X(sk_plr_hornet, nullptr)  /* no variable: always 7 */ \
+  VT_SKILL_STOCK(X(sk_plr_hornet, nullptr)) /* no variable: always 7 */ \
   X(sk_plr_hand_grenade, "sk_plr_hand_grenade") \
   X(sk_plr_satchel, "sk_plr_satchel") \
   X(sk_plr_tripmine, "sk_plr_tripmine") \
-  X(sk_9mm_bullet, "sk_9mm_bullet") \
-  X(sk_9mmAR_bullet, "sk_9mmAR_bullet") \
+  VT_SKILL_STOCK(X(sk_9mm_bullet, "sk_9mm_bullet")) \
+  VT_SKILL_STOCK(X(sk_9mmAR_bullet, "sk_9mmAR_bullet")) \
   X(sk_12mm_bullet, "sk_12mm_bullet") \
+  /* the monsters' MP5 bullets do what the players' do */ \
+  VT_SKILL_FRAMEWORK(X(sk_9mmAR_bullet, "sk_plr_9mmAR_bullet")) \
+  VT_SKILL_FRAMEWORK(X(sk_9mm_bullet, "sk_9mm_bullet")) \
   X(sk_hornet_dmg, "sk_hornet_dmg") \
   X(sk_suitcharger, "sk_suitcharger") \
   X(sk_battery, "sk_battery") \
@@ -89,7 +127,8 @@
   X(sk_player_chest, "sk_player_chest") \
   X(sk_player_stomach, "sk_player_stomach") \
   X(sk_player_leg, "sk_player_leg") \
-  X(sk_player_arm, "sk_player_arm")
+  X(sk_player_arm, "sk_player_arm") \
+  VT_SKILL_FRAMEWORK(X(sk_plr_hornet, nullptr)) /* no variable: always 7 */
 
 struct skilldata_t {
   int iSkillLevel;  // 1 to 3
@@ -97,7 +136,8 @@ struct skilldata_t {
   VT_SKILL_VALUES(VT_SKILL_MEMBER)
 #undef VT_SKILL_MEMBER
 };
-static_assert(sizeof(skilldata_t) == sizeof(int) + 84 * sizeof(float), "the level and 84 values, unpadded");
+static_assert(sizeof(skilldata_t) == sizeof(int) + VT_SKILL_VALUE_COUNT * sizeof(float),
+              "the level and one float per value, unpadded");
 
 extern skilldata_t gSkillData;
 

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "client.h"
+#include "library_data.h"
 #include "player.h"
 #include "rule_sets.h"
 #include "util.h"
@@ -66,6 +67,8 @@ void SendTeamNames(CBasePlayer *player) {
 }
 
 }  // namespace
+
+const char *CVeltaneTeamplay::GetGameDescription() { return g_LibraryData.teamplay_description; }
 
 CVeltaneTeamplay::CVeltaneTeamplay() {
   m_DisableDeathMessages = 0;

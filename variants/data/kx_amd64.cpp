@@ -64,7 +64,7 @@ constexpr int CountOf(const T (&)[N]) {
 
 extern const GameLibraryData g_LibraryData = {
     "kx_amd64", gStockCvars, gStockCvarCount, kLeading, CountOf(kLeading), kInsertions, CountOf(kInsertions),
-    kDefaults, CountOf(kDefaults)};
+    kDefaults, CountOf(kDefaults), "Ashgrove Dynamic Lighting Editon Beta 4", "KX Teamplay"};
 
 // The zombie modification's bullets whizz past.
 const char *const gWorldLibrarySounds[] = {
