@@ -36,6 +36,7 @@ const Layout kTempEntityLayouts[] = {
     {6, "tracer", "D:x D:y D:z D:endx D:endy D:endz"},
     {8, "beam entities", "s:start s:end s:sprite " VT_BEAM_BYTES},
     {9, "sparks", "D:x D:y D:z"},
+    {11, "teleport", "D:x D:y D:z"},
     {14, "implosion", "D:x D:y D:z B:radius B:count B:life"},
     {17, "sprite", "D:x D:y D:z s:sprite B:scale B:brightness"},
     {21, "beam cylinder", "D:x D:y D:z D:axisx D:axisy D:axisz s:sprite " VT_BEAM_BYTES},
@@ -105,6 +106,16 @@ const std::pair<const char *, const char *> kUserLayouts[] = {
     {"TeamNames", "B:count T*:team"},
     {"StatusText", "B:line T:text"},
     {"StatusValue", "B:number s:value"},
+    // The framework's additions (NVG, NVGActivate and BumpLight carry
+    // nothing anyone reads: no layout).
+    {"SetFog", "B:r B:g B:b s:fadetime s:start s:end"},
+    {"KeyedDLight", "B:key B:on D:x?on=1 D:y?on=1 D:z?on=1 B:radius?on=1 B:r?on=1 B:g?on=1 B:b?on=1"},
+    {"SetSky", "B:mode D:x D:y D:z"},
+    {"HUDColor", "L:color"},
+    {"AddShine", "B:scale B:alpha D:minx D:maxx D:miny D:maxy D:z T:texture"},
+    {"Particle", "B:entity T:definition"},
+    {"StatusIcon", "B:state T:sprite B:r B:g B:b"},
+    {"PlayMP3", "T:file"},
     {"Logo", "B:show"},
 };
 

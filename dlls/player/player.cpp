@@ -68,7 +68,11 @@ const Vector kStandingMaxs(16, 16, 36);
 const Vector kDuckedMins(-16, -16, -18);
 const Vector kDuckedMaxs(16, 16, 18);
 const Vector kViewOffset(0, 0, 28);
-
+#ifdef VT_FRAMEWORK
+constexpr float kSpawnHealth = 120;
+#else
+constexpr float kSpawnHealth = 100;
+#endif
 
 }  // namespace
 
@@ -76,12 +80,12 @@ void CBasePlayer::Spawn() {
   m_flChargeStartTime = gpGlobals->time;
   pev->classname = MAKE_STRING("player");
 
-  pev->health = 100;
+  pev->health = kSpawnHealth;
   pev->armorvalue = 0;
   pev->takedamage = DAMAGE_AIM;
   pev->movetype = MOVETYPE_WALK;
   pev->solid = SOLID_SLIDEBOX;
-  pev->max_health = 100;
+  pev->max_health = kSpawnHealth;
   pev->flags = (pev->flags & FL_PROXY) | FL_CLIENT;
   pev->air_finished = gpGlobals->time + PLAYER_AIR_TIME;
   pev->dmg = PLAYER_FIRST_DROWN_DAMAGE;
@@ -96,6 +100,9 @@ void CBasePlayer::Spawn() {
   m_bitsDamageType = 0;
   m_afPhysicsFlags = 0;
   m_fLongJump = 0;
+#ifdef VT_FRAMEWORK
+  SendDeathFade(false);  // a new life lifts the death's red
+#endif
 
   edict_t *e = edict();
   g_engfuncs.set_physics_key_value(e, "slj", "0");

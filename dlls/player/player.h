@@ -258,6 +258,9 @@ class CBasePlayer : public CBaseMonster {
   void BarnacleVictimReleased() override;
   VT_EXPORT void PlayerDeathThink();
   void StartDeathCam();
+#ifdef VT_FRAMEWORK
+  void SendDeathFade(bool dying);  // the death's red, or its lifting
+#endif
   void SetAnimation(PLAYER_ANIM animation);
 
   // Observers.

@@ -172,7 +172,23 @@ void CBasePlayer::SuitWarnings(const int type, float healthBefore, bool taken) {
   }
 }
 
+#ifdef VT_FRAMEWORK
+// The framework marks a death with a dark red screen, lifted at the next
+// spawn or when the death camera starts.
+void CBasePlayer::SendDeathFade(bool dying) {
+  constexpr int kFadeFlags = FFADE_OUT | FFADE_STAYOUT;
+  const Vector kDeathRed(128, 0, 0);
+  if (dying)
+    UTIL_ScreenFade(this, kDeathRed, 10, 15, 200, kFadeFlags);
+  else
+    UTIL_ScreenFade(this, kDeathRed, 1, 15, 0, kFadeFlags);
+}
+#endif
+
 void CBasePlayer::Killed(entvars_t *attacker, int gib) {
+#ifdef VT_FRAMEWORK
+  SendDeathFade(true);
+#endif
   if (m_pActiveItem) m_pActiveItem->Holster(0);
   if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, g_pevLastInflictor);
   if (CBaseEntity *tank = m_pTank) tank->Use(this, this, USE_OFF, 0);
@@ -211,7 +227,7 @@ void CBasePlayer::Killed(entvars_t *attacker, int gib) {
   pev->angles.x = 0;
   pev->angles.z = 0;
   SetThink(&CBasePlayer::PlayerDeathThink);
-  pev->nextthink = gpGlobals->time + kDeathThinkDelay;
+  SetNextThink(kDeathThinkDelay);
 }
 
 void CBasePlayer::DeathSound() {
@@ -260,8 +276,12 @@ void CBasePlayer::PlayerDeathThink() {
     return;
   }
 
-  if (IsMultiplayerGame() && gpGlobals->time > m_flDeathTime + kDeathCamAfter && !(m_afPhysicsFlags & PFLAG_OBSERVER))
+  if (IsMultiplayerGame() && gpGlobals->time > m_flDeathTime + kDeathCamAfter && !(m_afPhysicsFlags & PFLAG_OBSERVER)) {
     StartDeathCam();
+#ifdef VT_FRAMEWORK
+    SendDeathFade(false);
+#endif
+  }
 
   if (pev->observer_mode) return;
   if (!held) {
@@ -273,7 +293,11 @@ void CBasePlayer::PlayerDeathThink() {
   pev->button = 0;
   m_flDeathAnimTime = 0;
   respawn(pev, !(m_afPhysicsFlags & PFLAG_OBSERVER));
+#ifdef VT_FRAMEWORK
+  DontThink();
+#else
   pev->nextthink = -1;
+#endif
 }
 
 void CBasePlayer::StartDeathCam() {

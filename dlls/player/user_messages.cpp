@@ -39,6 +39,19 @@ int gmsgTeamNames = 0;
 int gmsgStatusText = 0;
 int gmsgStatusValue = 0;
 int gmsgLogo = 0;
+#ifdef VT_FRAMEWORK
+int gmsgSetFog = 0;
+int gmsgKeyedDLight = 0;
+int gmsgSetSky = 0;
+int gmsgHUDColor = 0;
+int gmsgAddShine = 0;
+int gmsgParticle = 0;
+int gmsgNVG = 0;
+int gmsgNVGActivate = 0;
+int gmsgStatusIcon = 0;
+int gmsgPlayMP3 = 0;
+int gmsgBumpLight = 0;
+#endif
 
 // In registration order; the first entry guards the whole registration.
 const UserMessageDefinition gUserMessages[] = {
@@ -57,6 +70,14 @@ const UserMessageDefinition gUserMessages[] = {
     {"WeaponList", -1, &gmsgWeaponList},
     {"ResetHUD", 1, &gmsgResetHUD},
     {"InitHUD", 0, &gmsgInitHUD},
+#ifdef VT_FRAMEWORK
+    {"SetFog", 9, &gmsgSetFog},
+    {"KeyedDLight", -1, &gmsgKeyedDLight},
+    {"SetSky", 7, &gmsgSetSky},
+    {"HUDColor", 4, &gmsgHUDColor},
+    {"AddShine", -1, &gmsgAddShine},
+    {"Particle", -1, &gmsgParticle},
+#endif
     {"GameTitle", 1, &gmsgShowGameTitle},
     {"DeathMsg", -1, &gmsgDeathMsg},
     {"ScoreInfo", 9, &gmsgScoreInfo},
@@ -74,9 +95,20 @@ const UserMessageDefinition gUserMessages[] = {
     {"ScreenShake", 6, &gmsgShake},
     {"ScreenFade", 10, &gmsgFade},
     {"AmmoX", 2, &gmsgAmmoX},
+#ifdef VT_FRAMEWORK
+    {"NVG", 2, &gmsgNVG},  // registered only: nothing writes or reads it
+    {"NVGActivate", 2, &gmsgNVGActivate},
+#endif
     {"TeamNames", -1, &gmsgTeamNames},
+#ifdef VT_FRAMEWORK
+    {"StatusIcon", -1, &gmsgStatusIcon},
+#endif
     {"StatusText", -1, &gmsgStatusText},
     {"StatusValue", 3, &gmsgStatusValue},
+#ifdef VT_FRAMEWORK
+    {"PlayMP3", -1, &gmsgPlayMP3},
+    {"BumpLight", -1, &gmsgBumpLight},  // registered only
+#endif
 };
 const int gUserMessageCount = sizeof(gUserMessages) / sizeof(gUserMessages[0]);
 

@@ -40,6 +40,20 @@ extern int gmsgStatusText;
 extern int gmsgStatusValue;
 // Registered on first use only (the logo impulse).
 extern int gmsgLogo;
+#ifdef VT_FRAMEWORK
+// The framework's world effects and display, its status icons and music.
+extern int gmsgSetFog;
+extern int gmsgKeyedDLight;
+extern int gmsgSetSky;
+extern int gmsgHUDColor;
+extern int gmsgAddShine;
+extern int gmsgParticle;
+extern int gmsgNVG;
+extern int gmsgNVGActivate;
+extern int gmsgStatusIcon;
+extern int gmsgPlayMP3;
+extern int gmsgBumpLight;
+#endif
 
 // One registered message: its name, its payload size in bytes (-1: variable)
 // and where its number is kept.

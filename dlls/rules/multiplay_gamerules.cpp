@@ -74,6 +74,21 @@ const FixedSkill kDeathmatchSkill[] = {
     {&skilldata_t::sk_plr_hornet, 10},
 };
 
+// What a player spawns with where the map gives no equipment: the weapons
+// before the pistol rounds, the rounds, the weapons after them and armour.
+#ifdef VT_FRAMEWORK
+const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9mmhandgun"};
+constexpr int kLoadoutRounds = 100;
+const char *const kLoadoutThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
+                                    "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
+constexpr float kLoadoutArmour = 50;
+#else
+const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
+constexpr int kLoadoutRounds = 68;
+const char *const kLoadoutThen[] = {nullptr};
+constexpr float kLoadoutArmour = 0;
+#endif
+
 // Names the log gives some weapons instead of their class names.
 const struct {
   const char *weapon, *logged;
@@ -375,6 +390,12 @@ float CVeltaneMultiplay::FlAmmoRespawnTime(CBasePlayerAmmo *ammo) { return gpGlo
 void CVeltaneMultiplay::PlayerSpawn(CBasePlayer *player) {
   const int preference = player->m_iAutoWeaponSwitch;
   player->m_iAutoWeaponSwitch = 1;
+#ifdef VT_FRAMEWORK
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  g_engfuncs.write_byte(TE_TELEPORT);
+  for (int i = 0; i < 3; ++i) g_engfuncs.write_coord(player->pev->origin[i]);
+  g_engfuncs.message_end();
+#endif
   player->pev->weapons |= static_cast<int>(kSuitBit);
 
   bool equipped = false;
@@ -384,9 +405,11 @@ void CVeltaneMultiplay::PlayerSpawn(CBasePlayer *player) {
     equipped = true;
   }
   if (!equipped) {
-    player->GiveNamedItem("weapon_crowbar");
-    player->GiveNamedItem("weapon_9mmhandgun");
-    player->GiveAmmo(68, "9mm", 250);
+    for (const char *weapon : kLoadoutFirst) player->GiveNamedItem(weapon);
+    player->GiveAmmo(kLoadoutRounds, "9mm", 250);
+    for (const char *weapon : kLoadoutThen)
+      if (weapon) player->GiveNamedItem(weapon);
+    if (kLoadoutArmour) player->pev->armorvalue = kLoadoutArmour;
   }
   player->m_iAutoWeaponSwitch = preference;
 }
@@ -421,6 +444,12 @@ void CVeltaneMultiplay::ClientDisconnected(edict_t *e) {
 void CVeltaneMultiplay::SendMOTDToClient(edict_t *client) {
   int length = 0;
   char *file = reinterpret_cast<char *>(g_engfuncs.load_file(g_engfuncs.cvar_string("motdfile"), &length));
+#ifdef VT_FRAMEWORK
+  // The map's own configuration runs with every message of the day.
+  char command[96];
+  std::snprintf(command, sizeof(command), "exec maps/%s.cfg\n", STRING(gpGlobals->map_name));
+  g_engfuncs.server_command(command);
+#endif
 
   g_engfuncs.message_begin(MSG_ONE, gmsgServerName, nullptr, client);
   WriteBoundedString(g_engfuncs.cvar_string("hostname"), MAX_USER_MSG_DATA);

@@ -66,7 +66,8 @@ TEST_F(KxBulletsTest, TypesAreNumberedAnewWithTheModificationsGunAtSix) {
   EXPECT_EQ(BULLET_PLAYER_EXTRA, 6);
   EXPECT_EQ(BULLET_MONSTER_9MM, 7);
   EXPECT_EQ(BULLET_MONSTER_12MM, 9);
-  const std::pair<int, float> monster[] = {{1, 5}, {3, 40}, {6, 5}, {7, 5}, {8, 4}, {9, 12}, {12, 5}};
+  // The monsters' MP5 (8) does what the players' rifle does: "sk_9mmAR_bullet" is not read.
+  const std::pair<int, float> monster[] = {{1, 5}, {3, 40}, {6, 5}, {7, 5}, {8, 6}, {9, 12}, {12, 5}};
   for (const auto &[type, damage] : monster) EXPECT_EQ(Shoot(type), damage) << type;
   EXPECT_EQ(Shoot(0), 50);
   EXPECT_TRUE(target->lastBits & DMG_CLUB);

@@ -18,6 +18,7 @@
 #include "player.h"
 #include "sentences.h"
 #include "soundent.h"
+#include "user_messages.h"
 #include "util.h"
 #include "world.h"
 
@@ -70,6 +71,8 @@ class KxFixture : public ::testing::Test {
     // test is a game of its own, in any order.
     g_startSuit = 0;
     g_allowGJump = 0;
+    // Each host registers the messages anew.
+    for (int i = 0; i < gUserMessageCount; ++i) *gUserMessages[i].type = 0;
     host.linkedSymbols = [this](const std::string &name) -> void * {
       const auto found = factories.find(name);
       return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);

@@ -138,6 +138,43 @@ TEST_F(KxRulesTest, TheGameDescribesItself) {
   EXPECT_STREQ(host.game().GetGameDescription(), "KX Teamplay");
 }
 
+// A deathmatch player arrives in a teleport splash with the suit and, where
+// the map gives no equipment, armour; each joining client makes the server
+// run the map's own configuration again.
+class KxDeathmatchSpawnTest : public KxRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KxDeathmatchSpawnTest, SplashSuitArmourAndTheMapsConfiguration) {
+  {
+    const bool equipped = GetParam();
+    console.set("deathmatch", "1");
+    std::vector<Keys> entities;
+    if (equipped) entities.push_back({{"classname", "game_player_equip"}});
+    factories["game_player_equip"] = [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CPointEntity *>(pev)); };
+    messages.clear();
+    StartWithPlayer(entities);
+    CBaseEntity *ann = CBaseEntity::Instance(INDEXENT(1));
+    ASSERT_NE(ann, nullptr);
+    EXPECT_TRUE(ann->pev->weapons & (1u << 31)) << "the suit";
+    EXPECT_EQ(ann->pev->armorvalue, equipped ? 0 : 50);
+    const auto splashes = messages.decodedNamed("teleport");
+    ASSERT_EQ(splashes.size(), 1u);
+    EXPECT_EQ(splashes[0].number("z"), ann->pev->origin.z);
+    const auto runs = [&] {
+      console.execute();
+      return std::count(console.log().begin(), console.log().end(), "couldn't exec maps/kx_test.cfg");
+    };
+    const auto before = runs();
+    RunFrame();  // the first update brings the message of the day
+    EXPECT_EQ(runs(), before + 1);
+    host.disconnectClient(1);
+    std::string reject;
+    ASSERT_TRUE(host.connectClient(1, "bo", &reject)) << reject;
+    RunFrame();
+    EXPECT_EQ(runs(), before + 2) << "again for the next client";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutEquipment, KxDeathmatchSpawnTest, ::testing::Bool());
+
 // The frame runs the rules' think twice (the bots' steps lie between), and
 // outside the intermission counts itself and runs the assist pass.
 TEST_F(KxRulesTest, TheFrameRunsTheRulesTwiceAndCountsOnlyFramesOfPlay) {
