@@ -244,33 +244,6 @@ void ClientPutInServer(edict_t *e) {
   player->pev->observer_target = 0;
 }
 
-#ifdef VT_FRAMEWORK
-namespace {
-// "hud_color R G B": each component is taken modulo 256, a negative one
-// counted up from 256 as the mathematical remainder is.
-void SendHudColor(edict_t *e, int argc) {
-  if (argc != 4) {
-    ALERT(at_console, "Syntax: hud_color RRR GGG BBB\n");
-    return;
-  }
-  int colour = 0;
-  for (int i = 1; i <= 3; ++i) {
-    const int component = UTIL_TextToInt(g_engfuncs.command_argv(i));
-    colour = (colour << 8) | ((component % 256 + 256) % 256);
-  }
-  g_engfuncs.message_begin(MSG_ONE, gmsgHUDColor, nullptr, e);
-  g_engfuncs.write_long(colour);
-  g_engfuncs.message_end();
-}
-
-// "playaudio FILE": the client loops the track as its background music.
-void SendPlayAudio(edict_t *e, const char *file) {
-  g_engfuncs.message_begin(MSG_ONE, gmsgPlayMP3, nullptr, e);
-  g_engfuncs.write_string(file);
-  g_engfuncs.message_end();
-}
-}  // namespace
-#endif
 
 void ClientCommand(edict_t *e) {
   CBasePlayer *player = PlayerOf(e);
@@ -280,10 +253,7 @@ void ClientCommand(edict_t *e) {
   const int argc = g_engfuncs.command_argc();
   const char *argument = g_engfuncs.command_argv(1);
 
-#ifdef VT_FRAMEWORK
-  if (FStrEq(command, "hud_color")) return SendHudColor(e, argc);
-  if (FStrEq(command, "playaudio")) return SendPlayAudio(e, argument);
-#endif
+  if (LibraryClientCommand(e, command)) return;
   if (FStrEq(command, "say")) {
     Host_Say(e, 0);
   } else if (FStrEq(command, "say_team")) {
@@ -373,6 +343,12 @@ VT_REPLACEABLE void LevelDeactivated() {}
 VT_REPLACEABLE void PlayerPreThought() {}
 VT_REPLACEABLE void PlayerPostThought() {}
 VT_REPLACEABLE void FrameStarted() {}
+// The game rules' part of the frame: the stock line thinks once.
+VT_REPLACEABLE void FrameRulesThink() {
+  if (g_pGameRules) g_pGameRules->Think();
+}
+// A client command a library adds, tried before the stock ones.
+VT_REPLACEABLE bool LibraryClientCommand(edict_t *, const char *) { return false; }
 
 void ServerDeactivate() { LevelDeactivated(); }
 
@@ -387,13 +363,7 @@ void PlayerPostThink(edict_t *e) {
 }
 
 void StartFrame() {
-#ifdef VT_FRAMEWORK
-  // Stand-in: the bots' steps (their think, the bot camera's release at game
-  // over, their re-creation on a new map, bot.cfg and the "bot" variable, the
-  // quota) take their places around the rules' two thinks with the bots.
-  if (g_pGameRules) g_pGameRules->Think();
-#endif
-  if (g_pGameRules) g_pGameRules->Think();
+  FrameRulesThink();
   if (g_fGameOver) return;
   gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");
   FrameStarted();

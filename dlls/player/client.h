@@ -16,6 +16,10 @@ void LevelDeactivated();
 void PlayerPreThought();
 void PlayerPostThought();
 void FrameStarted();
+// The game rules' part of a frame, before the game-over test.
+void FrameRulesThink();
+// A client command the library adds; true when it was one.
+bool LibraryClientCommand(edict_t *e, const char *command);
 
 // Chat: one line from the client whose command is being run.
 void Host_Say(edict_t *e, int teamonly);
