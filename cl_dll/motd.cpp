@@ -13,6 +13,7 @@ int CHudMOTD::Init() {
     return 1;
   });
   m_shown = 0;
+  m_scroll = 0;
   m_flags &= ~HUD_ACTIVE;
   m_szMOTD[0] = '\0';
   return 1;
@@ -23,6 +24,7 @@ void CHudMOTD::Reset() {
   m_szMOTD[0] = '\0';
   m_iLines = 0;
   m_shown = 0;
+  m_scroll = 0;  // the next message starts at its top, whoever scrolled this one
 }
 
 int CHudMOTD::MsgFunc_MOTD(const char *, int size, void *buffer) {

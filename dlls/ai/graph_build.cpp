@@ -125,6 +125,13 @@ void CGraph::BuildRegionTables() {
   }
   std::free(order);
   ClearNearestCache();
+  // The search's scratch starts afresh with its tables: a graph built on a
+  // later level, and the file saved from it, carries nothing of the searches
+  // made on the level before.
+  m_flBestDist = 0;
+  m_iBestNode = 0;
+  for (int a = 0; a < 3; ++a) m_iWindowLow[a] = m_iWindowHigh[a] = m_iSphereLow[a] = m_iSphereHigh[a] = 0;
+  m_iCheckSerial = 0;
 }
 
 // --- static routes ----------------------------------------------------------------------------

@@ -259,6 +259,9 @@ TEST_F(ChatMenuTest, MessageOfTheDayInPartsScrollsInsideItsBox) {
   }
   gHUD.m_motd.m_scroll = NAN;
   EXPECT_EQ(first_line_drawn(), (std::pair<int, std::string>{37, "line 100"})) << "not a number: the top";
+  gHUD.m_motd.m_scroll = -240;
+  host.deliverMessage("MOTD", Motd(1, text));
+  EXPECT_EQ(first_line_drawn(), (std::pair<int, std::string>{37, "line 100"})) << "a new message starts at its top";
 
   host.deliverMessage("MOTD", Motd(1, "new"));
   EXPECT_STREQ(gHUD.m_motd.m_szMOTD, "new") << "a shown message is replaced";

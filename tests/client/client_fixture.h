@@ -66,6 +66,7 @@ inline void ResetClientState() {
   gHUD.m_hideFlags = 0;
   gHUD.m_zoomSensitivity = 0;
   gHUD.m_health.m_iHealth = 100;
+  gHUD.m_weaponBits = 0;  // the engine sends them with every frame's client data
   zurnInput = ZURNInput{};
   moveflags = 48;
   mouse_oldbuttonstate = 0;
@@ -96,9 +97,12 @@ class ClientTest : public ::testing::Test {
 
   void TearDown() override { HUD_Shutdown(); }
 
+  // The library started and a level joined: the server clears every
+  // element's per-level data, as at the start of each level.
   void StartUp() {
     std::string error;
     ASSERT_TRUE(host.startUp(&error)) << error;
+    host.deliverMessage("InitHUD", {});
   }
 
   // One frame drawn at `time` by a player wearing the suit, the draws of

@@ -17,6 +17,7 @@ class SpectatorMoveTest : public ::testing::Test {
     pmove = &state();
     vJumpOrigin = Vector(100, 200, 300);
     vJumpAngles = Vector(10, 20, 0);
+    iJumpSpectator = 0;  // a level's start asks for a jump; these cases ask for their own
   }
   void TearDown() override {
     pmove = previous;

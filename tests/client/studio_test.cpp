@@ -358,6 +358,7 @@ TEST_F(StudioTest, LegsRunBackwardsRatherThanTwistPast120Degrees) {
   renderer.StudioEstimateGait(&state);
   EXPECT_NEAR(info.gaityaw, 40, 1e-3f);
   EXPECT_EQ(renderer.m_flGaitDistance, 0);
+  renderer.m_pPlayer = nullptr;  // the renderer outlives this case's player
 }
 
 TEST_F(StudioTest, PlayersWithoutGaitFaceAheadWithLimitedColours) {

@@ -68,6 +68,12 @@ Bytes ToVersion16(const Bytes &file, const CGraph &g) {
 }  // namespace
 
 TEST_F(GraphTest, ASmallGraphSavesToTheseBytes) {
+  // The nearest-node search keeps its scratch in the graph, and the file holds
+  // it: what the searches of an earlier level left is not saved with this one.
+  WorldGraph.m_flBestDist = 100;
+  WorldGraph.m_iBestNode = 2;
+  WorldGraph.m_iWindowLow[1] = WorldGraph.m_iSphereHigh[2] = 5;
+  WorldGraph.m_iCheckSerial = 7;
   MakeTriangle(WorldGraph);
   const Bytes file = FileOf(WorldGraph);
   const Sections at(WorldGraph);

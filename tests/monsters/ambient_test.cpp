@@ -139,7 +139,9 @@ TEST_F(AmbientTest, AFlockOfEightKeepsALeaderToTheEnd) {
   EXPECT_EQ(heir->SquadCount(), 7);
   for (CFlockingFlyer *flyer : flyers) {
     EXPECT_EQ(flyer->m_flAlertTime, gpGlobals->time + 15) << "the whole flock is alarmed";
-    if (flyer != leader) EXPECT_EQ(flyer->Leader(), heir);
+    if (flyer != leader) {
+      EXPECT_EQ(flyer->Leader(), heir);
+    }
   }
   EXPECT_EQ(leader->Leader(), nullptr);
   EXPECT_EQ(leader->pev->movetype, MOVETYPE_TOSS);

@@ -57,7 +57,9 @@ TEST_F(BarnacleTest, TheTongueReachesTheFloorThenLiftsAndBitesThePlayer) {
     Frames(1);
     EXPECT_LE(barnacle->m_flAltitude - last, 8.001f) << "frame " << frame;
     last = barnacle->m_flAltitude;
-    if (!barnacle->m_fTongueExtended) ASSERT_FALSE(barnacle->m_hEnemy) << "caught by a tongue still lowering";
+    if (!barnacle->m_fTongueExtended) {
+      ASSERT_FALSE(barnacle->m_hEnemy) << "caught by a tongue still lowering";
+    }
   }
   ASSERT_TRUE(barnacle->m_fTongueExtended);
   EXPECT_FLOAT_EQ(barnacle->m_flAltitude, floorLength) << "as long as the way to the floor";

@@ -3,6 +3,7 @@
 // surfaces hit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -196,6 +197,11 @@ class SurfaceSoundTest : public SentenceTest {
  protected:
   void SetUp() override {
     SentenceTest::SetUp();
+    // The movement code's table and flag belong to the process: kept and put back.
+    savedInitialized = pm_shared_initialized;
+    savedCount = gcTextures;
+    std::memcpy(savedNames, grgszTextureName, sizeof(savedNames));
+    std::memcpy(savedTypes, grgchTextureType, sizeof(savedTypes));
     pm_shared_initialized = 1;
     const std::pair<const char *, char> materials[] = {{"metalwall", 'M'}, {"woodplank", 'W'}};
     gcTextures = 0;
@@ -205,10 +211,15 @@ class SurfaceSoundTest : public SentenceTest {
     }
   }
   void TearDown() override {
-    gcTextures = 0;
-    pm_shared_initialized = 0;
+    gcTextures = savedCount;
+    std::memcpy(grgszTextureName, savedNames, sizeof(savedNames));
+    std::memcpy(grgchTextureType, savedTypes, sizeof(savedTypes));
+    pm_shared_initialized = savedInitialized;
     SentenceTest::TearDown();
   }
+  int savedInitialized = 0, savedCount = 0;
+  decltype(grgszTextureName) savedNames;
+  decltype(grgchTextureType) savedTypes;
 
   float Shoot(int bulletType = 1) {
     const Vector from(0, 0, 0), to(400, 0, 0);
