@@ -233,8 +233,8 @@ void EV_ShockFire(event_args_s *args) {
                                    args->iparam2, 0.1f, 0.8f, 0.5f, 0.5f, 0.6f, 0, 10, 0, 4, 10);
   }
   PlaySound(args->entindex, args->origin, EV_CHAN_WEAPON, "weapons/shock_fire.wav", 1.0f, 93 + EV_RandomInt(0, 15));
-  PlaySound(args->entindex, args->origin, EV_CHAN_ITEM, "weapons/shock_reload.wav", EV_RandomFloat(0.95f, 1.0f),
-            93 + EV_RandomInt(0, 15));
+  const float volume = EV_RandomFloat(0.95f, 1.0f);
+  PlaySound(args->entindex, args->origin, EV_CHAN_ITEM, "weapons/shock_reload.wav", volume, 93 + EV_RandomInt(0, 15));
   if (!EV_IsLocal(args->entindex)) return;
   if (args->iparam1) gEngfuncs.weapon_anim(1, 0);
   V_PunchAxis(PITCH, -2);

@@ -107,7 +107,8 @@ void Smoke(const pmtrace_s &trace, const Puff &puff) {
   VectorAngles(trace.plane_normal, &angles.x);
   gEngfuncs.angle_vectors(&angles.x, &forward.x, &right.x, &up.x);
   forward.z = -forward.z;
-  const Vector velocity = forward * EV_RandomFloat(10, 30) + up * EV_RandomFloat(-6, 6) + right * EV_RandomFloat(0, 6);
+  const float ahead = EV_RandomFloat(10, 30), rise = EV_RandomFloat(-6, 6), aside = EV_RandomFloat(0, 6);
+  const Vector velocity = forward * ahead + up * rise + right * aside;
   TEMPENTITY *smoke =
       gEngfuncs.effects->temp_sprite(trace.end_position, &velocity.x, 0.4f,
                                      gEngfuncs.events->find_model_index("sprites/wallsmoke.spr"), kRenderTransAdd, 0,
@@ -197,8 +198,9 @@ void EV_VTDM_BulletFlyBySound(int index, const float *source, const float *end) 
   Vector nearest;
   if (!EV_PointLineIntersect(Vector(source), Vector(end), listener->origin, 150, &nearest) || chance > 4) return;
   const char *sample = kWhizz[EV_RandomInt(0, 16) % 17];
-  gEngfuncs.events->play_sound(listener->index, &nearest.x, EV_CHAN_STATIC, sample, EV_RandomFloat(0.92f, 1.0f),
-                               EV_ATTN_NORM, 0, 98 + EV_RandomInt(0, 3));
+  const float volume = EV_RandomFloat(0.92f, 1.0f);
+  gEngfuncs.events->play_sound(listener->index, &nearest.x, EV_CHAN_STATIC, sample, volume, EV_ATTN_NORM, 0,
+                               98 + EV_RandomInt(0, 3));
 }
 
 void EV_VTDM_FireBullets(int index, const float *forward, const float *right, const float *up, int shots,
@@ -211,8 +213,10 @@ void EV_VTDM_FireBullets(int index, const float *forward, const float *right, co
     if (bulletType == BULLET_PLAYER_BUCKSHOT) {
       float x, y;
       do {
-        x = EV_RandomFloat(-0.5f, 0.5f) + EV_RandomFloat(-0.5f, 0.5f);
-        y = EV_RandomFloat(-0.5f, 0.5f) + EV_RandomFloat(-0.5f, 0.5f);
+        x = EV_RandomFloat(-0.5f, 0.5f);
+        x += EV_RandomFloat(-0.5f, 0.5f);
+        y = EV_RandomFloat(-0.5f, 0.5f);
+        y += EV_RandomFloat(-0.5f, 0.5f);
       } while (x * x + y * y > 1);
       direction = a + r * (x * spreadX) + u * (y * spreadY);
     } else {

@@ -175,7 +175,8 @@ void FireLauncher(const event_args_s *args, const char *first, const char *secon
     Animate(2);
     V_PunchAxis(PITCH_AXIS, -10);
   }
-  Sound(s.index, s.origin, EV_CHAN_WEAPON, EV_RandomInt(0, 1) ? second : first, 1, 94 + EV_RandomInt(0, 15));
+  const char *sample = EV_RandomInt(0, 1) ? second : first;
+  Sound(s.index, s.origin, EV_CHAN_WEAPON, sample, 1, 94 + EV_RandomInt(0, 15));
 }
 
 void Swing(const event_args_s *args, const char *sound, int &counter) {
@@ -192,7 +193,8 @@ int g_iSwort;
 
 void CrossbowSounds(const Shooter &s) {
   Sound(s.index, s.origin, EV_CHAN_WEAPON, "weapons/arrow6_fire.wav", 1, 93 + EV_RandomInt(0, 15));
-  Sound(s.index, s.origin, EV_CHAN_ITEM, "weapons/arrow6_reload.wav", EV_RandomFloat(0.95f, 1), 93 + EV_RandomInt(0, 15));
+  const float volume = EV_RandomFloat(0.95f, 1);
+  Sound(s.index, s.origin, EV_CHAN_ITEM, "weapons/arrow6_reload.wav", volume, 93 + EV_RandomInt(0, 15));
 }
 
 // The bolt stays where it struck: every frame it is put back.

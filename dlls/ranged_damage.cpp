@@ -254,8 +254,10 @@ void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector directi
     // Two draws a side make the pattern denser at its centre; it is kept round.
     float x, y;
     do {
-      x = RANDOM_FLOAT(-0.5f, 0.5f) + RANDOM_FLOAT(-0.5f, 0.5f);
-      y = RANDOM_FLOAT(-0.5f, 0.5f) + RANDOM_FLOAT(-0.5f, 0.5f);
+      x = RANDOM_FLOAT(-0.5f, 0.5f);
+      x += RANDOM_FLOAT(-0.5f, 0.5f);
+      y = RANDOM_FLOAT(-0.5f, 0.5f);
+      y += RANDOM_FLOAT(-0.5f, 0.5f);
     } while (x * x + y * y > 1);
     const Vector aim = direction + volley.right * (x * spread.x) + volley.up * (y * spread.y);
     const Vector end = source + aim * distance;

@@ -126,8 +126,10 @@ Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector, Vector, Vecto
       continue;
     }
     do {
-      x = RANDOM_FLOAT(-0.5f, 0.5f) + RANDOM_FLOAT(-0.5f, 0.5f);
-      y = RANDOM_FLOAT(-0.5f, 0.5f) + RANDOM_FLOAT(-0.5f, 0.5f);
+      x = RANDOM_FLOAT(-0.5f, 0.5f);
+      x += RANDOM_FLOAT(-0.5f, 0.5f);
+      y = RANDOM_FLOAT(-0.5f, 0.5f);
+      y += RANDOM_FLOAT(-0.5f, 0.5f);
     } while (x * x + y * y > 1);
   }
   return Vector(x * spread.x, y * spread.y, 0);

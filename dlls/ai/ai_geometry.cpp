@@ -58,8 +58,10 @@ Vector VecCheckToss(entvars_t *thrower, const Vector &start, const Vector &endIn
   UTIL_MakeVectors(thrower->angles);
 
   Vector end = endIn;
-  end = end + gpGlobals->right * (RANDOM_FLOAT(-8, 8) + RANDOM_FLOAT(-16, 16));
-  end = end + gpGlobals->forward * (RANDOM_FLOAT(-8, 8) + RANDOM_FLOAT(-16, 16));
+  const float right[] = {RANDOM_FLOAT(-8, 8), RANDOM_FLOAT(-16, 16)};
+  end = end + gpGlobals->right * (right[0] + right[1]);
+  const float forward[] = {RANDOM_FLOAT(-8, 8), RANDOM_FLOAT(-16, 16)};
+  end = end + gpGlobals->forward * (forward[0] + forward[1]);
 
   const Vector mid = (start + end) * 0.5f;
   TraceResult tr;

@@ -119,7 +119,8 @@ void CCineBlood::BloodGush() {
   if (RANDOM_FLOAT(0, 1) < 0.7f) {
     UTIL_BloodDrips(pev->origin, UTIL_RandomBloodVector(), kRedBlood, 10);
   } else {
-    UTIL_BloodStream(pev->origin, UTIL_RandomBloodVector(), kRedBlood, RANDOM_LONG(50, 150));
+    const Vector direction = UTIL_RandomBloodVector();
+    UTIL_BloodStream(pev->origin, direction, kRedBlood, RANDOM_LONG(50, 150));
   }
   if (RANDOM_FLOAT(0, 1) >= 0.75f) return;
   const float sideways = RANDOM_FLOAT(-1, 1) * 0.6f;

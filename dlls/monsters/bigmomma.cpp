@@ -320,8 +320,10 @@ void CBigMomma::DeathNotice(entvars_t *child) {
   for (EHANDLE &crab : m_crabs)
     if (child && crab.Get() == ENT(child)) crab = nullptr;
   CountCrabs();
-  if (IsAlive())
-    Sound(CHAN_WEAPON, RandomSound(pChildDieSounds), RANDOM_LONG(95, 105));
+  if (IsAlive()) {
+    const char *sample = RandomSound(pChildDieSounds);
+    Sound(CHAN_WEAPON, sample, RANDOM_LONG(95, 105));
+  }
 }
 
 // Brought into another level, she starts her family anew.
@@ -363,7 +365,8 @@ void CBigMomma::LayHeadcrab() {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, pev->origin - Vector(0, 0, 100), ignore_monsters, edict(), &tr);
   UTIL_DecalTrace(&tr, kBMDecalBirth);
-  Sound(CHAN_WEAPON, RandomSound(pBirthSounds), 100 + RANDOM_LONG(-5, 5));
+  const char *sample = RandomSound(pBirthSounds);
+  Sound(CHAN_WEAPON, sample, 100 + RANDOM_LONG(-5, 5));
   CountCrabs();
 }
 
@@ -374,7 +377,8 @@ void CBigMomma::TraceAttack(entvars_t *attacker, float damage, Vector direction,
   if (tr->hit_group == 1) {
     if (gpGlobals->time > m_painSoundTime) {
       m_painSoundTime = gpGlobals->time + RANDOM_LONG(1, 3);
-      Sound(CHAN_VOICE, RandomSound(pPainSounds), RANDOM_LONG(95, 105));
+      const char *sample = RandomSound(pPainSounds);
+      Sound(CHAN_VOICE, sample, RANDOM_LONG(95, 105));
     }
   } else {
     // Anywhere but the sack only stings.
@@ -417,14 +421,16 @@ int CBigMomma::CheckRangeAttack1(float, float distance) {
   CBaseEntity *enemy = m_hEnemy;
   if (distance > kBMMortarRange || gpGlobals->time <= m_mortarTime || !enemy) return 0;
   const Vector start = pev->origin + Vector(0, 0, kBMSackHeight);
-  pev->movedir = VecCheckSplatToss(pev, start, enemy->BodyTarget(pev->origin), RANDOM_FLOAT(150, 500));
+  const Vector target = enemy->BodyTarget(pev->origin);
+  pev->movedir = VecCheckSplatToss(pev, start, target, RANDOM_FLOAT(150, 500));
   return pev->movedir != Vector(0, 0, 0);
 }
 
 void CBigMomma::LaunchMortar() {
   m_mortarTime = gpGlobals->time + RANDOM_FLOAT(2, 15);
   const Vector start = pev->origin + Vector(0, 0, kBMSackHeight);
-  Sound(CHAN_WEAPON, RandomSound(pSackSounds), 100 + RANDOM_LONG(-5, 5));
+  const char *sample = RandomSound(pSackSounds);
+  Sound(CHAN_WEAPON, sample, 100 + RANDOM_LONG(-5, 5));
   if (CBMortar *mortar = CBMortar::Shoot(edict(), start, pev->movedir)) mortar->pev->gravity = 1;
   MortarSpray(start, Vector(0, 0, 1), gSpitSprite, kBMSprayMany);
 }
@@ -443,7 +449,8 @@ void CBigMomma::Slash(const Vector &push) {
   victim->pev->punchangle.x = 15;
   victim->pev->velocity = victim->pev->velocity + push;
   victim->pev->flags &= ~FL_ONGROUND;
-  Sound(CHAN_WEAPON, RandomSound(pAttackHitSounds), 100 + RANDOM_LONG(-5, 5));
+  const char *sample = RandomSound(pAttackHitSounds);
+  Sound(CHAN_WEAPON, sample, 100 + RANDOM_LONG(-5, 5));
 }
 
 void CBigMomma::HandleAnimEvent(MonsterEvent_t *event) {
@@ -455,19 +462,28 @@ void CBigMomma::HandleAnimEvent(MonsterEvent_t *event) {
   }
   switch (event->event) {
     case BM_AE_STEP1:
-    case BM_AE_STEP3:
-      Sound(CHAN_ITEM, RandomSound(pFootSounds), RANDOM_LONG(95, 105));
+    case BM_AE_STEP3: {
+      const char *sample = RandomSound(pFootSounds);
+      Sound(CHAN_ITEM, sample, RANDOM_LONG(95, 105));
       break;
+    }
     case BM_AE_STEP2:
-    case BM_AE_STEP4:
-      Sound(CHAN_BODY, RandomSound(pFootSounds), RANDOM_LONG(95, 105));
+    case BM_AE_STEP4: {
+      const char *sample = RandomSound(pFootSounds);
+      Sound(CHAN_BODY, sample, RANDOM_LONG(95, 105));
       break;
+    }
     case BM_AE_SACK:
-      if (RANDOM_LONG(0, 100) < 30) Sound(CHAN_BODY, RandomSound(pSackSounds), RANDOM_LONG(95, 105));
+      if (RANDOM_LONG(0, 100) < 30) {
+        const char *sample = RandomSound(pSackSounds);
+        Sound(CHAN_BODY, sample, RANDOM_LONG(95, 105));
+      }
       break;
-    case BM_AE_DEATHSOUND:
-      Sound(CHAN_VOICE, RandomSound(pDeathSounds), RANDOM_LONG(95, 105));
+    case BM_AE_DEATHSOUND: {
+      const char *sample = RandomSound(pDeathSounds);
+      Sound(CHAN_VOICE, sample, RANDOM_LONG(95, 105));
       break;
+    }
     case BM_AE_MORTAR_ATTACK1:
       LaunchMortar();
       break;
@@ -480,18 +496,26 @@ void CBigMomma::HandleAnimEvent(MonsterEvent_t *event) {
       UTIL_MakeVectors(pev->angles);
       pev->velocity = gpGlobals->forward * 200 + gpGlobals->up * 500;
       break;
-    case BM_AE_SCREAM:
-      Sound(CHAN_VOICE, RandomSound(pAlertSounds), RANDOM_LONG(95, 105));
+    case BM_AE_SCREAM: {
+      const char *sample = RandomSound(pAlertSounds);
+      Sound(CHAN_VOICE, sample, RANDOM_LONG(95, 105));
       break;
-    case BM_AE_PAIN_SOUND:
-      Sound(CHAN_VOICE, RandomSound(pPainSounds), RANDOM_LONG(95, 105));
+    }
+    case BM_AE_PAIN_SOUND: {
+      const char *sample = RandomSound(pPainSounds);
+      Sound(CHAN_VOICE, sample, RANDOM_LONG(95, 105));
       break;
-    case BM_AE_ATTACK_SOUND:
-      Sound(CHAN_WEAPON, RandomSound(pAttackSounds), RANDOM_LONG(95, 105));
+    }
+    case BM_AE_ATTACK_SOUND: {
+      const char *sample = RandomSound(pAttackSounds);
+      Sound(CHAN_WEAPON, sample, RANDOM_LONG(95, 105));
       break;
-    case BM_AE_BIRTH_SOUND:
-      Sound(CHAN_BODY, RandomSound(pBirthSounds), RANDOM_LONG(95, 105));
+    }
+    case BM_AE_BIRTH_SOUND: {
+      const char *sample = RandomSound(pBirthSounds);
+      Sound(CHAN_BODY, sample, RANDOM_LONG(95, 105));
       break;
+    }
     case BM_AE_EARLY_TARGET: {
       CBaseEntity *node = Node();
       if (node && !FStringNull(node->pev->message)) FireTargets(STRING(node->pev->message), this, this, USE_TOGGLE, 0);

@@ -471,17 +471,21 @@ void CGargantua::HandleAnimEvent(MonsterEvent_t *event) {
       Swipe();
       break;
     case GARG_AE_RIGHT_FOOT:
-    case GARG_AE_LEFT_FOOT:
+    case GARG_AE_LEFT_FOOT: {
       UTIL_ScreenShake(pev->origin, 4, 3, 1, 750);
-      EMIT_SOUND_DYN(edict(), CHAN_BODY, RandomSound(pFootSounds), 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
+      const char *step = RandomSound(pFootSounds);
+      EMIT_SOUND_DYN(edict(), CHAN_BODY, step, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
       break;
+    }
     case GARG_AE_STOMP:
       StompAttack();
       m_seeTime = gpGlobals->time + 12;
       break;
-    case GARG_AE_BREATHE:
-      EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(pBreatheSounds), 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
+    case GARG_AE_BREATHE: {
+      const char *breath = RandomSound(pBreatheSounds);
+      EMIT_SOUND_DYN(edict(), CHAN_VOICE, breath, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
       break;
+    }
     default:
       CBaseMonster::HandleAnimEvent(event);
       break;
@@ -496,7 +500,8 @@ void CGargantua::StompAttack() {
   UTIL_TraceLine(start, start + aim * 1024, ignore_monsters, edict(), &tr);
   CStomp::StompCreate(start, tr.end_position, 0);
   UTIL_ScreenShake(pev->origin, 12, 100, 2, 1000);
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(pStompSounds), 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
+  const char *stomp = RandomSound(pStompSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, stomp, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
   UTIL_TraceLine(pev->origin, pev->origin - Vector(0, 0, 20), ignore_monsters, edict(), &tr);
   if (tr.fraction < 1.0f) UTIL_DecalTrace(&tr, kGargDecalStomp);
 }
@@ -654,7 +659,8 @@ void CGargantua::BurstIntoPlates() {
     gib->m_gibBloodColor = kAlienBlood;
     gib->m_gibMaterial = GIB_MATERIAL_NONE;
     UTIL_SetOrigin(gib->pev, pev->origin);
-    gib->pev->velocity = UTIL_RandomBloodVector() * RANDOM_FLOAT(300, 500);
+    const Vector direction = UTIL_RandomBloodVector();
+    gib->pev->velocity = direction * RANDOM_FLOAT(300, 500);
     gib->SetThink(&CBaseEntity::SUB_FadeOut);
     gib->pev->nextthink = gpGlobals->time + 1.25f;
   }

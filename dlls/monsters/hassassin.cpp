@@ -182,8 +182,8 @@ void CHAssassin::Shoot() {
   m_flLastShot = gpGlobals->time;
 
   UTIL_MakeVectors(pev->angles);
-  const Vector shellVelocity = gpGlobals->right * RANDOM_FLOAT(40, 90) + gpGlobals->up * RANDOM_FLOAT(75, 200) +
-                               gpGlobals->forward * RANDOM_FLOAT(-40, 40);
+  const float right = RANDOM_FLOAT(40, 90), up = RANDOM_FLOAT(75, 200), forward = RANDOM_FLOAT(-40, 40);
+  const Vector shellVelocity = gpGlobals->right * right + gpGlobals->up * up + gpGlobals->forward * forward;
   EjectBrass(pev->origin + gpGlobals->up * 32 + gpGlobals->forward * 12, shellVelocity, pev->angles.y, m_iShell,
              TE_BOUNCE_SHELL);
   FireBullets(1, source, direction, Vector(m_flDiviation, m_flDiviation, m_flDiviation), kAssassinGunRange,

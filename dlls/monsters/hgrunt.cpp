@@ -485,8 +485,8 @@ void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell
   const Vector source = GetGunPosition();
   const Vector direction = ShootAtEnemy(source);
   UTIL_MakeVectors(pev->angles);
-  const Vector shellVelocity = gpGlobals->right * RANDOM_FLOAT(40, 90) + gpGlobals->up * RANDOM_FLOAT(75, 200) +
-                               gpGlobals->forward * RANDOM_FLOAT(-40, 40);
+  const float right = RANDOM_FLOAT(40, 90), up = RANDOM_FLOAT(75, 200), forward = RANDOM_FLOAT(-40, 40);
+  const Vector shellVelocity = gpGlobals->right * right + gpGlobals->up * up + gpGlobals->forward * forward;
   EjectBrass(source - direction * 24, shellVelocity, pev->angles.y, shell, bounce);
   FireBullets(shots, source, direction, spread, kGunRange, bulletType, bulletType == BULLET_MONSTER_MP5 ? 4 : 0);
   pev->effects |= EF_MUZZLEFLASH;

@@ -102,7 +102,8 @@ void CIchthyosaur::Voice(const char *sample) {
 }
 
 void CIchthyosaur::BiteSound() {
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(pBiteSounds), 1, 0.6f, 0, RANDOM_LONG(95, 105));
+  const char *bite = RandomSound(pBiteSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, bite, 1, 0.6f, 0, RANDOM_LONG(95, 105));
 }
 
 void CIchthyosaur::Spawn() {

@@ -210,7 +210,8 @@ void CISlave::ArmBeam(int side) {
   TraceResult best{};
   best.fraction = 1.0f;
   for (int i = 0; i < 3; ++i) {
-    const Vector aim = gpGlobals->right * static_cast<float>(side) * RANDOM_FLOAT(0, 1) + gpGlobals->up * RANDOM_FLOAT(-1, 1);
+    const float across = RANDOM_FLOAT(0, 1), up = RANDOM_FLOAT(-1, 1);
+    const Vector aim = gpGlobals->right * static_cast<float>(side) * across + gpGlobals->up * up;
     TraceResult tr;
     UTIL_TraceLine(source, source + aim * kSlaveArmReach, dont_ignore_monsters, edict(), &tr);
     if (tr.fraction < best.fraction) best = tr;
@@ -238,8 +239,8 @@ void CISlave::BeamGlow() {
 void CISlave::ZapBeam(int side) {
   if (m_iBeams >= kMaxBeams) return;
   const Vector source = pev->origin + gpGlobals->up * 36;
-  const Vector aim = ShootAtEnemy(source) + gpGlobals->right * static_cast<float>(side) * RANDOM_FLOAT(0, 0.01f) +
-                     gpGlobals->up * RANDOM_FLOAT(-0.01f, 0.01f);
+  const float across = RANDOM_FLOAT(0, 0.01f), up = RANDOM_FLOAT(-0.01f, 0.01f);
+  const Vector aim = ShootAtEnemy(source) + gpGlobals->right * static_cast<float>(side) * across + gpGlobals->up * up;
   TraceResult tr;
   UTIL_TraceLine(source, source + aim * kSlaveZapReach, dont_ignore_monsters, edict(), &tr);
   if (CBeam *beam = NewBeam(tr.end_position, 50, side)) {

@@ -243,7 +243,8 @@ void CScientist::Scream() {
 void CScientist::PainSound() {
   if (gpGlobals->time < m_painTime) return;
   m_painTime = gpGlobals->time + RANDOM_FLOAT(0.5f, 0.75f);
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(pPainSounds), kSciVolume, ATTN_NORM, 0, GetVoicePitch());
+  const char *pain = RandomSound(pPainSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, pain, kSciVolume, ATTN_NORM, 0, GetVoicePitch());
 }
 
 // --- healing -------------------------------------------------------------------------

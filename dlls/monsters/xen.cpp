@@ -214,7 +214,8 @@ void CXenTree::Attack() {
   if (m_Activity != ACT_IDLE) return;
   SetActivity(ACT_MELEE_ATTACK1);
   pev->framerate = RANDOM_FLOAT(1.0f, 1.4f);
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(pAttackMissSounds), 1, ATTN_NORM, 0, RANDOM_LONG(95, 105));
+  const char *swish = RandomSound(pAttackMissSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, swish, 1, ATTN_NORM, 0, RANDOM_LONG(95, 105));
 }
 
 void CXenTree::Think() {
@@ -250,8 +251,10 @@ void CXenTree::Strike() {
     victim->pev->punchangle.x = 15;
     victim->pev->velocity = victim->pev->velocity + shove;
   }
-  if (struck)
-    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(pAttackHitSounds), 1, ATTN_NORM, 0, RANDOM_LONG(95, 105));
+  if (struck) {
+    const char *hit = RandomSound(pAttackHitSounds);
+    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, hit, 1, ATTN_NORM, 0, RANDOM_LONG(95, 105));
+  }
 }
 
 // --- spores and the large spore's hulls -------------------------------------------------

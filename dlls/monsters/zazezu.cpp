@@ -124,11 +124,13 @@ void CZazezu::AlertSound() {
 void CZazezu::PainSound() {
   if (gpGlobals->time < m_painTime) return;
   m_painTime = gpGlobals->time + RANDOM_FLOAT(0.5f, 0.75f);
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(kBaPainSounds), 1, ATTN_NORM, 0, GetVoicePitch());
+  const char *pain = RandomSound(kBaPainSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, pain, 1, ATTN_NORM, 0, GetVoicePitch());
 }
 
 void CZazezu::DeathSound() {
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(kBaDeathSounds), 1, ATTN_NORM, 0, GetVoicePitch());
+  const char *death = RandomSound(kBaDeathSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, death, 1, ATTN_NORM, 0, GetVoicePitch());
 }
 
 void CZazezu::DeclineFollowing() { PlaySentence("BA_POK", 2, 1, ATTN_NORM); }
