@@ -410,7 +410,8 @@ void CTentacle::HandleAnimEvent(MonsterEvent_t *event) {
 // It cannot be killed: what would kill it leaves one point, and at one point
 // it sinks into the pit to heal.
 int CTentacle::TakeDamage(entvars_t *, entvars_t *, float damage, int) {
-  if (damage > pev->health) {
+  // A hit of exactly its health would leave it at 0, dead to whoever looks.
+  if (damage >= pev->health) {
     pev->health = 1;
   } else {
     pev->health -= damage;

@@ -148,6 +148,9 @@ TEST_F(TentacleTest, DamageNeverKillsItButSendsItIntoThePitToHeal) {
   ASSERT_TRUE(FramesUntil(40, [&] { return tentacle->pev->sequence != CTentacle::kPitIdle; }));
   EXPECT_EQ(tentacle->TakeDamage(Player(1)->pev, Player(1)->pev, 30, DMG_BULLET), 1);
   EXPECT_EQ(tentacle->pev->health, 45);
+  EXPECT_EQ(tentacle->TakeDamage(Player(1)->pev, Player(1)->pev, 45, DMG_BULLET), 1);
+  EXPECT_EQ(tentacle->pev->health, 1) << "a hit of exactly its health leaves one point too";
+  tentacle->pev->health = 45;
   EXPECT_EQ(tentacle->TakeDamage(Player(1)->pev, Player(1)->pev, 500, DMG_BLAST), 1);
   EXPECT_EQ(tentacle->pev->health, 1) << "what would kill it leaves one point";
   ASSERT_TRUE(FramesUntil(60, [&] { return tentacle->pev->sequence == CTentacle::kPitIdle; })) << "into the pit";
