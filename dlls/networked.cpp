@@ -43,7 +43,9 @@ bool IsSkyCamera(const edict_t *e) { return std::strcmp(STRING(e->v.classname), 
 void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
   cd->m_flNextAttack = player->m_flNextAttack;
   cd->fuser2 = player->m_flAmmoBurnTime;
-  cd->fuser3 = player->m_flChargeStartTime;
+  // The full-charge time on the weapon clock, which both sides count down; the
+  // charge's start is a time of each side's own clock and is not handed over.
+  cd->fuser3 = player->m_flAmmoChargeTime;
   cd->vuser1[0] = static_cast<float>(player->ammo_9mm);
   cd->vuser1[1] = static_cast<float>(player->ammo_357);
   cd->vuser1[2] = static_cast<float>(player->ammo_argrens);

@@ -147,7 +147,7 @@ void LoadPlayer(const local_state_s &from, const usercmd_s &cmd, unsigned int ra
   player.pev->viewmodel = cd.viewmodel;
   player.m_flNextAttack = cd.m_flNextAttack;
   player.m_flAmmoBurnTime = cd.fuser2;
-  player.m_flChargeStartTime = cd.fuser3;
+  player.m_flAmmoChargeTime = cd.fuser3;
   player.ammo_9mm = WholeNumber(cd.vuser1[0]);
   player.ammo_357 = WholeNumber(cd.vuser1[1]);
   player.ammo_argrens = WholeNumber(cd.vuser1[2]);
@@ -164,7 +164,7 @@ void SaveClientData(clientdata_s &cd) {
   cd.weaponanim = player.pev->weapon_anim;
   cd.m_flNextAttack = player.m_flNextAttack;
   cd.fuser2 = player.m_flAmmoBurnTime;
-  cd.fuser3 = player.m_flChargeStartTime;
+  cd.fuser3 = player.m_flAmmoChargeTime;
   cd.maxspeed = player.pev->client_max_speed;
   cd.vuser1[0] = static_cast<float>(player.ammo_9mm);
   cd.vuser1[1] = static_cast<float>(player.ammo_357);

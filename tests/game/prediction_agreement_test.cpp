@@ -116,6 +116,50 @@ class PredictionAgreementTest : public WeaponsTest {
     return shots;
   }
 
+  // The same with the client's acknowledgements `lag` commands late (two
+  // commands of 50 ms: 100 ms): each command is predicted from the state the
+  // server acknowledged `lag` commands before, the commands since run again
+  // (their events already played). The uranium, the charge state and the
+  // damage of each shot agree. Answers the shots fired.
+  size_t RunLaggedAndCompare(int id, const std::vector<Step> &steps, size_t lag) {
+    std::vector<local_state_s> acknowledged = {Acknowledged()};  // before each command
+    std::vector<usercmd_s> commands;
+    std::vector<double> times;
+    std::vector<unsigned int> seeds;
+    size_t shots = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      usercmd_s cmd{};
+      cmd.buttons = static_cast<unsigned short>(steps[i].buttons);
+      cmd.msec = static_cast<unsigned char>(steps[i].msec);
+      commands.push_back(cmd);
+      times.push_back(host.globals().time);
+      seeds.push_back(6000u + static_cast<unsigned int>(i));
+
+      const size_t from = i >= lag ? i - lag : 0;
+      local_state_s predicted = acknowledged[from];
+      client.playedEvents.clear();
+      for (size_t k = from; k <= i; ++k)
+        predicted = client.predictCommand(predicted, commands[k], k == i, times[k], seeds[k]);
+
+      messages.clear();
+      host.globals().frame_time = steps[i].msec / 1000.0f;
+      host.scriptedLongs.push_back(static_cast<int32_t>(seeds[i]));
+      host.runCommand(1, cmd);
+      acknowledged.push_back(Acknowledged());
+      const local_state_s &after = acknowledged.back();
+
+      SCOPED_TRACE("command " + std::to_string(i));
+      EXPECT_FLOAT_EQ(Until(predicted.client.vuser4[1]), Until(after.client.vuser4[1])) << "uranium";
+      EXPECT_EQ(predicted.weapondata[id].iuser2, after.weapondata[id].iuser2) << "charge state";
+      EXPECT_EQ(client.playedEvents.size(), messages.events.size()) << "shots";
+      if (client.playedEvents.size() != messages.events.size()) return shots;
+      shots += messages.events.size();
+      for (size_t e = 0; e < messages.events.size(); ++e)
+        EXPECT_NEAR(client.playedEvents[e].f1, messages.events[e].f1, 1e-3f) << "damage";
+    }
+    return shots;
+  }
+
   // The push back each gauss shot predicted: the velocity before and after
   // the command, with the events it played.
   struct Prediction {
@@ -227,6 +271,19 @@ TEST_F(PredictionAgreementTest, GaussChargeAndRelease) {
   for (int i = 0; i < 5; ++i) steps.push_back({0, 100});
   EXPECT_GE(RunAndCompare(WEAPON_GAUSS, steps), 3u) << "the spin, the shot and its stop";
   EXPECT_EQ(CheckGaussPushes(), 1) << "pushed back by the charge";
+  EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 19) << "burnt while held";
+  EXPECT_EQ(gauss->m_fInAttack, 0) << "released";
+}
+
+// A held charge predicted 100 ms behind the server: the client charges and
+// burns as much as the server does, not more.
+TEST_F(PredictionAgreementTest, GaussChargeAndReleaseWithLatency) {
+  auto *gauss = PickUp<CGauss>("weapon_gauss");
+  ASSERT_NE(gauss, nullptr);
+  std::vector<Step> steps(6, {0, 100});
+  for (int i = 0; i < 30; ++i) steps.push_back({IN_ATTACK2, 50});
+  for (int i = 0; i < 5; ++i) steps.push_back({0, 100});
+  EXPECT_GE(RunLaggedAndCompare(WEAPON_GAUSS, steps, 2), 3u) << "the spin, the shot and its stop";
   EXPECT_LT(player->m_rgAmmo[gauss->m_iPrimaryAmmoType], 19) << "burnt while held";
   EXPECT_EQ(gauss->m_fInAttack, 0) << "released";
 }
