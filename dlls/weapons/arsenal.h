@@ -168,6 +168,8 @@ class CRpg : public CBasePlayerWeapon {
   void UpdateSpot();
   void KillSpot();
   CLaserSpot *Spot() const;
+  // The rockets it counts that are still in the world (see rpg.cpp).
+  int ActiveRockets();
 };
 
 class CRpgRocket : public CGrenade {

@@ -134,8 +134,25 @@ int CRpg::Deploy() {
   return DefaultDeploy("models/v_rpg.mdl", "models/p_rpg.mdl", m_iClip ? RPG_DRAW : RPG_DRAW_EMPTY, "rpg", 0, 0);
 }
 
+// A rocket that leaves the world without going off (left behind at a level
+// change, where the engine frees everything at once) never tells its
+// launcher: the count is taken again from the rockets that are still there,
+// so such a rocket does not block the launcher for good.
+int CRpg::ActiveRockets() {
+#if !VT_CLIENT_WEAPONS
+  if (m_cActiveRockets != 0) {
+    int live = 0;
+    for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "rpg_rocket"); e;
+         e = UTIL_FindEntityByClassname(e, "rpg_rocket"))
+      if (static_cast<CRpgRocket *>(e)->m_hLauncher.Get() == edict()) ++live;
+    m_cActiveRockets = live;
+  }
+#endif
+  return m_cActiveRockets;
+}
+
 // A rocket still guided by this launcher keeps it in hand.
-int CRpg::CanHolster() { return m_fSpotActive && m_cActiveRockets ? 0 : 1; }
+int CRpg::CanHolster() { return m_fSpotActive && ActiveRockets() ? 0 : 1; }
 
 void CRpg::Holster(int) {
   m_fReloading = 0;
@@ -205,7 +222,7 @@ void CRpg::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == 1) return;
   m_flNextPrimaryAttack = GetNextAttackDelay(0.5f);
   // No reload while a rocket is still being guided.
-  if (m_cActiveRockets && m_fSpotActive) return;
+  if (m_fSpotActive && ActiveRockets()) return;
 
   CLaserSpot *spot = Spot();
   if (spot && m_fSpotActive) {
@@ -308,7 +325,7 @@ void CRpgRocket::FollowThink() {
     UTIL_TraceLine(pev->origin, spot->pev->origin, dont_ignore_monsters, edict(), &tr);
     if (tr.fraction < 0.9f) continue;
     const Vector toSpot = spot->pev->origin - pev->origin;
-    const Vector dir = toSpot.Normalize();
+    const Vector dir = UnitOrUp(toSpot);
     const float dot = DotProduct(forward, dir);
     if (dot <= 0) continue;
     const float weighed = toSpot.Length() * (1 - dot);

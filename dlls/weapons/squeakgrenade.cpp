@@ -277,7 +277,7 @@ void CSqueakGrenade::HuntThink() {
   pev->nextthink = gpGlobals->time + 0.1f;
 
   if (gpGlobals->time >= m_flDie) {
-    g_vecAttackDir = pev->velocity.Normalize();
+    g_vecAttackDir = UnitOrUp(pev->velocity);
     pev->health = -1;
     Killed(pev, GIB_NORMAL);
     return;
@@ -316,7 +316,7 @@ void CSqueakGrenade::Hunt() {
   }
 
   if (enemy) {
-    if (FVisible(enemy)) m_vecTarget = (enemy->EyePosition() - pev->origin).Normalize();
+    if (FVisible(enemy)) m_vecTarget = UnitOrUp(enemy->EyePosition() - pev->origin);
     float adjust = 50 / (pev->velocity.Length() + 10);
     if (adjust > 1.2f) adjust = 1.2f;
     pev->velocity = pev->velocity * adjust + m_vecTarget * kSnarkLeap;

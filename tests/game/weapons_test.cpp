@@ -2011,6 +2011,29 @@ TEST_F(ChargedWeaponsTest, SnarkHuntsAtMostEveryTwoSecondsUnlessTouched) {
   EXPECT_NEAR(thinkAt(t + 3.3f), 300, 1) << "a touch hunts again at once";
 }
 
+// A direction of no length is straight up: the leap at an enemy whose eyes
+// are where the snark is, and the burst of a snark that stands still.
+TEST_F(ChargedWeaponsTest, ASnarkWithNoDirectionLeapsAndBurstsStraightUp) {
+  BeginInRoom();
+  CSnarkVictim *victim = Victim(Vector(400, 0, 0));
+  auto *snark = static_cast<CSqueakGrenade *>(
+      CBaseEntity::Create("monster_snark", Vector(0, 0, 100), Vector(0, 0, 0), nullptr));
+  ASSERT_NE(snark, nullptr);
+  host.game().DispatchTouch(snark->edict(), host.edict(0));
+  snark->m_hEnemy = victim;
+  UTIL_SetOrigin(snark->pev, victim->EyePosition());
+  snark->pev->velocity = Vector(0, 0, 0);
+  host.globals().time += 0.1f;
+  snark->Think();
+  EXPECT_EQ(snark->m_vecTarget, Vector(0, 0, 1));
+
+  snark->pev->velocity = Vector(0, 0, 0);
+  snark->m_flDie = host.globals().time;
+  g_vecAttackDir = Vector(5, 5, 5);
+  snark->Think();
+  EXPECT_EQ(g_vecAttackDir, Vector(0, 0, 1));
+}
+
 TEST_F(ChargedWeaponsTest, ASnarkThrownIntoAWallStaysInTheNestAndTheLastOneTakesTheNest) {
   BeginInRoom();
   auto *nest = PickUp<CSqueak>("weapon_snark");
@@ -2429,6 +2452,22 @@ TEST_F(RocketTest, ALauncherIsFreedByRocketsThatNeverExplode) {
   Steps(10, 0);
   UTIL_Remove(orphan);
   host.runFrame();
+}
+
+// A rocket left behind at a level change is freed by the engine with no word
+// to the game: the launcher that arrives without it is not blocked.
+TEST_F(RocketTest, ARocketLostWithoutExplodingDoesNotBlockItsLauncher) {
+  CRpg *launcher = Launcher(20000);
+  player->m_rgAmmo[GetAmmoIndex("rockets")] = 2;
+  Step(IN_ATTACK);
+  ASSERT_NE(Rocket(), nullptr);
+  ASSERT_EQ(launcher->m_cActiveRockets, 1);
+  ASSERT_TRUE(launcher->m_fSpotActive);
+  host.freeEntity(Rocket()->edict());
+  EXPECT_EQ(launcher->CanHolster(), 1);
+  Steps(40, 0);
+  EXPECT_EQ(launcher->m_iClip, 1) << "reloaded with the guidance still on";
+  EXPECT_EQ(launcher->m_cActiveRockets, 0);
 }
 
 TEST_F(RocketTest, AReloadWithTheGuidanceOnHidesTheSpotAWhile) {
