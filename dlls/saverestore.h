@@ -39,6 +39,10 @@ struct TYPEDESCRIPTION {
 #define VT_FIELD(type, name, fieldtype, count, flags) \
   { fieldtype, #name, static_cast<int>(offsetof(type, name)), count, flags }
 #define DEFINE_FIELD(type, name, fieldtype) VT_FIELD(type, name, fieldtype, 1, 0)
+// A field whose member is named otherwise than the record names it: a
+// record's field names are its file format.
+#define DEFINE_FIELD_SAVED_AS(type, name, savedName, fieldtype) \
+  { fieldtype, savedName, static_cast<int>(offsetof(type, name)), 1, 0 }
 #define DEFINE_ARRAY(type, name, fieldtype, count) VT_FIELD(type, name, fieldtype, count, 0)
 #define DEFINE_ENTITY_FIELD(name, fieldtype) VT_FIELD(entvars_t, name, fieldtype, 1, 0)
 #define DEFINE_ENTITY_GLOBAL_FIELD(name, fieldtype) VT_FIELD(entvars_t, name, fieldtype, 1, FTYPEDESC_GLOBAL)

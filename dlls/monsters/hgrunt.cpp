@@ -625,7 +625,9 @@ void CHGrunt::SetActivity(Activity activity) {
                                                      : activity);
       break;
     case ACT_IDLE:
-      sequence = LookupActivity(m_MonsterState == MS_COMBAT ? ACT_IDLE_ANGRY : activity);
+      // In combat the activity itself is the combat idle, and it turns as that does.
+      if (m_MonsterState == MS_COMBAT) activity = ACT_IDLE_ANGRY;
+      sequence = LookupActivity(activity);
       break;
     default:
       sequence = LookupActivity(activity);

@@ -154,7 +154,7 @@ TYPEDESCRIPTION CNihilanth::m_SaveData[] = {
     DEFINE_ARRAY(CNihilanth, m_hSphere, ftHandle, CNihilanth::kMaxSpheres),
     DEFINE_FIELD(CNihilanth, m_iActiveSpheres, ftInteger),
     DEFINE_FIELD(CNihilanth, m_flAdj, ftFloat),
-    DEFINE_FIELD(CNihilanth, m_hBall, ftHandle),
+    DEFINE_FIELD_SAVED_AS(CNihilanth, m_hBall, "m_pBall", ftHandle),
     DEFINE_ARRAY(CNihilanth, m_szRechargerTarget, ftCharacter, CNihilanth::kNameSize),
     DEFINE_ARRAY(CNihilanth, m_szDrawUse, ftCharacter, CNihilanth::kNameSize),
     DEFINE_ARRAY(CNihilanth, m_szTeleportUse, ftCharacter, CNihilanth::kNameSize),
@@ -765,7 +765,7 @@ void CNihilanth::UpdateOnRemove() {
 TYPEDESCRIPTION CNihilanthHVR::m_SaveData[] = {
     DEFINE_FIELD(CNihilanthHVR, m_flIdealVel, ftFloat),
     DEFINE_FIELD(CNihilanthHVR, m_vecIdeal, ftVector),
-    DEFINE_FIELD(CNihilanthHVR, m_hNihilanth, ftHandle),
+    DEFINE_FIELD_SAVED_AS(CNihilanthHVR, m_hNihilanth, "m_pNihilanth", ftHandle),
     DEFINE_FIELD(CNihilanthHVR, m_hTouch, ftHandle),
     DEFINE_FIELD(CNihilanthHVR, m_nFrames, ftInteger),
 };

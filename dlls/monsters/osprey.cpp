@@ -66,7 +66,7 @@ Vector OspreyScatter(const Vector &spot) {
 }  // namespace
 
 TYPEDESCRIPTION COsprey::m_SaveData[] = {
-    DEFINE_FIELD(COsprey, m_hGoalEnt, ftHandle),
+    DEFINE_FIELD_SAVED_AS(COsprey, m_hGoalEnt, "m_pGoalEnt", ftHandle),
     DEFINE_FIELD(COsprey, m_vel1, ftVector),
     DEFINE_FIELD(COsprey, m_vel2, ftVector),
     DEFINE_FIELD(COsprey, m_pos1, ftPosition),

@@ -155,6 +155,27 @@ TEST_F(GruntTest, ARappellingSoldierSlidesDownHisRopeOnceAndLands) {
 
 // Poses and bodies outside the tables leave the model's first sequence and
 // default body, with the alert.
+// Idling in combat, a soldier's activity is the combat idle, turning at 90;
+// out of combat the plain idle at 150.
+TEST_F(GruntTest, InCombatTheIdleIsTheCombatIdle) {
+  StartLevel({Grunt(Vector(0, 0, 36))}, Vector(600, 600, 37));
+  const auto grunts = All("monster_human_grunt");
+  ASSERT_EQ(grunts.size(), 1u);
+  CBaseMonster *grunt = grunts[0];
+  const struct {
+    MONSTERSTATE state;
+    Activity activity;
+    float yaw;
+  } cases[] = {{MS_IDLE, ACT_IDLE, 150}, {MS_COMBAT, ACT_IDLE_ANGRY, 90}};
+  for (const auto &c : cases) {
+    grunt->m_MonsterState = c.state;
+    grunt->SetActivity(ACT_IDLE);
+    EXPECT_EQ(grunt->m_Activity, c.activity) << c.state;
+    EXPECT_EQ(grunt->pev->sequence, grunt->LookupActivity(c.activity)) << c.state;
+    EXPECT_FLOAT_EQ(grunt->pev->yaw_speed, c.yaw) << c.state;
+  }
+}
+
 TEST_F(GruntTest, DeadSoldiersLieInTheirPose) {
   StartLevel({{{"classname", "monster_hgrunt_dead"}, {"origin", "0 0 8"}, {"pose", "1"}, {"body", "2"}},
               {{"classname", "monster_hgrunt_dead"}, {"origin", "100 0 8"}, {"pose", "7"}, {"body", "9"}},

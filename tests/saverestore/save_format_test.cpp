@@ -1,6 +1,8 @@
 // The record format of saved games: token hashing, the writer and the reader.
 #include <cstring>
 
+#include "nihilanth.h"
+#include "osprey.h"
 #include "save_fixture.h"
 
 namespace {
@@ -375,4 +377,17 @@ TEST_F(SaveFormat, VariableBlockTableKeepsItsOrder) {
     EXPECT_STREQ(CBaseEntity::m_SaveData[i].fieldName, kBase[i]);
     EXPECT_EQ(CBaseEntity::m_SaveData[i].fieldType, kBaseTypes[i]);
   }
+}
+
+// Handles kept where the record names a class pointer: the record's names
+// are its file format, whatever the member is called.
+TEST_F(SaveFormat, HandleFieldsKeepTheirRecordsNames) {
+  const struct {
+    const TYPEDESCRIPTION *table;
+    int at;
+    const char *name;
+  } cases[] = {{CNihilanth::m_SaveData, 20, "m_pBall"},
+               {CNihilanthHVR::m_SaveData, 2, "m_pNihilanth"},
+               {COsprey::m_SaveData, 0, "m_pGoalEnt"}};
+  for (const auto &c : cases) EXPECT_STREQ(c.table[c.at].fieldName, c.name);
 }
