@@ -635,6 +635,7 @@ enum { SF_GUNTARGET_START_ON = 1 };
 constexpr float kGunTargetStartDelay = 0.3f;
 constexpr float kDefaultGunTargetSpeed = 100;
 constexpr int kMaxChainedCorners = 64;
+constexpr float kChainResumeDelay = 0.01f;
 }  // namespace
 
 // A shooting-range target: travels the path corners like a train once
@@ -748,7 +749,9 @@ void CGunTarget::Wait() {
     return;
   }
   SetThink(&CGunTarget::Next);
-  SetNextThink(m_flWait);
+  // A pusher thinks only at a time ahead of its own clock: a cut chain goes
+  // on a moment later, in the next frame.
+  SetNextThink(m_flWait == 0 ? kChainResumeDelay : m_flWait);
 }
 
 void CGunTarget::Stop() {

@@ -430,8 +430,9 @@ TEST_F(TrainTest, GunTargetWhoseCornerIsRemovedOnTheWayStopsThere) {
 }
 
 TEST_F(TrainTest, GunTargetOnALoopOfCornersOnOneSpotWaitsAFrameNowAndThen) {
+  Make<CUseRecorder>("tick", "tick");
   Load(R"(
-{ "classname" "path_corner" "targetname" "a" "origin" "50 0 0" "target" "b" }
+{ "classname" "path_corner" "targetname" "a" "origin" "50 0 0" "target" "b" "message" "tick" }
 { "classname" "path_corner" "targetname" "b" "origin" "50 0 0" "target" "a" }
 { "classname" "func_guntarget" "targetname" "gt" "model" "*1" "target" "a" "health" "5" "spawnflags" "1" }
 )");
@@ -439,6 +440,11 @@ TEST_F(TrainTest, GunTargetOnALoopOfCornersOnOneSpotWaitsAFrameNowAndThen) {
   edict_t *gt = Named("gt");
   EXPECT_EQ(gt->v.origin, Vector(50, 0, 0));
   EXPECT_EQ(gt->v.takedamage, DAMAGE_AIM);
+  // Cut each frame, the chain goes on in the next one.
+  const size_t ticks = gUses.size();
+  EXPECT_GT(ticks, 0u);
+  RunSeconds(0.5f);
+  EXPECT_GT(gUses.size(), ticks);
 }
 
 }  // namespace
