@@ -18,6 +18,9 @@ enum {
   kDefaultParticles = 100,
   kMaxParticlesPerSystem = 10000,
   kMaxLiveParticles = 100000,  // in all systems together
+  // What a system costs the budget at least, however few particles it has:
+  // each one is walked every frame, so a flood of empty systems is bounded too.
+  kMinSystemCost = 100,
   kMaxParticleTypes = 256,     // per system, placeholders included
   kMaxOverlayLayers = 16,      // overlay of an overlay of ...
   kParticleTypeName = 30,
@@ -120,6 +123,8 @@ class ParticleSystem {
   void DrawParticle(particle *p, const Vector &right, const Vector &up);
 
   int PoolSize() const { return m_iAllParticles; }
+  // Its share of the live-particle budget.
+  int BudgetCost() const { return m_iAllParticles > kMinSystemCost ? m_iAllParticles : kMinSystemCost; }
   int ActiveCount() const;
 
   // cos of whole degrees 0..449; sines read it 90 degrees on.

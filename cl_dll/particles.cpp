@@ -524,7 +524,7 @@ void ParticleSystemManager::ClearSystems() {
 int ParticleSystemManager::ParticleCount() const {
   int count = 0;
   for (const ParticleSystem *system = m_pFirstSystem; system; system = system->m_pNextSystem)
-    count += system->PoolSize();
+    count += system->BudgetCost();
   return count;
 }
 
@@ -558,7 +558,7 @@ int CHudParticle::MsgFunc_Particle(const char *, int size, void *buffer) {
   if (!system) return 1;
   // Every pool lives until the next map: a flood of systems must not take
   // the client's memory with it.
-  if (g_pParticleSystems->ParticleCount() + system->PoolSize() > kMaxLiveParticles) {
+  if (g_pParticleSystems->ParticleCount() + system->BudgetCost() > kMaxLiveParticles) {
     gEngfuncs.con_printf("Too many particles: %s is not shown.\n", file_name);
     delete system;
     return 1;

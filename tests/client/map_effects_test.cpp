@@ -310,6 +310,15 @@ TEST_F(MapEffectsTest, SystemsTogetherKeepWithinTheLiveParticleBudget) {
 
   gHUD.m_particle.VidInit();
   EXPECT_EQ(g_pParticleSystems->m_pFirstSystem, nullptr) << "a new map starts without systems";
+
+  // Systems without particles are walked every frame too: they count.
+  host.printed.clear();
+  for (int i = 0; i < kMaxLiveParticles / kMinSystemCost + 5; ++i) StartSystem("particles 0");
+  int kept = 0;
+  for (const ParticleSystem *s = g_pParticleSystems->m_pFirstSystem; s; s = s->m_pNextSystem) ++kept;
+  EXPECT_EQ(kept, kMaxLiveParticles / kMinSystemCost);
+  EXPECT_EQ(host.printed.size(), 5u);
+  gHUD.m_particle.VidInit();
 }
 
 // --- fog, shine, lights, sky ------------------------------------------------------------
