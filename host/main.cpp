@@ -13,8 +13,8 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE *out = stderr) {
+  std::fprintf(out,
                "usage: veltane-host --game <server library> --map <entity list> [--world <boxes>] [--script <steps>]\n"
                "                    [--gamedir DIR] [--frames N] [--verbose] [--cost] [--digest <file>] [--golden <file>]\n"
                "  --cost tells the server's cost per frame (wall time) and its worst frame;\n"
@@ -41,7 +41,14 @@ int main(int argc, char **argv) {
     } else if (arg == "--gamedir" && i + 1 < argc) {
       game_dir = argv[++i];
     } else if (arg == "--frames" && i + 1 < argc) {
-      frames = std::atoi(argv[++i]);
+      const char *text = argv[++i];
+      char *end = nullptr;
+      const long value = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || value < 0 || value > 1000000) {
+        std::fprintf(stderr, "veltane-host: --frames takes a number of frames from 0 to 1000000, not \"%s\"\n", text);
+        return 2;
+      }
+      frames = static_cast<int>(value);
     } else if (arg == "--digest" && i + 1 < argc) {
       digest = argv[++i];
     } else if (arg == "--golden" && i + 1 < argc) {
@@ -50,6 +57,9 @@ int main(int argc, char **argv) {
       verbose = true;
     } else if (arg == "--cost") {
       cost = true;
+    } else if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
     } else {
       Usage();
       return 2;
@@ -104,6 +114,8 @@ int main(int argc, char **argv) {
   std::printf("map %s: %zu entities, %d created\n", map.c_str(), entities.size(), report.created);
   for (const std::string &r : report.refused) std::printf("  refused: %s\n", r.c_str());
   for (const std::string &u : report.unknown) std::printf("  unknown class, skipped: %s\n", u.c_str());
+
+  if (script.empty()) std::printf("no script: nobody plays, the level runs %d frames on its own\n", frames);
 
   vt::host::ScriptedRun run(host, messages, stdout);
   run.setMapPath(map);
