@@ -112,7 +112,7 @@ Source Load(const std::filesystem::path &path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  Source s{path.string(), Tokenize(text.str()), {}};
+  Source s{path.string(), Tokenize(text.str()), {}, {}};
   s.match.assign(s.toks.size(), std::string::npos);
   s.parent.assign(s.toks.size(), std::string::npos);
   std::vector<size_t> open;

@@ -13,6 +13,7 @@ class PlayerMapTest : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     ToggleFixture::gUses.clear();
+    ToggleFixture::gWatched = nullptr;  // a kill target of an earlier case, gone with its host
   }
 
   void Load(const std::string &text, float deathmatch = 0) {
