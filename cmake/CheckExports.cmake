@@ -18,11 +18,17 @@ foreach(line ${lines})
 endforeach()
 
 set(expected "")
+set(withheld "")
 foreach(list_file ${LISTS})
   file(STRINGS ${list_file} names REGEX "^[^#]")
   set(in_file "")
   foreach(n ${names})
     string(STRIP "${n}" n)
+    # "-name": a name of an earlier list that this library does not have.
+    if(n MATCHES "^-(.+)$")
+      list(APPEND withheld "${CMAKE_MATCH_1}")
+      continue()
+    endif()
     if(n)
       # Lists merge by keeping both sides' lines, so a name two branches both
       # added arrives twice: say so rather than carry it.
@@ -34,6 +40,10 @@ foreach(list_file ${LISTS})
     endif()
   endforeach()
 endforeach()
+
+if(withheld)
+  list(REMOVE_ITEM expected ${withheld})
+endif()
 
 set(unexpected ${exported})
 list(REMOVE_ITEM unexpected ${expected})

@@ -13,7 +13,7 @@ TYPEDESCRIPTION CBaseAnimating::m_SaveData[] = {
     DEFINE_FIELD(CBaseAnimating, m_fSequenceLoops, ftBoolean),
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK) && !defined(VT_OLDER_BASE)
 static_assert(offsetof(CBaseAnimating, m_flFrameRate) == 156);
 static_assert(offsetof(CBaseAnimating, m_fSequenceLoops) == 172);
 static_assert(sizeof(CBaseAnimating) == 176);

@@ -29,11 +29,13 @@ static_assert(offsetof(CBaseEntity, m_pfnThink) == 32 && sizeof(BASEPTR) == 16);
 static_assert(offsetof(CBaseEntity, m_pfnTouch) == 48);
 static_assert(offsetof(CBaseEntity, m_pfnUse) == 64);
 static_assert(offsetof(CBaseEntity, m_pfnBlocked) == 80);
+#ifndef VT_OLDER_BASE  // older_base_layout.cpp pins the older revision's
 static_assert(offsetof(CBaseEntity, ammo_9mm) == 96);
 static_assert(offsetof(CBaseEntity, ammo_argrens) == 124);
 static_assert(offsetof(CBaseEntity, m_flStartThrow) == 128);
 static_assert(offsetof(CBaseEntity, m_fireState) == 144);
 static_assert(sizeof(CBaseEntity) == 152);  // derived members start at 148 (rounded for alignment)
+#endif
 #endif
 #endif
 

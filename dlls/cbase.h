@@ -184,7 +184,10 @@ class CBaseEntity {
   USEPTR m_pfnUse;
   ENTITYFUNCPTR m_pfnBlocked;
 
-  // Networked weapon and ammunition state that the client sees.
+#ifndef VT_OLDER_BASE
+  // Networked weapon and ammunition state that the client sees. The older
+  // revision predicts nothing on the client: it has none of these, and the
+  // weapons that own the last five hold them themselves.
   int ammo_9mm;
   int ammo_357;
   int ammo_bolts;
@@ -198,6 +201,7 @@ class CBaseEntity {
   int m_chargeReady;
   int m_fInAttack;
   int m_fireState;
+#endif
 
   // The record of the entity's own fields: the profile's (the framework's in
   // framework/cbase.cpp), read and written by the one Save and Restore.

@@ -15,9 +15,11 @@ namespace {
 
 // The trace group operation that keeps entities sharing a bit with the mask.
 constexpr int kGroupOpAnd = 0;
+#ifndef VT_OLDER_BASE
 constexpr float kWeaponTimeFloor = -0.001f;
 
 float AtLeastFloor(float value) { return value < kWeaponTimeFloor ? kWeaponTimeFloor : value; }
+#endif
 
 // Only a slot that holds a player is read as one.
 CBasePlayer *PlayerOfClient(const edict_t *e) {
@@ -39,7 +41,9 @@ int IndexOf(const edict_t *e) { return e ? g_engfuncs.index_of_edict(e) : 0; }
 
 bool IsSkyCamera(const edict_t *e) { return std::strcmp(STRING(e->v.classname), "env_sky") == 0; }
 
+#ifndef VT_OLDER_BASE
 // The predicted weapon in hand and the ammunition the client shows with it.
+// The older revision predicts nothing and never writes these.
 void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
   cd->m_flNextAttack = player->m_flNextAttack;
   cd->fuser2 = player->m_flAmmoBurnTime;
@@ -72,6 +76,7 @@ void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
     cd->vuser2[2] = static_cast<float>(launcher->m_cActiveRockets);
   }
 }
+#endif
 
 }  // namespace
 
@@ -130,8 +135,10 @@ void UpdateClientData(const edict_t *e, int send_weapons, struct clientdata_s *c
   const char *physics = g_engfuncs.physics_info_string(e);
   std::snprintf(cd->physinfo, sizeof(cd->physinfo), "%s", physics ? physics : "");
 
+#ifndef VT_OLDER_BASE
   CBasePlayer *player = PlayerOfClient(source);
   if (send_weapons && player) WriteWeaponState(player, cd);
+#endif
 }
 
 int AddToFullPack(struct entity_state_s *state, int e, edict_t *ent, edict_t *host, int hostflags,
@@ -337,6 +344,7 @@ void RegisterEncoders() {
 }
 int GetWeaponData(edict_t *client, struct weapon_data_s *info) {
   std::memset(info, 0, sizeof(weapon_data_s) * MAX_WEAPON_DATA);
+#ifndef VT_OLDER_BASE  // the older revision hands nothing over to prediction
   CBasePlayer *player = PlayerOfClient(client);
   if (!player) return 1;
   for (CBasePlayerItem *list : player->m_rgpPlayerItems) {
@@ -363,6 +371,7 @@ int GetWeaponData(edict_t *client, struct weapon_data_s *info) {
       data.fuser3 = weapon->m_flReleaseThrow;
     }
   }
+#endif
   return 1;
 }
 

@@ -75,7 +75,7 @@ TYPEDESCRIPTION CBaseDelay::m_SaveData[] = {
 #endif
 };
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK) && !defined(VT_OLDER_BASE)
 static_assert(offsetof(CBaseDelay, m_flDelay) == 148);
 static_assert(offsetof(CBaseDelay, m_iszKillTarget) == 152);
 static_assert(sizeof(CBaseDelay) == 160);

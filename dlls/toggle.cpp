@@ -35,7 +35,7 @@ TYPEDESCRIPTION CBaseToggle::m_SaveData[] = {
 };
 IMPLEMENT_SAVERESTORE(CBaseToggle, CBaseAnimating)
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK) && !defined(VT_OLDER_BASE)
 static_assert(offsetof(CBaseToggle, m_toggle_state) == 176);
 static_assert(offsetof(CBaseToggle, m_vecPosition1) == 204);
 static_assert(offsetof(CBaseToggle, m_flHeight) == 256);

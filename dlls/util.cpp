@@ -51,7 +51,7 @@ Vector2D FlatDirection(const Vector &from, const Vector &to) { return (to - from
 
 }  // namespace
 
-float UTIL_WeaponTimeBase() { return 0.0f; }
+float UTIL_WeaponTimeBase() { return kWeaponPrediction ? 0.0f : gpGlobals->time; }
 
 int UTIL_WholeNumber(float value) {
   if (std::isnan(value)) return 0;

@@ -241,8 +241,16 @@ enum { CHAN_AUTO = 0, CHAN_WEAPON = 1, CHAN_VOICE = 2, CHAN_ITEM = 3, CHAN_BODY 
 enum { SND_STOP = 32, SND_CHANGE_VOL = 64, SND_CHANGE_PITCH = 128, SND_SPAWNING = 256 };
 enum { PITCH_NORM = 100 };
 
-// Weapon timers are measured from this base.
+// Weapon timers are measured from this base: 0 where the client predicts the
+// weapons and the timers count down to it, the server time on the older
+// revision (VT_OLDER_BASE), where nothing is predicted and every weapon timer
+// is an absolute time that expires when the clock passes it.
 float UTIL_WeaponTimeBase();
+#ifdef VT_OLDER_BASE
+constexpr int kWeaponPrediction = 0;
+#else
+constexpr int kWeaponPrediction = 1;
+#endif
 
 // A float of game state as a whole number, truncated toward zero; NaN reads
 // as 0 and values past the int range stop at its ends.

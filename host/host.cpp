@@ -263,7 +263,10 @@ Host::~Host() {
 }
 
 Host *Host::current() { return gCurrent; }
-void Host::makeCurrent() { gCurrent = this; }
+void Host::makeCurrent() {
+  gCurrent = this;
+  if (give_) give_(&engine_, &globals_);
+}
 
 void Host::buildEngineTable() {
   static_assert(sizeof(enginefuncs_t) == ENGINE_FUNCTION_COUNT * sizeof(pfnUnusedSlot));
@@ -384,6 +387,7 @@ bool Host::attachLinkedGame(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::s
 
 bool Host::handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error) {
   give(&engine_, &globals_);
+  give_ = give;
   int version = INTERFACE_VERSION;
   if (!(api2 && api2(&game_, &version)) && !(api && api(&game_, INTERFACE_VERSION))) {
     *error = "the game refused interface version " + std::to_string(INTERFACE_VERSION);

@@ -70,9 +70,11 @@ class Host {
   Host(const Host &) = delete;
   Host &operator=(const Host &) = delete;
 
-  // The host whose engine functions are live (one at a time): the one made
-  // last, or the one made current again since (a program that keeps one host
-  // per loaded library switches between them).
+  // The host whose engine functions are live (one at a time): the last one
+  // made, or the one made current again. A process that keeps libraries
+  // loaded in hosts of their own switches between them so; the library is
+  // handed this host's functions and globals again, since another host may
+  // have loaded the same library since.
   static Host *current();
   void makeCurrent();
 
@@ -369,6 +371,7 @@ class Host {
   globalvars_t globals_{};
   DLL_FUNCTIONS game_{};
   void *library_ = nullptr;
+  GiveFnptrsToDllFn give_ = nullptr;  // the game's, once handed the engine
   const void *library_base_ = nullptr;
   edict_t *edicts_ = nullptr;
   char *strings_ = nullptr;

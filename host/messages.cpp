@@ -117,6 +117,8 @@ const std::pair<const char *, const char *> kUserLayouts[] = {
     {"StatusIcon", "B:state T:sprite B:r B:g B:b"},
     {"PlayMP3", "T:file"},
     {"Logo", "B:show"},
+    {"PlayMP3", "T:track"},  // Quillary's music
+    {"StopMP3", ""},
 };
 
 const Layout kEngineLayouts[] = {

@@ -45,3 +45,24 @@ vt_add_game_library(kx_amd64
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
           ${VT_EXPORTS_DIR}/framework-handlers.txt
   REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/kx_amd64.txt)
+
+# The Gnawfield and Quillary libraries, each on its own profile of the older
+# revision of the stock code (x86_64 only).
+if(NOT CMAKE_CROSSCOMPILING)
+vt_add_game_library(brenn_amd64
+  PROFILE gnawfield
+  LAYERS vt_gnawfield vt_pm_shared
+  DATA ${VT_DATA_DIR}/brenn_amd64.cpp
+  EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+          ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/gnawfield-factories.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/brenn_amd64.txt
+  EXPORT_CHECK EXACT)
+vt_add_game_library(pelk_amd64
+  PROFILE quillary
+  LAYERS vt_pm_shared
+  DATA ${VT_DATA_DIR}/pelk_amd64.cpp
+  EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+          ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/quillary-factories.txt
+  EXPORT_CHECK EXACT)
+endif()
+

@@ -4,7 +4,7 @@
 
 #include "basemonster.h"
 
-#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK)
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu && !defined(VT_FRAMEWORK) && !defined(VT_OLDER_BASE)
 static_assert(sizeof(CBaseToggle) == 328);
 static_assert(offsetof(CBaseMonster, m_afConditions) == 328);
 static_assert(offsetof(CBaseMonster, m_hEnemy) == 336);

@@ -260,6 +260,13 @@ void ClientCommand(edict_t *e) {
     Host_Say(e, 1);
   } else if (FStrEq(command, "fullupdate")) {
     player->ForceClientDllUpdate();
+#ifdef VT_QUILLARY
+  } else if (FStrEq(command, "playmp3")) {
+    // The client's text is cut to what the message holds.
+    g_engfuncs.message_begin(MSG_ONE, gmsgPlayMP3, nullptr, e);
+    WriteBoundedString(argument, MAX_USER_MSG_DATA);
+    g_engfuncs.message_end();
+#endif
   } else if (FStrEq(command, "give")) {
     if (CheatsOn()) player->GiveNamedItem(argument);
   } else if (FStrEq(command, "fire")) {

@@ -211,7 +211,8 @@ int CBasePlayer::Restore(CRestore &restore) {
   g_engfuncs.set_physics_key_value(edict(), "vt", "1");
   g_engfuncs.set_physics_key_value(edict(), "slj", m_fLongJump ? "1" : "0");
 
-  m_flNextAttack = UTIL_WeaponTimeBase();
+  // The older revision leaves the next-attack time as it stands.
+  if (kWeaponPrediction) m_flNextAttack = UTIL_WeaponTimeBase();
   if (m_flFlashLightTime == 0) m_flFlashLightTime = 1;
   m_iSprayFrames = -1;
   return status;

@@ -61,7 +61,11 @@ enum {
   MAX_ITEMS = 5,
   CSUITPLAYLIST = 4,
   CSUITNOREPEAT = 32,
+#ifdef VT_QUILLARY
+  MAX_PLAYER_ITEM_TYPES = 7,  // Quillary's seven slot lists
+#else
   MAX_PLAYER_ITEM_TYPES = 6,
+#endif
   MAX_PLAYER_AMMO_SLOTS = 32,
   TEAM_NAME_LENGTH = 16,
 };
@@ -222,7 +226,9 @@ class CBasePlayer : public CBaseMonster {
   int SwitchWeapon(CBasePlayerItem *weapon);
   int GetAmmoIndex(const char *name);
   int AmmoInventory(int index);
-  void TabulateAmmo();
+#ifndef VT_OLDER_BASE
+  void TabulateAmmo();  // the carried counts that the client's prediction reads
+#endif
   void PackDeadPlayerItems();
 
   // The weapon in hand, around each movement step.

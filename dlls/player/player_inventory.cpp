@@ -173,10 +173,13 @@ int CBasePlayer::GiveAmmo(int amount, const char *name, int max) {
     g_engfuncs.write_byte(added);
     g_engfuncs.message_end();
   }
+#ifndef VT_OLDER_BASE
   TabulateAmmo();
+#endif
   return index;
 }
 
+#ifndef VT_OLDER_BASE
 void CBasePlayer::TabulateAmmo() {
   ammo_9mm = AmmoInventory(GetAmmoIndex("9mm"));
   ammo_357 = AmmoInventory(GetAmmoIndex("357"));
@@ -187,6 +190,7 @@ void CBasePlayer::TabulateAmmo() {
   ammo_hornets = AmmoInventory(GetAmmoIndex("Hornets"));
   ammo_argrens = AmmoInventory(GetAmmoIndex("ARgrenades"));
 }
+#endif
 
 // --- dropping and losing everything ------------------------------------------------
 
@@ -347,13 +351,13 @@ void CBasePlayer::PackDeadPlayerItems() {
 // --- the weapon in hand around each movement step ----------------------------------
 
 void CBasePlayer::ItemPreFrame() {
-  if (m_flNextAttack > 0) return;
+  if (m_flNextAttack > UTIL_WeaponTimeBase()) return;
   if (m_pActiveItem) m_pActiveItem->ItemPreFrame();
 }
 
 void CBasePlayer::ItemPostFrame() {
   if (m_pTank) return;
-  if (m_flNextAttack > 0) return;
+  if (m_flNextAttack > UTIL_WeaponTimeBase()) return;
   ImpulseCommands();
   if (m_pActiveItem) m_pActiveItem->ItemPostFrame();
 }

@@ -213,7 +213,8 @@ void CBasePlayer::PostThink() {
   else
     m_vecAliveAngles = pev->angles;
   m_afButtonLast = pev->button;
-  CountDownWeaponTimers();
+  // The older revision's timers are absolute times: nothing counts them down.
+  if (kWeaponPrediction) CountDownWeaponTimers();
 }
 
 void CBasePlayer::WaterMove() {

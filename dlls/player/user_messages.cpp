@@ -1,6 +1,8 @@
 // The user message registry.
 #include "user_messages.h"
 
+#include <cstdio>
+
 #include "extdll.h"
 
 int gmsgSelAmmo = 0;
@@ -51,6 +53,10 @@ int gmsgNVGActivate = 0;
 int gmsgStatusIcon = 0;
 int gmsgPlayMP3 = 0;
 int gmsgBumpLight = 0;
+#endif
+#ifdef VT_QUILLARY
+int gmsgPlayMP3 = 0;
+int gmsgStopMP3 = 0;
 #endif
 
 // In registration order; the first entry guards the whole registration.
@@ -103,6 +109,10 @@ const UserMessageDefinition gUserMessages[] = {
 #ifdef VT_FRAMEWORK
     {"StatusIcon", -1, &gmsgStatusIcon},
 #endif
+#ifdef VT_QUILLARY
+    {"PlayMP3", -1, &gmsgPlayMP3},  // a music track's name
+    {"StopMP3", 0, &gmsgStopMP3},
+#endif
     {"StatusText", -1, &gmsgStatusText},
     {"StatusValue", 3, &gmsgStatusValue},
 #ifdef VT_FRAMEWORK
@@ -111,6 +121,13 @@ const UserMessageDefinition gUserMessages[] = {
 #endif
 };
 const int gUserMessageCount = sizeof(gUserMessages) / sizeof(gUserMessages[0]);
+
+void WriteBoundedString(const char *text, size_t room) {
+  char copy[MAX_USER_MSG_DATA];
+  if (room > sizeof(copy)) room = sizeof(copy);
+  std::snprintf(copy, room, "%s", text ? text : "");
+  g_engfuncs.write_string(copy);
+}
 
 void LinkUserMessages() {
   if (gmsgSelAmmo) return;

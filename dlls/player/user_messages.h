@@ -3,6 +3,8 @@
 // numbers each name when it is registered; the numbers are kept in the gmsg
 // globals, 0 until then.
 
+#include <cstddef>
+
 extern int gmsgSelAmmo;
 extern int gmsgCurWeapon;
 extern int gmsgGeigerRange;
@@ -54,6 +56,11 @@ extern int gmsgStatusIcon;
 extern int gmsgPlayMP3;
 extern int gmsgBumpLight;
 #endif
+#ifdef VT_QUILLARY
+// Quillary's music, played and stopped on one client.
+extern int gmsgPlayMP3;
+extern int gmsgStopMP3;
+#endif
 
 // One registered message: its name, its payload size in bytes (-1: variable)
 // and where its number is kept.
@@ -70,3 +77,7 @@ void LinkUserMessages();
 
 // The longest payload the engine carries in one user message.
 enum { MAX_USER_MSG_DATA = 192 };
+
+// Writes a text as one string of the message being built, cut to `room`
+// bytes with its terminator (at most a whole message's payload).
+void WriteBoundedString(const char *text, size_t room);

@@ -109,7 +109,9 @@ void CMultiplayBusters::PlayerGotWeapon(CBasePlayer *player, CBasePlayerItem *we
   pev->renderamt = kBusterGlowAmount;
   pev->rendercolor = kBusterGlowColor;
 
+#ifndef VT_OLDER_BASE  // the older revision keeps no entity counter
   player->ammo_uranium = kBusterAmmo;
+#endif
   const int ammo = weapon->PrimaryAmmoIndex();
   if (ammo >= 0 && ammo < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[ammo] = kBusterAmmo;
 }

@@ -59,7 +59,9 @@ CGameRules *InstallGameRules() {
     return new CVeltaneTeamplay;
   }
   g_teamplay = 0;
+#ifndef VT_QUILLARY  // Quillary's levels never get the busting rules
   if (g_engfuncs.cvar_float("sv_busters") > 0) return new CMultiplayBusters;
+#endif
   return new CVeltaneMultiplay;
 }
 

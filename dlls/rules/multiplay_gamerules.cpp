@@ -127,17 +127,17 @@ bool WeaponStays(CBasePlayerItem *weapon) {
 
 bool NeverRespawns(CBaseEntity *entity) { return (entity->pev->spawnflags & SF_NORESPAWN) != 0; }
 
+// The carrying limit of the pistol rounds a deathmatch player spawns with:
+// Quillary's pistol carries 50.
+#ifdef VT_QUILLARY
+constexpr int kSpawnPistolCarry = 50;
+#else
+constexpr int kSpawnPistolCarry = 250;
+#endif
+
 void SendIntermission(edict_t *client) {
   g_engfuncs.message_begin(client ? MSG_ONE : MSG_ALL, SVC_INTERMISSION, nullptr, client);
   g_engfuncs.message_end();
-}
-
-// A text sent as one string of a user message, cut to what the message holds.
-void WriteBoundedString(const char *text, size_t room) {
-  char copy[MAX_USER_MSG_DATA];
-  if (room > sizeof(copy)) room = sizeof(copy);
-  std::snprintf(copy, room, "%s", text ? text : "");
-  g_engfuncs.write_string(copy);
 }
 
 const char *StripKillerPrefix(const char *name) {
@@ -406,7 +406,7 @@ void CVeltaneMultiplay::PlayerSpawn(CBasePlayer *player) {
   }
   if (!equipped) {
     for (const char *weapon : kLoadoutFirst) player->GiveNamedItem(weapon);
-    player->GiveAmmo(kLoadoutRounds, "9mm", 250);
+    player->GiveAmmo(kLoadoutRounds, "9mm", kSpawnPistolCarry);
     for (const char *weapon : kLoadoutThen)
       if (weapon) player->GiveNamedItem(weapon);
     if (kLoadoutArmour) player->pev->armorvalue = kLoadoutArmour;

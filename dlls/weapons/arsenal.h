@@ -22,7 +22,7 @@ class CCrowbar : public CBasePlayerWeapon {
   void PrimaryAttack() override;
   // Only the later revision idles; the stock crowbar keeps the base's.
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   int Swing(int first);
   VT_EXPORT void SwingAgain();
@@ -40,6 +40,11 @@ void FindHullIntersection(const Vector &source, TraceResult &trace, const float 
 
 class CHandGrenade : public CBasePlayerWeapon {
  public:
+#ifdef VT_OLDER_BASE
+  // The code line keeps these on the entity base for prediction; not saved.
+  float m_flStartThrow;
+  float m_flReleaseThrow;
+#endif
   void Spawn() override;
   void Precache() override;
   int GetItemInfo(ItemInfo *info) override;
@@ -49,7 +54,7 @@ class CHandGrenade : public CBasePlayerWeapon {
   int iItemSlot() override { return 5; }
   void PrimaryAttack() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void Throw();
   // Which throw times a throw clears: the revisions differ.
@@ -73,9 +78,16 @@ class CPython : public CBasePlayerWeapon {
   void SecondaryAttack() override;
   void Reload() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void ZoomOut();
+
+#ifdef VT_GNAWFIELD
+  // Gnawfield saves the pending reload sound, so it still plays after a load.
+  static TYPEDESCRIPTION m_SaveData[];
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+#endif
 };
 
 class CMP5 : public CBasePlayerWeapon {
@@ -95,7 +107,7 @@ class CMP5 : public CBasePlayerWeapon {
   void SecondaryAttack() override;
   void Reload() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 };
 
 class CShotgun : public CBasePlayerWeapon {
@@ -120,7 +132,7 @@ class CShotgun : public CBasePlayerWeapon {
   void SecondaryAttack() override;
   void Reload() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   struct Load;
   void Fire(const Load &load);
@@ -163,7 +175,7 @@ class CRpg : public CBasePlayerWeapon {
   void Reload() override;
   void WeaponIdle() override;
   int ShouldWeaponIdle() override { return 1; }
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void UpdateSpot();
   void KillSpot();

@@ -55,8 +55,11 @@ void CCrossbow::Precache() {
   g_engfuncs.precache_sound("weapons/xbow_fire1.wav");
   g_engfuncs.precache_sound("weapons/xbow_reload1.wav");
   UTIL_PrecacheOther("crossbow_bolt");
-  m_usCrossbowEvent = g_engfuncs.precache_event(1, "events/crossbow1.sc");
-  m_usCrossbowSniperEvent = g_engfuncs.precache_event(1, "events/crossbow2.sc");
+  // The older revision's crossbow has no firing events.
+  if (kWeaponPrediction) {
+    m_usCrossbowEvent = g_engfuncs.precache_event(1, "events/crossbow1.sc");
+    m_usCrossbowSniperEvent = g_engfuncs.precache_event(1, "events/crossbow2.sc");
+  }
 }
 
 int CCrossbow::GetItemInfo(ItemInfo *info) {
@@ -106,7 +109,8 @@ bool CCrossbow::LoadShot(unsigned short event) {
   m_pPlayer->m_iWeaponVolume = 200;
   --m_iClip;
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), event, 0, zero, zero, 0, 0, m_iClip, 0, 0, 0);
+  if (kWeaponPrediction)
+    g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), event, 0, zero, zero, 0, 0, m_iClip, 0, 0, 0);
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
   return true;
 }

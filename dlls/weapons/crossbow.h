@@ -21,7 +21,7 @@ class CCrossbow : public CBasePlayerWeapon {
   void SecondaryAttack() override;
   void Reload() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void FireBolt();
   void FireSniperBolt();

@@ -44,7 +44,7 @@ bool IsCrowbarCreature(CBaseEntity *entity) {
 // The swing's event, once per swing.
 void PlaySwingEvent(CCrowbar &crowbar) {
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, crowbar.m_pPlayer->edict(), crowbar.m_usCrowbarEvent, 0, zero, zero, 0, 0,
+  g_engfuncs.playback_event(FEV_FIRING, crowbar.m_pPlayer->edict(), crowbar.m_usCrowbarEvent, 0, zero, zero, 0, 0,
                             0, 0, 0, 0);
 }
 

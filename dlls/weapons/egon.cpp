@@ -65,7 +65,7 @@ void CEgon::Precache() {
   m_usEgonStopEvent = g_engfuncs.precache_event(1, "events/egon_stop.sc");
 }
 
-int CEgon::GetItemInfo(ItemInfo *info) {
+VT_REPLACEABLE int CEgon::GetItemInfo(ItemInfo *info) {
   info->className = STRING(pev->classname);
   info->primaryAmmoName = "uranium";
   info->primaryAmmoMax = kEgonMaxCarry;
@@ -119,7 +119,7 @@ void CEgon::PrimaryAttack() {
 
 void CEgon::PlayFireEvent(int startUp) {
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usEgonFireEvent, 0, zero, zero, 0, 0, 0, m_fireMode,
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usEgonFireEvent, 0, zero, zero, 0, 0, 0, m_fireMode,
                             startUp, 0);
 }
 

@@ -9,6 +9,9 @@ class CSprite;
 
 class CEgon : public CBasePlayerWeapon {
  public:
+#ifdef VT_OLDER_BASE
+  int m_fireState;  // the code line keeps it on the entity base for prediction
+#endif
   float m_shootTime;
   int m_fireMode;
   float m_flAmmoUseTime;  // world time of the next uranium used
@@ -33,7 +36,7 @@ class CEgon : public CBasePlayerWeapon {
   int iItemSlot() override { return 4; }
   void PrimaryAttack() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void Attack();
   void Fire(const Vector &source, const Vector &direction);

@@ -63,7 +63,7 @@ float IdleAfterShot(CBasePlayer *player) {
 }
 
 void PlayShotEvent(CBasePlayer *player, unsigned short event, const Vector &dir) {
-  g_engfuncs.playback_event(FEV_NOTHOST, player->edict(), event, 0, kZero, kZero, dir.x, dir.y, 0, 0, 0, 0);
+  g_engfuncs.playback_event(FEV_FIRING, player->edict(), event, 0, kZero, kZero, dir.x, dir.y, 0, 0, 0, 0);
 }
 
 // The suit's warning when the last round of every kind is gone.
@@ -298,7 +298,7 @@ void CMP5::SecondaryAttack() {
   const Vector forward = gpGlobals->forward;
   CGrenade::ShootContact(m_pPlayer->pev, m_pPlayer->pev->origin + m_pPlayer->pev->view_ofs + forward * 16,
                          forward * 800);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usLauncherEvent, 0, kZero, kZero, 0, 0, 0, 0, 0, 0);
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usLauncherEvent, 0, kZero, kZero, 0, 0, 0, 0, 0, 0);
 
   m_flNextPrimaryAttack = GetNextAttackDelay(1);
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;

@@ -106,11 +106,15 @@ int CGauss::Deploy() {
 }
 
 void CGauss::Holster(int) {
-  g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usGaussFireEvent, 0.01f,
-                            m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0, 0, 0, 0, 1);
+  if (kWeaponPrediction)
+    g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usGaussFireEvent, 0.01f,
+                              m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0, 0, 0, 0, 1);
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
   SendWeaponAnim(GAUSS_HOLSTER, 1, 0);
   m_fInAttack = GAUSS_CHARGE_NONE;
+  // The older revision cuts the spin sound off from the server.
+  if (!kWeaponPrediction)
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1, ATTN_NORM, 0, PITCH_NORM);
 }
 
 float CGauss::GetFullChargeTime() { return WeaponsInMultiplayer() ? 1.5f : 4.0f; }
@@ -121,7 +125,7 @@ void CGauss::UseUranium(int count) { TakePlayerAmmo(m_pPlayer, m_iPrimaryAmmoTyp
 
 void CGauss::PlaySpin(int pitch, int changePitch, int stop) {
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usGaussSpinEvent, 0, zero, zero, 0, 0, pitch, 0,
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usGaussSpinEvent, 0, zero, zero, 0, 0, pitch, 0,
                             changePitch, stop);
 }
 
@@ -297,9 +301,9 @@ void CGauss::Fire(Vector, Vector, float damage) {
   CBasePlayer *player = m_pPlayer;
   player->m_iWeaponVolume = 450;
   if (!m_fPrimaryFire) g_irunninggausspred = 1;
-  g_engfuncs.playback_event(FEV_NOTHOST, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
+  g_engfuncs.playback_event(FEV_FIRING, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
                             player->pev->angles, damage, 0, 0, 0, m_fPrimaryFire ? 1 : 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
+  g_engfuncs.playback_event(FEV_FIRING | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
                             player->pev->origin, player->pev->angles, 0, 0, 0, 0, 0, 1);
 }
 
@@ -334,9 +338,9 @@ void CGauss::StartFire() {
 void CGauss::Fire(Vector source, Vector direction, float damage) {
   CBasePlayer *player = m_pPlayer;
   player->m_iWeaponVolume = 450;
-  g_engfuncs.playback_event(FEV_NOTHOST, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
+  g_engfuncs.playback_event(FEV_FIRING, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
                             player->pev->angles, damage, 0, 0, 0, m_fPrimaryFire ? 1 : 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
+  g_engfuncs.playback_event(FEV_FIRING | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
                             player->pev->origin, player->pev->angles, 0, 0, 0, 0, 0, 1);
 
   Vector end = source + direction * kGaussBeamLength;

@@ -6,6 +6,9 @@
 
 class CGauss : public CBasePlayerWeapon {
  public:
+#ifdef VT_OLDER_BASE
+  int m_fInAttack;  // the code line keeps it on the entity base for prediction
+#endif
   int m_fPrimaryFire;
   int m_iSpinSoundState;  // 0 until the spin first sounds; not saved
   unsigned short m_usGaussFireEvent;
@@ -25,7 +28,7 @@ class CGauss : public CBasePlayerWeapon {
   void PrimaryAttack() override;
   void SecondaryAttack() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   float GetFullChargeTime();
   void StartFire();

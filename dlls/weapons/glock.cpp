@@ -110,7 +110,7 @@ void CGlock::GlockFire(float spread, float cycleTime, int useAutoAim) {
                                                   BULLET_PLAYER_9MM, 0, 0, m_pPlayer->pev, m_pPlayer->m_iRandomSeed);
 
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), useAutoAim ? m_usGlockEvent1 : m_usGlockEvent2, 0,
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), useAutoAim ? m_usGlockEvent1 : m_usGlockEvent2, 0,
                             zero, zero, dir.x, dir.y, 0, 0, m_iClip == 0 ? 1 : 0, 0);
 
   m_flNextPrimaryAttack = m_flNextSecondaryAttack = GetNextAttackDelay(cycleTime);

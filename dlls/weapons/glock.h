@@ -19,7 +19,7 @@ class CGlock : public CBasePlayerWeapon {
   void SecondaryAttack() override;
   void Reload() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void GlockFire(float spread, float cycleTime, int useAutoAim);
 };

@@ -6,7 +6,10 @@
 #include "sentences.h"
 #include "util.h"
 
+// Gnawfield has no hornet gun: its maps' hornet guns are its chaingun.
+#ifndef VT_GNAWFIELD
 LINK_ENTITY_TO_CLASS(weapon_hornetgun, CHgun)
+#endif
 
 namespace {
 
@@ -119,7 +122,7 @@ void CHgun::Launched(int volume) {
   m_pPlayer->m_iWeaponVolume = volume;
   m_pPlayer->m_iWeaponFlash = 128;
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usHornetFireEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usHornetFireEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
 }

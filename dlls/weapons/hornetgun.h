@@ -26,7 +26,7 @@ class CHgun : public CBasePlayerWeapon {
   void SecondaryAttack() override;
   void Reload() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
  private:
   int *Hornets();

@@ -10,14 +10,19 @@
 #include "skilldata.h"
 #include "util.h"
 
+// Quillary's launcher goes by another name.
+#ifdef VT_QUILLARY
+LINK_ENTITY_TO_CLASS(weapon_sillyrocket, CRpg)
+#else
 LINK_ENTITY_TO_CLASS(weapon_rpg, CRpg)
+#endif
 LINK_ENTITY_TO_CLASS(rpg_rocket, CRpgRocket)
 LINK_ENTITY_TO_CLASS(laser_spot, CLaserSpot)
 LINK_ENTITY_TO_CLASS(ammo_rpgclip, CRpgAmmo)
 
 namespace {
 
-enum { RPG_IDLE = 0, RPG_FIDGET = 1, RPG_RELOAD = 2, RPG_HOLSTER = 4, RPG_DRAW = 5, RPG_DRAW_EMPTY = 7,
+enum { RPG_IDLE = 0, RPG_FIDGET = 1, RPG_RELOAD = 2, RPG_FIRE2 = 3, RPG_HOLSTER = 4, RPG_DRAW = 5, RPG_DRAW_EMPTY = 7,
        RPG_IDLE_EMPTY = 8, RPG_FIDGET_EMPTY = 9 };
 enum { EF_ROCKET_LIGHT = 0x40 };  // the light a burning rocket gives
 enum { RENDER_FX_NO_DISSIPATION = 14 };
@@ -117,7 +122,7 @@ void CRpg::Precache() {
   UTIL_PrecacheOther("rpg_rocket");
   g_engfuncs.precache_sound("weapons/rocketfire1.wav");
   g_engfuncs.precache_sound("weapons/glauncher.wav");
-  m_usRpgEvent = g_engfuncs.precache_event(1, "events/rpg.sc");
+  if (kWeaponPrediction) m_usRpgEvent = g_engfuncs.precache_event(1, "events/rpg.sc");
 }
 
 int CRpg::GetItemInfo(ItemInfo *info) {
@@ -172,6 +177,7 @@ void CRpg::PrimaryAttack() {
   if (m_iClip) {
     m_pPlayer->m_iWeaponVolume = 1000;
     m_pPlayer->m_iWeaponFlash = 512;
+    if (!kWeaponPrediction) SendWeaponAnim(RPG_FIRE2, 1, 0);
     m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 
     UTIL_MakeVectors(m_pPlayer->pev->v_angle);
@@ -184,13 +190,20 @@ void CRpg::PrimaryAttack() {
     const Vector forward = gpGlobals->forward;
     if (rocket) rocket->pev->velocity = rocket->pev->velocity + forward * DotProduct(m_pPlayer->pev->velocity, forward);
 
-    const Vector zero(0, 0, 0);
-    g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usRpgEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+    if (kWeaponPrediction) {
+      const Vector zero(0, 0, 0);
+      g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usRpgEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+    } else {
+      // The older revision plays the launch from the server.
+      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/rocketfire1.wav", 0.9f, ATTN_NORM, 0, PITCH_NORM);
+      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/glauncher.wav", 0.7f, ATTN_NORM, 0, PITCH_NORM);
+    }
 
     --m_iClip;
     m_flNextPrimaryAttack = GetNextAttackDelay(1.5f);
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 1.5f;
     ResetEmptySound();
+    if (!kWeaponPrediction) m_pPlayer->pev->punchangle.x -= 5;
   } else {
     PlayEmptySound();
     m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + 0.2f;

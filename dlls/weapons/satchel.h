@@ -6,6 +6,9 @@
 
 class CSatchel : public CBasePlayerWeapon {
  public:
+#ifdef VT_OLDER_BASE
+  int m_chargeReady;  // the code line keeps it on the entity base for prediction
+#endif
   static TYPEDESCRIPTION m_SaveData[];
 
   void Spawn() override;
@@ -23,7 +26,7 @@ class CSatchel : public CBasePlayerWeapon {
   void PrimaryAttack() override;
   void SecondaryAttack() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
   void Throw();
 

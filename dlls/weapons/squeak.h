@@ -21,7 +21,7 @@ class CSqueak : public CBasePlayerWeapon {
   void PrimaryAttack() override;
   void SecondaryAttack() override {}
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 
  private:
   int SnarksLeft();

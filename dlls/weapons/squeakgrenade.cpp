@@ -17,7 +17,7 @@ LINK_ENTITY_TO_CLASS(weapon_snark, CSqueak)
 
 namespace {
 
-enum { SQUEAK_IDLE1 = 0, SQUEAK_FIDGETFIT = 1, SQUEAK_FIDGETNIP = 2, SQUEAK_DOWN = 3, SQUEAK_UP = 4 };
+enum { SQUEAK_IDLE1 = 0, SQUEAK_FIDGETFIT = 1, SQUEAK_FIDGETNIP = 2, SQUEAK_DOWN = 3, SQUEAK_UP = 4, SQUEAK_THROW = 5 };
 
 constexpr int kSnarkDefaultAmmo = 5;
 constexpr int kSnarkMaxCarry = 15;
@@ -47,7 +47,7 @@ void CSqueak::Precache() {
   g_engfuncs.precache_sound("squeek/sqk_hunt2.wav");
   g_engfuncs.precache_sound("squeek/sqk_hunt3.wav");
   UTIL_PrecacheOther("monster_snark");
-  m_usSnarkFireEvent = g_engfuncs.precache_event(1, "events/snarkfire.sc");
+  if (kWeaponPrediction) m_usSnarkFireEvent = g_engfuncs.precache_event(1, "events/snarkfire.sc");
 }
 
 int CSqueak::GetItemInfo(ItemInfo *info) {
@@ -106,10 +106,13 @@ void CSqueak::PrimaryAttack() {
   TraceResult tr;
   UTIL_TraceLine(base + throwDirection * 24, base + aim * 60, dont_ignore_monsters, nullptr, &tr);
 
-  const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, player->edict(), m_usSnarkFireEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+  if (kWeaponPrediction) {
+    const Vector zero(0, 0, 0);
+    g_engfuncs.playback_event(FEV_FIRING, player->edict(), m_usSnarkFireEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+  }
 
   if (tr.all_solid || tr.start_solid || tr.fraction <= 0) return;
+  if (!kWeaponPrediction) SendWeaponAnim(SQUEAK_THROW, 1, 0);  // the older revision shows the throw itself
   player->SetAnimation(PLAYER_ATTACK1);
   if (CBaseEntity *snark = CBaseEntity::Create("monster_snark", tr.end_position, view, player->edict()))
     snark->pev->velocity = throwDirection * kSnarkThrowSpeed + player->pev->velocity;

@@ -54,7 +54,7 @@ void CTripmine::Precache() {
   g_engfuncs.precache_model("models/v_tripmine.mdl");
   g_engfuncs.precache_model("models/p_tripmine.mdl");
   UTIL_PrecacheOther("monster_tripmine");
-  m_usTripFireEvent = g_engfuncs.precache_event(1, "events/tripfire.sc");
+  if (kWeaponPrediction) m_usTripFireEvent = g_engfuncs.precache_event(1, "events/tripfire.sc");
 }
 
 int CTripmine::GetItemInfo(ItemInfo *info) {
@@ -98,9 +98,11 @@ void CTripmine::PrimaryAttack() {
   UTIL_TraceLine(start, start + Vector(gpGlobals->forward) * kTripmineReach, dont_ignore_monsters,
                  m_pPlayer->edict(), &tr);
 
-  const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usTripFireEvent, 0, zero, zero, 0, 0, 0, 0,
-                            *mines == 1 ? 1 : 0, 0);
+  if (kWeaponPrediction) {
+    const Vector zero(0, 0, 0);
+    g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usTripFireEvent, 0, zero, zero, 0, 0, 0, 0,
+                              *mines == 1 ? 1 : 0, 0);
+  }
 
   // Nothing sticks to a conveyor; an empty hit is the world.
   const int hitFlags = tr.hit ? tr.hit->v.flags : 0;

@@ -17,7 +17,7 @@ class CTripmine : public CBasePlayerWeapon {
   int iItemSlot() override { return 5; }
   void PrimaryAttack() override;
   void WeaponIdle() override;
-  int UseDecrement() override { return 1; }
+  int UseDecrement() override { return kWeaponPrediction; }
 };
 
 #if !VT_CLIENT_WEAPONS

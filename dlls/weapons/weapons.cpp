@@ -34,10 +34,13 @@ TYPEDESCRIPTION CBasePlayerItem::m_SaveData[] = {
     DEFINE_FIELD(CBasePlayerItem, m_iId, ftInteger),
 };
 
+// The older revision's timers are absolute times: saved relative to the level
+// time and shifted on restore like every other time.
+constexpr FIELDTYPE kWeaponTimerField = kWeaponPrediction ? ftFloat : ftTime;
 TYPEDESCRIPTION CBasePlayerWeapon::m_SaveData[] = {
-    DEFINE_FIELD(CBasePlayerWeapon, m_flNextPrimaryAttack, ftFloat),
-    DEFINE_FIELD(CBasePlayerWeapon, m_flNextSecondaryAttack, ftFloat),
-    DEFINE_FIELD(CBasePlayerWeapon, m_flTimeWeaponIdle, ftFloat),
+    DEFINE_FIELD(CBasePlayerWeapon, m_flNextPrimaryAttack, kWeaponTimerField),
+    DEFINE_FIELD(CBasePlayerWeapon, m_flNextSecondaryAttack, kWeaponTimerField),
+    DEFINE_FIELD(CBasePlayerWeapon, m_flTimeWeaponIdle, kWeaponTimerField),
     DEFINE_FIELD(CBasePlayerWeapon, m_iPrimaryAmmoType, ftInteger),
     DEFINE_FIELD(CBasePlayerWeapon, m_iSecondaryAmmoType, ftInteger),
     DEFINE_FIELD(CBasePlayerWeapon, m_iClip, ftInteger),
@@ -51,10 +54,6 @@ namespace {
 // register, so this order fixes every index.
 const char *const kPrecachedItems[] = {"item_suit",     "item_healthkit", "item_battery",
                                        "item_antidote", "item_security",  "item_longjump"};
-struct PrecachedWeapon {
-  const char *className;
-  bool weapon;  // else an ammunition pick-up
-};
 const PrecachedWeapon kPrecachedWeapons[] = {
     {"weapon_shotgun", true},    {"ammo_buckshot", false},   {"weapon_crowbar", true},
     {"weapon_9mmhandgun", true}, {"ammo_9mmclip", false},    {"weapon_9mmAR", true},
@@ -68,7 +67,7 @@ const PrecachedWeapon kPrecachedWeapons[] = {
 const char *const kSharedModels[] = {"models/grenade.mdl", "sprites/explode1.spr"};
 const char *const kSharedSounds[] = {"weapons/debris1.wav",      "weapons/debris2.wav",      "weapons/debris3.wav",
                                      "weapons/grenade_hit1.wav", "weapons/grenade_hit2.wav", "weapons/grenade_hit3.wav",
-                                     "weapons/bullet_hit1.wav",  "weapons/bullet_hit2.wav",  "items/weapondrop1.wav"};
+                                     "weapons/bullet_hit1.wav",  "weapons/bullet_hit2.wav"};
 
 constexpr float kDeployAttackDelay = 0.5f;
 constexpr float kDeployIdleDelay = 1.0f;
@@ -128,17 +127,21 @@ void UTIL_PrecacheOtherWeapon(const char *className) {
   g_engfuncs.remove_entity(e);
 }
 
-void W_Precache() {
+VT_REPLACEABLE void W_Precache() {
+  PrecacheWeaponRegistry({kPrecachedWeapons, sizeof(kPrecachedWeapons) / sizeof(kPrecachedWeapons[0])});
+}
+
+void PrecacheWeaponRegistry(const WeaponPrecacheList &list) {
   std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
   std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
   giAmmoIndex = 0;
 
   for (const char *item : kPrecachedItems) UTIL_PrecacheOther(item);
-  for (const PrecachedWeapon &w : kPrecachedWeapons) {
-    if (w.weapon)
-      UTIL_PrecacheOtherWeapon(w.className);
+  for (int i = 0; i < list.count; ++i) {
+    if (list.entries[i].weapon)
+      UTIL_PrecacheOtherWeapon(list.entries[i].className);
     else
-      UTIL_PrecacheOther(w.className);
+      UTIL_PrecacheOther(list.entries[i].className);
   }
   if (g_pGameRules && g_pGameRules->IsDeathmatch()) UTIL_PrecacheOther("weaponbox");
 
@@ -153,6 +156,9 @@ void W_Precache() {
 
   for (const char *model : kSharedModels) g_engfuncs.precache_model(model);
   for (const char *sound : kSharedSounds) g_engfuncs.precache_sound(sound);
+  for (int i = 0; i < list.impactSoundCount; ++i) g_engfuncs.precache_sound(list.impactSounds[i]);
+  g_engfuncs.precache_sound("items/weapondrop1.wav");
+  for (int i = 0; i < list.modelCount; ++i) g_engfuncs.precache_model(list.models[i]);
 }
 
 bool WeaponsInMultiplayer() { return IsMultiplayerGame(); }
@@ -289,14 +295,18 @@ int CBasePlayerWeapon::IsUseable() {
 int CBasePlayerWeapon::DefaultDeploy(const char *viewModel, const char *weaponModel, int anim,
                                      const char *animExtension, int skiplocal, int body) {
   if (!CanDeploy()) return 0;
+#ifndef VT_OLDER_BASE
   m_pPlayer->TabulateAmmo();
+#endif
   m_pPlayer->pev->viewmodel = MAKE_STRING(viewModel);
   m_pPlayer->pev->weaponmodel = MAKE_STRING(weaponModel);
   std::snprintf(m_pPlayer->m_szWeaponAnimSuffix, sizeof(m_pPlayer->m_szWeaponAnimSuffix), "%s", animExtension);
   SendWeaponAnim(anim, skiplocal, body);
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kDeployAttackDelay;
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + kDeployIdleDelay;
+#ifndef VT_OLDER_BASE
   m_flLastShotTime = 0;
+#endif
   return 1;
 }
 
@@ -370,6 +380,9 @@ void CBasePlayerWeapon::RetireWeapon() {
 }
 
 float CBasePlayerWeapon::GetNextAttackDelay(float delay) {
+#ifdef VT_OLDER_BASE
+  return UTIL_WeaponTimeBase() + delay;
+#else
   const float t = gpGlobals->time;
   if (m_flLastShotTime == 0 || m_flNextPrimaryAttack == -1) {
     m_flLastShotTime = t;
@@ -381,6 +394,7 @@ float CBasePlayerWeapon::GetNextAttackDelay(float delay) {
   const float next = UTIL_WeaponTimeBase() + delay - overshoot;
   m_flLastDelay = next - UTIL_WeaponTimeBase();
   return next;
+#endif
 }
 
 void CBasePlayerWeapon::PrintState() {
@@ -401,20 +415,28 @@ void CBasePlayerWeapon::ItemPostFrame() {
     m_iClip += j;
     if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS)
       m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] -= j;
+#ifndef VT_OLDER_BASE
     m_pPlayer->TabulateAmmo();
+#endif
     m_fReloading = 0;
   }
 
+#ifndef VT_OLDER_BASE
   if (!(owner->button & IN_ATTACK)) m_flLastShotTime = 0;
+#endif
 
   if ((owner->button & IN_ATTACK2) && CanAttack(m_flNextSecondaryAttack, gpGlobals->time, UseDecrement())) {
     if (pszAmmo2() && !PlayerAmmo(SecondaryAmmoIndex())) m_fEmptyFire = 1;
+#ifndef VT_OLDER_BASE
     m_pPlayer->TabulateAmmo();
+#endif
     SecondaryAttack();
     owner->button &= ~IN_ATTACK2;
   } else if ((owner->button & IN_ATTACK) && CanAttack(m_flNextPrimaryAttack, gpGlobals->time, UseDecrement())) {
     if ((m_iClip == 0 && pszAmmo1()) || (iMaxClip() == -1 && !PlayerAmmo(PrimaryAmmoIndex()))) m_fEmptyFire = 1;
+#ifndef VT_OLDER_BASE
     m_pPlayer->TabulateAmmo();
+#endif
     PrimaryAttack();
   } else if ((owner->button & IN_RELOAD) && iMaxClip() != WEAPON_NOCLIP && !m_fReloading) {
     Reload();

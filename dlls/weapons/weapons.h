@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "cbase.h"
+#include "util.h"
 
 class CBasePlayer;
 class CBasePlayerWeapon;
@@ -35,7 +36,12 @@ struct AmmoInfo {
   int id;
 };
 
+// Quillary carries its items in seven slot lists (player and weapon box).
+#ifdef VT_QUILLARY
+enum { MAX_WEAPONS = 32, MAX_AMMO_SLOTS = 32, MAX_ITEM_TYPES = 7 };
+#else
 enum { MAX_WEAPONS = 32, MAX_AMMO_SLOTS = 32, MAX_ITEM_TYPES = 6 };
+#endif
 enum {
   ITEMFLAG_SELECT_EMPTY = 1,
   ITEMFLAG_NO_AUTO_RELOAD = 2,
@@ -80,6 +86,10 @@ enum { SVC_WEAPONANIM = 35 };
 enum { TE_BOUNCE_SHELL = 1, TE_BOUNCE_SHOTSHELL = 2 };
 // Event playback flags.
 enum { FEV_NOTHOST = 1, FEV_RELIABLE = 2, FEV_GLOBAL = 4 };
+// The flags a weapon's firing event plays with: not to the shooter, whose own
+// client has predicted the shot; the older revision predicts nothing, so the
+// shooter's client receives its events too.
+enum { FEV_FIRING = kWeaponPrediction ? FEV_NOTHOST : 0 };
 
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
@@ -158,8 +168,12 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   int m_iSentState;
   int m_fReloading;
   int m_iDefaultAmmo;
+#ifndef VT_OLDER_BASE
+  // What GetNextAttackDelay keeps of the previous shot; the older revision,
+  // whose weapon base ends with m_iDefaultAmmo, has neither.
   float m_flLastDelay;
   float m_flLastShotTime;
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -199,6 +213,9 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   int DefaultReload(int clipSize, int anim, float delay, int body = 0);
   int AddPrimaryAmmo(int count, const char *name, int clipSize, int maxCarry);
   int AddSecondaryAmmo(int count, const char *name, int maxCarry);
+  // The next attack time after a delay: the code line carries a late shot's
+  // overshoot into the next; the older revision sets the time base plus the
+  // delay.
   float GetNextAttackDelay(float delay);
   void PrintState();
 
@@ -269,6 +286,25 @@ void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, in
 
 // The registries, rebuilt at every map start with the weapons' precache.
 void W_Precache();
+// What a library's weapon precache registers, in the order that fixes every
+// ammunition index, and what it precaches beyond the shared effects: impact
+// sounds after the bullet hits, models after everything.
+struct PrecachedWeapon {
+  const char *className;
+  bool weapon;  // else an ammunition pick-up
+};
+struct WeaponPrecacheList {
+  const PrecachedWeapon *entries;
+  int count;
+  const char *const *impactSounds = nullptr;
+  int impactSoundCount = 0;
+  const char *const *models = nullptr;
+  int modelCount = 0;
+};
+// Clears the registries and fills them from the list: the items, the
+// weapons and pick-ups in order, the weapon box in deathmatch, then the
+// shared weapon effects.
+void PrecacheWeaponRegistry(const WeaponPrecacheList &list);
 void UTIL_PrecacheOtherWeapon(const char *className);
 void AddAmmoNameToAmmoRegistry(const char *name);
 int MaxAmmoCarry(string_t name);

@@ -187,6 +187,9 @@ class CBaseDoor : public CBaseToggle {
 };
 
 LINK_ENTITY_TO_CLASS(func_door, CBaseDoor)
+#ifdef VT_QUILLARY
+LINK_ENTITY_TO_CLASS(func_mist, CBaseDoor)  // Quillary's mist is a door
+#endif
 LINK_ENTITY_TO_CLASS(func_water, CBaseDoor)
 
 TYPEDESCRIPTION CBaseDoor::m_SaveData[] = {

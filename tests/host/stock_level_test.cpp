@@ -65,6 +65,10 @@ const Library kStockLibrary = {"sm_amd64", VT_SM_LIBRARY, {"stock-factories.txt"
 const Library kLibraries[] = {
     kStockLibrary,
     {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}},
+#ifdef VT_BRENN_LIBRARY  // the older revision's libraries, x86_64 only
+    {"brenn_amd64", VT_BRENN_LIBRARY, {"stock-factories.txt", "gnawfield-factories.txt"}},
+    {"pelk_amd64", VT_PELK_LIBRARY, {"stock-factories.txt", "quillary-factories.txt"}},
+#endif
 };
 
 // The classes of the library's lists that it exports (a derived library
