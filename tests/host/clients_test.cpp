@@ -119,7 +119,10 @@ TEST(PlayerCommands, EachHostInAProcessMovesItsPlayerWithoutSettingMovementUpTwi
 TEST(PlayerCommands, AClientThatLeftKeepsHisPlayerUntilTheSlotIsTakenAgain) {
   vt::host::HostConfig config;
   config.max_clients = 2;
-  StockGameHost g(config);
+  // The host stays, and with it the library and what its level holds, as
+  // under an engine.
+  static auto *const kept = new std::vector<StockGameHost *>;
+  StockGameHost &g = *kept->emplace_back(new StockGameHost(config));
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
