@@ -294,7 +294,12 @@ CBaseEntity *UTIL_PlayerByIndex(int index) {
   if (index < 1 || index > gpGlobals->max_clients) return nullptr;
   edict_t *e = INDEXENT(index);
   if (!e || e->free) return nullptr;
-  return ObjectOf(e);
+  CBaseEntity *entity = ObjectOf(e);
+  return UTIL_PlayerLeft(entity) ? nullptr : entity;
+}
+
+bool UTIL_PlayerLeft(CBaseEntity *entity) {
+  return entity && entity->IsPlayer() && !(entity->pev->flags & FL_CLIENT);
 }
 
 int UTIL_EntitiesInBox(CBaseEntity **list, int listMax, const Vector &mins, const Vector &maxs, int flagMask) {

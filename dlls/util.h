@@ -319,7 +319,12 @@ CBaseEntity *UTIL_FindEntityInSphere(CBaseEntity *start, const Vector &origin, f
 CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, float radius);
 // The entity of class `name` nearest `origin` within `radius`, or null.
 CBaseEntity *UTIL_FindNearestByClassname(const char *name, const Vector &origin, float radius);
+// The player of a client slot; none for a player whose client left.
 CBaseEntity *UTIL_PlayerByIndex(int index);
+// Whether the entity is a player whose client left: the host keeps him in his
+// slot, unsolid and no client (ClientDisconnect cleared his flags), until the
+// slot is taken again. He is chosen for nothing.
+bool UTIL_PlayerLeft(CBaseEntity *entity);
 int UTIL_EntitiesInBox(CBaseEntity **list, int listMax, const Vector &mins, const Vector &maxs, int flagMask);
 int UTIL_MonstersInSphere(CBaseEntity **list, int listMax, const Vector &center, float radius);
 bool UTIL_IsValidEntity(edict_t *e);

@@ -198,6 +198,7 @@ bool Host::clientConnected(int slot) const {
 
 bool Host::connectClient(int slot, const std::string &name, std::string *reject, const std::string &address,
                          const std::vector<std::pair<std::string, std::string>> &info) {
+  if (ClientLeft(*this, slot)) freeEntity(&edicts_[slot]);  // the player of the client who left last
   edict_t *e = clientConnected(slot) ? nullptr : occupyClientSlot(slot);
   ClientSlot *client = clientSlot(e);
   if (!client) {
@@ -263,8 +264,18 @@ void Host::disconnectClient(int slot) {
   if (!clientConnected(slot)) return;
   edict_t *e = edict(slot);
   game_.ClientDisconnect(e);
-  clients_[static_cast<size_t>(slot)] = ClientSlot{};
-  freeEntity(e);
+  // The game left the player unsolid and no client; he stays in the slot,
+  // which keeps the user id he had.
+  ClientSlot &client = clients_[static_cast<size_t>(slot)];
+  const int user_id = client.user_id;
+  client = ClientSlot{};
+  client.user_id = user_id;
+}
+
+bool ClientLeft(Host &host, int slot) {
+  if (slot < 1 || slot > host.globals().max_clients) return false;
+  const Host::ClientSlot *client = host.clientSlot(host.edict(slot));
+  return client && !client->connected && client->user_id != 0;
 }
 
 void Host::clientCommand(int slot, const std::string &line) {

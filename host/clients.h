@@ -8,6 +8,14 @@
 
 namespace vt::host {
 
+class Host;
+
+// Whether the client of a slot left: as on an engine, disconnectClient keeps
+// his player in the slot (the game made him unsolid and no client) until the
+// next client to take the slot frees him. The slot keeps the user id he had;
+// find_client_in_pvs does not answer him and no snapshot sends him.
+bool ClientLeft(Host &host, int slot);
+
 // Fills the engine slots of the client services.
 void InstallClientServices(enginefuncs_t &engine);
 

@@ -245,7 +245,7 @@ class Host {
   bool connectClient(int slot, const std::string &name, std::string *reject = nullptr,
                      const std::string &address = "loopback",
                      const std::vector<std::pair<std::string, std::string>> &info = {});
-  void disconnectClient(int slot);
+  void disconnectClient(int slot);  // the player stays in his slot, as on an engine (ClientLeft)
   bool clientConnected(int slot) const;
   // A console command typed by the client, handed to ClientCommand with its
   // words available through command_argv/command_args/command_argc.
@@ -277,7 +277,7 @@ class Host {
   // Engine-side state of one client slot.
   struct ClientSlot {
     bool connected = false;
-    int user_id = 0;
+    int user_id = 0;  // kept after the client left (ClientLeft), until the slot is taken again
     char info[256] = "";
     char physics[256] = "";
     // The client predicts its weapons (the engine may skip it for their

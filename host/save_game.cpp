@@ -309,7 +309,8 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     entry.size = row.size;
     entry.flags = row.flags;
     if (row.size > 0 && IsClientSlot(host, slots[i])) {
-      entry.edict = ReclaimClient(host, slots[i], row);
+      // The player of a client who left stays behind.
+      if (host.clientConnected(slots[i])) entry.edict = ReclaimClient(host, slots[i], row);
     } else if (row.size > 0 && (row.flags & bit)) {
       edict_t *live = (row.flags & kRowGlobal) && globalnames[i] ? FindGlobal(host, globalnames[i]) : nullptr;
       over_live[i] = live != nullptr;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "clients.h"
 #include "host.h"
 
 namespace vt::host {
@@ -197,6 +198,7 @@ void Host::sendSnapshots() {
       edict_t *e = &edicts_[i];
       if (e->free) continue;
       const int isPlayer = i <= config_.max_clients ? 1 : 0;
+      if (isPlayer && ClientLeft(*this, i)) continue;  // no client, nothing to send
       entity_state_s &state = next.entities.emplace_back();
       if (!game_.AddToFullPack(&state, i, e, client, hostFlags, isPlayer, pvs)) {
         next.entities.pop_back();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "clients.h"
 #include "host.h"
 
 namespace vt::host {
@@ -465,7 +466,7 @@ edict_t *FindClientInPvs(edict_t *e) {
   Host &host = H();
   for (int i = 1; i <= host.globals().max_clients; ++i) {
     edict_t *client = host.edict(i);
-    if (!client || client->free || !client->private_data) continue;
+    if (!client || client->free || !client->private_data || ClientLeft(host, i)) continue;
     if (host.canSee(EyeOf(client), e)) return client;
   }
   return host.edict(0);

@@ -216,6 +216,9 @@ void ClientDisconnect(edict_t *e) {
     SayTextToAll(ENTINDEX(e), line);
   }
   if (CSound *sound = CSoundEnt::SoundPointerForIndex(CSoundEnt::ClientSoundIndex(e))) sound->Reset();
+  // The host keeps his player in the slot until the slot is taken again: he
+  // mans no gun and drives nothing in the meantime, whatever the rules.
+  if (CBasePlayer *player = PlayerOf(e)) player->LetGoOfControls();
 
   e->v.takedamage = DAMAGE_NO;
   e->v.solid = SOLID_NOT;

@@ -277,6 +277,9 @@ class CBasePlayer : public CBaseMonster {
   void Observer_HandleButtons();
   void Observer_CheckTarget();
   void Observer_CheckProperties();
+  // Lets go of the gun he mans and of the train or vehicle he drives: he died
+  // or left the game.
+  void LetGoOfControls();
 
  private:
   int DriveTrain();

@@ -185,15 +185,18 @@ void CBasePlayer::SendDeathFade(bool dying) {
 }
 #endif
 
+void CBasePlayer::LetGoOfControls() {
+  if (CBaseEntity *tank = m_pTank) tank->Use(this, this, USE_OFF, 0);
+  if (m_afPhysicsFlags & PFLAG_ONTRAIN) LeaveTrain(pev->groundentity ? ObjectOf(pev->groundentity) : nullptr);
+}
+
 void CBasePlayer::Killed(entvars_t *attacker, int gib) {
 #ifdef VT_FRAMEWORK
   SendDeathFade(true);
 #endif
   if (m_pActiveItem) m_pActiveItem->Holster(0);
   if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, g_pevLastInflictor);
-  if (CBaseEntity *tank = m_pTank) tank->Use(this, this, USE_OFF, 0);
-  // A dead driver lets go of the wheel.
-  if (m_afPhysicsFlags & PFLAG_ONTRAIN) LeaveTrain(pev->groundentity ? ObjectOf(pev->groundentity) : nullptr);
+  LetGoOfControls();
   if (CSound *sound = CSoundEnt::SoundPointerForIndex(CSoundEnt::ClientSoundIndex(edict()))) sound->Reset();
 
   SetAnimation(PLAYER_DIE);

@@ -201,7 +201,7 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
 
   // Without a player in the first slot the world stands in: nobody's view is
   // taken, but the camera runs its course.
-  CBaseEntity *player = activator && activator->IsPlayer() ? activator : CBaseEntity::Instance(INDEXENT(1));
+  CBaseEntity *player = activator && activator->IsPlayer() ? activator : UTIL_PlayerByIndex(1);
   if (!player) player = CBaseEntity::Instance(INDEXENT(0));
   if (!player) {
     m_state = 0;
@@ -264,7 +264,7 @@ void CTriggerCamera::HandBack(CBaseEntity *player) {
 
 void CTriggerCamera::FollowTarget() {
   CBaseEntity *player = m_hPlayer;
-  if (!player) {
+  if (!player || UTIL_PlayerLeft(player)) {
     // Its player left the game: the camera is free for the next one.
     pev->avelocity = Vector(0, 0, 0);
     m_state = 0;

@@ -46,7 +46,7 @@ namespace {
 // The stock library loaded into a host of its own, with a console and the
 // user messages, initialised as an engine starts a game.
 struct StockGameHost {
-  StockGameHost() {
+  explicit StockGameHost(vt::host::HostConfig config = {}) : host(config) {
     console.install(host.engine());
     messages.install(host.engine());
     std::string error;
@@ -109,4 +109,55 @@ TEST(PlayerCommands, EachHostInAProcessMovesItsPlayerWithoutSettingMovementUpTwi
     EXPECT_EQ(complaints.find("assertion"), std::string::npos) << "round " << round << ": " << complaints;
     EXPECT_GT(host.edict(1)->v.origin.x, 20) << "round " << round;
   }
+}
+
+// A client that leaves keeps his player in the slot, unsolid and no client,
+// as on an engine: the game's loops over the slots still meet him, the host
+// no longer counts him a client (no user id, monsters looking for a client do
+// not find him, no snapshot sends him), and the next client to take the slot
+// frees him.
+TEST(PlayerCommands, AClientThatLeftKeepsHisPlayerUntilTheSlotIsTakenAgain) {
+  vt::host::HostConfig config;
+  config.max_clients = 2;
+  // The host stays, and with it the library and what its level holds, as
+  // under an engine.
+  static auto *const kept = new std::vector<StockGameHost *>;
+  StockGameHost &g = *kept->emplace_back(new StockGameHost(config));
+  ASSERT_TRUE(g.loaded);
+  vt::host::Host &host = g.host;
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  host.startLevel("leave", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "info_player_start"}, {"origin", "0 0 36"}}}});
+  ASSERT_TRUE(host.connectClient(1, "ann"));
+  ASSERT_TRUE(host.connectClient(2, "bo"));
+  host.runFrame(0.1f);
+  const auto sent = [&](int number) {
+    for (const entity_state_s &state : host.snapshots[2].entities)
+      if (state.number == number) return true;
+    return false;
+  };
+  ASSERT_TRUE(sent(1)) << "ann is sent to bo while she plays";
+  edict_t *ann = host.edict(1);
+  const int serial = ann->serial_number;
+  void *player = ann->private_data;
+
+  host.disconnectClient(1);
+  EXPECT_FALSE(ann->free);
+  EXPECT_EQ(ann->private_data, player);
+  EXPECT_EQ(ann->v.solid, 0);
+  EXPECT_EQ(ann->v.flags, 0) << "no client any more";
+  EXPECT_TRUE(vt::host::ClientLeft(host, 1));
+  EXPECT_FALSE(host.clientConnected(1));
+  EXPECT_EQ(host.engine().player_user_id(ann), -1);
+  EXPECT_EQ(host.engine().find_client_in_pvs(host.edict(0)), host.edict(2));
+  host.runFrame(0.1f);
+  EXPECT_FALSE(sent(1));
+  EXPECT_EQ(ann->serial_number, serial);
+
+  ASSERT_TRUE(host.connectClient(1, "cy"));
+  EXPECT_FALSE(vt::host::ClientLeft(host, 1));
+  EXPECT_NE(host.edict(1)->serial_number, serial) << "ann's player was freed for cy's";
+  EXPECT_EQ(host.userId(1), 3);
+  EXPECT_EQ(host.engine().find_client_in_pvs(host.edict(0)), host.edict(1));
+  host.endLevel();
 }

@@ -71,6 +71,7 @@ class MessagesTest : public ::testing::Test {
     e->free = 0;
     CBaseEntity *player = GetClassPtr(reinterpret_cast<T *>(&e->v));
     player->pev->origin = origin;
+    player->pev->flags |= FL_CLIENT;  // a client's player, as a spawn leaves him
     if (onGround) player->pev->flags |= FL_ONGROUND;
     return player;
   }
