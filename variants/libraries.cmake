@@ -17,6 +17,32 @@ vt_add_game_library(sm_amd64
           ${VT_EXPORTS_DIR}/stock-handlers.txt)
 target_include_directories(sm_amd64 PRIVATE ${PROJECT_SOURCE_DIR}/dlls)
 
+# The Dossel modification: the stock game on the later crowbar and hand
+# grenade, whose single-player spawn gives the suit.
+add_library(vt_dossel OBJECT ${CMAKE_CURRENT_LIST_DIR}/dossel/dossel.cpp)
+target_link_libraries(vt_dossel PUBLIC vt_profile_stock)
+vt_add_game_library(ds_amd64
+  PROFILE stock
+  LAYERS vt_pm_shared vt_revised_weapons vt_dossel
+  DATA ${VT_DATA_DIR}/ds_amd64.cpp
+  EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+          ${VT_EXPORTS_DIR}/stock-handlers.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/ds_amd64.txt)
+
+# The Atonwick modification: the stock game with Roy (dlls/atonwick), his
+# skill values and a cap on momentary buttons' return speed.
+file(GLOB VT_ATONWICK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dlls/atonwick/*.cpp)
+add_library(vt_atonwick OBJECT ${VT_ATONWICK_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/atonwick/atonwick.cpp)
+target_link_libraries(vt_atonwick PUBLIC vt_profile_stock)
+target_include_directories(vt_atonwick PUBLIC ${PROJECT_SOURCE_DIR}/dlls/atonwick)
+vt_add_game_library(atonwick_amd64
+  PROFILE stock
+  LAYERS vt_pm_shared vt_atonwick
+  DATA ${VT_DATA_DIR}/atonwick_amd64.cpp
+  EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+          ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/atonwick-factories.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/atonwick_amd64.txt)
+
 # Client libraries: the zombie modification's and the base game's.
 vt_add_game_library(glint_amd64
   PROFILE client_zombie
