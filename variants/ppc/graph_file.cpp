@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "nodes.h"
 #include "util.h"
@@ -34,13 +33,14 @@ void Reverse(Vector &v) {
   Reverse(v.z);
 }
 
-// Host-order fields into a byte string.
+// Host-order fields into a buffer sized beforehand.
 class CHostWriter {
  public:
+  explicit CHostWriter(uint8_t *out) : m_out(out) {}
   template <class T>
   void Put(const T &value) {
-    const auto *p = reinterpret_cast<const uint8_t *>(&value);
-    m_bytes.insert(m_bytes.end(), p, p + sizeof(T));
+    std::memcpy(m_out + m_at, &value, sizeof(T));
+    m_at += sizeof(T);
   }
   void Put(const Vector &v) {
     Put(v.x);
@@ -48,14 +48,18 @@ class CHostWriter {
     Put(v.z);
   }
   void Bytes(const void *data, size_t n) {
-    const auto *p = static_cast<const uint8_t *>(data);
-    m_bytes.insert(m_bytes.end(), p, p + n);
+    std::memcpy(m_out + m_at, data, n);
+    m_at += n;
   }
-  void Zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
-  std::vector<uint8_t> &Out() { return m_bytes; }
+  void Zeros(size_t n) {
+    std::memset(m_out + m_at, 0, n);
+    m_at += n;
+  }
+  size_t Written() const { return m_at; }
 
  private:
-  std::vector<uint8_t> m_bytes;
+  uint8_t *m_out;
+  size_t m_at = 0;
 };
 
 // Host-order fields out of a section of the file.
@@ -246,7 +250,13 @@ uint8_t *CGraph::BuildGraphFile(int64_t *length) const {
   // The conversions are undone before this returns: the graph is in host
   // order again, as it was.
   CGraph &g = const_cast<CGraph &>(*this);
-  CHostWriter out;
+  const bool routes = m_pRouteBytes && m_nRouteBytes > 0;
+  const bool hash = m_pHashLinks && m_nHashLinks > 0;
+  const int64_t size = 4 + kImageBytes + (kNodeBytes + kOrderBytes) * m_cNodes + kLinkBytes * m_cLinks +
+                       (routes ? m_nRouteBytes : 0) + (hash ? 2 * int64_t{m_nHashLinks} : 0);
+  auto *file = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size)));
+  if (!file) return nullptr;
+  CHostWriter out(file);
   int32_t version = GRAPH_VERSION_16;
   if (kBigEndian) Reverse(version);
   out.Put(version);
@@ -279,18 +289,14 @@ uint8_t *CGraph::BuildGraphFile(int64_t *length) const {
   }
   if (kBigEndian) g.ByteswapDistInfo();
 
-  if (m_pRouteBytes && m_nRouteBytes > 0) out.Bytes(m_pRouteBytes, static_cast<size_t>(m_nRouteBytes));
-  if (m_pHashLinks && m_nHashLinks > 0) {
+  if (routes) out.Bytes(m_pRouteBytes, static_cast<size_t>(m_nRouteBytes));
+  if (hash) {
     if (kBigEndian) g.ByteswapHashLinks();
     for (int i = 0; i < m_nHashLinks; ++i) out.Put(int16_t{m_pHashLinks[i]});
     if (kBigEndian) g.ByteswapHashLinks();
   }
 
-  std::vector<uint8_t> &bytes = out.Out();
-  auto *file = static_cast<uint8_t *>(std::malloc(bytes.size()));
-  if (!file) return nullptr;
-  std::memcpy(file, bytes.data(), bytes.size());
-  *length = static_cast<int64_t>(bytes.size());
+  *length = static_cast<int64_t>(out.Written());
   return file;
 }
 
