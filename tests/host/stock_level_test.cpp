@@ -146,7 +146,9 @@ class LevelFixture : public Base {
   void SetUp() override {
     ASSERT_TRUE(game_->loaded) << game_->error;
     // Each library's host is kept for the process; the one this test drives
-    // takes the engine's calls.
+    // takes the engine's calls, its console and messages included.
+    console.install(host.engine());
+    messages.install(host.engine());
     host.makeCurrent();
     // What the game writes (its node graph report) goes to a folder of its own.
     ASSERT_TRUE(host.files.setRoot(folder_.path()));
@@ -429,16 +431,10 @@ TEST_F(StockLevelTest, ALinkThroughAClosedDoorIsBuiltAndBoundAfterALoad) {
   EXPECT_EQ(alerts.find("**Could not find model"), std::string::npos) << alerts;
 }
 
-// A level of one library, with the host's console and messages taking the
-// engine's calls again (other programs' hosts may have taken them since).
+// A level of one small variant's library.
 class VariantLevelTest : public LevelFixture<::testing::Test> {
  protected:
   explicit VariantLevelTest(const Library &library) : LevelFixture(library) {}
-  void SetUp() override {
-    console.install(host.engine());
-    messages.install(host.engine());
-    LevelFixture::SetUp();
-  }
   // The first player's edict once he joined the level `map`.
   edict_t *JoinedPlayer(const std::vector<vt::host::MapEntity> &map) {
     host.startLevel("joined", map);
