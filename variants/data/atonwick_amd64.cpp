@@ -15,4 +15,5 @@ const SkillInsertion kSkillValues[] = {{"sk_nihilanth_zap", "sk_roy_health", &gR
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "atonwick_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, kSkillValues, 1};
+    "atonwick_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, "Veltane", "VT Teamplay",
+    kSkillValues, 1};

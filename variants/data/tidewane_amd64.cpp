@@ -11,4 +11,5 @@ const char *const kArmour[] = {"item_armorvest", "item_helmet"};
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "tidewane_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, kArmour, 2};
+    "tidewane_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Veltane", "VT Teamplay",
+    nullptr, 0, kArmour, 2};
