@@ -206,7 +206,11 @@ void EV_VTDM_BulletFlyBySound(int index, const float *source, const float *end) 
 void EV_VTDM_FireBullets(int index, const float *forward, const float *right, const float *up, int shots,
                          const float *source, const float *aim, float distance, int bulletType, int tracerFrequency,
                          int *tracerCount, float spreadX, float spreadY) {
-  if (!EV_IsLocal(index) || shots < 1) return;
+#if VT_ZOMBIE_CLIENT
+  // The modification's client traces only its own player's bullets.
+  if (!EV_IsLocal(index)) return;
+#endif
+  if (shots < 1) return;
   const Vector f(forward), r(right), u(up), a(aim);
   for (int shot = 0; shot < shots; ++shot) {
     Vector direction;
@@ -230,11 +234,14 @@ void EV_VTDM_FireBullets(int index, const float *forward, const float *right, co
     gEngfuncs.events->set_solid_players(index - 1);
     gEngfuncs.events->set_trace_hull(2);
     gEngfuncs.events->player_trace(source, &end.x, 0, -1, &trace);
+#if VT_ZOMBIE_CLIENT
     EV_VTDM_BulletFlyBySound(index, source, &end.x);
+#endif
     const bool traced =
         EV_VTDM_CheckTracer(index, source, trace.end_position, forward, right, bulletType, tracerFrequency,
                             tracerCount) != 0;
     if (trace.fraction != 1.0f) {
+#if VT_ZOMBIE_CLIENT
       if (bulletType == BULLET_PLAYER_BUCKSHOT) {
         EV_VTDM_DecalGunshot(&trace, bulletType);
         EV_VTDM_SmokePuff(&trace, source, &end.x);
@@ -243,6 +250,14 @@ void EV_VTDM_FireBullets(int index, const float *forward, const float *right, co
         EV_VTDM_DecalGunshot(&trace, bulletType);
         EV_VTDM_SmokePuff(&trace, source, &end.x);
       }
+#else
+      // The base game's client: no smoke; buckshot makes no texture sound, and
+      // an automatic rifle's shot that drew a tracer neither sound nor decal.
+      const bool tracedRifle = bulletType == BULLET_PLAYER_MP5 && traced;
+      if (bulletType != BULLET_PLAYER_BUCKSHOT && !tracedRifle)
+        EV_VTDM_PlayTextureSound(index, &trace, source, &end.x, bulletType);
+      if (!tracedRifle) EV_VTDM_DecalGunshot(&trace, bulletType);
+#endif
     }
     gEngfuncs.events->pop_pm_states();
   }

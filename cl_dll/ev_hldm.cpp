@@ -121,7 +121,12 @@ void FireBulletWeapon(const event_args_s *args, const BulletWeapon &w) {
 }
 
 // shell, bounce, shells, scales; kick, punch; anims, scope, flash; sounds, volume, pitch; bullets
-constexpr BulletWeapon kGlock1 = {"models/9mm_shell.mdl", SHELL_BULLET, 1, 20, -12, 4, Kick::Punch, -2, 3, 0, 4,
+#if VT_ZOMBIE_CLIENT
+constexpr char kPistolShell[] = "models/9mm_shell.mdl";
+#else
+constexpr char kPistolShell[] = "models/shell.mdl";
+#endif
+constexpr BulletWeapon kGlock1 = {kPistolShell, SHELL_BULLET, 1, 20, -12, 4, Kick::Punch, -2, 3, 0, 4,
                                   false, true, {"weapons/pl_gun3.wav", nullptr}, 0.92f, 1, 98, 3,
                                   false, 1, 1, 0, 0, 0, 0, kBulletDistance, 1, 0};
 constexpr BulletWeapon kEagel1 = {"models/shell.mdl", SHELL_BULLET, 1, 20, -12, 4, Kick::Punch, -2, 2, 0, -1,
@@ -191,10 +196,18 @@ void Swing(const event_args_s *args, const char *sound, int &counter) {
 int g_iSwing;
 int g_iSwort;
 
+#if VT_ZOMBIE_CLIENT
+constexpr char kCrossbowFire[] = "weapons/arrow6_fire.wav";
+constexpr char kCrossbowReload[] = "weapons/arrow6_reload.wav";
+#else
+constexpr char kCrossbowFire[] = "weapons/xbow_fire1.wav";
+constexpr char kCrossbowReload[] = "weapons/xbow_reload1.wav";
+#endif
+
 void CrossbowSounds(const Shooter &s) {
-  Sound(s.index, s.origin, EV_CHAN_WEAPON, "weapons/arrow6_fire.wav", 1, 93 + EV_RandomInt(0, 15));
+  Sound(s.index, s.origin, EV_CHAN_WEAPON, kCrossbowFire, 1, 93 + EV_RandomInt(0, 15));
   const float volume = EV_RandomFloat(0.95f, 1);
-  Sound(s.index, s.origin, EV_CHAN_ITEM, "weapons/arrow6_reload.wav", volume, 93 + EV_RandomInt(0, 15));
+  Sound(s.index, s.origin, EV_CHAN_ITEM, kCrossbowReload, volume, 93 + EV_RandomInt(0, 15));
 }
 
 // The bolt stays where it struck: every frame it is put back.
@@ -352,39 +365,41 @@ void Game_HookEvents() {
   struct Hook {
     const char *script;
     pfnEventHook handler;
+    bool modification;  // the zombie modification's weapons: not in the base game's client
   };
   static const Hook kHooks[] = {
-      {"events/glock1.sc", EV_FireGlock1},
-      {"events/glock2.sc", EV_FireGlock2},
-      {"events/eagel1.sc", EV_FireEagel1},
-      {"events/eagel2.sc", EV_FireEagel2},
-      {"events/shotgun1.sc", EV_FireShotGunSingle},
-      {"events/autoshotgun2.sc", EV_FireShotGunADouble},
-      {"events/autoshotgun1.sc", EV_FireShotGunASingle},
-      {"events/shotgun2.sc", EV_FireShotGunDouble},
-      {"events/uzi.sc", EV_FireUZI},
-      {"events/mp5.sc", EV_FireMP5},
-      {"events/minigun.sc", EV_FireMinigun},
-      {"events/mp52.sc", EV_FireMP52},
-      {"events/mp41a.sc", EV_FireMP41a},
-      {"events/mp41a2.sc", EV_FireMP41a2},
-      {"events/python.sc", EV_FirePython},
-      {"events/gauss.sc", EV_FireGauss},
-      {"events/gaussspin.sc", EV_SpinGauss},
-      {"events/train.sc", EV_TrainPitchAdjust},
-      {"events/crowbar.sc", EV_Crowbar},
-      {"events/swort.sc", EV_Swort},
-      {"events/crossbow1.sc", EV_FireCrossbow},
-      {"events/crossbow2.sc", EV_FireCrossbow2},
-      {"events/rpg.sc", EV_FireRpg},
-      {"events/egon_fire.sc", EV_EgonFire},
-      {"events/egon_stop.sc", EV_EgonStop},
-      {"events/firehornet.sc", EV_HornetGunFire},
-      {"events/tripfire.sc", EV_TripmineFire},
-      {"events/snarkfire.sc", EV_SnarkFire},
-      {"events/shock.sc", EV_ShockFire},
-      {"events/ak47.sc", EV_FireAK47},
-      {"events/vehicle.sc", EV_VehiclePitchAdjust},
+      {"events/glock1.sc", EV_FireGlock1, false},
+      {"events/glock2.sc", EV_FireGlock2, false},
+      {"events/eagel1.sc", EV_FireEagel1, true},
+      {"events/eagel2.sc", EV_FireEagel2, true},
+      {"events/shotgun1.sc", EV_FireShotGunSingle, false},
+      {"events/autoshotgun2.sc", EV_FireShotGunADouble, true},
+      {"events/autoshotgun1.sc", EV_FireShotGunASingle, true},
+      {"events/shotgun2.sc", EV_FireShotGunDouble, false},
+      {"events/uzi.sc", EV_FireUZI, true},
+      {"events/mp5.sc", EV_FireMP5, false},
+      {"events/minigun.sc", EV_FireMinigun, true},
+      {"events/mp52.sc", EV_FireMP52, false},
+      {"events/mp41a.sc", EV_FireMP41a, true},
+      {"events/mp41a2.sc", EV_FireMP41a2, true},
+      {"events/python.sc", EV_FirePython, false},
+      {"events/gauss.sc", EV_FireGauss, false},
+      {"events/gaussspin.sc", EV_SpinGauss, false},
+      {"events/train.sc", EV_TrainPitchAdjust, false},
+      {"events/crowbar.sc", EV_Crowbar, false},
+      {"events/swort.sc", EV_Swort, true},
+      {"events/crossbow1.sc", EV_FireCrossbow, false},
+      {"events/crossbow2.sc", EV_FireCrossbow2, false},
+      {"events/rpg.sc", EV_FireRpg, false},
+      {"events/egon_fire.sc", EV_EgonFire, false},
+      {"events/egon_stop.sc", EV_EgonStop, false},
+      {"events/firehornet.sc", EV_HornetGunFire, false},
+      {"events/tripfire.sc", EV_TripmineFire, false},
+      {"events/snarkfire.sc", EV_SnarkFire, false},
+      {"events/shock.sc", EV_ShockFire, true},
+      {"events/ak47.sc", EV_FireAK47, true},
+      {"events/vehicle.sc", EV_VehiclePitchAdjust, false},
   };
-  for (const Hook &hook : kHooks) gEngfuncs.hook_event(hook.script, hook.handler);
+  for (const Hook &hook : kHooks)
+    if (VT_ZOMBIE_CLIENT || !hook.modification) gEngfuncs.hook_event(hook.script, hook.handler);
 }

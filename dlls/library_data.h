@@ -17,6 +17,14 @@ struct CvarDefault {
   const char *default_text;
 };
 
+// A skill value of a library's own, read right after the value `after` of the
+// record (its variable base name) into `value`.
+struct SkillInsertion {
+  const char *after;
+  const char *base;
+  float *value;
+};
+
 struct GameLibraryData {
   const char *name;                // the deliverable, e.g. "sm_amd64"
   const CvarDefinition *cvars;     // registered after the two build variables, in order
@@ -32,6 +40,12 @@ struct GameLibraryData {
   // What the server browser shows of the game, and of a team-play game.
   const char *game_description = "Veltane";
   const char *teamplay_description = "VT Teamplay";
+  const SkillInsertion *skill_insertions = nullptr;
+  int skill_insertion_count = 0;
+  // Armour pick-ups of the library's own: precached right after the health
+  // kit, and handed out by the give-everything cheat in place of the battery.
+  const char *const *armour_items = nullptr;
+  int armour_item_count = 0;
 };
 
 extern const GameLibraryData g_LibraryData;

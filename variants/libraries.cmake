@@ -17,6 +17,65 @@ vt_add_game_library(sm_amd64
           ${VT_EXPORTS_DIR}/stock-handlers.txt)
 target_include_directories(sm_amd64 PRIVATE ${PROJECT_SOURCE_DIR}/dlls)
 
+# The small variants of the stock line are x86_64 libraries only.
+if(NOT CMAKE_CROSSCOMPILING)
+  # The Dossel modification: the stock game on the later crowbar and hand
+  # grenade, whose single-player spawn gives the suit.
+  add_library(vt_dossel OBJECT ${CMAKE_CURRENT_LIST_DIR}/dossel/dossel.cpp)
+  target_link_libraries(vt_dossel PUBLIC vt_profile_stock)
+  vt_add_game_library(ds_amd64
+    PROFILE stock
+    LAYERS vt_pm_shared vt_revised_weapons vt_dossel
+    DATA ${VT_DATA_DIR}/ds_amd64.cpp
+    EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+            ${VT_EXPORTS_DIR}/stock-handlers.txt
+    REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/ds_amd64.txt)
+
+  # The Atonwick modification: the stock game with Roy (dlls/atonwick), his
+  # skill values and a cap on momentary buttons' return speed.
+  file(GLOB VT_ATONWICK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dlls/atonwick/*.cpp)
+  add_library(vt_atonwick OBJECT ${VT_ATONWICK_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/atonwick/atonwick.cpp)
+  target_link_libraries(vt_atonwick PUBLIC vt_profile_stock)
+  target_include_directories(vt_atonwick PUBLIC ${PROJECT_SOURCE_DIR}/dlls/atonwick)
+  vt_add_game_library(atonwick_amd64
+    PROFILE stock
+    LAYERS vt_pm_shared vt_atonwick
+    DATA ${VT_DATA_DIR}/atonwick_amd64.cpp
+    EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+            ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/atonwick-factories.txt
+    REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/atonwick_amd64.txt)
+
+  # The Tidewane modification: the stock game on the later crowbar and hand
+  # grenade with its armour, freeze trigger, warp ball, the Dodevovuv and the
+  # generic monster that turns its head.
+  file(GLOB VT_TIDEWANE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tidewane/*.cpp)
+  add_library(vt_tidewane OBJECT ${VT_TIDEWANE_SOURCES})
+  target_link_libraries(vt_tidewane PUBLIC vt_profile_stock)
+  vt_add_game_library(tidewane_amd64
+    PROFILE stock
+    LAYERS vt_pm_shared vt_revised_weapons vt_tidewane
+    DATA ${VT_DATA_DIR}/tidewane_amd64.cpp
+    EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+            ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/tidewane-factories.txt
+            ${VT_EXPORTS_DIR}/tidewane-handlers.txt
+    REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/tidewane_amd64.txt)
+endif()
+
+# The node graph file of the 32-bit layout (version 16), kept little-endian:
+# the PowerPC server's layer, also tested on its own in both trees.
+add_library(vt_graph_v16 OBJECT ${CMAKE_CURRENT_LIST_DIR}/ppc/graph_file.cpp)
+target_link_libraries(vt_graph_v16 PUBLIC vt_profile_stock)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "powerpc")
+  # The base game's server for 32-bit big-endian PowerPC.
+  vt_add_game_library(vt_ppc
+    PROFILE stock
+    LAYERS vt_pm_shared vt_graph_v16
+    DATA ${VT_DATA_DIR}/vt_ppc.cpp
+    EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+            ${VT_EXPORTS_DIR}/stock-handlers.txt
+    REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/vt_ppc.txt)
+endif()
+
 # Client libraries: the zombie modification's and the base game's.
 vt_add_game_library(glint_amd64
   PROFILE client_zombie

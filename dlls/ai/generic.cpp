@@ -1,6 +1,6 @@
 // Plain monsters for scripted scenes: any model the map names, or the
 // player's. They run the plain monster AI and hear nothing.
-#include "basemonster.h"
+#include "generic.h"
 #include "util.h"
 
 namespace {
@@ -14,19 +14,6 @@ constexpr char kPlayerModel[] = "models/player.mdl";
 bool CentredModel(const char *model) { return FStrEq(model, kPlayerModel) || FStrEq(model, "models/holo.mdl"); }
 
 }  // namespace
-
-class CGenericMonster : public CBaseMonster {
- public:
-  void Spawn() override { SpawnWithModel(STRING(pev->model)); }
-  void Precache() override { g_engfuncs.precache_model(STRING(pev->model)); }
-  int Classify() override { return CLASS_PLAYER_ALLY; }
-  void SetYawSpeed() override { pev->yaw_speed = 90; }
-  void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
-  int ISoundMask() override { return 0; }
-
- protected:
-  void SpawnWithModel(const char *model);
-};
 
 class CPlayerMonster : public CGenericMonster {
  public:
@@ -52,8 +39,20 @@ void CGenericMonster::SpawnWithModel(const char *model) {
   m_flFieldOfView = 0.5f;
   m_MonsterState = MS_NONE;
   MonsterInit();
+  SetUpHead();
   if (pev->spawnflags & SF_GENERICMONSTER_NOTSOLID) {
     pev->solid = SOLID_NOT;
     pev->takedamage = DAMAGE_NO;
   }
 }
+
+// The stock generic monster keeps its head still and saves no fields of its
+// own; a library may turn its head towards whom it speaks to.
+VT_REPLACEABLE void CGenericMonster::SetUpHead() {}
+VT_REPLACEABLE int CGenericMonster::Save(CSave &save) { return CBaseMonster::Save(save); }
+VT_REPLACEABLE int CGenericMonster::Restore(CRestore &restore) { return CBaseMonster::Restore(restore); }
+VT_REPLACEABLE void CGenericMonster::PlayScriptedSentence(const char *sentence, float duration, float volume,
+                                                          float attenuation, int concurrent, CBaseEntity *listener) {
+  CBaseMonster::PlayScriptedSentence(sentence, duration, volume, attenuation, concurrent, listener);
+}
+VT_REPLACEABLE void CGenericMonster::MonsterThink() { CBaseMonster::MonsterThink(); }

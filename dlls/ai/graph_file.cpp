@@ -295,6 +295,8 @@ void WriteNode(const CNode &node, CFileWriter &out) {
 
 bool ValidWeight(float w) { return std::isfinite(w) && w >= 0; }
 
+}  // namespace
+
 // A file that names anything outside its own arrays is refused as a whole,
 // as a truncated one is: nothing read from it may index past an array later.
 bool GraphIndexesHold(CGraph &g, int version) {
@@ -346,6 +348,8 @@ bool GraphIndexesHold(CGraph &g, int version) {
   return true;
 }
 
+namespace {
+
 template <class T>
 T *AllocZeroed(int64_t count) {
   // One record at least, so an empty array is still an array.
@@ -354,7 +358,9 @@ T *AllocZeroed(int64_t count) {
 
 }  // namespace
 
-int CGraph::FLoadGraphBytes(const uint8_t *data, int64_t length) {
+// The file's layout is the library's: the PowerPC build reads and writes the
+// 32-bit layout of version 16 in functions of its own.
+VT_REPLACEABLE int CGraph::FLoadGraphBytes(const uint8_t *data, int64_t length) {
   InitGraph();
   CFileSections file(data, length);
   auto fail = [this]() {
@@ -469,7 +475,7 @@ int CGraph::FLoadGraphBytes(const uint8_t *data, int64_t length) {
 
 // --- saving ------------------------------------------------------------------------------
 
-uint8_t *CGraph::BuildGraphFile(int64_t *length) const {
+VT_REPLACEABLE uint8_t *CGraph::BuildGraphFile(int64_t *length) const {
   const bool routes = m_pRouteBytes && m_nRouteBytes > 0;
   const bool hash = m_pHashLinks && m_nHashLinks > 0;
   const int64_t size = 4 + kHeaderBytes + kNodeBytes * m_cNodes + kLinkBytes * m_cLinks +

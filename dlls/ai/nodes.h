@@ -194,6 +194,16 @@ class CGraph {
   // The file's bytes for this graph; the caller frees them. Null when the
   // buffer cannot be had.
   uint8_t *BuildGraphFile(int64_t *length) const;
+  // The 32-bit layout's conversions between host order and the file's
+  // little-endian order, in place (the PowerPC library's): the counts, region
+  // tables and bounds, hash count and steps of the graph itself, and each
+  // record of the node, link, node order and hash arrays. Each array's count
+  // is read from the graph, so the graph is in host order when they run.
+  void ByteswapGraph();
+  void ByteswapNodes();
+  void ByteswapLinks();
+  void ByteswapDistInfo();
+  void ByteswapHashLinks();
 
   // --- building steps on collected nodes and links ---
   // Links every pair of nodes of one type that see each other into pool
@@ -319,3 +329,7 @@ class CNodeViewer : public CBaseEntity {
   int m_afNodeType;
   Vector m_vecColor;
 };
+
+// Whether a loaded graph names nothing outside its own arrays (for `version`
+// 16 the hints are made sane instead); a graph that fails is not used.
+bool GraphIndexesHold(CGraph &g, int version);

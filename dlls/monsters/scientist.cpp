@@ -174,6 +174,12 @@ const char *const CScientist::pPainSounds[] = {"scientist/sci_pain1.wav", "scien
 
 // --- set-up --------------------------------------------------------------------------
 
+const ScientistVoice gScientistVoice = {
+    kSentenceGroups, CScientist::pPainSounds, ARRAYSIZE(CScientist::pPainSounds), "SC_POK", "SC_SCREAM", "SC_HEAL",
+    "SC_FEAR", "SC_PLFEAR", 1, false};
+
+VT_REPLACEABLE const ScientistVoice &CScientist::Voice() { return gScientistVoice; }
+
 const char *CScientist::GetScientistModel() {
   if (!g_psv_override_scientist_mdl) g_psv_override_scientist_mdl = g_engfuncs.cvar_pointer("_sv_override_scientist_mdl");
   const cvar_t *override = g_psv_override_scientist_mdl;
@@ -191,7 +197,7 @@ void CScientist::Spawn() {
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
-  pev->health = gSkillData.sk_scientist_health;
+  pev->health = gSkillData.sk_scientist_health * Voice().healthFactor;
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
@@ -203,14 +209,15 @@ void CScientist::Spawn() {
 
 void CScientist::Precache() {
   g_engfuncs.precache_model(GetScientistModel());
-  PrecacheSoundList(pPainSounds);
+  const ScientistVoice &voice = Voice();
+  for (int i = 0; i < voice.painSoundCount; ++i) g_engfuncs.precache_sound(voice.painSounds[i]);
   TalkInit();
   CTalkMonster::Precache();
 }
 
 void CScientist::TalkInit() {
   CTalkMonster::TalkInit();
-  std::copy(std::begin(kSentenceGroups), std::end(kSentenceGroups), m_szGroup);
+  std::copy(Voice().groups, Voice().groups + SG_COUNT, m_szGroup);
   const int head = SciHead(pev->body);
   if (head >= 0) m_voicePitch = kHeadPitch[head];
 }
@@ -230,21 +237,22 @@ int CScientist::ISoundMask() {
 void CScientist::DeclineFollowing() {
   Talk(10);
   m_hTalkTarget = m_hEnemy;
-  SciSay(*this, "SC_POK", 2, ATTN_NORM);
+  SciSay(*this, Voice().decline, 2, ATTN_NORM);
 }
 
 void CScientist::Scream() {
   if (!FOkToSpeak()) return;
   Talk(10);
   m_hTalkTarget = m_hEnemy;
-  SciSay(*this, "SC_SCREAM", RANDOM_FLOAT(3, 6), ATTN_NORM);
+  SciSay(*this, Voice().scream, RANDOM_FLOAT(3, 6), ATTN_NORM);
 }
 
 void CScientist::PainSound() {
   if (gpGlobals->time < m_painTime) return;
   m_painTime = gpGlobals->time + RANDOM_FLOAT(0.5f, 0.75f);
-  const char *pain = RandomSound(pPainSounds);
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, pain, kSciVolume, ATTN_NORM, 0, GetVoicePitch());
+  const ScientistVoice &voice = Voice();
+  const char *sound = voice.painSounds[RANDOM_LONG(0, voice.painSoundCount - 1)];
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, sound, kSciVolume, ATTN_NORM, 0, GetVoicePitch());
 }
 
 // --- healing -------------------------------------------------------------------------
@@ -266,7 +274,7 @@ void CScientist::Heal() {
 // --- damage and animation ------------------------------------------------------------
 
 int CScientist::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
-  if (inflictor && (inflictor->flags & FL_CLIENT)) {
+  if (inflictor && (inflictor->flags & FL_CLIENT) && !Voice().calm) {
     Remember(MEM_PROVOKED);
     StopFollowing(1);
   }
@@ -370,7 +378,8 @@ const Schedule_t *CScientist::IdleOrAlertSchedule() {
       return GetScheduleOfType(SCHEDULE_STARTLE);
     }
   }
-  if (IsFollowing()) return FollowingSchedule();
+  if (IsFollowing())
+    if (const Schedule_t *following = FollowingSchedule()) return following;
   if (HasConditions(COND_CLIENT_PUSH)) return GetScheduleOfType(SCHEDULE_MOVE_AWAY);
   TrySmellTalk();
   return CBaseMonster::GetSchedule();
@@ -385,6 +394,9 @@ const Schedule_t *CScientist::FollowingSchedule() {
   CBaseEntity *enemy = m_hEnemy;
   if (enemy) {
     const int relationship = IRelationship(enemy);
+    // A calm scientist leaves following to the choice of one who follows
+    // nobody.
+    if ((relationship == R_DISLIKE || relationship == R_HATE) && Voice().calm) return nullptr;
     if (relationship == R_DISLIKE || relationship == R_HATE)
       return GetScheduleOfType(HasConditions(COND_NEW_ENEMY) ? SCHEDULE_FEAR : SCHEDULE_TARGET_FACE_SCARED);
   }
@@ -442,7 +454,7 @@ void CScientist::StartTask(const Task_t *task) {
     case TASK_SAY_HEAL:
       Talk(2);
       m_hTalkTarget = m_hTargetEnt;
-      SciSay(*this, "SC_HEAL", 2, ATTN_IDLE);
+      SciSay(*this, Voice().heal, 2, ATTN_IDLE);
       TaskComplete();
       break;
     case TASK_HEAL:
@@ -453,7 +465,7 @@ void CScientist::StartTask(const Task_t *task) {
         Talk(2);
         m_hTalkTarget = m_hEnemy;
         CBaseEntity *enemy = m_hEnemy;
-        SciSay(*this, enemy && enemy->IsPlayer() ? "SC_PLFEAR" : "SC_FEAR", 5, ATTN_NORM);
+        SciSay(*this, enemy && enemy->IsPlayer() ? Voice().playerFear : Voice().fear, 5, ATTN_NORM);
       }
       TaskComplete();
       break;

@@ -29,6 +29,22 @@ static_assert(SCHEDULE_HIDE == 48 && SCHEDULE_TARGET_FACE_SCARED == 53);
 // game, so it is null until a server operator defines it.
 extern cvar_t *g_psv_override_scientist_mdl;
 
+// What a scientist says and how he takes things: the stock scientist's, or a
+// character of a library's own built on him (Tidewane's Dodevovuv).
+struct ScientistVoice {
+  const char *const *groups;  // the talking monster's sentence groups, SG_COUNT of them
+  const char *const *painSounds;
+  int painSoundCount;
+  const char *decline;
+  const char *scream;
+  const char *heal;
+  const char *fear;        // to a monster
+  const char *playerFear;  // to a player
+  float healthFactor;      // of the scientist's skill health
+  bool calm;  // a player's damage neither provokes him nor stops his following; no fear while he follows
+};
+extern const ScientistVoice gScientistVoice;
+
 class CScientist : public CTalkMonster {
  public:
   void Spawn() override;
@@ -61,6 +77,8 @@ class CScientist : public CTalkMonster {
   int CanHeal();
   void Scream();
   static const char *GetScientistModel();
+  // The stock scientist's voice; a library may give some scientists another.
+  const ScientistVoice &Voice();
 
   float m_painTime;
   float m_healTime;

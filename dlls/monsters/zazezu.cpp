@@ -69,14 +69,16 @@ IMPLEMENT_SAVERESTORE(CZazezu, CTalkMonster)
 const Schedule_t *const CZazezu::m_scheduleList[] = {&slBaFollow, &slZazezuEnemyDraw, &slBaFaceTarget,
                                                      &slIdleBaStand};
 
-void CZazezu::Spawn() {
+void CZazezu::Spawn() { SpawnAs("models/zazezu.mdl", gSkillData.sk_zazezu_health); }
+
+void CZazezu::SpawnAs(const char *model, float health) {
   Precache();
-  g_engfuncs.set_model(edict(), "models/zazezu.mdl");
+  g_engfuncs.set_model(edict(), model);
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
-  pev->health = gSkillData.sk_zazezu_health;
+  pev->health = health;
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
@@ -152,7 +154,9 @@ int CZazezu::CheckRangeAttack1(float dot, float distance) {
   return m_lastAttackCheck;
 }
 
-void CZazezu::ZazezuFirePistol() {
+void CZazezu::ZazezuFirePistol() { FirePistol("zazezu/ba_attack2.wav"); }
+
+void CZazezu::FirePistol(const char *sound) {
   UTIL_MakeVectors(pev->angles);
   const Vector muzzle = pev->origin + Vector(0, 0, kBaMuzzleHeight);
   const Vector direction = ShootAtEnemy(muzzle);
@@ -161,7 +165,7 @@ void CZazezu::ZazezuFirePistol() {
   FireBullets(1, muzzle, direction, Vector(kBaSpread, kBaSpread, kBaSpread), kBaGunRange, BULLET_MONSTER_9MM);
   const int r = RANDOM_LONG(0, 20);
   const int pitch = r <= 10 ? 95 + r : 100;
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "zazezu/ba_attack2.wav", 1, ATTN_NORM, 0, pitch);
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sound, 1, ATTN_NORM, 0, pitch);
   CSoundEnt::InsertSound(AISOUND_COMBAT, pev->origin, 384, 0.3f);
   --m_cAmmoLoaded;
 }
@@ -226,28 +230,33 @@ bool CZazezu::ShotOnPurpose(entvars_t *player) {
 
 // With an enemy about, a player's hit may be crossfire; without one, the
 // first unmeant hit makes him suspicious and the next provokes him.
-void CZazezu::ReactToPlayerDamage(entvars_t *attacker, float damage) {
+void CZazezu::ReactToPlayerDamage(entvars_t *attacker, float damage, const char *shot, const char *mad) {
   m_flPlayerDamage += damage;
   CBaseEntity *enemy = m_hEnemy;
   if (enemy) {
-    if (!enemy->IsPlayer() && pev->deadflag == DEAD_NO) PlaySentence("BA_SHOT", 4, 1, ATTN_NORM);
+    if (!enemy->IsPlayer() && pev->deadflag == DEAD_NO) PlaySentence(shot, 4, 1, ATTN_NORM);
     return;
   }
   if (ShotOnPurpose(attacker)) {
-    PlaySentence("BA_MAD", 4, 1, ATTN_NORM);
+    PlaySentence(mad, 4, 1, ATTN_NORM);
     Remember(MEM_PROVOKED);
     StopFollowing(1);
   } else {
-    PlaySentence("BA_SHOT", 4, 1, ATTN_NORM);
+    PlaySentence(shot, 4, 1, ATTN_NORM);
     Remember(kBaSuspicious);
   }
 }
 
 int CZazezu::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+  return TakeDamageSaying(inflictor, attacker, damage, damage_bits, "BA_SHOT", "BA_MAD");
+}
+
+int CZazezu::TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits,
+                              const char *shot, const char *mad) {
   const int result = CTalkMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
   if (IsAlive() && pev->deadflag != DEAD_DYING && m_MonsterState != MS_PRONE && attacker &&
       (attacker->flags & FL_CLIENT))
-    ReactToPlayerDamage(attacker, damage);
+    ReactToPlayerDamage(attacker, damage, shot, mad);
   return result;
 }
 
@@ -312,12 +321,14 @@ const Schedule_t *CZazezu::FollowSchedule() {
                                                             : static_cast<int>(SCHEDULE_TARGET_FACE));
 }
 
-const Schedule_t *CZazezu::GetSchedule() {
+const Schedule_t *CZazezu::GetSchedule() { return ScheduleSaying("BA_KILL"); }
+
+const Schedule_t *CZazezu::ScheduleSaying(const char *kill) {
   if (HasConditions(COND_HEAR_SOUND)) {
     CSound *sound = PBestSound();
     if (sound && (sound->m_iTypeBits & AISOUND_DANGER)) return GetScheduleOfType(SCHEDULE_TAKE_COVER_FROM_BEST_SOUND);
   }
-  if (HasConditions(COND_ENEMY_DEAD) && FOkToSpeak()) PlaySentence("BA_KILL", 4, 1, ATTN_NORM);
+  if (HasConditions(COND_ENEMY_DEAD) && FOkToSpeak()) PlaySentence(kill, 4, 1, ATTN_NORM);
 
   switch (m_MonsterState) {
     case MS_COMBAT:

@@ -40,11 +40,22 @@ class CZazezu : public CTalkMonster {
   static TYPEDESCRIPTION m_SaveData[5];
   static const Schedule_t *const m_scheduleList[4];
 
+ protected:
+  // What a guard-built character (Atonwick's Roy) shares with the guard, with
+  // its own model, health, gun sound and sentences.
+  void SpawnAs(const char *model, float health);
+  void FirePistol(const char *sound);
+  // The guard's reaction to damage: "shot" warns, "mad" is spoken provoked.
+  int TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits, const char *shot,
+                       const char *mad);
+  // The guard's choice of schedule, speaking "kill" when his enemy died.
+  const Schedule_t *ScheduleSaying(const char *kill);
+
  private:
   // Whether a player's hit looks meant: he was already suspected, or he
   // faces the guard.
   bool ShotOnPurpose(entvars_t *player);
-  void ReactToPlayerDamage(entvars_t *attacker, float damage);
+  void ReactToPlayerDamage(entvars_t *attacker, float damage, const char *shot, const char *mad);
   const Schedule_t *FollowSchedule();
 };
 

@@ -20,11 +20,15 @@ enum { SF_SUIT_SHORTLOGON = 0x1 };
 enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 
 
+}  // namespace
+
 void SendItemPickup(CBasePlayer *player, CBaseEntity *item) {
   g_engfuncs.message_begin(MSG_ONE, gmsgItemPickup, nullptr, player->edict());
   g_engfuncs.write_string(STRING(item->pev->classname));
   g_engfuncs.message_end();
 }
+
+namespace {
 
 // The suit says the armour in steps of five percent.
 void ReportCharge(CBasePlayer *player) {

@@ -18,6 +18,9 @@ class CItem : public CBaseEntity {
   VT_EXPORT void Materialize();
 };
 
+// Tells the player alone the class name of the item he picked up.
+void SendItemPickup(CBasePlayer *player, CBaseEntity *item);
+
 // The older placement entity: a type number that becomes one of four items.
 class CWorldItem : public CBaseEntity {
  public:

@@ -3,10 +3,13 @@
 // the blood splat they create.
 #include "player_impulse.h"
 
+#include <cstring>
+
 #include "client.h"
 #include "gamerules.h"
 #include "gib.h"
 #include "globalstate.h"
+#include "library_data.h"
 #include "nodes.h"
 #include "player.h"
 #include "user_messages.h"
@@ -210,7 +213,14 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       break;
     case 101:
       gEvilImpulse101 = 1;
-      for (const char *item : kEverything) GiveNamedItem(item);
+      for (const char *item : kEverything) {
+        const GameLibraryData &library = g_LibraryData;
+        if (library.armour_item_count > 0 && std::strcmp(item, "item_battery") == 0) {
+          for (int i = 0; i < library.armour_item_count; ++i) GiveNamedItem(library.armour_items[i]);
+          continue;
+        }
+        GiveNamedItem(item);
+      }
       gEvilImpulse101 = 0;
       break;
 #ifdef VT_FRAMEWORK

@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "game.h"
 #include "library_data.h"
 #include "rule_sets.h"
@@ -40,8 +42,14 @@ void CGameRules::RefreshSkillData() {
   gSkillData.iSkillLevel = level;
   ALERT(at_console, "\nGAME SKILL LEVEL:%d\n", level);
 
-  for (const SkillValue &row : kSkillValues)
+  const GameLibraryData &library = g_LibraryData;
+  for (const SkillValue &row : kSkillValues) {
     gSkillData.*row.member = row.base ? GetSkillCvar(row.base) : kPlayerHornetDamage;
+    for (int i = 0; i < library.skill_insertion_count && row.base; ++i) {
+      const SkillInsertion &own = library.skill_insertions[i];
+      if (std::strcmp(own.after, row.base) == 0) *own.value = GetSkillCvar(own.base);
+    }
+  }
 }
 
 const char *CGameRules::GetGameDescription() { return g_LibraryData.game_description; }

@@ -41,6 +41,9 @@ void CVeltaneRules::PlayerSpawn(CBasePlayer *player) {
        equip = UTIL_FindEntityByClassname(equip, "game_player_equip"))
     equip->Touch(player);
 }
+#else
+// The stock single player spawns with what the level gives him.
+VT_REPLACEABLE void CVeltaneRules::PlayerSpawn(CBasePlayer *) {}
 #endif
 
 // The new weapon itself is not compared in the story game.

@@ -22,11 +22,9 @@ class CVeltaneRules : public CGameRules {
   void InitHUD(CBasePlayer *player) override {}
   void ClientDisconnected(edict_t *e) override {}
   float FlPlayerFallDamage(CBasePlayer *player) override;
-#ifdef VT_FRAMEWORK
-  void PlayerSpawn(CBasePlayer *player) override;  // the suit when the level or a start gave it
-#else
-  void PlayerSpawn(CBasePlayer *player) override {}
-#endif
+  // Framework: the suit when the level or a start gave it. Stock: nothing,
+  // a library may give more (ds_amd64 hands out the suit).
+  void PlayerSpawn(CBasePlayer *player) override;
   void PlayerThink(CBasePlayer *player) override {}
   int FPlayerCanRespawn(CBasePlayer *player) override { return 1; }
   float FlPlayerSpawnTime(CBasePlayer *player) override { return gpGlobals->time; }

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "arsenal.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "player.h"
 #include "user_messages.h"
 #include "sentences.h"
@@ -136,7 +138,12 @@ void PrecacheWeaponRegistry(const WeaponPrecacheList &list) {
   std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
   giAmmoIndex = 0;
 
-  for (const char *item : kPrecachedItems) UTIL_PrecacheOther(item);
+  const GameLibraryData &library = g_LibraryData;
+  for (const char *item : kPrecachedItems) {
+    UTIL_PrecacheOther(item);
+    if (std::strcmp(item, "item_healthkit") == 0)
+      for (int i = 0; i < library.armour_item_count; ++i) UTIL_PrecacheOther(library.armour_items[i]);
+  }
   for (int i = 0; i < list.count; ++i) {
     if (list.entries[i].weapon)
       UTIL_PrecacheOtherWeapon(list.entries[i].className);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "buttons.h"
 #include "movers.h"
 #include "sentences.h"
 #include "util.h"
@@ -307,43 +308,18 @@ constexpr float kDefaultWheelSpeed = 100;
 constexpr float kWheelStep = 0.1f;
 }  // namespace
 
-// A wheel or lever that turns while a player holds the use key on it; its
-// position from 0 (start) to 1 (end) drives its targets.
-class CMomentaryRotButton : public CBaseToggle {
- public:
-  int m_lastUsed;
-  int m_direction;
-  float m_returnSpeed;
-  Vector m_start;
-  Vector m_end;
-  int m_sounds;
+int CMomentaryRotButton::ObjectCaps() { return (pev->spawnflags & SF_MOMENTARY_DOOR) ? 0 : FCAP_CONTINUOUS_USE; }
 
-  static TYPEDESCRIPTION m_SaveData[];
+void CMomentaryRotButton::PlaySound() {
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
+}
 
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return (pev->spawnflags & SF_MOMENTARY_DOOR) ? 0 : FCAP_CONTINUOUS_USE; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+float CMomentaryRotButton::Position(const Vector &angles) const {
+  return AxisDelta(pev->spawnflags, angles, m_start) / m_flMoveDistance;
+}
 
-  VT_EXPORT void Off();
-  VT_EXPORT void Return();
-
-  void UpdateAllButtons(float value, int start);
-  void UpdateSelf(float value);
-  void UpdateSelfReturn(float value);
-  void UpdateTarget(float value);
-  void PlaySound() {
-    EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
-  }
-
- private:
-  // Where `angles` lie between the start (0) and the end (1).
-  float Position(const Vector &angles) const {
-    return AxisDelta(pev->spawnflags, angles, m_start) / m_flMoveDistance;
-  }
-};
+// The stock wheel returns as fast as its key says.
+VT_REPLACEABLE float CMomentaryRotButton::ReturnSpeedFromKey(float given) { return given; }
 
 LINK_ENTITY_TO_CLASS(momentary_rot_button, CMomentaryRotButton)
 
@@ -360,7 +336,7 @@ IMPLEMENT_SAVERESTORE(CMomentaryRotButton, CBaseToggle)
 
 void CMomentaryRotButton::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "returnspeed")) {
-    m_returnSpeed = static_cast<float>(std::atof(kvd->szValue));
+    m_returnSpeed = ReturnSpeedFromKey(static_cast<float>(std::atof(kvd->szValue)));
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "sounds")) {
     m_sounds = UTIL_TextToInt(kvd->szValue);

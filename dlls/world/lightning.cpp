@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "effects.h"
+#include "lightning.h"
 #include "util.h"
 #include "weapons.h"
 
@@ -21,27 +22,7 @@ enum {
 
 }  // namespace
 
-// A beam a map places between named entities: lasting and networked when it
-// has no life time and no ring, otherwise sent as short strikes.
-class CLightning : public CLightningBase {
- public:
-  void Spawn() override;
-  void Precache() override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  void Activate() override;
-
-  VT_EXPORT void StrikeThink();
-  VT_EXPORT void DamageThink();
-  VT_EXPORT void StrikeUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  VT_EXPORT void ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-
-  void BeamUpdateVars();
-
- private:
-  int ServerSide() const { return m_life == 0 && !(pev->spawnflags & SF_LIGHTNING_RING); }
-  void SendStrike(CBaseEntity *start, CBaseEntity *end);
-};
+int CLightning::ServerSide() const { return m_life == 0 && !(pev->spawnflags & SF_LIGHTNING_RING); }
 
 LINK_ENTITY_TO_CLASS(env_lightning, CLightning)
 LINK_ENTITY_TO_CLASS(env_beam, CLightning)

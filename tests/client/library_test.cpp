@@ -89,6 +89,56 @@ TEST_F(LibraryTest, BaseGameClientLeavesTheModificationsAdditionsOut) {
   host.entries().HUD_Shutdown();
 }
 
+// The base game's client hooks the base game's twenty weapon events; its
+// crossbow and pistol sound and eject as the base game's, and another
+// player's bullets leave their marks and sounds where they hit.
+TEST_F(LibraryTest, BaseGameClientPlaysTheBaseGamesWeaponEvents) {
+  Load(VT_GLINT_PPC);
+  std::string error;
+  ASSERT_TRUE(host.startUp(&error)) << error;
+  host.console.defineEngineVariable("r_decals", "1");
+  const std::vector<std::string> expected = {
+      "events/glock1.sc",    "events/glock2.sc",    "events/shotgun1.sc",  "events/shotgun2.sc",
+      "events/mp5.sc",       "events/mp52.sc",      "events/python.sc",    "events/gauss.sc",
+      "events/gaussspin.sc", "events/train.sc",     "events/crowbar.sc",   "events/crossbow1.sc",
+      "events/crossbow2.sc", "events/rpg.sc",       "events/egon_fire.sc", "events/egon_stop.sc",
+      "events/firehornet.sc", "events/tripfire.sc", "events/snarkfire.sc", "events/vehicle.sc"};
+  std::vector<std::string> hooked;
+  for (const auto &hook : host.eventHooks) hooked.push_back(hook.first);
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(hooked, sorted);
+
+  event_args_s other{};
+  other.entindex = 2;  // another player
+  ASSERT_TRUE(host.playEvent("events/crossbow1.sc", other));
+  ASSERT_EQ(host.sounds.size(), 2u);
+  EXPECT_EQ(host.sounds[0].sample, "weapons/xbow_fire1.wav");
+  EXPECT_EQ(host.sounds[1].sample, "weapons/xbow_reload1.wav");
+
+  const int shell = host.addStudioModelBytes("models/shell.mdl", {});
+  vt::host::WorldBox wall;  // 100 units ahead along +x
+  wall.mins = Vector(100, -100, -100);
+  wall.maxs = Vector(116, 100, 100);
+  wall.entity = 5;
+  wall.texture = "metalwall";
+  host.worldBoxes.push_back(wall);
+  physent_s brush{};
+  brush.solid = 4;
+  host.physents[5] = brush;
+  host.clearLogs();
+  host.sounds.clear();
+  ASSERT_TRUE(host.playEvent("events/glock1.sc", other));
+  const auto shells = host.effectsOf(48);
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_EQ(shells[0]->model, shell);
+  const auto decals = host.effectsOf(53);
+  ASSERT_EQ(decals.size(), 1u) << "the other player's bullet marks the wall";
+  EXPECT_EQ(decals[0]->entity, 5);
+  EXPECT_GE(host.sounds.size(), 2u) << "the shot and the bullet's hit";
+  host.entries().HUD_Shutdown();
+}
+
 // The base game's client keeps the weapon menu to five slots of five
 // positions; the weapon list still takes the spare sixth row and column.
 TEST_F(LibraryTest, BaseGameClientHasTheSmallerWeaponGrid) {

@@ -1,6 +1,7 @@
 // The node graph file: its bytes, loading and refusing, the older layout,
 // saving through the game folder, the out-of-date test and link entities.
 #include <fstream>
+#include <iterator>
 
 #include "graph_fixture.h"
 
@@ -322,4 +323,26 @@ TEST_F(GraphTest, AllocatingNodesGivesAZeroedArrayOfTheBuildersCapacity) {
   EXPECT_EQ(std::memcmp(&WorldGraph.Node(MAX_NODES - 1), &zero, sizeof(CNode)), 0);
   WorldGraph.InitGraph();
   EXPECT_EQ(WorldGraph.m_pNodeArray, nullptr);
+}
+
+// A graph the PowerPC library wrote (version 16, its host-order words big-endian)
+// loads in compatibility mode and routes as the graph it was made from.
+TEST_F(GraphTest, APowerPCGraphLoadsInCompatibilityModeAndRoutesTheSame) {
+  MakeGridGraph(WorldGraph, 4, 64, 5);
+  const int nodes = WorldGraph.m_cNodes;
+  std::vector<int> routes;
+  for (int from = 0; from < nodes; ++from)
+    for (int to = 0; to < nodes; ++to) routes.push_back(WorldGraph.NextNodeInRoute(from, to, 0, 0));
+  std::ifstream in(VT_SOURCE_DIR "/tests/graph/data/grid16_ppc.nod", std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(file.empty());
+  WorldGraph.InitGraph();
+  host.clearAlerts();
+  ASSERT_EQ(Load(file), 1);
+  EXPECT_TRUE(host.hasAlert("Loading CGraph in GRAPH_VERSION 16 compatibility mode\n"));
+  EXPECT_EQ(WorldGraph.m_cNodes, nodes);
+  std::vector<int> loaded;
+  for (int from = 0; from < nodes; ++from)
+    for (int to = 0; to < nodes; ++to) loaded.push_back(WorldGraph.NextNodeInRoute(from, to, 0, 0));
+  EXPECT_EQ(loaded, routes);
 }

@@ -7,6 +7,7 @@
 // change into a second map, node graphs, scripted play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,12 +63,27 @@ struct Library {
   std::vector<const char *> factoryLists;
 };
 const Library kStockLibrary = {"sm_amd64", VT_SM_LIBRARY, {"stock-factories.txt"}};
+#ifdef VT_LIBRARY_DS_AMD64
+const Library kDossel = {"ds_amd64", VT_LIBRARY_DS_AMD64, {"stock-factories.txt"}};
+const Library kTidewane = {"tidewane_amd64", VT_LIBRARY_TIDEWANE_AMD64,
+                           {"stock-factories.txt", "tidewane-factories.txt"}};
+const Library kAtonwick = {"atonwick_amd64", VT_LIBRARY_ATONWICK_AMD64,
+                           {"stock-factories.txt", "atonwick-factories.txt"}};
+#endif
 const Library kLibraries[] = {
     kStockLibrary,
     {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}},
 #ifdef VT_BRENN_LIBRARY  // the older revision's libraries, x86_64 only
     {"brenn_amd64", VT_BRENN_LIBRARY, {"stock-factories.txt", "gnawfield-factories.txt"}},
     {"pelk_amd64", VT_PELK_LIBRARY, {"stock-factories.txt", "quillary-factories.txt"}},
+#endif
+#ifdef VT_LIBRARY_DS_AMD64
+    kDossel,
+    kTidewane,
+    kAtonwick,
+#endif
+#ifdef VT_LIBRARY_VT_PPC
+    {"vt_ppc", VT_LIBRARY_VT_PPC, {"stock-factories.txt"}},
 #endif
 };
 
@@ -77,13 +93,28 @@ std::vector<std::string> ExportedFactories(vt::host::Host &host, const Library &
   std::vector<std::string> names;
   std::set<std::string> seen;
   for (const char *list : library.factoryLists) {
+    // A small variant's own list is exported whole.
+    const std::string name = list;
+    const bool whole = name == "tidewane-factories.txt" || name == "atonwick-factories.txt";
     std::ifstream in(std::string(VT_SOURCE_DIR) + "/variants/exports/" + list);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line[0] != '#' && !kEngineMade.count(line) && host.gameSymbol(line.c_str()) &&
-          seen.insert(line).second)
-        names.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#' || kEngineMade.count(line)) continue;
+      if (!host.gameSymbol(line.c_str())) {
+        if (whole) ADD_FAILURE() << line << " is not exported";
+        continue;
+      }
+      if (seen.insert(line).second) names.push_back(line);
+    }
   }
   return names;
+}
+
+// The first entity of a class in the level, or null.
+edict_t *FirstOfClass(vt::host::Host &host, const char *classname) {
+  for (int i = 1; i < host.globals().max_entities; ++i)
+    if (host.edict(i)->private_data && std::string(host.string(host.edict(i)->v.classname)) == classname)
+      return host.edict(i);
+  return nullptr;
 }
 
 std::string Text(const Vector &v) {
@@ -119,7 +150,9 @@ class LevelFixture : public Base {
   void SetUp() override {
     ASSERT_TRUE(game_->loaded) << game_->error;
     // Each library's host is kept for the process; the one this test drives
-    // takes the engine's calls.
+    // takes the engine's calls, its console and messages included.
+    console.install(host.engine());
+    messages.install(host.engine());
     host.makeCurrent();
     // What the game writes (its node graph report) goes to a folder of its own.
     ASSERT_TRUE(host.files.setRoot(folder_.path()));
@@ -401,6 +434,293 @@ TEST_F(StockLevelTest, ALinkThroughAClosedDoorIsBuiltAndBoundAfterALoad) {
   EXPECT_NE(alerts.find("**Graph Pointers Set!\n"), std::string::npos) << alerts;
   EXPECT_EQ(alerts.find("**Could not find model"), std::string::npos) << alerts;
 }
+
+// A level of one small variant's library.
+class VariantLevelTest : public LevelFixture<::testing::Test> {
+ protected:
+  explicit VariantLevelTest(const Library &library) : LevelFixture(library) {}
+  // The first player's edict once he joined the level `map`.
+  edict_t *JoinedPlayer(const std::vector<vt::host::MapEntity> &map) {
+    host.startLevel("joined", map);
+    std::string reject;
+    if (!host.connectClient(1, "ann", &reject)) {
+      ADD_FAILURE() << reject;
+      return nullptr;
+    }
+    Frames(2);
+    return host.edict(1);
+  }
+};
+
+class StockVariantTest : public VariantLevelTest {
+ protected:
+  StockVariantTest() : VariantLevelTest(kStockLibrary) {}
+};
+
+const std::vector<vt::host::MapEntity> kStartOnly = {{{{"classname", "worldspawn"}}},
+                                                     {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}}};
+constexpr int kSuitBit = 1 << 31;
+
+// The stock single player finds his suit in the level.
+TEST_F(StockVariantTest, ASinglePlayerSpawnsWithoutTheSuit) {
+  edict_t *player = JoinedPlayer(kStartOnly);
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->v.weapons & kSuitBit, 0);
+}
+
+// The speed at which a momentary wheel let go of turns back, for its
+// "returnspeed" key: Atonwick caps it at 45.
+float ReturnSpeed(vt::host::Host &host, const char *returnSpeed) {
+  host.brushModels["*wheel"] = {Vector(-8, -8, 0), Vector(8, 8, 16)};
+  host.startLevel("wheel", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "momentary_rot_button"},
+                              {"model", "*wheel"},
+                              {"spawnflags", "16"},
+                              {"distance", "90"},
+                              {"speed", "50"},
+                              {"returnspeed", returnSpeed}}}});
+  edict_t *wheel = FirstOfClass(host, "momentary_rot_button");
+  if (!wheel) return -1;
+  // Turned for a step, then let go: it stops, and at its next think returns.
+  host.game().DispatchUse(wheel, host.edict(0));
+  for (int i = 0; i < 5 && wheel->v.avelocity.y >= 0; ++i) host.runFrame(0.1f);
+  return -wheel->v.avelocity.y;
+}
+
+TEST_F(StockVariantTest, AMomentaryWheelReturnsAtItsOwnSpeed) { EXPECT_FLOAT_EQ(ReturnSpeed(host, "100"), 100); }
+
+#ifdef VT_LIBRARY_DS_AMD64
+class DosselLevelTest : public VariantLevelTest {
+ protected:
+  DosselLevelTest() : VariantLevelTest(kDossel) {}
+};
+
+// Dossel's single player wears the suit from his spawn on.
+TEST_F(DosselLevelTest, ASinglePlayerSpawnsInTheSuit) {
+  edict_t *player = JoinedPlayer(kStartOnly);
+  ASSERT_NE(player, nullptr);
+  EXPECT_NE(player->v.weapons & kSuitBit, 0);
+}
+
+class AtonwickLevelTest : public VariantLevelTest {
+ protected:
+  AtonwickLevelTest() : VariantLevelTest(kAtonwick) {}
+};
+
+// Roy's health variables sit between the Nihilanth's zap and the scientist's
+// health, both where they are registered and where the skill data is read.
+TEST_F(AtonwickLevelTest, ReadsRoysHealthInItsPlaceAmongTheSkillValues) {
+  const std::vector<std::string> &order = console.registrationOrder();
+  const auto zap = std::find(order.begin(), order.end(), "sk_nihilanth_zap3");
+  ASSERT_LE(zap + 5, order.end());
+  EXPECT_EQ(std::vector<std::string>(zap + 1, zap + 5),
+            (std::vector<std::string>{"sk_roy_health1", "sk_roy_health2", "sk_roy_health3", "sk_scientist_health1"}));
+
+  // Three zeros at skill 2: the skill refresh names them in the record's order.
+  const std::vector<std::string> zeroed = {"sk_nihilanth_zap2", "sk_roy_health2", "sk_scientist_health2"};
+  std::vector<std::string> kept;
+  for (const std::string &name : zeroed) kept.push_back(console.find(name)->string);
+  const std::string skill = console.find("skill")->string;
+  console.set("skill", "2");
+  for (const std::string &name : zeroed) console.set(name, "0");
+  size_t seen = host.alerts().size();
+  host.startLevel("roy", {{{{"classname", "worldspawn"}}}});
+  const std::string alerts = AlertsSince(seen);
+  size_t at = 0;
+  for (const std::string &name : zeroed) {
+    at = alerts.find("Got a zero for " + name, at);
+    EXPECT_NE(at, std::string::npos) << name << " in " << alerts;
+  }
+
+  console.set("sk_roy_health2", "75");
+  host.endLevel();
+  host.clearLevel();
+  host.startLevel("roy", {{{{"classname", "worldspawn"}}}, {{{"classname", "monster_roy"}, {"origin", "0 0 1"}}}});
+  edict_t *roy = FirstOfClass(host, "monster_roy");
+  ASSERT_NE(roy, nullptr);
+  EXPECT_EQ(roy->v.health, 75);
+  console.set("skill", skill);
+  for (size_t i = 0; i < zeroed.size(); ++i) console.set(zeroed[i], kept[i]);
+}
+
+TEST_F(AtonwickLevelTest, AMomentaryWheelReturnsAt45AtMost) {
+  EXPECT_FLOAT_EQ(ReturnSpeed(host, "100"), 45);
+  host.endLevel();
+  host.clearLevel();
+  EXPECT_FLOAT_EQ(ReturnSpeed(host, "10"), 10);
+}
+
+class TidewaneLevelTest : public VariantLevelTest {
+ protected:
+  TidewaneLevelTest() : VariantLevelTest(kTidewane) {}
+
+  // The player of a level with the given entities besides his start.
+  edict_t *PlayerAmong(std::vector<vt::host::MapEntity> entities) {
+    entities.insert(entities.begin(), kStartOnly.begin(), kStartOnly.end());
+    return JoinedPlayer(entities);
+  }
+  void Touch(edict_t *item, edict_t *player) { host.game().DispatchTouch(item, player); }
+};
+
+// A vest gives 60 and a helmet 40, up to 100; a full or suitless player
+// leaves them lying; the pick-up names the item.
+TEST_F(TidewaneLevelTest, ArmourPickUpsGiveTheirArmourUpTo100) {
+  struct Case {
+    const char *item;
+    bool suit;
+    float before, after;
+    bool taken;
+  };
+  const Case cases[] = {{"item_armorvest", true, 95, 100, true}, {"item_armorvest", true, 0, 60, true},
+                        {"item_helmet", true, 0, 40, true},      {"item_helmet", true, 100, 100, false},
+                        {"item_armorvest", false, 0, 0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " at " + std::to_string(c.before));
+    edict_t *player = PlayerAmong({{{{"classname", c.item}, {"origin", "300 300 1"}}}});
+    ASSERT_NE(player, nullptr);
+    if (c.suit) player->v.weapons |= kSuitBit;
+    player->v.armorvalue = c.before;
+    messages.clear();
+    edict_t *item = FirstOfClass(host, c.item);
+    ASSERT_NE(item, nullptr);
+    Touch(item, player);
+    EXPECT_EQ(player->v.armorvalue, c.after);
+    const std::vector<vt::host::DecodedMessage> pickups = messages.decodedNamed("ItemPickup");
+    ASSERT_EQ(pickups.size(), c.taken ? 1u : 0u);
+    if (c.taken) EXPECT_EQ(pickups[0].fields.at(0).text, c.item);
+    host.runFrame(0.1f);  // a taken item goes at the frame's end
+    EXPECT_EQ(FirstOfClass(host, c.item) != nullptr, !c.taken);
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
+// The give-everything cheat hands out the vest and the helmet for the battery.
+TEST_F(TidewaneLevelTest, TheCheatGivesVestAndHelmet) {
+  const std::string cheats = console.find("sv_cheats")->string;
+  console.set("sv_cheats", "1");
+  edict_t *player = PlayerAmong({});
+  ASSERT_NE(player, nullptr);
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  cmd.impulse = 101;
+  host.runCommand(1, cmd);
+  Frames(2);
+  EXPECT_EQ(player->v.armorvalue, 100);
+  console.set("sv_cheats", cheats);
+}
+
+// Used by a relay or a button's chain, the trigger freezes the player in the
+// first client slot; the next use lets him go.
+TEST_F(TidewaneLevelTest, TheFreezeTriggerTogglesThePlayer) {
+  edict_t *player = PlayerAmong({{{{"classname", "trigger_playerfreeze"}, {"targetname", "freeze"}}},
+                                 {{{"classname", "trigger_relay"}, {"targetname", "go"}, {"target", "freeze"}}}});
+  ASSERT_NE(player, nullptr);
+  edict_t *relay = FirstOfClass(host, "trigger_relay");
+  ASSERT_NE(relay, nullptr);
+  constexpr int kFrozen = 0x1000;
+  host.game().DispatchUse(relay, host.edict(0));
+  EXPECT_NE(player->v.flags & kFrozen, 0);
+  host.game().DispatchUse(relay, host.edict(0));
+  EXPECT_EQ(player->v.flags & kFrozen, 0);
+}
+
+// A ball's shock kills a soldier beside it: at once without a delay; after
+// the delay only with spawn flag 2; and a ball with spawn flag 1 is gone
+// with its sprite and lightning once its flare has played.
+TEST_F(TidewaneLevelTest, TheWarpBallShocksAtOnceOrAfterItsDelay) {
+  host.spriteFrames["sprites/XFlare1.spr"] = 20;
+  struct Case {
+    const char *delay, *flags;
+    int deadAtUse, deadLater;  // 1 dead, 0 alive
+  };
+  const Case cases[] = {{"0", "0", 1, 1}, {"0.5", "2", 0, 1}, {"0.5", "0", 0, 0}, {"0", "1", 1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("delay ") + c.delay + ", flags " + c.flags);
+    host.startLevel("warp", {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "env_warpball"},
+                               {"targetname", "ball"},
+                               {"origin", "0 0 40"},
+                               {"damage_delay", c.delay},
+                               {"spawnflags", c.flags}}},
+                             {{{"classname", "monster_headcrab"}, {"origin", "16 0 1"}}}});
+    edict_t *ball = FirstOfClass(host, "env_warpball");
+    edict_t *crab = FirstOfClass(host, "monster_headcrab");
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(crab, nullptr);
+    host.game().DispatchUse(ball, host.edict(0));
+    EXPECT_EQ(crab->v.health <= 0, c.deadAtUse == 1);
+    Frames(10);
+    EXPECT_EQ(crab->v.health <= 0, c.deadLater == 1);
+    Frames(20);
+    const bool once = std::string(c.flags) == "1";
+    EXPECT_EQ(FirstOfClass(host, "env_warpball") == nullptr, once);
+    EXPECT_EQ(FirstOfClass(host, "env_sprite") == nullptr, once);
+    EXPECT_EQ(FirstOfClass(host, "env_beam") == nullptr, once);
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
+// A dead Roy lies in his pose; a pose outside his table is reported.
+TEST_F(AtonwickLevelTest, ADeadRoyLiesInHisPose) {
+  vt::host::StudioModelDesc model;
+  model.name = "roy.mdl";
+  for (const char *label : {"idle", "lying_on_back", "lying_on_side", "lying_on_stomach"}) {
+    vt::host::StudioSequence sequence;
+    sequence.label = label;
+    model.sequences.push_back(sequence);
+  }
+  host.addStudioModel("models/roy.mdl", model);
+  for (const char *pose : {"1", "3", "-1"}) {
+    const size_t seen = host.alerts().size();
+    host.startLevel("corpse", {{{{"classname", "worldspawn"}}},
+                               {{{"classname", "monster_roy_dead"}, {"origin", "0 0 1"}, {"pose", pose}}}});
+    const bool bad = std::string(pose) != "1";
+    EXPECT_EQ(AlertsSince(seen).find("Dead roy with bad pose") != std::string::npos, bad) << pose;
+    edict_t *corpse = FirstOfClass(host, "monster_roy_dead");
+    ASSERT_NE(corpse, nullptr);
+    if (!bad) {
+      EXPECT_EQ(corpse->v.sequence, 2) << "lying on his side";
+    }
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
+// A ball saved while playing and loaded into another level's clock finds its
+// last step far behind: the step it takes is at most a second's, not the
+// whole gap, so the flare plays on instead of ending at once.
+TEST_F(TidewaneLevelTest, AWarpBallInAnotherClockPlaysOn) {
+  host.spriteFrames["sprites/XFlare1.spr"] = 20;
+  host.startLevel("warp", {{{{"classname", "worldspawn"}}}, {{{"classname", "env_warpball"}, {"origin", "0 0 40"}}}});
+  edict_t *ball = FirstOfClass(host, "env_warpball");
+  ASSERT_NE(ball, nullptr);
+  host.game().DispatchUse(ball, host.edict(0));
+  host.runFrame(0.1f);
+  host.globals().time += 500;
+  host.runFrame(0.1f);
+  EXPECT_NE(ball->v.modelindex, 0) << "the flare ended at the clock's jump";
+  EXPECT_LE(ball->v.frame, 12);
+}
+
+// The Dodevovuv is a scientist with twice his health and a voice of his own.
+TEST_F(TidewaneLevelTest, TheDodevovuvHasTwiceTheScientistsHealthAndHisOwnVoice) {
+  host.startLevel("staff", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "monster_scientist"}, {"origin", "0 0 1"}}},
+                            {{{"classname", "monster_dodevovuv"}, {"origin", "200 0 1"}}}});
+  edict_t *scientist = FirstOfClass(host, "monster_scientist");
+  edict_t *dodevovuv = FirstOfClass(host, "monster_dodevovuv");
+  ASSERT_NE(scientist, nullptr);
+  ASSERT_NE(dodevovuv, nullptr);
+  EXPECT_GT(scientist->v.health, 0);
+  EXPECT_EQ(dodevovuv->v.health, 2 * scientist->v.health);
+  EXPECT_TRUE(host.isPrecachedSound("dodevovuv/ro_pain8.wav"));
+  EXPECT_TRUE(host.isPrecachedSound("scientist/sci_pain5.wav"));
+}
+
+#endif  // VT_LIBRARY_DS_AMD64
 
 }  // namespace
 

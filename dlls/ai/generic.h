@@ -1,0 +1,30 @@
+#pragma once
+// The plain monster for scripted scenes, declared here because a library
+// gives some of its functions versions of its own.
+#include "basemonster.h"
+
+class CGenericMonster : public CBaseMonster {
+ public:
+  void Spawn() override { SpawnWithModel(STRING(pev->model)); }
+  void Precache() override { g_engfuncs.precache_model(STRING(pev->model)); }
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CLASS_PLAYER_ALLY; }
+  void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
+  void PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation, int concurrent,
+                            CBaseEntity *listener) override;
+  void MonsterThink() override;
+  void SetYawSpeed() override { pev->yaw_speed = 90; }
+  int ISoundMask() override { return 0; }
+
+  // Whether and where its head turns (a library's own; still in the stock one).
+  void SetUpHead();
+  void IdleHeadTurn(const Vector &point);
+  float m_talkTime;
+  EHANDLE m_hTalkTarget;
+  float m_flIdealYaw;
+  float m_flCurrentYaw;
+
+ protected:
+  void SpawnWithModel(const char *model);
+};

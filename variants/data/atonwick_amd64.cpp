@@ -1,0 +1,19 @@
+// atonwick_amd64: the stock game with Atonwick's Roy.
+#include "game.h"
+#include "library_data.h"
+#include "roy.h"
+
+cvar_t sv_game_build_commit = {"sv_game_build_commit", "4b65631-dirty", 0, 0, nullptr};
+cvar_t sv_game_build_branch = {"sv_game_build_branch", "atonwick", 0, 0, nullptr};
+
+namespace {
+
+const CvarDefinition kRoyHealth[] = {{"sk_roy_health1", "0", 0}, {"sk_roy_health2", "0", 0}, {"sk_roy_health3", "0", 0}};
+const CvarInsertion kInsertions[] = {{"sk_nihilanth_zap3", kRoyHealth, 3}};
+const SkillInsertion kSkillValues[] = {{"sk_nihilanth_zap", "sk_roy_health", &gRoyHealth}};
+
+}  // namespace
+
+extern const GameLibraryData g_LibraryData = {
+    "atonwick_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, "Veltane", "VT Teamplay",
+    kSkillValues, 1};
