@@ -587,7 +587,9 @@ TEST_F(TidewaneLevelTest, ArmourPickUpsGiveTheirArmourUpTo100) {
     EXPECT_EQ(player->v.armorvalue, c.after);
     const std::vector<vt::host::DecodedMessage> pickups = messages.decodedNamed("ItemPickup");
     ASSERT_EQ(pickups.size(), c.taken ? 1u : 0u);
-    if (c.taken) EXPECT_EQ(pickups[0].fields.at(0).text, c.item);
+    if (c.taken) {
+      EXPECT_EQ(pickups[0].fields.at(0).text, c.item);
+    }
     host.runFrame(0.1f);  // a taken item goes at the frame's end
     EXPECT_EQ(FirstOfClass(host, c.item) != nullptr, !c.taken);
     host.disconnectClient(1);
