@@ -67,11 +67,13 @@ void CRoy::AlertSound() {
 void CRoy::PainSound() {
   if (gpGlobals->time < m_painTime) return;
   m_painTime = gpGlobals->time + RANDOM_FLOAT(0.5f, 0.75f);
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(kRoyPainSounds), 1, ATTN_NORM, 0, GetVoicePitch());
+  const char *sound = RandomSound(kRoyPainSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, sound, 1, ATTN_NORM, 0, GetVoicePitch());
 }
 
 void CRoy::DeathSound() {
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(kRoyDeathSounds), 1, ATTN_NORM, 0, GetVoicePitch());
+  const char *sound = RandomSound(kRoyDeathSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, sound, 1, ATTN_NORM, 0, GetVoicePitch());
 }
 
 void CRoy::DeclineFollowing() { PlaySentence("RO_POK", 2, 1, ATTN_NORM); }

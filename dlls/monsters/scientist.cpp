@@ -217,7 +217,8 @@ void CScientist::Precache() {
 
 void CScientist::TalkInit() {
   CTalkMonster::TalkInit();
-  std::copy(Voice().groups, Voice().groups + SG_COUNT, m_szGroup);
+  const ScientistVoice &voice = Voice();
+  std::copy(voice.groups, voice.groups + SG_COUNT, m_szGroup);
   const int head = SciHead(pev->body);
   if (head >= 0) m_voicePitch = kHeadPitch[head];
 }
@@ -244,7 +245,8 @@ void CScientist::Scream() {
   if (!FOkToSpeak()) return;
   Talk(10);
   m_hTalkTarget = m_hEnemy;
-  SciSay(*this, Voice().scream, RANDOM_FLOAT(3, 6), ATTN_NORM);
+  const ScientistVoice &voice = Voice();
+  SciSay(*this, voice.scream, RANDOM_FLOAT(3, 6), ATTN_NORM);
 }
 
 void CScientist::PainSound() {
