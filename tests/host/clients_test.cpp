@@ -2,6 +2,10 @@
 // level start with the game mode into the globals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "clients.h"
@@ -46,11 +50,11 @@ namespace {
 // The stock library loaded into a host of its own, with a console and the
 // user messages, initialised as an engine starts a game.
 struct StockGameHost {
-  StockGameHost() {
+  explicit StockGameHost(const std::string &library = VT_SM_LIBRARY) {
     console.install(host.engine());
     messages.install(host.engine());
     std::string error;
-    loaded = host.loadGame(VT_SM_LIBRARY, &error);
+    loaded = host.loadGame(library, &error);
     EXPECT_TRUE(loaded) << error;
     if (loaded) host.game().GameDLLInit();
   }
@@ -63,7 +67,13 @@ struct StockGameHost {
 }  // namespace
 
 TEST(LevelStart, GameModeIntoGlobalsThenActivate) {
-  StockGameHost g;
+  // A copy of its own: the game registers its user messages once per load,
+  // and other cases of the program may keep the library loaded.
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path() / ("vt_sm_copy_" + std::to_string(getpid()) + ".so");
+  std::filesystem::copy_file(VT_SM_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
+  StockGameHost g(copy.string());
+  std::filesystem::remove(copy);
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   vt::host::Console &console = g.console;
