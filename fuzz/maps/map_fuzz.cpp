@@ -227,7 +227,7 @@ void Frames(Fuzzed &f, Bytes &in, int count) {
 }
 
 void EndLevel(Fuzzed &f) {
-  const std::vector<vt::host::WorldBox> room = f.host.worldBoxes;
+  const vt::host::WorldBoxes room = f.host.worldBoxes;
   f.host.forgetLevel();
   f.host.worldBoxes = room;
   f.host.clearAlerts();
