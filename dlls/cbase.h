@@ -459,6 +459,8 @@ class CFiringGuard {
 // whether the firing may go ahead.
 constexpr int kMaxImmediateFirings = 256;
 bool UTIL_AllowImmediateFiring(const CBaseEntity *entity);
+// Starts the count of a new frame (the engine's frame hook calls it).
+void UTIL_NewFiringFrame();
 
 // The centre of a brush entity's bounds.
 inline Vector VecBModelOrigin(entvars_t *pevBModel) { return pevBModel->absmin + pevBModel->size * 0.5f; }

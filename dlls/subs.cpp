@@ -48,8 +48,7 @@ LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)
 namespace {
 int g_firingDepth = 0;
 bool g_firingAlerted = false;  // within the current outermost firing
-float g_immediateFrame = -1;   // the time of the frame counted below
-int g_immediateFirings = 0;
+int g_immediateFirings = 0;  // in the current frame
 bool g_immediateAlerted = false;
 
 const char *NameOf(const CBaseEntity *entity) { return entity ? STRING(entity->pev->targetname) : ""; }
@@ -69,12 +68,12 @@ CFiringGuard::~CFiringGuard() {
   if (--g_firingDepth == 0) g_firingAlerted = false;
 }
 
+void UTIL_NewFiringFrame() {
+  g_immediateFirings = 0;
+  g_immediateAlerted = false;
+}
+
 bool UTIL_AllowImmediateFiring(const CBaseEntity *entity) {
-  if (gpGlobals->time != g_immediateFrame) {
-    g_immediateFrame = gpGlobals->time;
-    g_immediateFirings = 0;
-    g_immediateAlerted = false;
-  }
   if (++g_immediateFirings <= kMaxImmediateFirings) return true;
   if (!g_immediateAlerted) {
     g_immediateAlerted = true;
