@@ -49,6 +49,7 @@ namespace {
 int g_firingDepth = 0;
 bool g_firingAlerted = false;  // within the current outermost firing
 int g_immediateFirings = 0;  // in the current frame
+float g_immediateTime = -1;  // the time they were counted at
 bool g_immediateAlerted = false;
 
 const char *NameOf(const CBaseEntity *entity) { return entity ? STRING(entity->pev->targetname) : ""; }
@@ -74,6 +75,11 @@ void UTIL_NewFiringFrame() {
 }
 
 bool UTIL_AllowImmediateFiring(const CBaseEntity *entity) {
+  // A new time is a new frame too, where thinks run without the frame hook.
+  if (gpGlobals->time != g_immediateTime) {
+    g_immediateTime = gpGlobals->time;
+    UTIL_NewFiringFrame();
+  }
   if (++g_immediateFirings <= kMaxImmediateFirings) return true;
   if (!g_immediateAlerted) {
     g_immediateAlerted = true;
