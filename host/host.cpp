@@ -407,7 +407,6 @@ bool Host::attachLinkedGame(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::s
 }
 
 bool Host::handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error) {
-  give_ = give;
   give(&engine_, &globals_);
   give_ = give;
   int version = INTERFACE_VERSION;
