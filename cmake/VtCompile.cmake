@@ -32,3 +32,11 @@ target_compile_definitions(vt_game_flags INTERFACE VT_GAME_CODE=1)
 # Link settings of a game library: every symbol resolved inside it, and calls
 # between its own functions bound to its own definitions.
 set(VT_GAME_LINK_OPTIONS -Wl,--no-undefined -Wl,-Bsymbolic)
+# In the fuzz tree the sanitizers' and the coverage counters' runtime lives in
+# the fuzz target that loads the library, not in the library. Clang emits a
+# class's tables in every unit that defines its first virtual function, the
+# stock line's weak one and a layer's strong one alike (GCC only beside the
+# strong one); the tables name the function, so either copy is the same.
+if(VT_FUZZ)
+  set(VT_GAME_LINK_OPTIONS -Wl,-Bsymbolic -Wl,--allow-multiple-definition)
+endif()

@@ -141,10 +141,30 @@ class EHANDLE {
   operator CBaseEntity *() const;
   CBaseEntity *operator=(CBaseEntity *entity);
   CBaseEntity *operator->() const;
+  // The slot it was set to, whether or not that entity still lives there.
+  edict_t *Slot() const { return m_pent; }
 
  private:
   edict_t *m_pent;
   int m_serialnumber;
+};
+
+// A handle that answers as the class it was set with: what a map can remove is
+// held by one of these, so its removal reads as null rather than freed memory.
+// Saved as a handle (ftHandle); it holds an EHANDLE and nothing else.
+template <class T>
+class THandle {
+ public:
+  operator T *() const { return static_cast<T *>(static_cast<CBaseEntity *>(handle_)); }
+  T *operator->() const { return *this; }
+  T *operator=(T *entity) {
+    handle_ = entity;
+    return entity;
+  }
+  edict_t *Get() const { return handle_.Get(); }
+
+ private:
+  EHANDLE handle_;
 };
 
 typedef void (CBaseEntity::*BASEPTR)();
@@ -413,6 +433,34 @@ float DamagePushForce(float damage, float volume);
 // Uses every entity named `targetName` that is not being removed.
 void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
                  float value);
+
+// Held around every step by which one entity passes a firing on to another (a
+// target fired, a use handed on, a value asked of a named entity). A map whose
+// entities fire or name each other in a ring would nest such steps until the
+// stack ends: a step nested deeper than kMaxDepth is refused, with one alert
+// naming the entity for each outermost firing.
+class CFiringGuard {
+ public:
+  static constexpr int kMaxDepth = 64;
+  CFiringGuard(const CBaseEntity *entity, const char *what);
+  ~CFiringGuard();
+  CFiringGuard(const CFiringGuard &) = delete;
+  CFiringGuard &operator=(const CFiringGuard &) = delete;
+  bool Refused() const { return refused_; }
+
+ private:
+  bool refused_;
+};
+
+// Counts a firing that an entity's think hands on (a delayed firing, a
+// multi_manager's run). A ring of them made and come due within one frame
+// would run on until the entities run out: past kMaxImmediateFirings in one
+// frame the firing is refused, with one alert naming the entity. Answers
+// whether the firing may go ahead.
+constexpr int kMaxImmediateFirings = 256;
+bool UTIL_AllowImmediateFiring(const CBaseEntity *entity);
+// Starts the count of a new frame (the engine's frame hook calls it).
+void UTIL_NewFiringFrame();
 
 // The centre of a brush entity's bounds.
 inline Vector VecBModelOrigin(entvars_t *pevBModel) { return pevBModel->absmin + pevBModel->size * 0.5f; }

@@ -114,7 +114,7 @@ void EntvarsKeyvalue(entvars_t *pev, KeyValueData *kvd) {
       }
       case ftTime:
       case ftFloat: {
-        const float f = static_cast<float>(std::atof(kvd->szValue));
+        const float f = UTIL_TextToFloat(kvd->szValue);
         std::memcpy(target, &f, sizeof(f));
         break;
       }

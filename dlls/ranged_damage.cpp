@@ -253,12 +253,14 @@ void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector directi
   for (unsigned long shot = 0; shot < shots; ++shot) {
     // Two draws a side make the pattern denser at its centre; it is kept round.
     float x, y;
+    int draws = 0;
     do {
       x = RANDOM_FLOAT(-0.5f, 0.5f);
       x += RANDOM_FLOAT(-0.5f, 0.5f);
       y = RANDOM_FLOAT(-0.5f, 0.5f);
       y += RANDOM_FLOAT(-0.5f, 0.5f);
-    } while (x * x + y * y > 1);
+    } while (x * x + y * y > 1 && ++draws < kMaxRandomRedraws);
+    if (x * x + y * y > 1) x = y = 0;
     const Vector aim = direction + volley.right * (x * spread.x) + volley.up * (y * spread.y);
     const Vector end = source + aim * distance;
     TraceResult tr = TraceShot(this, source, end);

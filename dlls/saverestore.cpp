@@ -9,6 +9,7 @@
 // against its buffer: a broken field is reported and skipped, never followed.
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "util.h"
@@ -623,6 +624,21 @@ void CRestore::ReadEntities(char *out, const TYPEDESCRIPTION &field, const char 
 void CRestore::ReadScalars(char *out, const TYPEDESCRIPTION &field, const char *data) {
   const size_t bytes = static_cast<size_t>(field.fieldSize) * kFieldSizes[field.fieldType].file;
   std::memcpy(out, data, bytes);
+  // A number kept in a save is a delay, a count, a speed or an angle to the
+  // code that reads it: one that is not finite reads as 0, as from a map.
+  if (field.fieldType == ftFloat || field.fieldType == ftTime || field.fieldType == ftVector ||
+      field.fieldType == ftPosition) {
+    bool alerted = false;
+    for (size_t at = 0; at + sizeof(float) <= bytes; at += sizeof(float)) {
+      float value;
+      std::memcpy(&value, out + at, sizeof(value));
+      if (std::isfinite(value)) continue;
+      if (!alerted) UTIL_FiniteOr0(value, UTIL_VarArgs("Restore: field %s", field.fieldName));
+      alerted = true;
+      value = 0;
+      std::memcpy(out + at, &value, sizeof(value));
+    }
+  }
   if (field.fieldType == ftTime) {
     for (int i = 0; i < field.fieldSize; ++i) {
       float value;

@@ -1,5 +1,6 @@
 // Firing targets by name, delayed firing and kill targets, and the point
 // entities that only mark a place.
+#include <cmath>
 #include <cstdlib>
 
 #include "util.h"
@@ -44,9 +45,55 @@ LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)
 
 // --- firing by name ---------------------------------------------------------------
 
+namespace {
+int g_firingDepth = 0;
+bool g_firingAlerted = false;  // within the current outermost firing
+int g_immediateFirings = 0;  // in the current frame
+float g_immediateTime = -1;  // the time they were counted at
+bool g_immediateAlerted = false;
+
+const char *NameOf(const CBaseEntity *entity) { return entity ? STRING(entity->pev->targetname) : ""; }
+const char *ClassOf(const CBaseEntity *entity) { return entity ? STRING(entity->pev->classname) : "(none)"; }
+}  // namespace
+
+CFiringGuard::CFiringGuard(const CBaseEntity *entity, const char *what) : refused_(g_firingDepth >= kMaxDepth) {
+  ++g_firingDepth;
+  if (refused_ && !g_firingAlerted) {
+    g_firingAlerted = true;
+    ALERT(at_error, "%s \"%s\": %s nested more than %d deep, stopped (do its targets fire it again?)\n",
+          ClassOf(entity), NameOf(entity), what, kMaxDepth);
+  }
+}
+
+CFiringGuard::~CFiringGuard() {
+  if (--g_firingDepth == 0) g_firingAlerted = false;
+}
+
+void UTIL_NewFiringFrame() {
+  g_immediateFirings = 0;
+  g_immediateAlerted = false;
+}
+
+bool UTIL_AllowImmediateFiring(const CBaseEntity *entity) {
+  // A new time is a new frame too, where thinks run without the frame hook.
+  if (gpGlobals->time != g_immediateTime) {
+    g_immediateTime = gpGlobals->time;
+    UTIL_NewFiringFrame();
+  }
+  if (++g_immediateFirings <= kMaxImmediateFirings) return true;
+  if (!g_immediateAlerted) {
+    g_immediateAlerted = true;
+    ALERT(at_error, "%s \"%s\": more than %d firings came due in one frame, the rest dropped\n", ClassOf(entity),
+          NameOf(entity), kMaxImmediateFirings);
+  }
+  return false;
+}
+
 VT_REPLACEABLE void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
                  float value) {
   if (!targetName) return;
+  CFiringGuard guard(caller, "firing");
+  if (guard.Refused()) return;
   ALERT(at_aiconsole, "Firing: (%s)\n", targetName);
   edict_t *found = nullptr;
   for (;;) {
@@ -87,7 +134,7 @@ LINK_ENTITY_TO_CLASS(DelayedUse, CBaseDelay)
 
 void CBaseDelay::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "delay")) {
-    m_flDelay = static_cast<float>(std::atof(kvd->szValue));
+    m_flDelay = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "killtarget")) {
     m_iszKillTarget = ALLOC_STRING(kvd->szValue);
@@ -110,7 +157,9 @@ void DelayFiring(CBaseDelay *from, CBaseEntity *activator, USE_TYPE type) {
     return;
   }
   temp->pev->classname = MAKE_STRING("DelayedUse");
-  temp->pev->nextthink = gpGlobals->time + from->m_flDelay;
+  // A negative delay fires at once: a think time at or before the level's
+  // start would never come, and the entity would be kept for good.
+  temp->pev->nextthink = gpGlobals->time + std::fmax(from->m_flDelay, 0.0f);
   temp->SetThink(&CBaseDelay::DelayThink);
   temp->pev->button = static_cast<int>(type);  // the value is not kept
   temp->m_iszKillTarget = from->m_iszKillTarget;
@@ -146,7 +195,7 @@ VT_REPLACEABLE void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE 
 
 VT_REPLACEABLE void CBaseDelay::DelayThink() {
   CBaseEntity *activator = pev->owner ? CBaseEntity::Instance(pev->owner) : nullptr;
-  SUB_UseTargets(activator, static_cast<USE_TYPE>(pev->button), 0);
+  if (UTIL_AllowImmediateFiring(this)) SUB_UseTargets(activator, static_cast<USE_TYPE>(pev->button), 0);
   g_engfuncs.remove_entity(edict());
 }
 

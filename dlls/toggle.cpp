@@ -80,7 +80,7 @@ constexpr int kNormalPitch = 100;
 void CBaseToggle::KeyValue(KeyValueData *kvd) {
   for (const FloatKey &key : kFloatKeys) {
     if (FStrEq(kvd->szKeyName, key.name)) {
-      this->*key.member = static_cast<float>(std::atof(kvd->szValue));
+      this->*key.member = UTIL_TextToFloat(kvd->szValue);
       kvd->fHandled = 1;
       return;
     }

@@ -41,6 +41,9 @@ void UTIL_SetOrigin(entvars_t *pev, const Vector &origin);
 void UTIL_Remove(CBaseEntity *entity);
 // Runs the precache of a class through a throw-away entity.
 void UTIL_PrecacheOther(const char *className);
+// Whether the engine alone makes entities of the class: the world and the
+// players. One made by name would start the level over under a running one.
+bool UTIL_EngineMakesClass(const char *className);
 
 // Log lines and formatting. Each result lives in the function's own buffer
 // until its next call; longer output is cut to fit.
@@ -59,6 +62,17 @@ void UTIL_StringToIntArray(int *out, int count, const char *text);
 // A decimal integer held to the int range (a map may hold any digits).
 int UTIL_TextToInt(const char *text);
 short UTIL_TextToShort(const char *text);
+// A decimal number as a float (what strtod reads at the start of the text). A
+// value that is not finite (a "nan", an "inf", a number past the float range)
+// reads as 0, with one alert: a delay, count, speed or angle taken from a map
+// must be a number every later sum and loop can work with.
+float UTIL_TextToFloat(const char *text);
+// How often a random draw is redrawn until it fits before the last draw is
+// taken as it is (or a fixed fallback): a scripted or degenerate random source,
+// or a place where the sum cannot come out as asked, must not hang the loop.
+constexpr int kMaxRandomRedraws = 32;
+// The same for a number already read (one kept in a save).
+float UTIL_FiniteOr0(float value, const char *what);
 // Copies as much of text as fits into out (size bytes, at least 1), always
 // terminated; appending does the same after what out already holds. Both
 // answer the length out holds then.

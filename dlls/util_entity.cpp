@@ -1,5 +1,6 @@
 // Entity helpers, log lines, formatting and string parsers.
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,10 @@ void UTIL_Remove(CBaseEntity *entity) {
   entity->UpdateOnRemove();
   entity->pev->flags |= FL_KILLME;
   entity->pev->targetname = 0;
+}
+
+bool UTIL_EngineMakesClass(const char *className) {
+  return std::strcmp(className, "worldspawn") == 0 || std::strcmp(className, "player") == 0;
 }
 
 void UTIL_PrecacheOther(const char *className) {
@@ -72,6 +77,19 @@ short UTIL_TextToShort(const char *text) {
   if (v > SHRT_MAX) return SHRT_MAX;
   if (v < SHRT_MIN) return SHRT_MIN;
   return static_cast<short>(v);
+}
+
+float UTIL_TextToFloat(const char *text) {
+  const float value = static_cast<float>(std::strtod(text, nullptr));
+  if (std::isfinite(value)) return value;
+  ALERT(at_warning, "The number \"%.32s\" is not finite: read as 0\n", text);
+  return 0;
+}
+
+float UTIL_FiniteOr0(float value, const char *what) {
+  if (std::isfinite(value)) return value;
+  ALERT(at_warning, "%s is not finite: read as 0\n", what);
+  return 0;
 }
 
 size_t UTIL_CopyText(char *out, size_t size, const char *text) {
@@ -131,7 +149,7 @@ void UTIL_StringToVector(float *out, const char *text) {
   CopyForParsing(buffer, text);
   char *p = buffer;
   for (int j = 0; j < 3; ++j) {
-    out[j] = p ? static_cast<float>(std::atof(p)) : 0.0f;
+    out[j] = p ? UTIL_TextToFloat(p) : 0.0f;
     if (p) p = NextNumber(p);
   }
 }

@@ -263,6 +263,27 @@ Host::~Host() {
 }
 
 Host *Host::current() { return gCurrent; }
+
+void Host::forgetLevel() {
+  for (int slot = 1; slot <= config_.max_clients; ++slot)
+    if (clientConnected(slot)) disconnectClient(slot);
+  endLevel();
+  clearLevel();
+  worldBoxes.clear();
+  brushModels.clear();
+  levelChange = {};
+  endedSections.clear();
+}
+
+void Host::addClosedRoom(float half, float height) {
+  worldBoxes.push_back({Vector(-half, -half, -64), Vector(half, half, 0)});
+  worldBoxes.push_back({Vector(-half, -half, height), Vector(half, half, height + 64)});
+  worldBoxes.push_back({Vector(-half - 64, -half, 0), Vector(-half, half, height)});
+  worldBoxes.push_back({Vector(half, -half, 0), Vector(half + 64, half, height)});
+  worldBoxes.push_back({Vector(-half, -half - 64, 0), Vector(half, -half, height)});
+  worldBoxes.push_back({Vector(-half, half, 0), Vector(half, half + 64, height)});
+}
+
 void Host::makeCurrent() {
   gCurrent = this;
   if (give_) give_(&engine_, &globals_);

@@ -142,6 +142,13 @@ class Host {
 
   // The world that traces and point contents see, besides the brush entities.
   WorldBoxes worldBoxes;
+  // Leaves the host as a new one finds it: every client disconnected, the
+  // level ended and cleared, no world, brush models, level change or ended
+  // section (a test's next case starts from here).
+  void forgetLevel();
+  // Adds the floor (top at z 0), the ceiling and the four walls of a closed
+  // room `half` units each way from the origin and `height` high, 64 thick.
+  void addClosedRoom(float half, float height);
   // The entities by place and kind, as last linked (and at every frame's start), where their boxes and absolute
   // boxes reach: traces and touches look only near them. Off, every trace, contents query, movement world and
   // trigger touch tests every box, entity and slot (the same answers).

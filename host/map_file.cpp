@@ -6,6 +6,12 @@
 
 namespace vt::host {
 
+bool IsBrushClass(const std::string &classname) {
+  for (const char *prefix : {"func_", "trigger_", "momentary_"})
+    if (classname.rfind(prefix, 0) == 0) return true;
+  return classname == "button_target" || classname == "env_bubbles" || classname == "game_zone_player";
+}
+
 std::string MapEntity::classname() const {
   for (const auto &[key, value] : keys)
     if (key == "classname") return value;

@@ -22,6 +22,10 @@ struct MapEntity {
   std::string classname() const;
 };
 
+// Whether a class is drawn by the level's brushes (it takes a "*N" model)
+// rather than by a model of its own.
+bool IsBrushClass(const std::string &classname);
+
 // Parses map text. False with *error (naming the line) on malformed input.
 bool ParseMap(const std::string &text, std::vector<MapEntity> *entities, std::string *error);
 bool LoadMapFile(const std::string &path, std::vector<MapEntity> *entities, std::string *error);

@@ -64,7 +64,10 @@ void CMonsterMaker::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(kvd->szKeyName, "m_imaxlivechildren")) {
     m_iMaxLiveChildren = UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "monstertype")) {
-    m_iszMonsterClassname = ALLOC_STRING(kvd->szValue);
+    if (UTIL_EngineMakesClass(kvd->szValue))
+      ALERT(at_error, "monstermaker \"%s\" cannot make \"%s\"\n", STRING(pev->targetname), kvd->szValue);
+    else
+      m_iszMonsterClassname = ALLOC_STRING(kvd->szValue);
   } else {
     CBaseMonster::KeyValue(kvd);
     return;

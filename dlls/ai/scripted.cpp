@@ -70,9 +70,9 @@ void CCineMonster::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(kvd->szKeyName, "m_iFinishSchedule")) {
     m_iFinishSchedule = UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "m_flRepeat")) {
-    m_flRepeat = static_cast<float>(atof(kvd->szValue));
+    m_flRepeat = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "m_flRadius")) {
-    m_flRadius = static_cast<float>(atof(kvd->szValue));
+    m_flRadius = UTIL_TextToFloat(kvd->szValue);
   } else {
     CBaseMonster::KeyValue(kvd);
     return;
@@ -551,14 +551,14 @@ void CScriptedSentence::KeyValue(KeyValueData *kvd) {
   }
   for (const NumberKey &k : kNumberKeys) {
     if (FStrEq(kvd->szKeyName, k.key)) {
-      this->*k.field = static_cast<float>(atof(kvd->szValue));
+      this->*k.field = UTIL_TextToFloat(kvd->szValue);
       return;
     }
   }
   if (FStrEq(kvd->szKeyName, "attenuation")) {
     pev->impulse = UTIL_TextToInt(kvd->szValue);  // converted at spawn
   } else if (FStrEq(kvd->szKeyName, "volume")) {
-    m_flVolume = static_cast<float>(atof(kvd->szValue)) * 0.1f;
+    m_flVolume = UTIL_TextToFloat(kvd->szValue) * 0.1f;
   } else {
     kvd->fHandled = 0;
     CBaseToggle::KeyValue(kvd);

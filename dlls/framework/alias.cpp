@@ -3,6 +3,8 @@
 // consistent set of values.
 #include "alias.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,8 +112,10 @@ void CMultiAlias::KeyValue(KeyValueData *kvd) {
     return;
   }
   m_iszTargets[m_cTargets] = StrippedName(kvd->szKeyName);
-  m_iValues[m_cTargets] = std::atoi(kvd->szValue);
-  m_iTotalValue += m_iValues[m_cTargets];
+  // The sum of the weights is held to what an int holds.
+  m_iValues[m_cTargets] = UTIL_TextToInt(kvd->szValue);
+  const long long total = static_cast<long long>(m_iTotalValue) + m_iValues[m_cTargets];
+  m_iTotalValue = static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
   ++m_cTargets;
   kvd->fHandled = 1;
 }
@@ -132,7 +136,7 @@ CBaseEntity *CMultiAlias::FollowAlias(CBaseEntity *start) {
     for (int i = 0; i < m_cTargets; ++i) take(i);
   } else if (m_iMode == 1) {
     if (m_iTotalValue <= 0) return nullptr;
-    int r = std::rand() % m_iTotalValue + 1;
+    long long r = std::rand() % m_iTotalValue + 1;
     for (int i = 0; i < m_cTargets; ++i) {
       r -= m_iValues[i];
       if (r <= 0) {

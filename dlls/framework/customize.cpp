@@ -103,7 +103,7 @@ void CEnvCustomize::KeyValue(KeyValueData *kvd) {
   for (const auto &key : kKeys) {
     if (!FStrEq(kvd->szKeyName, key.key)) continue;
     if (key.whole) this->*key.whole = UTIL_TextToInt(kvd->szValue);
-    if (key.number) this->*key.number = static_cast<float>(std::atof(kvd->szValue));
+    if (key.number) this->*key.number = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }

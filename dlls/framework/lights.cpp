@@ -90,7 +90,7 @@ void CLight::KeyValue(KeyValueData *kvd) {
     }
   }
   if (FStrEq(kvd->szKeyName, "pitch")) {
-    pev->angles.x = static_cast<float>(std::atof(kvd->szValue));
+    pev->angles.x = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "pattern")) {
     m_iszPattern = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "firetarget")) {

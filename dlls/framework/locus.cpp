@@ -131,7 +131,7 @@ bool TakeMemberKey(T *entity, KeyValueData *kvd, const MemberKey<T> (&keys)[N]) 
     if (!FStrEq(kvd->szKeyName, key.name)) continue;
     if (key.text) entity->*key.text = ALLOC_STRING(kvd->szValue);
     if (key.whole) entity->*key.whole = UTIL_TextToInt(kvd->szValue);
-    if (key.number) entity->*key.number = static_cast<float>(std::atof(kvd->szValue));
+    if (key.number) entity->*key.number = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return true;
   }
@@ -148,7 +148,7 @@ void UTIL_StringToRandomVector(float *out, const char *text) {
   const char *p = buffer;
   for (int i = 0; i < 3; ++i) out[i] = 0;
   for (int i = 0; i < 3 && p; ++i) {
-    out[i] = static_cast<float>(std::atof(p));
+    out[i] = UTIL_TextToFloat(p);
     p = std::strchr(p, ' ');
     if (p) ++p;
   }
@@ -167,7 +167,8 @@ Vector CalcLocusVector(CBaseEntity *asker, CBaseEntity *locus, const char *text,
   if (IsLiteral(text)) {
     UTIL_StringToRandomVector(&value.x, text);
   } else if (CBaseEntity *calc = LocusEntity(text, locus)) {
-    value = (calc->*calculate)(locus);
+    CFiringGuard guard(calc, what);
+    if (!guard.Refused()) value = (calc->*calculate)(locus);
   } else {
     ALERT(at_error, "%s \"%s\" has bad or missing %s value \"%s\"\n", STRING(asker->pev->classname),
           STRING(asker->pev->targetname), what, text);
@@ -186,8 +187,11 @@ Vector CalcLocus_Velocity(CBaseEntity *asker, CBaseEntity *locus, const char *te
 }
 
 float CalcLocus_Ratio(CBaseEntity *locus, const char *text) {
-  if (IsLiteral(text)) return static_cast<float>(std::atof(text));
-  if (CBaseEntity *calc = LocusEntity(text, locus)) return calc->CalcRatio(locus);
+  if (IsLiteral(text)) return UTIL_TextToFloat(text);
+  if (CBaseEntity *calc = LocusEntity(text, locus)) {
+    CFiringGuard guard(calc, "calc_ratio");
+    return guard.Refused() ? 0 : calc->CalcRatio(locus);
+  }
   ALERT(at_error, "Bad or missing calc_ratio entity \"%s\"\n", text);
   return 0;
 }

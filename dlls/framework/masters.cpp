@@ -61,9 +61,9 @@ IMPLEMENT_SAVERESTORE(CEnvState, CPointEntity)
 
 void CEnvState::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "turnontime")) {
-    m_fTurnOnTime = static_cast<float>(std::atof(kvd->szValue));
+    m_fTurnOnTime = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "turnofftime")) {
-    m_fTurnOffTime = static_cast<float>(std::atof(kvd->szValue));
+    m_fTurnOffTime = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "master")) {
     m_sMaster = ALLOC_STRING(kvd->szValue);
   } else {

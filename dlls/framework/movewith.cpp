@@ -314,11 +314,35 @@ int ApplyDesiredSettings(CBaseEntity *entity) {
 
 // --- the family ------------------------------------------------------------------
 
+namespace {
+
+// Whether `parent` is `child` or already moves with it (at any remove): such
+// a link would make a ring that every move of the family walks for good.
+bool MakesARing(const CBaseEntity *child, const CBaseEntity *parent) {
+  int steps = gpGlobals->max_entities;
+  for (const CBaseEntity *above = parent; above && steps-- > 0; above = above->m_pMoveWith)
+    if (above == child) return true;
+  return steps <= 0;
+}
+
+bool RefuseRing(const CBaseEntity *child, const CBaseEntity *parent) {
+  if (!MakesARing(child, parent)) return false;
+  ALERT(at_error, "%s \"%s\" cannot move with \"%s\": that one moves with it\n", STRING(child->pev->classname),
+        STRING(child->pev->targetname), STRING(parent->pev->targetname));
+  return true;
+}
+
+}  // namespace
+
 void CBaseEntity::InitMoveWith() {
   if (FStringNull(m_MoveWith)) return;
   m_pMoveWith = UTIL_FindEntityByTargetname(nullptr, STRING(m_MoveWith));
   if (!m_pMoveWith) {
     ALERT(at_console, "Missing movewith entity %s\n", STRING(m_MoveWith));
+    return;
+  }
+  if (RefuseRing(this, m_pMoveWith)) {
+    m_pMoveWith = nullptr;
     return;
   }
   for (CBaseEntity *child = m_pMoveWith->m_pChildMoveWith; child; child = child->m_pSiblingMoveWith)
@@ -444,6 +468,7 @@ void CInfoMoveWith::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   }
   for (CBaseEntity *child = parent->m_pChildMoveWith; child; child = child->m_pSiblingMoveWith)
     if (child == this) return;
+  if (RefuseRing(this, parent)) return;
   m_pMoveWith = parent;
   m_pSiblingMoveWith = parent->m_pChildMoveWith;
   parent->m_pChildMoveWith = this;

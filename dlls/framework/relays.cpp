@@ -326,9 +326,9 @@ void CMultiManager::KeyValue(KeyValueData *kvd) {
   const char *key = kvd->szKeyName;
   kvd->fHandled = 1;
   if (FStrEq(key, "wait")) {
-    m_flWait = static_cast<float>(std::atof(kvd->szValue));
+    m_flWait = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(key, "maxwait")) {
-    m_flMaxWait = static_cast<float>(std::atof(kvd->szValue));
+    m_flMaxWait = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(key, "master")) {
     m_sMaster = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(key, "m_iszThreadName")) {
@@ -349,7 +349,7 @@ void CMultiManager::KeyValue(KeyValueData *kvd) {
     char name[128];
     UTIL_StripToken(key, name, sizeof(name));
     m_iTargetName[m_cTargets] = ALLOC_STRING(name);
-    m_flTargetDelay[m_cTargets] = static_cast<float>(std::atof(kvd->szValue));
+    m_flTargetDelay[m_cTargets] = UTIL_TextToFloat(kvd->szValue);
     ++m_cTargets;
   } else {
     // Counted for the warning at spawn, never stored.
@@ -494,6 +494,10 @@ void CMultiManager::StartRun(CBaseEntity *activator, USE_TYPE type, bool nested)
 }
 
 void CMultiManager::ManagerThink() {
+  if (!UTIL_AllowImmediateFiring(this)) {
+    if (IsClone()) UTIL_Remove(this);
+    return;
+  }
   const int wasInUse = m_fInUse;
   m_fInUse = 1;
   if (m_iMode == MODE_TIME)

@@ -1,6 +1,7 @@
 // Target firing of the framework: use-type prefixes, an activator named in
 // parentheses, references, kill targets as uses of their own, and queued
 // alias changes applied when a firing is complete; masters through states.
+#include <cmath>
 #include <cstring>
 
 #include "alias.h"
@@ -63,6 +64,8 @@ void UseEach(const char *name, const char *text, CBaseEntity *first, CBaseEntity
 
 void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (!targetName || type == USE_NOT) return;
+  CFiringGuard guard(caller, "firing");
+  if (guard.Refused()) return;
   const char *text = targetName;
   if (text[0] == '-') {
     ++text;
@@ -110,7 +113,7 @@ void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float val
       return;
     }
     temp->pev->classname = MAKE_STRING("DelayedUse");
-    temp->SetNextThink(m_flDelay);
+    temp->SetNextThink(std::fmax(m_flDelay, 0.0f));  // a think at or before the start never comes
     temp->SetThink(&CBaseDelay::DelayThink);
     temp->pev->button = static_cast<int>(type);  // the value is not carried
     temp->m_iszKillTarget = m_iszKillTarget;
@@ -127,7 +130,7 @@ void CBaseDelay::SUB_UseTargets(CBaseEntity *activator, USE_TYPE type, float val
 }
 
 void CBaseDelay::DelayThink() {
-  SUB_UseTargets(m_hActivator, static_cast<USE_TYPE>(pev->button), 0);
+  if (UTIL_AllowImmediateFiring(this)) SUB_UseTargets(m_hActivator, static_cast<USE_TYPE>(pev->button), 0);
   g_engfuncs.remove_entity(edict());
 }
 

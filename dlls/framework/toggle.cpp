@@ -53,8 +53,10 @@ void ThinkInDesiredPass(CBaseToggle *mover, BASEPTR think) {
 void MoveNow(CBaseToggle *mover, const MoveKind &kind) {
   const Vector target = Destination(mover, kind);
   const Vector &place = mover->pev->*kind.place;
-  if (target == place) return ThinkInDesiredPass(mover, kind.doneNow);
   const float speed = mover->*kind.speed;
+  // A negative speed arrives at once, as in the stock line: moving at it
+  // would head away with an arrival time already past.
+  if (target == place || speed < 0) return ThinkInDesiredPass(mover, kind.doneNow);
   if (speed == 0) {
     kind.setRate(mover, Vector(0, 0, 0));
     mover->DontThink();

@@ -37,9 +37,9 @@ void CBaseTrigger::MultiTouch(CBaseEntity *other) {
 // "damagetype" adds to the bits already given; "cangib" always or never gibs.
 void CBaseTrigger::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "damage")) {
-    pev->dmg = static_cast<float>(std::atof(kvd->szValue));
+    pev->dmg = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "count")) {
-    m_cTriggersLeft = UTIL_WholeNumber(static_cast<float>(std::atof(kvd->szValue)));
+    m_cTriggersLeft = UTIL_WholeNumber(UTIL_TextToFloat(kvd->szValue));
   } else if (FStrEq(kvd->szKeyName, "damagetype")) {
     m_bitsDamageInflict |= UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "cangib")) {

@@ -15,16 +15,27 @@ constexpr int kMaxMemberName = 79;
 // References nest (an alias standing for a group member standing for an
 // alias ...); a chain this deep is a loop.
 constexpr int kMaxReferenceDepth = 32;
+// Same-named aliases that refer back to their own name branch at every level:
+// one outermost lookup follows at most this many references in all.
+constexpr int kMaxReferenceVisits = 1024;
 
 int gReferenceDepth = 0;
+int gReferenceVisits = 0;  // within the current outermost lookup
+bool gReferenceAlerted = false;
 
 // Counts one level of reference resolution while alive.
 class ReferenceLevel {
  public:
-  explicit ReferenceLevel(const char *name) : entered_(gReferenceDepth < kMaxReferenceDepth) {
+  explicit ReferenceLevel(const char *name) : entered_(false) {
+    if (gReferenceDepth == 0) {
+      gReferenceVisits = 0;
+      gReferenceAlerted = false;
+    }
+    entered_ = gReferenceDepth < kMaxReferenceDepth && ++gReferenceVisits <= kMaxReferenceVisits;
     if (entered_) {
       ++gReferenceDepth;
-    } else {
+    } else if (!gReferenceAlerted) {
+      gReferenceAlerted = true;
       ALERT(at_error, "Reference \"%s\" nests too deep: the aliases refer to each other\n", name);
     }
   }

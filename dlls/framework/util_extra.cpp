@@ -41,7 +41,8 @@ void UTIL_MuzzleLight(const Vector &origin, float radius, unsigned char red, uns
 }
 
 float UTIL_AngleDistance(float next, float cur) {
-  float delta = next - cur;
+  // Reduced first: adding 360 to a huge difference leaves it as it was.
+  float delta = std::fmod(next - cur, 360.0f);
   while (delta < -180) delta += 360;
   while (delta > 180) delta -= 360;
   return delta;

@@ -82,7 +82,7 @@ IMPLEMENT_SAVERESTORE(CStateWatcher, CBaseToggle)
 
 void CStateWatcher::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "m_fLogic")) {
-    m_fLogic = UTIL_WholeNumber(static_cast<float>(std::atof(kvd->szValue)));
+    m_fLogic = UTIL_WholeNumber(UTIL_TextToFloat(kvd->szValue));
     kvd->fHandled = 1;
     return;
   }

@@ -69,7 +69,7 @@ void CFlockingFlyerFlock::KeyValue(KeyValueData *kvd) {
     m_cFlockSize = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "flFlockRadius")) {
-    m_flFlockRadius = static_cast<float>(atof(kvd->szValue));
+    m_flFlockRadius = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else {
     kvd->fHandled = 0;

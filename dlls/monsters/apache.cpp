@@ -376,6 +376,7 @@ void CApache::FireRocket() {
   }
   CBaseEntity *rocket = CBaseEntity::Create("hvr_rocket", start, pev->angles, edict());
   if (!rocket) return;
+  static_cast<CGrenade *>(rocket)->KeepLauncher();
   UTIL_TempSmoke(MSG_PVS, start, g_sModelIndexSmoke, 20, 12);
   rocket->pev->velocity = pev->velocity + forward * 100;
   --m_iRockets;
@@ -399,7 +400,7 @@ void CApache::TraceAttack(entvars_t *attacker, float damage, Vector, TraceResult
   if (tr->hit_group == HITGROUP_ARMOUR && (damage_bits & kArmourProofBits)) return;
   if (damage > kApacheHeavyHit || tr->hit_group == HITGROUP_HEAD || tr->hit_group == HITGROUP_CHEST) {
     AddMultiDamage(attacker, this, damage, damage_bits);
-    m_iDoSmokePuff = static_cast<int>(3 + damage / 5.0f);
+    m_iDoSmokePuff = UTIL_WholeNumber(3 + damage / 5.0f);
   } else {
     UTIL_Ricochet(tr->end_position, 2.0f);
   }

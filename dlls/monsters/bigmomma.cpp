@@ -114,9 +114,9 @@ IMPLEMENT_SAVERESTORE(CInfoBM, CPointEntity)
 void CInfoBM::KeyValue(KeyValueData *kvd) {
   const char *key = kvd->szKeyName;
   if (FStrEq(key, "radius")) {
-    pev->scale = static_cast<float>(std::atof(kvd->szValue));
+    pev->scale = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(key, "reachdelay")) {
-    pev->speed = static_cast<float>(std::atof(kvd->szValue));
+    pev->speed = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(key, "reachtarget")) {
     pev->message = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(key, "reachsequence")) {

@@ -896,12 +896,14 @@ void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
     grunt->SetActivity(ACT_GLIDE);
     grunt->m_vecLastPosition = tr.end_position;
 
-    CBeam *rope = CBeam::BeamCreate("sprites/rope.spr", 10);
-    rope->PointEntInit(pev->origin + Vector(0, 0, 112), grunt->entindex());
-    rope->SetFlags(kRopeSolid);
-    rope->SetColor(255, 255, 255);
-    rope->SetThink(&CBaseEntity::SUB_Remove);
-    rope->pev->nextthink = gpGlobals->time - kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f;
+    // No rope when the entities have run out; the soldier still comes down.
+    if (CBeam *rope = CBeam::BeamCreate("sprites/rope.spr", 10)) {
+      rope->PointEntInit(pev->origin + Vector(0, 0, 112), grunt->entindex());
+      rope->SetFlags(kRopeSolid);
+      rope->SetColor(255, 255, 255);
+      rope->SetThink(&CBaseEntity::SUB_Remove);
+      rope->pev->nextthink = gpGlobals->time - kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f;
+    }
   }
   UTIL_Remove(this);
 }

@@ -388,13 +388,14 @@ void CHoundeye::RunSpecialAttack() {
   MakeIdealYaw(m_vecEnemyLKP);
   ChangeYaw(pev->yaw_speed);
   float life = (255 - pev->frame) / (pev->framerate * m_flFrameRate);
-  if (life < 0.1f) life = 0.1f;
+  if (!(life >= 0.1f)) life = 0.1f;  // also a frame rate of 0 (an endless or no life)
+  if (life > 25) life = 25;             // what a byte carries below
   const Vector centre = pev->origin + Vector(0, 0, 16);
   g_engfuncs.message_begin(MSG_PAS, SVC_TEMPENTITY, &pev->origin.x, nullptr);
   g_engfuncs.write_byte(TE_IMPLOSION);
   WriteCoords(centre);
   g_engfuncs.write_byte(static_cast<int>(50 * life + 100));
-  g_engfuncs.write_byte(static_cast<int>(pev->frame / 25));
+  g_engfuncs.write_byte(UTIL_WholeNumber(pev->frame / 25));
   g_engfuncs.write_byte(static_cast<int>(life * 10));
   g_engfuncs.message_end();
   if (!m_fSequenceFinished) return;

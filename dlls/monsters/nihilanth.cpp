@@ -691,11 +691,12 @@ void CNihilanth::DyingBeam() {
   const Vector up = gpGlobals->up;
   const int attachment = RANDOM_LONG(1, 4);
   Vector direction;
+  int draws = 0;
   do {
     direction.x = RANDOM_FLOAT(-1, 1);
     direction.y = RANDOM_FLOAT(-1, 1);
     direction.z = RANDOM_FLOAT(-1, 1);
-  } while (DotProduct(direction, direction) > 1);
+  } while (DotProduct(direction, direction) > 1 && ++draws < kMaxRandomRedraws);
   switch (RANDOM_LONG(1, 4)) {
     case 1:
       direction.z = std::fabs(direction.z) * 0.5f;

@@ -327,12 +327,14 @@ CBaseMonster *COsprey::MakeGrunt(const Vector &at) {
     grunt->pev->velocity = Vector(0, 0, RANDOM_FLOAT(-196, -128));
     grunt->SetActivity(ACT_GLIDE);
 
-    CBeam *rope = CBeam::BeamCreate("sprites/rope.spr", 10);
-    rope->PointEntInit(at + Vector(0, 0, 112), grunt->entindex());
-    rope->SetFlags(kOspreyRopeSolid);
-    rope->SetColor(255, 255, 255);
-    rope->SetThink(&CBaseEntity::SUB_Remove);
-    rope->pev->nextthink = gpGlobals->time - kOspreyRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f;
+    // No rope when the entities have run out; the soldier still comes down.
+    if (CBeam *rope = CBeam::BeamCreate("sprites/rope.spr", 10)) {
+      rope->PointEntInit(at + Vector(0, 0, 112), grunt->entindex());
+      rope->SetFlags(kOspreyRopeSolid);
+      rope->SetColor(255, 255, 255);
+      rope->SetThink(&CBaseEntity::SUB_Remove);
+      rope->pev->nextthink = gpGlobals->time - kOspreyRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f;
+    }
 
     grunt->m_vecLastPosition = m_vecOrigin[i];
     m_hGrunt[i] = grunt;

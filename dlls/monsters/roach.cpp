@@ -187,12 +187,16 @@ void CRoach::PickNewDest(int mode) {
     m_movementGoal = RouteClassify(WAYPOINT_LOCATION);
     return;
   }
-  Vector destination;
+  // The walk is measured as drawn: far from the origin the sum with the
+  // place may round the walk away.
+  Vector walk;
+  int draws = 0;
   do {
     const Vector direction{RANDOM_FLOAT(-1, 1), RANDOM_FLOAT(-1, 1), 0};
     const float distance = 256 + RANDOM_LONG(0, 255);
-    destination = pev->origin + direction * distance;
-  } while ((destination - pev->origin).Length2D() < kLeastWander);
+    walk = direction * distance;
+  } while (walk.Length2D() < kLeastWander && ++draws < kMaxRandomRedraws);
+  const Vector destination = pev->origin + walk;
   m_Route[0].vecLocation = Vector(destination.x, destination.y, pev->origin.z);
   m_Route[0].iType = WAYPOINT_LOCATION;
   m_movementGoal = RouteClassify(WAYPOINT_LOCATION);

@@ -144,7 +144,7 @@ int CTentacle::Level(float dz) {
 
 void CTentacle::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "sweeparc")) {
-    m_flMaxYaw = static_cast<float>(std::atof(kvd->szValue)) / 2.0f;
+    m_flMaxYaw = UTIL_TextToFloat(kvd->szValue) / 2.0f;
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "sound")) {
     m_iTapSound = UTIL_TextToInt(kvd->szValue);

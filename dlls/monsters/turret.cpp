@@ -97,7 +97,7 @@ void CBaseTurret::KeyValue(KeyValueData *kvd) {
   };
   static const char *const kIgnored[] = {"style", "height", "value1", "value2", "value3"};
   if (FStrEq(kvd->szKeyName, "maxsleep")) {
-    m_flMaxWait = static_cast<float>(std::atof(kvd->szValue));
+    m_flMaxWait = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }

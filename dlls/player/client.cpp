@@ -373,6 +373,7 @@ void PlayerPostThink(edict_t *e) {
 }
 
 void StartFrame() {
+  UTIL_NewFiringFrame();
   FrameRulesThink();
   if (g_fGameOver) return;
   gpGlobals->teamplay = g_engfuncs.cvar_float("mp_teamplay");

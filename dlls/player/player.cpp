@@ -261,12 +261,9 @@ void CBasePlayer::SetPrefsFromUserinfo(char *infobuffer) {
 // Another player or a second world spawned on top of the giver would break
 // the level, and an empty name names nothing; any other class is handed out.
 void CBasePlayer::GiveNamedItem(const char *className) {
-  static const char *const kRefused[] = {"player", "worldspawn", ""};
-  for (const char *refused : kRefused) {
-    if (std::strcmp(className, refused) == 0) {
-      ClientPrint(pev, HUD_PRINTCONSOLE, UTIL_VarArgs("Can't give \"%s\"\n", refused));
-      return;
-    }
+  if (!className[0] || UTIL_EngineMakesClass(className)) {
+    ClientPrint(pev, HUD_PRINTCONSOLE, UTIL_VarArgs("Can't give \"%s\"\n", className));
+    return;
   }
 
   edict_t *e = g_engfuncs.create_named_entity(ALLOC_STRING(className));

@@ -110,16 +110,16 @@ void CRevertSaved::KeyValue(KeyValueData *kvd) {
   } kFloats[] = {{"messagetime", &CRevertSaved::m_messageTime}, {"loadtime", &CRevertSaved::m_loadTime}};
   kvd->fHandled = 1;
   if (FStrEq(kvd->szKeyName, "duration")) {
-    pev->dmg_take = static_cast<float>(std::atof(kvd->szValue));
+    pev->dmg_take = UTIL_TextToFloat(kvd->szValue);
     return;
   }
   if (FStrEq(kvd->szKeyName, "holdtime")) {
-    pev->dmg_save = static_cast<float>(std::atof(kvd->szValue));
+    pev->dmg_save = UTIL_TextToFloat(kvd->szValue);
     return;
   }
   for (const auto &entry : kFloats)
     if (FStrEq(kvd->szKeyName, entry.key)) {
-      this->*entry.member = static_cast<float>(std::atof(kvd->szValue));
+      this->*entry.member = UTIL_TextToFloat(kvd->szValue);
       return;
     }
   kvd->fHandled = 0;

@@ -135,9 +135,12 @@ const char *COM_Parse(const char *data) {
   return data;
 }
 
+// A comment ends the line: what follows it is on the next line.
 int COM_TokenWaiting(const char *text) {
-  for (const char *p = text; p && *p && *p != '\n'; ++p)
+  for (const char *p = text; p && *p && *p != '\n'; ++p) {
+    if (p[0] == '/' && p[1] == '/') return 0;
     if (!std::isspace(static_cast<unsigned char>(*p))) return 1;
+  }
   return 0;
 }
 

@@ -478,8 +478,10 @@ void CVeltaneMultiplay::SendMOTDToClient(edict_t *client) {
 void CVeltaneMultiplay::PlayerKilled(CBasePlayer *victim, entvars_t *killer, entvars_t *inflictor) {
   CBaseEntity *killing = CBaseEntity::Instance(killer ? ENT(killer) : INDEXENT(0));
   if (!killer && killing) killer = killing->pev;
+  // A class can be told to answer as a player: only a player is one here.
+  const bool killedByPlayer = killing && killing->Classify() == CLASS_PLAYER && killing->IsPlayer();
   CBasePlayer *killingPlayer = nullptr;
-  if (killing && killing->Classify() == CLASS_PLAYER) {
+  if (killedByPlayer) {
     killingPlayer = static_cast<CBasePlayer *>(killing);
   } else if (killing && killing->Classify() == CLASS_VEHICLE) {
     if (CBasePlayer *driver = VehicleDriver(killing)) {
@@ -502,8 +504,7 @@ void CVeltaneMultiplay::PlayerKilled(CBasePlayer *victim, entvars_t *killer, ent
   }
 
   SendScoreInfo(victim, nullptr, victim->entindex());
-  if (killing && killing->Classify() == CLASS_PLAYER) {
-    CBasePlayer *scorer = static_cast<CBasePlayer *>(killing);
+  if (CBasePlayer *scorer = killingPlayer) {
     SendScoreInfo(scorer, nullptr, scorer->entindex());
     scorer->m_flNextSprayTime = gpGlobals->time;
   }

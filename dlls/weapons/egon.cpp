@@ -271,19 +271,24 @@ void CEgon::CreateEffect() {
   const int shooter = m_pPlayer->entindex();
 
   m_pMainBeam = CBeam::BeamCreate("sprites/xbeam1.spr", 40);
+  m_pNoiseBeam = CBeam::BeamCreate("sprites/xbeam1.spr", 55);
+  m_pFlare = CSprite::SpriteCreate("sprites/XSpark1.spr", pev->origin, 0);
+  // All three or none: with the entities run out the beam is not drawn.
+  if (!m_pMainBeam || !m_pNoiseBeam || !m_pFlare) {
+    DestroyEffect();
+    return;
+  }
   m_pMainBeam->PointEntInit(pev->origin, shooter);
   m_pMainBeam->SetFlags(kEgonBeamSine);
   m_pMainBeam->SetEndAttachment(1);
   MarkEgonEffect(m_pMainBeam, SF_BEAM_TEMPORARY, m_pPlayer);
 
-  m_pNoiseBeam = CBeam::BeamCreate("sprites/xbeam1.spr", 55);
   m_pNoiseBeam->PointEntInit(pev->origin, shooter);
   m_pNoiseBeam->SetScrollRate(25);
   m_pNoiseBeam->SetBrightness(100);
   m_pNoiseBeam->SetEndAttachment(1);
   MarkEgonEffect(m_pNoiseBeam, SF_BEAM_TEMPORARY, m_pPlayer);
 
-  m_pFlare = CSprite::SpriteCreate("sprites/XSpark1.spr", pev->origin, 0);
   m_pFlare->pev->scale = 1;
   m_pFlare->pev->rendermode = kRenderGlow;
   m_pFlare->pev->renderamt = 255;
@@ -299,6 +304,7 @@ void CEgon::CreateEffect() {
 
 void CEgon::UpdateEffect(const Vector &start, const Vector &end, float timeBlend) {
   if (!m_pMainBeam) CreateEffect();
+  if (!m_pMainBeam) return;
 
   m_pMainBeam->SetStartPos(end);
   m_pMainBeam->SetBrightness(static_cast<int>(255 - timeBlend * 180));

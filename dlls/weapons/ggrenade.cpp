@@ -33,6 +33,7 @@ void Launch(CGrenade *grenade, entvars_t *pevOwner, const Vector &start, const V
   grenade->pev->velocity = velocity;
   grenade->pev->angles = UTIL_VecToAngles(velocity);
   grenade->pev->owner = pevOwner ? ENT(pevOwner) : nullptr;
+  grenade->KeepLauncher();
 }
 
 }  // namespace
@@ -47,6 +48,11 @@ void CGrenade::Spawn() {
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   pev->dmg = 100;
   m_fDangerSoundPosted = 0;
+}
+
+edict_t *CGrenade::LiveLauncher() {
+  if (pev->owner && pev->owner == m_hLaunchedBy.Slot() && !m_hLaunchedBy.Get()) pev->owner = nullptr;
+  return pev->owner;
 }
 
 void CGrenade::Explode(Vector, Vector) {
@@ -71,7 +77,7 @@ void CGrenade::Explode(TraceResult *tr, int bitsDamageType) {
   CSoundEnt::InsertSound(AISOUND_COMBAT, pev->origin, kBlastHeard, 3);
 
   // The thrower can be hurt by his own grenade.
-  entvars_t *thrower = pev->owner ? VARS(pev->owner) : nullptr;
+  entvars_t *thrower = LiveLauncher() ? VARS(pev->owner) : nullptr;
   pev->owner = nullptr;
   RadiusDamage(pev, thrower, pev->dmg, CLASS_NONE, bitsDamageType);
 
@@ -256,6 +262,7 @@ CGrenade *CGrenade::ShootSatchelCharge(entvars_t *pevOwner, Vector start, Vector
   pev->velocity = velocity;
   pev->angles = Vector(0, 0, 0);
   pev->owner = pevOwner ? ENT(pevOwner) : nullptr;
+  grenade->KeepLauncher();
   grenade->SetThink(&CBaseEntity::SUB_DoNothing);
   grenade->SetUse(&CGrenade::DetonateUse);
   grenade->SetTouch(&CGrenade::SlideTouch);

@@ -7,10 +7,23 @@
 class CGrenade : public CBaseMonster {
  public:
   int m_fDangerSoundPosted;  // a resting grenade has warned the monsters around it
+  // Who launched it, as pev->owner named him then: a newcomer in a departed
+  // launcher's slot is not credited with what it does. Not saved: a restored
+  // save names the owner itself.
+  EHANDLE m_hLaunchedBy;
 
   enum SATCHELCODE { SATCHEL_DETONATE = 0, SATCHEL_RELEASE };
 
   void Spawn() override;
+  int Restore(CRestore &restore) override {
+    const int status = CBaseMonster::Restore(restore);
+    KeepLauncher();
+    return status;
+  }
+  // Takes pev->owner as the launcher; every maker calls it once the owner is set.
+  void KeepLauncher() { m_hLaunchedBy.Set(pev->owner); }
+  // The owner, unless he is the launcher's slot with someone else in it now.
+  edict_t *LiveLauncher();
   void Killed(entvars_t *attacker, int gib) override;
   int BloodColor() override { return DONT_BLEED; }
   virtual void Explode(TraceResult *tr, int bitsDamageType);

@@ -285,6 +285,7 @@ CRpgRocket *CRpgRocket::CreateRpgRocket(const Vector &origin, const Vector &angl
   rocket->m_hLauncher = launcher;
   if (launcher) ++launcher->m_cActiveRockets;
   rocket->pev->owner = owner ? owner->edict() : nullptr;
+  rocket->KeepLauncher();
   return rocket;
 }
 

@@ -255,9 +255,9 @@ IMPLEMENT_SAVERESTORE(CFuncRotating, CBaseEntity)
 void CFuncRotating::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
   if (FStrEq(kvd->szKeyName, "fanfriction")) {
-    m_flFanFriction = static_cast<float>(std::atof(kvd->szValue)) / 100;
+    m_flFanFriction = UTIL_TextToFloat(kvd->szValue) / 100;
   } else if (FStrEq(kvd->szKeyName, "Volume")) {
-    m_flVolume = static_cast<float>(std::atof(kvd->szValue)) / 10;
+    m_flVolume = UTIL_TextToFloat(kvd->szValue) / 10;
     m_flVolume = std::fmax(std::fmin(m_flVolume, 1.0f), 0.0f);
   } else if (FStrEq(kvd->szKeyName, "spawnorigin")) {
     Vector origin;
@@ -433,10 +433,10 @@ IMPLEMENT_SAVERESTORE(CPendulum, CBaseEntity)
 
 void CPendulum::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "distance")) {
-    m_distance = static_cast<float>(std::atof(kvd->szValue));
+    m_distance = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "damp")) {
-    m_damp = static_cast<float>(std::atof(kvd->szValue)) * 0.001f;
+    m_damp = UTIL_TextToFloat(kvd->szValue) * 0.001f;
     kvd->fHandled = 1;
   } else {
     kvd->fHandled = 0;

@@ -336,7 +336,7 @@ IMPLEMENT_SAVERESTORE(CMomentaryRotButton, CBaseToggle)
 
 void CMomentaryRotButton::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "returnspeed")) {
-    m_returnSpeed = ReturnSpeedFromKey(static_cast<float>(std::atof(kvd->szValue)));
+    m_returnSpeed = ReturnSpeedFromKey(UTIL_TextToFloat(kvd->szValue));
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "sounds")) {
     m_sounds = UTIL_TextToInt(kvd->szValue);
@@ -425,6 +425,8 @@ void CMomentaryRotButton::UpdateSelf(float value) {
 
 void CMomentaryRotButton::UpdateTarget(float value) {
   if (FStringNull(pev->target)) return;
+  CFiringGuard guard(this, "turning");
+  if (guard.Refused()) return;
   edict_t *found = nullptr;
   for (;;) {
     found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
@@ -494,7 +496,7 @@ IMPLEMENT_SAVERESTORE(CEnvSpark, CBaseEntity)
 void CEnvSpark::KeyValue(KeyValueData *kvd) {
   static const char *const kIgnored[] = {"style", "height", "killtarget", "value1", "value2", "value3"};
   if (FStrEq(kvd->szKeyName, "MaxDelay")) {
-    m_flDelay = static_cast<float>(std::atof(kvd->szValue));
+    m_flDelay = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }

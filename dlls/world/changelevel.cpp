@@ -79,7 +79,7 @@ void CChangeLevel::KeyValue(KeyValueData *kvd) {
     m_changeTarget = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "changedelay")) {
-    m_changeTargetDelay = static_cast<float>(std::atof(kvd->szValue));
+    m_changeTargetDelay = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else {
     CBaseTrigger::KeyValue(kvd);

@@ -71,7 +71,7 @@ void PlaceAtStop(CBaseEntity *door, const Vector &stop) { UTIL_SetOrigin(door->p
 
 // A lever's door's stop sound number: a number out of a byte's range is none.
 uint8_t StopSoundNumber(const char *text) {
-  const float number = static_cast<float>(std::atof(text));
+  const float number = UTIL_TextToFloat(text);
   return number >= 0 && number < 256 ? static_cast<uint8_t>(number) : 0;
 }
 
@@ -227,7 +227,7 @@ void CBaseDoor::KeyValue(KeyValueData *kvd) {
     pev->skin = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "WaveHeight")) {
-    pev->scale = static_cast<float>(std::atof(kvd->szValue)) * (1.0f / 8.0f);
+    pev->scale = UTIL_TextToFloat(kvd->szValue) * (1.0f / 8.0f);
     kvd->fHandled = 1;
   } else {
     CBaseToggle::KeyValue(kvd);

@@ -28,7 +28,7 @@ constexpr int kYellowBlood = 195;
 constexpr int kRedStreamColor = 70;
 enum { kCanSkins = 6 };
 
-float KeyFloat(const KeyValueData *kvd) { return static_cast<float>(std::atof(kvd->szValue)); }
+float KeyFloat(const KeyValueData *kvd) { return UTIL_TextToFloat(kvd->szValue); }
 int KeyInt(const KeyValueData *kvd) { return UTIL_TextToInt(kvd->szValue); }
 
 }  // namespace

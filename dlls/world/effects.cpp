@@ -237,7 +237,7 @@ void CLaser::KeyValue(KeyValueData *kvd) {
   if (FStrEq(key, "LaserTarget")) {
     pev->message = ALLOC_STRING(value);
   } else if (FStrEq(key, "width")) {
-    SetWidth(UTIL_WholeNumber(static_cast<float>(std::atof(value))));
+    SetWidth(UTIL_WholeNumber(UTIL_TextToFloat(value)));
   } else if (FStrEq(key, "NoiseAmplitude")) {
     SetNoise(UTIL_TextToInt(value));
   } else if (FStrEq(key, "TextureScroll")) {
@@ -249,7 +249,7 @@ void CLaser::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(key, "framestart")) {
     pev->frame = static_cast<float>(UTIL_TextToInt(value));
   } else if (FStrEq(key, "damage")) {
-    pev->dmg = static_cast<float>(std::atof(value));
+    pev->dmg = UTIL_TextToFloat(value);
   } else {
     CBeam::KeyValue(kvd);
   }
@@ -470,9 +470,11 @@ bool BeamFindRandomArea(const Vector &origin, float radius, edict_t *ignore, Vec
     if (first.fraction == 1.0f) continue;
 
     Vector b;
+    int draws = 0;
     do {
       b = BeamRandomDirection();
-    } while (DotProduct(b, a) > 0);
+    } while (DotProduct(b, a) > 0 && ++draws < kMaxRandomRedraws);
+    if (DotProduct(b, a) > 0) b = -b;
     b = b.Normalize();
     TraceResult second;
     UTIL_TraceLine(origin, origin + b * radius, ignore_monsters, ignore, &second);
@@ -543,12 +545,12 @@ void CLightningBase::KeyValue(KeyValueData *kvd) {
     if (!FStrEq(kvd->szKeyName, key.key)) continue;
     if (key.text) this->*key.text = ALLOC_STRING(kvd->szValue);
     if (key.whole) this->*key.whole = UTIL_TextToInt(kvd->szValue);
-    if (key.number) this->*key.number = static_cast<float>(std::atof(kvd->szValue));
+    if (key.number) this->*key.number = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }
   if (!FStrEq(kvd->szKeyName, "damage")) return CBeam::KeyValue(kvd);
-  pev->dmg = static_cast<float>(std::atof(kvd->szValue));
+  pev->dmg = UTIL_TextToFloat(kvd->szValue);
   kvd->fHandled = 1;
 }
 

@@ -190,7 +190,7 @@ void CFuncTank::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
   for (const TankFloatKey &k : kTankFloatKeys) {
     if (FStrEq(key, k.name)) {
-      this->*k.field = static_cast<float>(std::atof(value));
+      this->*k.field = UTIL_TextToFloat(value);
       return;
     }
   }
@@ -201,11 +201,11 @@ void CFuncTank::KeyValue(KeyValueData *kvd) {
     }
   }
   if (FStrEq(key, "barrel")) {
-    m_barrelPos.x = static_cast<float>(std::atof(value));
+    m_barrelPos.x = UTIL_TextToFloat(value);
   } else if (FStrEq(key, "barrely")) {
-    m_barrelPos.y = static_cast<float>(std::atof(value));
+    m_barrelPos.y = UTIL_TextToFloat(value);
   } else if (FStrEq(key, "barrelz")) {
-    m_barrelPos.z = static_cast<float>(std::atof(value));
+    m_barrelPos.z = UTIL_TextToFloat(value);
   } else if (FStrEq(key, "spritesmoke")) {
     m_iszSpriteSmoke = ALLOC_STRING(value);
   } else if (FStrEq(key, "spriteflash")) {
@@ -489,12 +489,14 @@ void CFuncTank::Fire(const Vector &barrelEnd, const Vector &, entvars_t *) {
 void CFuncTank::TankTrace(const Vector &start, const Vector &forward, const Vector &spread, TraceResult &tr) {
   float x = 0;
   float y = 0;
+  int draws = 0;
   do {
     x = RANDOM_FLOAT(-0.5f, 0.5f);
     x += RANDOM_FLOAT(-0.5f, 0.5f);
     y = RANDOM_FLOAT(-0.5f, 0.5f);
     y += RANDOM_FLOAT(-0.5f, 0.5f);
-  } while (x * x + y * y > 1);
+  } while (x * x + y * y > 1 && ++draws < kMaxRandomRedraws);
+  if (x * x + y * y > 1) x = y = 0;
   const Vector direction = forward + gpGlobals->right * (x * spread.x) + gpGlobals->up * (y * spread.y);
   UTIL_TraceLine(start, start + direction * kShotRange, dont_ignore_monsters, edict(), &tr);
 }

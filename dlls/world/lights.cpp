@@ -51,7 +51,7 @@ void CLight::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "style"))
     m_iStyle = UTIL_TextToInt(kvd->szValue);
   else if (FStrEq(kvd->szKeyName, "pitch"))
-    pev->angles.x = static_cast<float>(std::atof(kvd->szValue));
+    pev->angles.x = UTIL_TextToFloat(kvd->szValue);
   else if (FStrEq(kvd->szKeyName, "pattern"))
     m_iszPattern = ALLOC_STRING(kvd->szValue);
   else

@@ -181,7 +181,7 @@ void CGameText::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
   for (const FloatKey &f : kFloats) {
     if (FStrEq(kvd->szKeyName, f.key)) {
-      m_textParms.*f.field = static_cast<float>(std::atof(kvd->szValue));
+      m_textParms.*f.field = UTIL_TextToFloat(kvd->szValue);
       return;
     }
   }

@@ -62,7 +62,7 @@ void CFuncMortarField::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(key, "m_iszYController")) {
     m_iszYController = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(key, "m_flSpread")) {
-    m_flSpread = static_cast<float>(std::atof(kvd->szValue));
+    m_flSpread = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(key, "m_fControl")) {
     m_fControl = UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(key, "m_iCount")) {
@@ -121,6 +121,7 @@ void CFuncMortarField::FieldUse(CBaseEntity *activator, CBaseEntity *, USE_TYPE,
         CBaseEntity::Create("monster_mortar", tr.end_position, Vector(0, 0, 0), activator ? activator->edict() : nullptr);
     // However large the count, the barrage ends when no entity is left for a shell.
     if (!shell) break;
+    static_cast<CGrenade *>(shell)->KeepLauncher();
     shell->pev->nextthink = gpGlobals->time + delay;
     delay += RANDOM_FLOAT(0.2f, 0.5f);
     if (i == 0) CSoundEnt::InsertSound(AISOUND_DANGER, tr.end_position, 400, 0.3f);

@@ -65,7 +65,7 @@ class CTargetCDAudio : public CPointEntity {
   }
   void KeyValue(KeyValueData *kvd) override {
     if (FStrEq(kvd->szKeyName, "radius")) {
-      pev->scale = static_cast<float>(std::atof(kvd->szValue));
+      pev->scale = UTIL_TextToFloat(kvd->szValue);
       kvd->fHandled = 1;
     } else {
       CPointEntity::KeyValue(kvd);
@@ -165,7 +165,7 @@ void CTriggerCamera::KeyValue(KeyValueData *kvd) {
                                      {"deceleration", &CTriggerCamera::m_deceleration}};
   for (const FloatKey &f : kFloats) {
     if (FStrEq(kvd->szKeyName, f.key)) {
-      this->*f.field = static_cast<float>(std::atof(kvd->szValue));
+      this->*f.field = UTIL_TextToFloat(kvd->szValue);
       kvd->fHandled = 1;
       return;
     }

@@ -26,7 +26,7 @@ IMPLEMENT_SAVERESTORE(CPathCorner, CPointEntity)
 
 void CPathCorner::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "wait")) {
-    m_flWait = static_cast<float>(std::atof(kvd->szValue));
+    m_flWait = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else {
     kvd->fHandled = 0;

@@ -52,7 +52,7 @@ void CBasePlatTrain::KeyValue(KeyValueData *kvd) {
   };
   for (const FloatField &field : floats) {
     if (FStrEq(kvd->szKeyName, field.key)) {
-      *field.value = static_cast<float>(std::atof(kvd->szValue));
+      *field.value = UTIL_TextToFloat(kvd->szValue);
       kvd->fHandled = 1;
       return;
     }

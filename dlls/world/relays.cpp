@@ -167,7 +167,7 @@ TYPEDESCRIPTION CMultiManager::m_SaveData[] = {
 
 void CMultiManager::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "wait")) {
-    m_flWait = static_cast<float>(std::atof(kvd->szValue));
+    m_flWait = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }
@@ -179,7 +179,7 @@ void CMultiManager::KeyValue(KeyValueData *kvd) {
   char name[128];
   UTIL_StripToken(kvd->szKeyName, name, sizeof(name));
   m_iTargetName[m_cTargets] = ALLOC_STRING(name);
-  m_flTargetDelay[m_cTargets] = static_cast<float>(std::atof(kvd->szValue));
+  m_flTargetDelay[m_cTargets] = UTIL_TextToFloat(kvd->szValue);
   ++m_cTargets;
   kvd->fHandled = 1;
 }
@@ -231,6 +231,7 @@ void CMultiManager::ManagerThink() {
   // A restored count is not trusted beyond the arrays.
   const int count = m_cTargets < MAX_MULTI_TARGETS ? m_cTargets : MAX_MULTI_TARGETS;
   const float elapsed = gpGlobals->time - m_startTime;
+  if (!UTIL_AllowImmediateFiring(this)) m_index = count;  // the run ends here
   while (m_index >= 0 && m_index < count && m_flTargetDelay[m_index] <= elapsed) {
     FireTargets(STRING(m_iTargetName[m_index]), m_hActivator, this, USE_TOGGLE, 0);
     ++m_index;

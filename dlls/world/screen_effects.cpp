@@ -22,7 +22,7 @@ template <size_t N>
 bool TakeScreenKey(entvars_t *pev, KeyValueData *kvd, const ScreenFloatKey (&keys)[N]) {
   for (const ScreenFloatKey &key : keys) {
     if (!FStrEq(kvd->szKeyName, key.name)) continue;
-    pev->*key.field = static_cast<float>(std::atof(kvd->szValue));
+    pev->*key.field = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return true;
   }
@@ -175,7 +175,7 @@ void CMessage::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "messagesound")) {
     pev->noise = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "messagevolume")) {
-    pev->scale = static_cast<float>(std::atof(kvd->szValue)) * 0.1f;
+    pev->scale = UTIL_TextToFloat(kvd->szValue) * 0.1f;
   } else if (FStrEq(kvd->szKeyName, "messageattenuation")) {
     pev->impulse = UTIL_TextToInt(kvd->szValue);
   } else {

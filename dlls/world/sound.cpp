@@ -482,10 +482,10 @@ IMPLEMENT_SAVERESTORE(CEnvSound, CPointEntity)
 
 void CEnvSound::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "radius")) {
-    m_flRadius = static_cast<float>(atof(kvd->szValue));
+    m_flRadius = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "roomtype")) {
-    m_flRoomtype = static_cast<float>(atof(kvd->szValue));
+    m_flRoomtype = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else {
     CPointEntity::KeyValue(kvd);

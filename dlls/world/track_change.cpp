@@ -34,9 +34,9 @@ void EnableNode(CPathTrack *node, bool enabled) {
 LINK_ENTITY_TO_CLASS(func_trackchange, CFuncTrackChange)
 
 TYPEDESCRIPTION CFuncTrackChange::m_SaveData[] = {
-    DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trackTop, ftClassPointer),
-    DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trackBottom, ftClassPointer),
-    DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_train, ftClassPointer),
+    DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trackTop, ftHandle),
+    DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trackBottom, ftHandle),
+    DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_train, ftHandle),
     DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trackTopName, ftString),
     DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trackBottomName, ftString),
     DEFINE_GLOBAL_FIELD(CFuncTrackChange, m_trainName, ftString),

@@ -38,6 +38,7 @@ Vector BoxCentreOffset(const entvars_t *pev) { return (pev->mins + pev->maxs) * 
 
 // Degrees brought into 0..360.
 float FixupAngle(float angle) {
+  angle = std::fmod(angle, 360.0f);  // adding 360 to a huge angle leaves it as it was
   while (angle < 0) angle += 360;
   while (angle > 360) angle -= 360;
   return angle;
@@ -123,7 +124,7 @@ LINK_ENTITY_TO_CLASS(func_train, CFuncTrain)
 
 TYPEDESCRIPTION CFuncTrain::m_SaveData[] = {
     DEFINE_FIELD(CFuncTrain, m_sounds, ftInteger),
-    DEFINE_FIELD(CFuncTrain, m_pevCurrentTarget, ftEntvars),
+    DEFINE_FIELD(CFuncTrain, m_pevCurrentTarget, ftHandle),
     DEFINE_FIELD(CFuncTrain, m_activated, ftBoolean),
 };
 
@@ -163,7 +164,7 @@ void CFuncTrain::Activate() {
   if (FNullEnt(found)) return;
   entvars_t *corner = VARS(found);
   pev->target = corner->target;
-  m_pevCurrentTarget = corner;
+  m_pevCurrentTarget.Set(ENT(corner));
   UTIL_SetOrigin(pev, corner->origin - BoxCentreOffset(pev));
   if (FStringNull(pev->targetname)) {
     SetNextThink(kFirstThink);
@@ -181,7 +182,10 @@ void CFuncTrain::PlayStopSounds() {
 }
 
 void CFuncTrain::Next() {
-  CBaseEntity *corner = GetNextTarget();
+  // Corners it reaches at once (teleports, no distance, no wait) pass it on
+  // within this call: a ring of them stops the train, as a missing corner does.
+  CFiringGuard guard(this, "passing corners");
+  CBaseEntity *corner = guard.Refused() ? nullptr : GetNextTarget();
   if (!corner) {
     PlayStopSounds();
     return;
@@ -191,11 +195,11 @@ void CFuncTrain::Next() {
   m_flWait = corner->GetDelay();
 
   // A corner's speed holds from the moment the train leaves it.
-  if (m_pevCurrentTarget && m_pevCurrentTarget->speed != 0) {
-    pev->speed = m_pevCurrentTarget->speed;
+  if (entvars_t *from = CurrentCorner(); from && from->speed != 0) {
+    pev->speed = from->speed;
     ALERT(at_aiconsole, "Train %s speed to %4.2f\n", STRING(pev->targetname), pev->speed);
   }
-  m_pevCurrentTarget = corner->pev;
+  m_pevCurrentTarget.Set(corner->edict());
   pev->enemy = corner->edict();
 
   const Vector dest = corner->pev->origin - BoxCentreOffset(pev);
@@ -215,7 +219,7 @@ void CFuncTrain::Next() {
 }
 
 void CFuncTrain::Wait() {
-  entvars_t *corner = m_pevCurrentTarget;
+  entvars_t *corner = CurrentCorner();
   if (corner && !FStringNull(corner->message)) {
     FireTargets(STRING(corner->message), this, this, USE_TOGGLE, 0);
     if (corner->spawnflags & SF_CORNER_FIREONCE) corner->message = 0;
@@ -273,7 +277,7 @@ void CFuncTrain::OverrideReset() {
 LINK_ENTITY_TO_CLASS(func_tracktrain, CFuncTrackTrain)
 
 TYPEDESCRIPTION CFuncTrackTrain::m_SaveData[] = {
-    DEFINE_FIELD(CFuncTrackTrain, m_ppath, ftClassPointer),
+    DEFINE_FIELD(CFuncTrackTrain, m_ppath, ftHandle),
     DEFINE_FIELD(CFuncTrackTrain, m_length, ftFloat),
     DEFINE_FIELD(CFuncTrackTrain, m_height, ftFloat),
     DEFINE_FIELD(CFuncTrackTrain, m_speed, ftFloat),
@@ -303,7 +307,7 @@ void CFuncTrackTrain::KeyValue(KeyValueData *kvd) {
       {"wheels", &m_length}, {"height", &m_height}, {"startspeed", &m_startSpeed}, {"bank", &m_flBank}};
   for (const FloatKey &field : floats) {
     if (!FStrEq(kvd->szKeyName, field.key)) continue;
-    *field.value = static_cast<float>(std::atof(kvd->szValue));
+    *field.value = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }

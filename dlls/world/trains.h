@@ -41,12 +41,17 @@ edict_t *FindNamedOfClass(string_t name, const char *classname);
 
 class CFuncTrain : public CBasePlatTrain {
  public:
-  entvars_t *m_pevCurrentTarget;
+  EHANDLE m_pevCurrentTarget;  // the corner it heads for or stands at (saved under its old name)
   int m_sounds;
   int m_activated;
 
   static TYPEDESCRIPTION m_SaveData[];
 
+  // The corner's variables; null when it has none or the map removed it.
+  entvars_t *CurrentCorner() const {
+    edict_t *corner = m_pevCurrentTarget.Get();
+    return corner ? &corner->v : nullptr;
+  }
   void Spawn() override;
   void Precache() override;
   void KeyValue(KeyValueData *kvd) override;
@@ -66,7 +71,7 @@ class CFuncTrain : public CBasePlatTrain {
 
 class CFuncTrackTrain : public CBaseEntity {
  public:
-  CPathTrack *m_ppath;
+  THandle<CPathTrack> m_ppath;
   float m_length;
   float m_height;
   float m_speed;
@@ -126,9 +131,9 @@ enum TRAIN_CODE { TRAIN_SAFE = 0, TRAIN_BLOCKING = 1, TRAIN_FOLLOWING = 2 };
 
 class CFuncTrackChange : public CFuncPlatRot {
  public:
-  CPathTrack *m_trackTop;
-  CPathTrack *m_trackBottom;
-  CFuncTrackTrain *m_train;
+  THandle<CPathTrack> m_trackTop;
+  THandle<CPathTrack> m_trackBottom;
+  THandle<CFuncTrackTrain> m_train;
   string_t m_trackTopName;
   string_t m_trackBottomName;
   string_t m_trainName;

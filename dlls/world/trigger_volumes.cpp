@@ -196,7 +196,7 @@ IMPLEMENT_SAVERESTORE(CFrictionModifier, CBaseEntity)
 
 void CFrictionModifier::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "modifier")) {
-    m_frictionFraction = static_cast<float>(std::atof(kvd->szValue)) / 100;
+    m_frictionFraction = UTIL_TextToFloat(kvd->szValue) / 100;
     kvd->fHandled = 1;
   } else {
     kvd->fHandled = 0;

@@ -22,7 +22,7 @@ LINK_ENTITY_TO_CLASS(trigger, CBaseTrigger)
 
 VT_REPLACEABLE void CBaseTrigger::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "damage")) {
-    pev->dmg = static_cast<float>(std::atof(kvd->szValue));
+    pev->dmg = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "count")) {
     // A map may write a count as a decimal; a value no int holds stays in range.

@@ -104,7 +104,7 @@ bool Hit(const Vector &from, const Vector &to, IGNORE_MONSTERS monsters, edict_t
 LINK_ENTITY_TO_CLASS(func_vehicle, CFuncVehicle)
 
 TYPEDESCRIPTION CFuncVehicle::m_SaveData[] = {
-    DEFINE_FIELD(CFuncVehicle, m_ppath, ftClassPointer),
+    DEFINE_FIELD(CFuncVehicle, m_ppath, ftHandle),
     DEFINE_FIELD(CFuncVehicle, m_length, ftFloat),
     DEFINE_FIELD(CFuncVehicle, m_height, ftFloat),
     DEFINE_FIELD(CFuncVehicle, m_speed, ftFloat),
@@ -145,7 +145,7 @@ void CFuncVehicle::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
   for (const FloatKey &f : kFloats) {
     if (FStrEq(kvd->szKeyName, f.key)) {
-      this->*f.field = static_cast<float>(std::atof(kvd->szValue));
+      this->*f.field = UTIL_TextToFloat(kvd->szValue);
       return;
     }
   }

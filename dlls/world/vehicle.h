@@ -12,7 +12,7 @@ enum { SF_VEHICLE_NOPITCH = 1, SF_VEHICLE_NOCONTROL = 2, SF_VEHICLE_PASSABLE = 8
 
 class CFuncVehicle : public CBaseEntity {
  public:
-  CPathTrack *m_ppath;
+  THandle<CPathTrack> m_ppath;
   float m_length;
   float m_vehicleWidth;
   float m_height;

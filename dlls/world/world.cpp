@@ -203,9 +203,9 @@ void CWorld::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(key, "sounds")) {
     gpGlobals->cd_track = UTIL_TextToInt(value);
   } else if (FStrEq(key, "WaveHeight")) {
-    pev->scale = static_cast<float>(std::atof(value)) * 0.125f;
+    pev->scale = UTIL_TextToFloat(value) * 0.125f;
   } else if (FStrEq(key, "MaxRange")) {
-    pev->speed = static_cast<float>(std::atof(value));
+    pev->speed = UTIL_TextToFloat(value);
   } else if (FStrEq(key, "chaptertitle")) {
     pev->netname = ALLOC_STRING(value);
   } else if (FStrEq(key, "startdark")) {
@@ -222,7 +222,7 @@ void CWorld::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(key, "startsuit")) {
     g_startSuit = UTIL_TextToInt(value);
   } else if (FStrEq(key, "allowmonsters")) {
-    g_engfuncs.set_cvar_float("mp_allowmonsters", static_cast<float>(std::atof(value)));
+    g_engfuncs.set_cvar_float("mp_allowmonsters", UTIL_TextToFloat(value));
   } else if (LibraryWorldKeyValue(key, value)) {
 #endif
   } else {

@@ -346,6 +346,7 @@ TEST(MapCycleParse, TokensOfTheCycleFile) {
   EXPECT_EQ(COM_TokenWaiting("  \"\\maxplayers\\4\"\n"), 1);
   EXPECT_EQ(COM_TokenWaiting("  \t\nnext"), 0);
   EXPECT_EQ(COM_TokenWaiting(""), 0);
+  EXPECT_EQ(COM_TokenWaiting("  // a comment ends the line\nnext"), 0);
 }
 
 TEST(MapCycleParse, SettingsBecomeCommandLines) {
@@ -407,6 +408,16 @@ TEST_F(GameRulesTest, NextMapIsChosenByPlayerCount) {
   EXPECT_EQ(host.levelChange.map, "dm_a");
   rules.ChangeLevel();
   EXPECT_EQ(host.levelChange.map, "dm_b");
+
+  // A comment after a map ends its line: the next line is the next map.
+  host.files.addFile("cycle-comments.txt", "dm_a // the first\ndm_c\nsolo // and the last\n");
+  console.set("mapcyclefile", "cycle-comments.txt");
+  chosen.clear();
+  for (int i = 0; i < 3; ++i) {
+    rules.ChangeLevel();
+    chosen.push_back(host.levelChange.map);
+  }
+  EXPECT_EQ(chosen, (std::vector<std::string>{"dm_a", "dm_c", "solo"}));
 }
 
 

@@ -2,6 +2,10 @@
 // level start with the game mode into the globals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "clients.h"
@@ -46,11 +50,12 @@ namespace {
 // The stock library loaded into a host of its own, with a console and the
 // user messages, initialised as an engine starts a game.
 struct StockGameHost {
-  explicit StockGameHost(vt::host::HostConfig config = {}) : host(config) {
+  explicit StockGameHost(const std::string &library = VT_SM_LIBRARY, vt::host::HostConfig config = {})
+      : host(config) {
     console.install(host.engine());
     messages.install(host.engine());
     std::string error;
-    loaded = host.loadGame(VT_SM_LIBRARY, &error);
+    loaded = host.loadGame(library, &error);
     EXPECT_TRUE(loaded) << error;
     if (loaded) host.game().GameDLLInit();
   }
@@ -63,7 +68,13 @@ struct StockGameHost {
 }  // namespace
 
 TEST(LevelStart, GameModeIntoGlobalsThenActivate) {
-  StockGameHost g;
+  // A copy of its own: the game registers its user messages once per load,
+  // and other cases of the program may keep the library loaded.
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path() / ("vt_sm_copy_" + std::to_string(getpid()) + ".so");
+  std::filesystem::copy_file(VT_SM_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
+  StockGameHost g(copy.string());
+  std::filesystem::remove(copy);
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   vt::host::Console &console = g.console;
@@ -122,7 +133,7 @@ TEST(PlayerCommands, AClientThatLeftKeepsHisPlayerUntilTheSlotIsTakenAgain) {
   // The host stays, and with it the library and what its level holds, as
   // under an engine.
   static auto *const kept = new std::vector<StockGameHost *>;
-  StockGameHost &g = *kept->emplace_back(new StockGameHost(config));
+  StockGameHost &g = *kept->emplace_back(new StockGameHost(VT_SM_LIBRARY, config));
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});

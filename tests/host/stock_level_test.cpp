@@ -37,15 +37,6 @@ constexpr int kFrames = 300;
 // with each client.
 const std::set<std::string> kEngineMade = {"worldspawn", "player"};
 
-// Classes drawn by the level's brushes rather than by a model of their own.
-bool IsBrushClass(const std::string &name) {
-  static const char *const kPrefixes[] = {"func_", "trigger_", "momentary_"};
-  for (const char *prefix : kPrefixes)
-    if (name.rfind(prefix, 0) == 0) return true;
-  static const std::set<std::string> kOthers = {"button_target", "env_bubbles", "game_zone_player"};
-  return kOthers.count(name) != 0;
-}
-
 // The least keys a class needs beyond its place to do its work in a level.
 std::vector<std::pair<std::string, std::string>> ExtraKeys(const std::string &name) {
   if (name == "monstermaker") return {{"monstertype", "monster_headcrab"}, {"monstercount", "2"}};
@@ -149,31 +140,20 @@ class LevelFixture : public Base {
 
   void SetUp() override {
     ASSERT_TRUE(game_->loaded) << game_->error;
-    // Each library's host is kept for the process; the one this test drives
-    // takes the engine's calls, its console and messages included.
+    // Another case may have made a host of its own since: this one's engine,
+    // console and messages are the live ones again.
+    host.makeCurrent();
     console.install(host.engine());
     messages.install(host.engine());
-    host.makeCurrent();
     // What the game writes (its node graph report) goes to a folder of its own.
     ASSERT_TRUE(host.files.setRoot(folder_.path()));
     host.worldBoxes.clear();
-    host.worldBoxes.push_back({Vector(-kHalf, -kHalf, -64), Vector(kHalf, kHalf, 0)});
-    host.worldBoxes.push_back({Vector(-kHalf, -kHalf, 1024), Vector(kHalf, kHalf, 1088)});
-    host.worldBoxes.push_back({Vector(-kHalf - 64, -kHalf, 0), Vector(-kHalf, kHalf, 1024)});
-    host.worldBoxes.push_back({Vector(kHalf, -kHalf, 0), Vector(kHalf + 64, kHalf, 1024)});
-    host.worldBoxes.push_back({Vector(-kHalf, -kHalf - 64, 0), Vector(kHalf, -kHalf, 1024)});
-    host.worldBoxes.push_back({Vector(-kHalf, kHalf, 0), Vector(kHalf, kHalf + 64, 1024)});
+    host.addClosedRoom(kHalf, 1024);
   }
   // The next case finds the host as the first did: no level, no client, no
   // world, nothing told.
   void TearDown() override {
-    if (host.clientConnected(1)) host.disconnectClient(1);
-    host.endLevel();
-    host.clearLevel();
-    host.worldBoxes.clear();
-    host.brushModels.clear();
-    host.levelChange = {};
-    host.endedSections.clear();
+    host.forgetLevel();
     messages.clear();
   }
 
@@ -187,7 +167,7 @@ class LevelFixture : public Base {
       const Vector at(-kHalf + kSpacing * (1 + static_cast<int>(i) % perRow),
                       -kHalf + kSpacing * (2 + static_cast<int>(i) / perRow), 0);
       vt::host::MapEntity entity{{{"classname", classes[i]}}};
-      if (IsBrushClass(classes[i])) {
+      if (vt::host::IsBrushClass(classes[i])) {
         const std::string model = "*" + std::to_string(i + 1);
         host.brushModels[model] = {at + Vector(-16, -16, 0), at + Vector(16, 16, 64)};
         entity.keys.push_back({"model", model});

@@ -1,0 +1,410 @@
+// Maps wired wrongly, as a mapper makes them by mistake, in the built
+// libraries as the engine loads them: the level starts, a player joins, the
+// frames run, and the server neither crashes nor hangs; the mapper is told
+// what is wrong.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console.h"
+#include "file_system.h"
+#include "host.h"
+#include "map_file.h"
+#include "messages.h"
+#include "save_game.h"
+
+namespace {
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+constexpr float kHalf = 1024;
+
+// A library loaded once into a host of its own: the game stays loaded until
+// the process ends, as under an engine.
+struct LoadedLibrary {
+  explicit LoadedLibrary(const char *library) {
+    console.install(host.engine());
+    messages.install(host.engine());
+    loaded = host.loadGame(library, &error);
+    if (!loaded) return;
+    host.game().GameDLLInit();
+    console.execute();
+    // What the game writes goes to a folder of its own.
+    loaded = host.files.setRoot(folder.path());
+  }
+  static LoadedLibrary &Of(const char *library) {
+    static auto *const loaded = new std::map<std::string, LoadedLibrary *>;
+    LoadedLibrary *&entry = (*loaded)[library];
+    if (!entry) entry = new LoadedLibrary(library);
+    return *entry;
+  }
+  vt::host::Host host;
+  vt::host::Console console{std::string(VT_SOURCE_DIR) + "/host/game"};
+  vt::host::Messages messages;
+  vt::host::ScratchFolder folder;
+  bool loaded = false;
+  std::string error;
+};
+
+// The library's level in a closed box with a player start in a corner; the
+// host is left as it was found.
+class HostileMap {
+ public:
+  explicit HostileMap(const char *library)
+      : game(LoadedLibrary::Of(library)),
+        host(game.host),
+        console(game.console),
+        messages(game.messages),
+        loaded(game.loaded),
+        error(game.error) {
+    if (!loaded) return;
+    host.makeCurrent();
+    console.install(host.engine());
+    messages.install(host.engine());
+    host.clearAlerts();
+    host.addClosedRoom(kHalf, 1024);
+  }
+  ~HostileMap() {
+    if (!loaded) return;
+    host.forgetLevel();
+    host.clearAlerts();
+    messages.clear();
+  }
+
+  // Starts the level of the world, a player start and `entities`; a key
+  // "model" of "*N" gives the entity a 32-unit brush box at its origin key.
+  void Start(std::vector<Keys> entities) {
+    std::vector<vt::host::MapEntity> map;
+    map.push_back({{{"classname", "worldspawn"}}});
+    map.push_back({{{"classname", "info_player_start"}, {"origin", "-900 -900 37"}}});
+    for (Keys &keys : entities) {
+      std::string origin = "0 0 0";
+      for (const auto &key : keys)
+        if (key.first == "origin") origin = key.second;
+      for (const auto &key : keys) {
+        if (key.first != "model" || key.second.empty() || key.second[0] != '*') continue;
+        float x = 0, y = 0, z = 0;
+        std::sscanf(origin.c_str(), "%f %f %f", &x, &y, &z);
+        host.brushModels[key.second] = {Vector(x - 16, y - 16, z), Vector(x + 16, y + 16, z + 64)};
+      }
+      map.push_back({std::move(keys)});
+    }
+    if (host.game().ResetGlobalState) host.game().ResetGlobalState();
+    host.startLevel("hostile", map);
+    std::string reject;
+    joined = host.connectClient(1, "ann", &reject);
+  }
+
+  // Runs the frames with the player standing still (or walking ahead);
+  // answers the longest frame in seconds.
+  double Frames(int count, float forward = 0) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.forward_move = forward;
+    double longest = 0;
+    for (int i = 0; i < count; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      host.runFrame(0.1f);
+      if (joined) host.runCommand(1, cmd);
+      longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return longest;
+  }
+
+  // How many alerts hold `part`.
+  int AlertsWith(const std::string &part) const {
+    int count = 0;
+    for (const vt::host::Alert &alert : host.alerts()) count += alert.text.find(part) != std::string::npos;
+    return count;
+  }
+
+  // Entities in use.
+  int InUse() {
+    int count = 0;
+    for (int i = 0; i < host.globals().max_entities; ++i) count += !host.edict(i)->free;
+    return count;
+  }
+
+  LoadedLibrary &game;
+  vt::host::Host &host;
+  vt::host::Console &console;
+  vt::host::Messages &messages;
+  const bool loaded;
+  const std::string &error;
+  bool joined = false;
+};
+
+struct Case {
+  const char *what;
+  std::vector<Keys> entities;
+};
+
+// A trigger_auto toggles "loop" once the level runs.
+Keys FiresLoop() { return {{"classname", "trigger_auto"}, {"target", "loop"}, {"triggerstate", "2"}}; }
+
+// --- firings that come back to the entity that fired ---------------------------
+
+const char kNested[] = "nested more than 64 deep";
+
+void ExpectRingStopped(const char *library, const Case &c) {
+  SCOPED_TRACE(c.what);
+  HostileMap map(library);
+  ASSERT_TRUE(map.loaded) << map.error;
+  std::vector<Keys> entities = c.entities;
+  entities.push_back(FiresLoop());
+  map.Start(entities);
+  map.Frames(20);
+  EXPECT_EQ(map.AlertsWith(kNested), 1);
+}
+
+TEST(HostileMapTest, AFiringThatComesBackToItsEntityIsStoppedWithOneAlert) {
+  const std::vector<Case> cases = {
+      {"game_counter_set", {{{"classname", "game_counter_set"}, {"targetname", "loop"}, {"target", "loop"}}}},
+      {"game_team_set", {{{"classname", "game_team_set"}, {"targetname", "loop"}, {"target", "loop"}}}},
+      {"game_team_master",
+       {{{"classname", "game_team_master"}, {"targetname", "loop"}, {"target", "loop"}, {"teamindex", "-1"}}}},
+      {"game_player_hurt", {{{"classname", "game_player_hurt"}, {"targetname", "loop"}, {"target", "loop"}}}},
+      {"env_fade", {{{"classname", "env_fade"}, {"targetname", "loop"}, {"target", "loop"}}}},
+      {"env_message", {{{"classname", "env_message"}, {"targetname", "loop"}, {"target", "loop"}}}},
+      {"two counters firing each other",
+       {{{"classname", "game_counter_set"}, {"targetname", "loop"}, {"target", "back"}},
+        {{"classname", "game_counter_set"}, {"targetname", "back"}, {"target", "loop"}}}},
+      {"a wheel turning itself",
+       {{{"classname", "momentary_rot_button"}, {"targetname", "loop"}, {"target", "loop"}, {"model", "*1"},
+         {"origin", "100 100 0"}}}},
+      {"two wheels turning each other",
+       {{{"classname", "momentary_rot_button"}, {"targetname", "loop"}, {"target", "other"}, {"model", "*1"},
+         {"origin", "100 100 0"}},
+        {{"classname", "momentary_rot_button"}, {"targetname", "other"}, {"target", "loop"}, {"model", "*2"},
+         {"origin", "200 100 0"}}}},
+  };
+  for (const Case &c : cases) {
+    ExpectRingStopped(VT_SM_LIBRARY, c);
+    ExpectRingStopped(VT_KX_LIBRARY, c);
+  }
+}
+
+TEST(HostileMapTest, AFrameworkEntityFiringOrNamingItselfIsStoppedWithOneAlert) {
+  const std::vector<Case> cases = {
+      {"env_state", {{{"classname", "env_state"}, {"targetname", "loop"}, {"noise1", "loop"}, {"noise2", "loop"}}}},
+      {"locus_variable",
+       {{{"classname", "locus_variable"}, {"targetname", "loop"}, {"m_iszFireOnSpawn", "loop"}}}},
+      {"calc_velocity_polar naming itself",
+       {{{"classname", "locus_variable"}, {"targetname", "loop"}, {"m_iszVelocity", "polar"}},
+        {{"classname", "calc_velocity_polar"}, {"targetname", "polar"}, {"netname", "polar"}}}},
+      {"calc_ratio naming itself",
+       {{{"classname", "locus_variable"}, {"targetname", "loop"}, {"m_iszRatio", "ratio"}},
+        {{"classname", "calc_ratio"}, {"targetname", "ratio"}, {"target", "ratio"}}}},
+  };
+  for (const Case &c : cases) ExpectRingStopped(VT_KX_LIBRARY, c);
+}
+
+// A multi-threaded multi_manager that fires itself: each firing is run by a
+// copy that comes due in the frame it was made in, so the copies would fill
+// every free entity each frame. The frame ends, with one alert, and no copy
+// is left over.
+TEST(HostileMapTest, AFrameOfFiringsThatComeDueAtOnceIsBounded) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "multi_manager"}, {"targetname", "loop"}, {"spawnflags", "1"}, {"loop", "0"}},
+               FiresLoop()});
+    const int before = map.InUse();
+    EXPECT_LT(map.Frames(20), 1.0);
+    EXPECT_EQ(map.AlertsWith("firings came due in one frame"), 1);
+    EXPECT_LE(map.InUse(), before);
+  }
+}
+
+// --- numbers that are not finite, and numbers too big for a loop ------------------
+
+// A multi_manager's delay of "nan" never sorts, and a relay's delay of "nan"
+// would keep a delayed firing that never comes for each firing: read as 0,
+// each with one alert, the level loads and nothing is left behind.
+TEST(HostileMapTest, ADelayThatIsNotFiniteReadsAsZeroWithOneAlert) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "multi_manager"}, {"targetname", "loop"}, {"first", "nan"}, {"second", "1"}},
+               // Fires "tick" every frame.
+               {{"classname", "trigger_relay"}, {"targetname", "tick"}, {"target", "tick"}, {"delay", "0.1"}},
+               {{"classname", "trigger_relay"}, {"targetname", "tick"}, {"target", "nobody"}, {"delay", "nan"}},
+               {{"classname", "trigger_relay"}, {"targetname", "loop"}, {"target", "tick"}},
+               FiresLoop()});
+    EXPECT_EQ(map.AlertsWith("\"nan\" is not finite"), 2);
+    map.Frames(3);
+    const int running = map.InUse();
+    EXPECT_LT(map.Frames(50), 1.0);
+    EXPECT_LE(map.InUse(), running);
+  }
+}
+
+// Angles past any turn ("0 1e30 0") and a creature far out, where a step of
+// its walk rounds away in the sum with its place: each loop over them ends.
+TEST(HostileMapTest, HugeAnglesAndFarPlacesEndTheirLoops) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "func_tank"}, {"targetname", "tank"}, {"angles", "0 1e30 0"}, {"model", "*1"},
+                {"origin", "100 100 0"}, {"spawnflags", "1"}, {"yawrange", "180"}, {"pitchrange", "60"}},
+               {{"classname", "monster_cockroach"}, {"origin", "1e12 1e12 8"}},
+               {{"classname", "func_tracktrain"}, {"targetname", "train"}, {"angles", "1e30 1e30 0"},
+                {"model", "*2"}, {"origin", "300 100 0"}}});
+    EXPECT_LT(map.Frames(100), 1.0);
+  }
+}
+
+// --- links that make rings, and what a map removes -----------------------------
+
+// Trains that reach their next corner at once (a corner naming itself, two on
+// one spot without a wait, a ring of teleport corners): each ring is stopped,
+// with an alert.
+TEST(HostileMapTest, ATrainOnARingOfCornersItReachesAtOnceIsStopped) {
+  const std::vector<Case> cases = {
+      {"a corner naming itself",
+       {{{"classname", "path_corner"}, {"targetname", "c1"}, {"target", "c1"}, {"origin", "0 0 100"}},
+        {{"classname", "func_train"}, {"target", "c1"}, {"model", "*1"}, {"origin", "0 0 0"}}}},
+      {"two corners on one spot",
+       {{{"classname", "path_corner"}, {"targetname", "c1"}, {"target", "c2"}, {"origin", "0 0 100"}},
+        {{"classname", "path_corner"}, {"targetname", "c2"}, {"target", "c1"}, {"origin", "0 0 100"}},
+        {{"classname", "func_train"}, {"target", "c1"}, {"model", "*1"}, {"origin", "0 0 0"}}}},
+      {"a ring of teleport corners",
+       {{{"classname", "path_corner"}, {"targetname", "c1"}, {"target", "c2"}, {"origin", "0 0 100"},
+         {"spawnflags", "2"}},
+        {{"classname", "path_corner"}, {"targetname", "c2"}, {"target", "c1"}, {"origin", "200 0 100"},
+         {"spawnflags", "2"}},
+        {{"classname", "func_train"}, {"target", "c1"}, {"model", "*1"}, {"origin", "0 0 0"}}}},
+  };
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(library) + ": " + c.what);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      map.Start(c.entities);
+      EXPECT_LT(map.Frames(40), 1.0);
+      EXPECT_GE(map.AlertsWith(kNested), 1);
+    }
+  }
+}
+
+// Entities of the framework that would move with themselves, or with each
+// other, are refused the link; same-named aliases that stand for their own
+// name are followed a bounded number of times, not 2 to the 32nd.
+TEST(HostileMapTest, AFrameworkRingOfParentsOrAliasesIsRefused) {
+  HostileMap map(VT_KX_LIBRARY);
+  ASSERT_TRUE(map.loaded) << map.error;
+  map.Start({{{"classname", "func_door"}, {"targetname", "loop"}, {"movewith", "loop"}, {"model", "*1"},
+              {"origin", "0 0 0"}},
+             {{"classname", "func_wall"}, {"targetname", "b"}, {"movewith", "c"}, {"model", "*2"},
+              {"origin", "100 0 0"}},
+             {{"classname", "func_wall"}, {"targetname", "c"}, {"movewith", "b"}, {"model", "*3"},
+              {"origin", "200 0 0"}},
+             {{"classname", "info_alias"}, {"targetname", "a"}, {"target", "*a"}},
+             {{"classname", "info_alias"}, {"targetname", "a"}, {"target", "*a"}},
+             {{"classname", "trigger_auto"}, {"target", "*a"}},
+             FiresLoop()});
+  EXPECT_EQ(map.AlertsWith("cannot move with"), 2);
+  EXPECT_LT(map.Frames(30), 1.0);
+  EXPECT_GE(map.AlertsWith("nests too deep"), 1);
+}
+
+// A track changer keeps its train and its two track nodes by handle: killed,
+// they read as gone, and using the changer afterwards touches no freed memory.
+TEST(HostileMapTest, ATrackChangerOutlivesItsTrainAndNodes) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "path_track"}, {"targetname", "p1"}, {"target", "p2"}, {"origin", "0 0 40"}},
+               {{"classname", "path_track"}, {"targetname", "p2"}, {"origin", "300 0 40"}},
+               {{"classname", "path_track"}, {"targetname", "p3"}, {"origin", "0 0 140"}},
+               {{"classname", "func_tracktrain"}, {"targetname", "train"}, {"target", "p1"}, {"speed", "100"},
+                {"model", "*1"}, {"origin", "0 0 0"}},
+               {{"classname", "func_trackchange"}, {"targetname", "changer"}, {"train", "train"},
+                {"toptrack", "p1"}, {"bottomtrack", "p3"}, {"height", "100"}, {"model", "*2"},
+                {"origin", "0 0 0"}},
+               {{"classname", "multi_manager"}, {"targetname", "loop"}, {"killtrain", "1"}, {"killnodes", "1.5"},
+                {"changer", "2"}, {"changer#2", "4"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killtrain"}, {"killtarget", "train"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killnodes"}, {"killtarget", "p1"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killnodes"}, {"killtarget", "p3"}},
+               FiresLoop()});
+    map.Frames(80);
+    int left = 0;
+    for (int i = 0; i < map.host.globals().max_entities; ++i)
+      left += !map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.classname)) == "func_tracktrain";
+    EXPECT_EQ(left, 0);
+  }
+}
+
+// A monster maker told to make the world or a player refuses it at load, with
+// an alert, and makes nothing.
+TEST(HostileMapTest, AMonsterMakerRefusesWhatOnlyTheEngineMakes) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    for (const char *made : {"worldspawn", "player"}) {
+      SCOPED_TRACE(std::string(library) + ": " + made);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      map.Start({{{"classname", "monstermaker"}, {"targetname", "loop"}, {"monstertype", made},
+                  {"monstercount", "3"}, {"origin", "200 200 8"}},
+                 FiresLoop()});
+      EXPECT_EQ(map.AlertsWith(std::string("cannot make \"") + made + "\""), 1);
+      const int before = map.InUse();
+      map.Frames(30);
+      EXPECT_LE(map.InUse(), before);
+    }
+  }
+}
+
+// A door with a negative speed arrives at once, in both lines, rather than
+// heading away from where it goes for good.
+TEST(HostileMapTest, ADoorWithANegativeSpeedArrivesAtOnce) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "func_door"}, {"targetname", "loop"}, {"speed", "-100"}, {"angles", "-90 0 0"},
+                {"wait", "-1"}, {"model", "*1"}, {"origin", "200 200 0"}},
+               FiresLoop()});
+    map.Frames(50);
+    const edict_t *door = nullptr;
+    for (int i = 0; i < map.host.globals().max_entities; ++i)
+      if (!map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.targetname)) == "loop")
+        door = map.host.edict(i);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->v.velocity, Vector(0, 0, 0));
+    EXPECT_LT(std::fabs(door->v.origin.z), 200.0f);
+  }
+}
+
+// In deathmatch, a trip mine a map tells to answer as a player kills the
+// player: the rules credit no player with it (they would read the mine as one).
+TEST(HostileMapTest, AnEntityThatAnswersAsAPlayerIsNotTakenForOne) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.console.set("deathmatch", "1");
+    map.Start({{{"classname", "info_player_deathmatch"}, {"origin", "-980 -900 37"}},
+               {{"classname", "monster_tripmine"}, {"origin", "-900 -1020 36"}, {"angles", "0 90 0"},
+                {"m_iClass", "2"}}});
+    map.Frames(40);      // the mine powers up
+    map.Frames(20, 200);  // he walks into its beam
+    map.console.set("deathmatch", "0");
+    // The mine went off (and killed him where a blast takes all his health);
+    // the sanitizer checks what the rules read.
+    const entvars_t &player = map.host.edict(1)->v;
+    EXPECT_TRUE(player.deadflag != 0 || player.health < player.max_health);
+  }
+}
+
+}  // namespace
