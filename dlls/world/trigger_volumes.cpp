@@ -7,6 +7,10 @@
 #include "movers.h"
 #include "triggers.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "locus.h"
+#include "movewith.h"
+#endif
 
 namespace {
 
@@ -29,10 +33,42 @@ bool InDeathmatch() { return g_pGameRules && g_pGameRules->IsDeathmatch(); }
 class CTriggerPush : public CBaseTrigger {
  public:
   void Spawn() override;
+#ifdef VT_FRAMEWORK
+  // The push's direction as a locus velocity, and a locus ratio it is scaled by.
+  string_t m_iszPushVel;
+  string_t m_iszPushSpeed;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+#endif
   void Touch(CBaseEntity *other) override;
 };
 
 LINK_ENTITY_TO_CLASS(trigger_push, CTriggerPush)
+
+#ifdef VT_FRAMEWORK
+TYPEDESCRIPTION CTriggerPush::m_SaveData[] = {
+    DEFINE_FIELD(CTriggerPush, m_iszPushVel, ftString),
+    DEFINE_FIELD(CTriggerPush, m_iszPushSpeed, ftString),
+};
+
+IMPLEMENT_SAVERESTORE(CTriggerPush, CBaseTrigger)
+
+void CTriggerPush::KeyValue(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "m_iszPushVel")) {
+    m_iszPushVel = ALLOC_STRING(kvd->szValue);
+  } else if (FStrEq(kvd->szKeyName, "m_iszPushSpeed")) {
+    m_iszPushSpeed = ALLOC_STRING(kvd->szValue);
+  } else {
+    CBaseToggle::KeyValue(kvd);
+    return;
+  }
+  kvd->fHandled = 1;
+}
+#endif
 
 void CTriggerPush::Spawn() {
   if (pev->angles == Vector(0, 0, 0)) pev->angles.y = 360;
@@ -59,7 +95,14 @@ void CTriggerPush::Touch(CBaseEntity *other) {
   }
   if (o->solid == SOLID_NOT || o->solid == SOLID_BSP) return;
 
+#ifdef VT_FRAMEWORK
+  // The toucher is the locus of the direction and of the ratio.
+  Vector push = FStringNull(m_iszPushVel) ? pev->movedir : CalcLocus_Velocity(this, other, STRING(m_iszPushVel));
+  if (!FStringNull(m_iszPushSpeed)) push = push * CalcLocus_Ratio(other, STRING(m_iszPushSpeed));
+  push = push * (pev->speed != 0 ? pev->speed : kDefaultPushSpeed);
+#else
   Vector push = pev->movedir * pev->speed;
+#endif
   if (pev->spawnflags & SF_TRIGGER_PUSH_ONCE) {
     o->velocity = o->velocity + push;
     if (o->velocity.z > 0) o->flags &= ~FL_ONGROUND;
@@ -85,6 +128,58 @@ class CTriggerTeleport : public CBaseTrigger {
 LINK_ENTITY_TO_CLASS(trigger_teleport, CTriggerTeleport)
 LINK_ENTITY_TO_CLASS(info_teleport_destination, CPointEntity)
 
+#ifdef VT_FRAMEWORK
+namespace {
+
+// `v` turned by `yaw` degrees about the vertical. The angles of a direction
+// and the vectors of angles disagree in the pitch's sign: the vertical part
+// is turned back.
+Vector TurnedByYaw(const Vector &v, float yaw) {
+  Vector angles = UTIL_VecToAngles(v);
+  angles.y += yaw;
+  UTIL_MakeVectors(angles);
+  Vector turned = gpGlobals->forward * v.Length();
+  turned.z = -turned.z;
+  return turned;
+}
+
+}  // namespace
+
+// With a landmark the toucher keeps its place, view and velocity relative to
+// it, turned by the yaw between landmark and destination; without one it
+// stands on the destination, still and facing its way.
+void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
+  entvars_t *o = other->pev;
+  if (!(o->flags & (FL_CLIENT | FL_MONSTER))) return;
+  if (!UTIL_IsMasterTriggered(m_sMaster, other) || !CanTouch(o)) return;
+  CBaseEntity *destination = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  if (!destination) return;
+  CBaseEntity *landmark =
+      FStringNull(pev->message) ? nullptr : UTIL_FindEntityByTargetname(nullptr, STRING(pev->message));
+  const bool client = (o->flags & FL_CLIENT) != 0;
+  const entvars_t *d = destination->pev;
+  if (!landmark) {
+    Vector position = d->origin;
+    if (client) position.z -= o->mins.z;
+    position.z += 1;
+    UTIL_SetOrigin(other, position);
+    o->angles = d->angles;
+    o->velocity = o->basevelocity = Vector(0, 0, 0);
+    if (client) o->v_angle = d->angles;
+  } else if (landmark->pev->angles == d->angles) {
+    UTIL_SetOrigin(other, o->origin + (d->origin - landmark->pev->origin));
+  } else {
+    const float yaw = d->angles.y - landmark->pev->angles.y;
+    o->angles.y += yaw;
+    if (client) o->angles.x = o->v_angle.x;
+    o->velocity = TurnedByYaw(o->velocity, yaw);
+    UTIL_SetOrigin(other, d->origin + TurnedByYaw(o->origin - landmark->pev->origin, yaw));
+  }
+  o->flags &= ~FL_ONGROUND;
+  o->fixangle = 1;
+  if (!FStringNull(pev->noise)) FireTargets(STRING(pev->noise), other, this, USE_TOGGLE, 0);
+}
+#else
 void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
   entvars_t *o = other->pev;
   if (!(o->flags & (FL_CLIENT | FL_MONSTER))) return;
@@ -109,6 +204,8 @@ void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
   o->velocity = Vector(0, 0, 0);
   o->basevelocity = Vector(0, 0, 0);
 }
+
+#endif
 
 // --- trigger_gravity ----------------------------------------------------------------
 

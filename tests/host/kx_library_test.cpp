@@ -149,4 +149,109 @@ TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
   std::filesystem::remove(copy);
 }
 
+// kx_amd64 loaded once for the rest of the process, as under an engine: what
+// a level keeps for the library's lifetime (its rules) stays reachable.
+struct KxGame {
+  KxGame() {
+    console.install(host.engine());
+    messages.install(host.engine());
+    std::string error;
+    loaded = host.loadGame(VT_KX_LIBRARY, &error);
+    if (loaded) host.game().GameDLLInit();
+  }
+  vt::host::Host host;
+  vt::host::Console console;
+  vt::host::Messages messages;
+  bool loaded = false;
+};
+
+class KxLevelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game_->loaded);
+    host.makeCurrent();
+    game_->console.install(host.engine());
+    game_->messages.install(host.engine());
+    host.clearAlerts();
+  }
+  void TearDown() override {
+    host.forgetLevel();
+    game_->messages.clear();
+  }
+
+  static KxGame *Game() {
+    static KxGame *game = new KxGame();
+    return game;
+  }
+  KxGame *game_ = Game();
+  vt::host::Host &host = game_->host;
+};
+
+edict_t *EdictNamed(vt::host::Host &host, const char *field, const char *value) {
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (e->free || !e->private_data) continue;
+    const string_t name = std::strcmp(field, "classname") == 0 ? e->v.classname : e->v.targetname;
+    if (std::strcmp(host.string(name), value) == 0) return e;
+  }
+  return nullptr;
+}
+
+// Saved with an entity inside and loaded again, the in/out volume still fires
+// its leaving targets when the entity walks out.
+TEST_F(KxLevelTest, AnInOutVolumeKeepsWhoIsInsideAcrossASaveAndLoad) {
+  host.brushModels["*1"] = {Vector(-128, -128, -128), Vector(128, 128, 128)};
+  host.globals().time = 10;
+  host.startLevel("inout", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "info_player_start"}, {"origin", "0 0 0"}}},
+                            {{{"classname", "trigger_inout"}, {"model", "*1"}, {"target", "entered"},
+                              {"m_iszAltTarget", "left"}}}});
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+  edict_t *player = host.edict(1);
+  host.engine().set_origin(player, Vector(0, 0, 36));
+  host.touchTriggers(player);
+  host.runFrame(0.1f);
+  EXPECT_TRUE(host.hasAlert("Firing: (entered)\n"));
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  host.clearAlerts();
+  host.runFrame(0.1f);
+  EXPECT_FALSE(host.hasAlert("Firing: (left)\n"));
+  host.engine().set_origin(player, Vector(1000, 0, 36));
+  host.runFrame(0.1f);
+  host.runFrame(0.1f);
+  EXPECT_TRUE(host.hasAlert("Firing: (left)\n"));
+  EXPECT_FALSE(host.hasAlert("Firing: (entered)\n"));
+}
+
+// A motion thread carried through a save keeps driving its target, and ends
+// when the target is gone.
+TEST_F(KxLevelTest, AMotionThreadRunsAfterALoadAndEndsWhenItsTargetIsGone) {
+  host.globals().time = 10;
+  host.startLevel("motion", {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "info_target"}, {"targetname", "box"}}},
+                             {{{"classname", "motion_manager"}, {"target", "box"}, {"m_iszPosition", "0 0 10"},
+                               {"m_iPosMode", "2"}}}});
+  host.runFrame(0.1f);
+  ASSERT_NE(EdictNamed(host, "classname", "motion_thread"), nullptr);
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  edict_t *box = EdictNamed(host, "targetname", "box");
+  ASSERT_NE(box, nullptr);
+  box->v.velocity = Vector(0, 0, 0);
+  host.runFrame(0.1f);
+  EXPECT_EQ(box->v.velocity, Vector(0, 0, 10));
+  host.freeEntity(box);
+  for (int i = 0; i < 3; ++i) host.runFrame(0.1f);
+  EXPECT_EQ(EdictNamed(host, "classname", "motion_thread"), nullptr);
+}
+
 }  // namespace
