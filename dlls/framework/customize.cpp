@@ -4,6 +4,7 @@
 
 #include "animation.h"
 #include "basemonster.h"
+#include "framework_util.h"
 #include "movewith.h"
 #include "talkmonster.h"
 #include "util.h"
@@ -81,11 +82,7 @@ IMPLEMENT_SAVERESTORE(CEnvCustomize, CBaseEntity)
 
 void CEnvCustomize::KeyValue(KeyValueData *kvd) {
   using C = CEnvCustomize;
-  static const struct {
-    const char *key;
-    int C::*whole;
-    float C::*number;
-  } kKeys[] = {
+  static const MemberKey<C> kKeys[] = {
       {"m_flRadius", nullptr, &C::m_flRadius},       {"m_iClass", &C::m_iClass, nullptr},
       {"m_iPlayerReact", &C::m_iPlayerReact, nullptr}, {"m_iPrisoner", &C::m_iPrisoner, nullptr},
       {"m_iMonsterClip", &C::m_iMonsterClip, nullptr}, {"m_iVisible", &C::m_iVisible, nullptr},
@@ -100,14 +97,7 @@ void CEnvCustomize::KeyValue(KeyValueData *kvd) {
     kvd->fHandled = 1;
     return;
   }
-  for (const auto &key : kKeys) {
-    if (!FStrEq(kvd->szKeyName, key.key)) continue;
-    if (key.whole) this->*key.whole = UTIL_TextToInt(kvd->szValue);
-    if (key.number) this->*key.number = UTIL_TextToFloat(kvd->szValue);
-    kvd->fHandled = 1;
-    return;
-  }
-  CBaseEntity::KeyValue(kvd);
+  if (!ReadMemberKey(this, kvd, kKeys)) CBaseEntity::KeyValue(kvd);
 }
 
 void CEnvCustomize::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {

@@ -15,6 +15,7 @@
 #include "console.h"
 #include "file_system.h"
 #include "host.h"
+#include "loaded_library.h"
 #include "map_file.h"
 #include "messages.h"
 #include "save_game.h"
@@ -24,33 +25,6 @@ namespace {
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
 constexpr float kHalf = 1024;
-
-// A library loaded once into a host of its own: the game stays loaded until
-// the process ends, as under an engine.
-struct LoadedLibrary {
-  explicit LoadedLibrary(const char *library) {
-    console.install(host.engine());
-    messages.install(host.engine());
-    loaded = host.loadGame(library, &error);
-    if (!loaded) return;
-    host.game().GameDLLInit();
-    console.execute();
-    // What the game writes goes to a folder of its own.
-    loaded = host.files.setRoot(folder.path());
-  }
-  static LoadedLibrary &Of(const char *library) {
-    static auto *const loaded = new std::map<std::string, LoadedLibrary *>;
-    LoadedLibrary *&entry = (*loaded)[library];
-    if (!entry) entry = new LoadedLibrary(library);
-    return *entry;
-  }
-  vt::host::Host host;
-  vt::host::Console console{std::string(VT_SOURCE_DIR) + "/host/game"};
-  vt::host::Messages messages;
-  vt::host::ScratchFolder folder;
-  bool loaded = false;
-  std::string error;
-};
 
 // The library's level in a closed box with a player start in a corner; the
 // host is left as it was found.

@@ -1,0 +1,392 @@
+// kx_amd64's effect entities as the engine runs them: what they send the
+// clients, frame by frame, across a save and load, read back with the
+// decoder and with glint_amd64's own message readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client_host.h"
+#include "console.h"
+#include "host.h"
+#include "loaded_library.h"
+#include "messages.h"
+#include "save_game.h"
+
+namespace {
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+class KxEffectsTest : public ::testing::Test {
+ protected:
+  KxEffectsTest()
+      : game(LoadedLibrary::Of(VT_KX_LIBRARY)), host(game.host), console(game.console), messages(game.messages) {}
+  void SetUp() override {
+    ASSERT_TRUE(game.loaded) << game.error;
+    host.makeCurrent();
+    console.install(host.engine());
+    messages.install(host.engine());
+    host.clearAlerts();
+    messages.clear();
+  }
+  void TearDown() override {
+    host.forgetLevel();
+    host.worldBoxes = {};
+    host.clearAlerts();
+    messages.clear();
+  }
+
+  // A level of the world, a start spot and `entities`, with ann in slot 1.
+  void Start(std::vector<Keys> entities) {
+    std::vector<vt::host::MapEntity> map{{{{"classname", "worldspawn"}}},
+                                         {{{"classname", "info_player_start"}, {"origin", "0 0 -1000"}}}};
+    for (Keys &keys : entities) map.push_back({std::move(keys)});
+    host.startLevel("effects", map);
+    std::string reject;
+    ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+  }
+
+  // Server frames as the engine runs them: the frame, then ann's command.
+  void Frames(int count, float frame_time = 0.1f) {
+    for (int i = 0; i < count; ++i) {
+      host.runFrame(frame_time);
+      usercmd_s cmd{};
+      cmd.msec = static_cast<uint8_t>(frame_time * 1000);
+      host.runCommand(1, cmd);
+    }
+  }
+
+  edict_t *Named(const char *name) {
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::strcmp(host.string(e->v.targetname), name) == 0) return e;
+    }
+    return nullptr;
+  }
+  void Use(const char *name) { host.game().DispatchUse(Named(name), host.edict(1)); }
+
+  // The decoded messages of one name since the last call.
+  std::vector<vt::host::DecodedMessage> Take(const std::string &name) {
+    std::vector<vt::host::DecodedMessage> taken = messages.decodedNamed(name);
+    messages.clear();
+    return taken;
+  }
+
+  void SaveAndLoad() {
+    vt::host::SavedGame saved;
+    std::string error;
+    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+    vt::host::RestoreReport report;
+    ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+    EXPECT_TRUE(report.refused.empty());
+  }
+
+  LoadedLibrary &game;
+  vt::host::Host &host;
+  vt::host::Console &console;
+  vt::host::Messages &messages;
+};
+
+struct FogStep {
+  float seconds;       // run this long first
+  int fade;            // then one "SetFog" with this fade time
+  int start;           // and start distance (0: the fog is off)
+  int spawnflags;      // on/off and fading bits after it
+};
+
+// Fade in over 5 s, hold 10 s, fade out over 3 s: each switch is one
+// message to the player, and the state bits follow.
+TEST_F(KxEffectsTest, FogRunsThroughItsTimeline) {
+  Start({{{"classname", "env_fog"}, {"targetname", "fog"}, {"rendercolor", "10 20 30"}, {"startdist", "100"},
+          {"enddist", "900"}, {"fadein", "5.7"}, {"holdtime", "10"}, {"fadeout", "3"}}});
+  Frames(3);
+  EXPECT_TRUE(Take("SetFog").empty()) << "a named fog waits for its use";
+  Use("fog");
+  const FogStep steps[] = {{0, 5, 100, 0x8001}, {5.2f, 0, 100, 0x1}, {10.1f, -3, 100, 0x8000}, {3.1f, 0, 0, 0}};
+  for (const FogStep &step : steps) {
+    SCOPED_TRACE(step.fade);
+    Frames(static_cast<int>(step.seconds * 10 + 0.5f));
+    const auto fogs = Take("SetFog");
+    ASSERT_EQ(fogs.size(), 1u);
+    EXPECT_EQ(fogs[0].integer("fadetime", 99), step.fade);
+    EXPECT_EQ(fogs[0].integer("start"), step.start);
+    EXPECT_EQ(fogs[0].integer("r"), step.start ? 10 : 0);
+    EXPECT_EQ(Named("fog")->v.spawnflags & 0x8001, step.spawnflags);
+  }
+  Frames(20);
+  EXPECT_TRUE(Take("SetFog").empty());
+}
+
+// Fog without a name comes on in the first frame with a player; after a load
+// it is sent again, fully on, once.
+TEST_F(KxEffectsTest, FogIsSentAgainAfterALoad) {
+  Start({{{"classname", "env_fog"}, {"rendercolor", "1 2 3"}, {"startdist", "0"}, {"enddist", "500"}}});
+  Frames(2);
+  auto fogs = Take("SetFog");
+  ASSERT_EQ(fogs.size(), 1u);
+  EXPECT_EQ(fogs[0].integer("fadetime", 99), 0);
+  EXPECT_EQ(fogs[0].integer("start"), 1) << "a start of 0 is raised to 1";
+  SaveAndLoad();
+  messages.clear();
+  Frames(5);
+  fogs = Take("SetFog");
+  ASSERT_EQ(fogs.size(), 1u);
+  EXPECT_EQ(fogs[0].integer("fadetime", 99), 0);
+  EXPECT_EQ(fogs[0].integer("end"), 500);
+}
+
+// An unnamed light with a lifetime: on at once with its key, position, radius
+// and colour, off after 2 s, then gone; keys follow the order of activation.
+TEST_F(KxEffectsTest, AKeyedLightLivesItsLifetime) {
+  Start({{{"classname", "env_dlight"}, {"targetname", "lamp"}, {"origin", "8 16 -32"}, {"renderamt", "200"},
+          {"rendercolor", "255 128 64.9"}, {"health", "2"}, {"spawnflags", "3"}},
+         {{"classname", "env_dlight"}, {"targetname", "other"}, {"message", "1 2 3"}}});
+  Frames(1);
+  auto lights = Take("KeyedDLight");
+  ASSERT_EQ(lights.size(), 1u) << "the named light without the on flag waits";
+  const auto key = lights[0].integer("key");
+  EXPECT_EQ(lights[0].integer("on"), 1);
+  EXPECT_EQ(lights[0].number("x"), 8);
+  EXPECT_EQ(lights[0].number("z"), -32);
+  EXPECT_EQ(lights[0].integer("radius"), 200);
+  EXPECT_EQ(lights[0].integer("b"), 64);
+  Frames(15);
+  EXPECT_TRUE(Take("KeyedDLight").empty());
+  Frames(6);
+  lights = Take("KeyedDLight");
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].integer("key"), key);
+  EXPECT_EQ(lights[0].integer("on"), 0);
+  Frames(2);
+  EXPECT_EQ(Named("lamp"), nullptr) << "a light of one life goes";
+
+  Use("other");
+  lights = Take("KeyedDLight");
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].integer("key"), key + 1);
+  EXPECT_EQ(lights[0].number("y"), 2) << "the position its locus gives";
+  Frames(30);
+  EXPECT_TRUE(Take("KeyedDLight").empty()) << "without a lifetime it stays on";
+  Use("other");
+  lights = Take("KeyedDLight");
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].integer("on"), 0);
+}
+
+// A particle definition is sent once, a second after the first frame; a use
+// then only switches the entity's body.
+TEST_F(KxEffectsTest, AParticleIsSentOnceThenToggled) {
+  Start({{{"classname", "env_particle"}, {"targetname", "smoke"}, {"message", "aurora/smoke.aur"},
+          {"spawnflags", "1"}}});
+  Frames(5);
+  EXPECT_TRUE(Take("Particle").empty());
+  Frames(7);
+  const auto sent = Take("Particle");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].integer("entity"), host.indexOf(Named("smoke")));
+  EXPECT_EQ(sent[0].text("definition"), "aurora/smoke.aur");
+  EXPECT_EQ(Named("smoke")->v.body, 1);
+  Use("smoke");
+  EXPECT_EQ(Named("smoke")->v.body, 0);
+  Use("smoke");
+  EXPECT_EQ(Named("smoke")->v.body, 1);
+  Frames(20);
+  EXPECT_TRUE(Take("Particle").empty());
+}
+
+// Each added message as its entity writes it is read by the client library's
+// own hook, and the client's light is the one the server described.
+TEST_F(KxEffectsTest, TheClientReadsWhatTheEffectsSend) {
+  vt::host::ClientHost client;
+  std::string error;
+  ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
+  client.files.addFile("sprites/hud.txt", "");
+  ASSERT_TRUE(client.startUp(&error)) << error;
+  host.makeCurrent();
+  Start({{{"classname", "env_fog"}, {"rendercolor", "10 20 30"}, {"startdist", "50"}, {"enddist", "800"}},
+         {{"classname", "env_sky"}, {"origin", "64 0 512"}},
+         {{"classname", "env_dlight"}, {"targetname", "lamp"}, {"renderamt", "90"}, {"rendercolor", "1 2 3"}},
+         {{"classname", "env_particle"}, {"message", "aurora/smoke.aur"}}});
+  messages.clear();
+  Frames(15);
+  Use("lamp");
+  Use("lamp");
+  std::vector<std::string> names;
+  for (const auto &m : messages.messages) {
+    if (m.name.empty() || (m.client != 1 && m.client != -1)) continue;
+    if (m.name != "SetFog" && m.name != "SetSky" && m.name != "KeyedDLight" && m.name != "Particle") continue;
+    names.push_back(m.name);
+    const auto decoded = messages.decode(m);
+    EXPECT_TRUE(decoded.known && decoded.complete && decoded.unread == 0) << decoded.describe();
+    EXPECT_EQ(client.deliverMessage(m.name, m.payload), 1) << m.name;
+    if (m.name == "KeyedDLight" && decoded.integer("on") == 1) {
+      ASSERT_EQ(client.dlights.count(static_cast<int>(decoded.integer("key"))), 1u);
+      EXPECT_EQ(client.dlights[static_cast<int>(decoded.integer("key"))].radius, 90);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"SetFog", "SetSky", "Particle", "KeyedDLight", "KeyedDLight"}));
+  client.entries().HUD_Shutdown();
+  host.makeCurrent();
+}
+
+// Drips of an env_rain: the beam effects it sent since the last call.
+std::vector<vt::host::DecodedMessage> Drips(vt::host::Messages &messages) {
+  std::vector<vt::host::DecodedMessage> drips = messages.decodedNamed("beam points");
+  messages.clear();
+  return drips;
+}
+
+// Rain that stops at the first obstacle only where there is one: over the
+// floor its drips end on it, over the hole none falls; a burst every 0.5 s of
+// drips that live 1.5 s, each scrolling within a quarter of its speed.
+TEST_F(KxEffectsTest, RainEndsOnTheFloorAndNotOverAHole) {
+  host.worldBoxes = {{Vector(-128, -64, -16), Vector(0, 64, 0)}};
+  host.brushModels["*1"] = {Vector(-128, -64, -64), Vector(128, 64, 256)};
+  Start({{{"classname", "env_rain"}, {"targetname", "rain"}, {"model", "*1"}, {"texture", "sprites/rain.spr"},
+          {"m_iExtent", "2"}, {"m_burstSize", "4"}, {"m_dripSpeed", "10"}, {"m_flUpdateTime", "0.5"}}});
+  messages.clear();
+  Frames(21);
+  const auto drips = Drips(messages);
+  ASSERT_GE(drips.size(), 4u);
+  EXPECT_LE(drips.size(), 20u) << "four bursts of at most four";
+  for (const auto &drip : drips) {
+    EXPECT_LE(drip.number("x"), 0) << "over the floor only";
+    EXPECT_EQ(drip.number("z"), 0) << "ending on it";
+    EXPECT_EQ(drip.number("endz"), 256);
+    EXPECT_EQ(drip.number("endx"), drip.number("x")) << "straight down";
+    EXPECT_EQ(drip.integer("life"), 15);
+    EXPECT_GE(drip.integer("scroll"), 8);
+    EXPECT_LE(drip.integer("scroll"), 12);
+    EXPECT_EQ(drip.integer("r"), 255) << "white without a colour";
+  }
+  Use("rain");
+  Frames(10);
+  EXPECT_TRUE(Drips(messages).empty()) << "switched off";
+}
+
+// A fall that never crosses the volume along its axis (pitch 180 is
+// horizontal) sends no drip and says so once; nothing infinite reaches the wire.
+TEST_F(KxEffectsTest, RainWithAHorizontalAngleSendsNothing) {
+  host.brushModels["*1"] = {Vector(-128, -64, -64), Vector(128, 64, 256)};
+  Start({{{"classname", "env_rain"}, {"targetname", "sleet"}, {"model", "*1"}, {"texture", "sprites/rain.spr"},
+          {"pitch", "180"}, {"m_flUpdateTime", "0.2"}}});
+  messages.clear();
+  Frames(20);
+  EXPECT_TRUE(Drips(messages).empty());
+  int alerts = 0;
+  for (const auto &alert : host.alerts())
+    alerts += alert.text.rfind("env_rain \"sleet\": its angles do not cross", 0) == 0;
+  EXPECT_EQ(alerts, 1);
+}
+
+// The value of one physics key of a client, or "" when it has none.
+std::string PhysicsKey(vt::host::Host &host, int slot, const std::string &key) {
+  const std::string info = host.physicsInfo(slot) + "\\";
+  const std::string marker = "\\" + key + "\\";
+  const size_t at = info.find(marker);
+  if (at == std::string::npos) return "";
+  const size_t from = at + marker.size();
+  return info.substr(from, info.find('\\', from) - from);
+}
+
+// Two players each change their own steps and switch them back; a type
+// number wins over the step sound; a name too long for its variants is not
+// precached, the others are in all four.
+TEST_F(KxEffectsTest, FootstepsChangeEachPlayersOwnSteps) {
+  const std::string longName = "player/" + std::string(190, 'l') + "?.wav";
+  Start({{{"classname", "env_footsteps"}, {"targetname", "steps"}, {"frags", "3"}, {"noise", "player/pl_mud?.wav"},
+          {"noise1", "player/pl_rope?.wav"}, {"noise2", longName}},
+         {{"classname", "env_footsteps"}, {"targetname", "setonce"}, {"noise3", "player/pl_swim1.wav"},
+          {"spawnflags", "3"}}});
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(2, "bob", &reject)) << reject;
+  EXPECT_TRUE(host.isPrecachedSound("player/pl_rope3.wav"));
+  EXPECT_FALSE(host.isPrecachedSound("player/pl_rope?.wav"));
+  EXPECT_TRUE(host.hasAlert("env_footsteps \"steps\": sound name too long, not precached: " + longName + "\n"));
+
+  edict_t *steps = Named("steps");
+  host.game().DispatchUse(steps, host.edict(0));
+  EXPECT_EQ(PhysicsKey(host, 1, "stype"), "") << "only players";
+  host.game().DispatchUse(steps, host.edict(1));
+  EXPECT_EQ(PhysicsKey(host, 1, "stype"), "3");
+  EXPECT_EQ(PhysicsKey(host, 1, "ssnd"), "");
+  EXPECT_EQ(PhysicsKey(host, 1, "lsnd"), "player/pl_rope?.wav");
+  EXPECT_EQ(PhysicsKey(host, 2, "lsnd"), "") << "bob's steps are his own";
+  host.game().DispatchUse(steps, host.edict(2));
+  EXPECT_EQ(PhysicsKey(host, 2, "lsnd"), "player/pl_rope?.wav");
+  EXPECT_EQ(steps->v.impulse, 3) << "a bit for each";
+  host.game().DispatchUse(steps, host.edict(1));
+  EXPECT_EQ(PhysicsKey(host, 1, "stype"), "0");
+  EXPECT_EQ(PhysicsKey(host, 1, "lsnd"), "0");
+  EXPECT_EQ(PhysicsKey(host, 2, "lsnd"), "player/pl_rope?.wav");
+  EXPECT_EQ(steps->v.impulse, 2);
+
+  host.game().DispatchUse(Named("setonce"), host.edict(2));
+  EXPECT_EQ(PhysicsKey(host, 2, "psnd"), "player/pl_swim1.wav");
+  Frames(1);
+  EXPECT_EQ(Named("setonce"), nullptr) << "set once, then gone";
+}
+
+// The entities of one class name in the level.
+std::vector<edict_t *> OfClass(vt::host::Host &host, const char *classname) {
+  std::vector<edict_t *> found;
+  for (int i = 1; i < host.globals().max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e->free && e->private_data && std::strcmp(host.string(e->v.classname), classname) == 0) found.push_back(e);
+  }
+  return found;
+}
+
+// A warp ball in a small room: its beams end on the walls and go after a
+// second, its two sprites glow, and its targets fire half a second later.
+TEST_F(KxEffectsTest, AWarpBallArcsToTheWallsAndFiresLater) {
+  host.addClosedRoom(64, 128);
+  Start({{{"classname", "env_warpball"}, {"targetname", "warp"}, {"origin", "0 0 64"}, {"frags", "10"},
+          {"health", "200"}, {"target", "arrived"}},
+         {{"classname", "env_shockwave"}, {"targetname", "arrived"}, {"netname", "sprites/shockwave.spr"},
+          {"m_iHeight", "32"}, {"m_iRadius", "300"}, {"m_iTime", "5"}, {"origin", "0 0 8"}}});
+  Use("warp");
+  const auto beams = OfClass(host, "beam");
+  EXPECT_EQ(beams.size(), 10u) << "every direction meets a wall of a small room";
+  for (edict_t *beam : beams) {
+    const Vector end = beam->v.angles;
+    const bool onAWall = std::fabs(end.x) >= 63.9f || std::fabs(end.y) >= 63.9f || end.z <= 0.1f || end.z >= 127.9f;
+    EXPECT_TRUE(onAWall) << end.x << " " << end.y << " " << end.z;
+  }
+  EXPECT_EQ(OfClass(host, "env_sprite").size(), 2u);
+  Frames(4);
+  EXPECT_TRUE(messages.decodedNamed("beam cylinder").empty()) << "not yet";
+  Frames(2);
+  const auto rings = Take("beam cylinder");
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(rings[0].number("z"), 24) << "raised by half the height";
+  EXPECT_EQ(rings[0].number("axisz"), 324);
+  EXPECT_EQ(rings[0].integer("width"), 16);
+  EXPECT_EQ(rings[0].integer("life"), 5);
+  Frames(6);
+  EXPECT_TRUE(OfClass(host, "beam").empty()) << "the beams live a second";
+  EXPECT_EQ(Named("arrived"), nullptr) << "a shock wave used once goes";
+  EXPECT_NE(Named("warp"), nullptr) << "a warp ball stays";
+}
+
+// A repeatable quake effect sends its type and, for a particle burst, its
+// radius, colour and duration, each time it is used.
+TEST_F(KxEffectsTest, AQuakeEffectSendsItsBurstEachUse) {
+  Start({{{"classname", "env_quakefx"}, {"targetname", "burst"}, {"origin", "16 0 32"}, {"impulse", "122"},
+          {"armortype", "40"}, {"frags", "250"}, {"health", "1.5"}, {"spawnflags", "1"}}});
+  for (int use = 0; use < 2; ++use) {
+    Use("burst");
+    Frames(1);
+    const auto bursts = Take("particle burst");
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0].number("x"), 16);
+    EXPECT_EQ(bursts[0].integer("radius"), 40);
+    EXPECT_EQ(bursts[0].integer("color"), 250);
+    EXPECT_EQ(bursts[0].integer("duration"), 15);
+  }
+}
+
+}  // namespace
