@@ -1,95 +1,43 @@
-// Point entities of the framework that pass triggers on: the relay with its
-// master, alternate target and use types, the automatic trigger, the one-shot
-// firer of a level change, and the multi-manager with its delays, bursts,
-// loops and copies.
+// What the framework adds to the relays: the relay's master, alternate
+// target, use types and debug lines; the automatic trigger's desired pass and
+// "From Player"; the multi-manager's start delays, burst modes, loops, master,
+// use types, named copies, start by itself and debug lines.
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "globalstate.h"
 #include "locus.h"
 #include "movewith.h"
+#include "relays.h"
 #include "triggers.h"
 #include "util.h"
 
 namespace {
 
-enum { SF_RELAY_FIREONCE = 1, SF_RELAY_DEBUG = 2 };
+enum { SF_RELAY_DEBUG = 2 };
 constexpr int SF_RELAY_USESAME = static_cast<int>(0x80000000u);
-enum { SF_AUTO_FIREONCE = 1, SF_AUTO_FROMPLAYER = 2 };
-
-// "triggerstate" of a relay: 0 off, 2 toggle, 4 kill, 5 same, 7 value, else on.
-USE_TYPE RelayUseType(int state) {
-  static const struct {
-    int state;
-    USE_TYPE type;
-  } kTypes[] = {{0, USE_OFF}, {2, USE_TOGGLE}, {4, USE_KILL}, {5, USE_SAME}, {7, USE_VALUE}};
-  for (const auto &entry : kTypes)
-    if (entry.state == state) return entry.type;
-  return USE_ON;
-}
+enum { SF_AUTO_FROMPLAYER = 2 };
 
 }  // namespace
 
 // --- trigger_relay ----------------------------------------------------------------
 
-class CTriggerRelay : public CBaseDelay {
- public:
-  USE_TYPE m_triggerType;
-  string_t m_sMaster;
-  string_t m_iszAltTarget;  // not saved, as the record has always been
-  // Set while the relay's own firing runs: a chain of targets that leads
-  // back here is not followed round again.
-  int m_fFiring;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override {}
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-
- private:
-  bool Debugging() const { return (pev->spawnflags & SF_RELAY_DEBUG) != 0; }
-  void FireAlternate(CBaseEntity *activator, USE_TYPE type);
-  void Send(CBaseEntity *activator, USE_TYPE type, float value);
-};
-
-LINK_ENTITY_TO_CLASS(trigger_relay, CTriggerRelay)
-
-TYPEDESCRIPTION CTriggerRelay::m_SaveData[] = {
-    DEFINE_FIELD(CTriggerRelay, m_triggerType, ftInteger),
-    DEFINE_FIELD(CTriggerRelay, m_sMaster, ftString),
-};
-IMPLEMENT_SAVERESTORE(CTriggerRelay, CBaseDelay)
-
-void CTriggerRelay::KeyValue(KeyValueData *kvd) {
-  if (FStrEq(kvd->szKeyName, "master")) {
+bool CTriggerRelay::KeyValueOfFramework(KeyValueData *kvd) {
+  if (FStrEq(kvd->szKeyName, "master"))
     m_sMaster = ALLOC_STRING(kvd->szValue);
-  } else if (FStrEq(kvd->szKeyName, "m_iszAltTarget")) {
+  else if (FStrEq(kvd->szKeyName, "m_iszAltTarget"))
     m_iszAltTarget = ALLOC_STRING(kvd->szValue);
-  } else if (FStrEq(kvd->szKeyName, "triggerstate")) {
-    m_triggerType = RelayUseType(UTIL_TextToInt(kvd->szValue));
-  } else {
-    CBaseDelay::KeyValue(kvd);
-    return;
-  }
+  else
+    return false;
   kvd->fHandled = 1;
+  return true;
 }
 
-void CTriggerRelay::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (m_fFiring) {
-    ALERT(at_aiconsole, "trigger_relay %s: its targets lead back to it, use ignored\n", STRING(pev->targetname));
-    return;
-  }
-  if (!UTIL_IsMasterTriggered(m_sMaster, activator)) {
-    FireAlternate(activator, type);
-    return;
-  }
+bool CTriggerRelay::Debugging() const { return (pev->spawnflags & SF_RELAY_DEBUG) != 0; }
+
+bool CTriggerRelay::Relay(CBaseEntity *activator, USE_TYPE type, float value) {
+  if (!UTIL_IsMasterTriggered(m_sMaster, activator)) return FireAlternate(activator, type);
   if (Debugging()) {
     const char *from = !activator ? nullptr
                        : FStringNull(activator->pev->targetname) ? STRING(activator->pev->classname)
@@ -102,32 +50,28 @@ void CTriggerRelay::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   }
   if (FStringNull(pev->target) && FStringNull(m_iszKillTarget)) {
     if (Debugging()) ALERT(at_console, ".\n");
-    return;
+    return false;
   }
   if (!FStringNull(pev->message)) value = CalcLocus_Ratio(activator, STRING(pev->message));
-  m_fFiring = 1;
   Send(activator, type, value);
-  m_fFiring = 0;
-  if (pev->spawnflags & SF_RELAY_FIREONCE) UTIL_Remove(this);
+  return true;
 }
 
-void CTriggerRelay::FireAlternate(CBaseEntity *activator, USE_TYPE type) {
+bool CTriggerRelay::FireAlternate(CBaseEntity *activator, USE_TYPE type) {
   if (FStringNull(m_iszAltTarget)) {
     if (Debugging())
       ALERT(at_console, "DEBUG: trigger_relay \"%s\" wasn't activated: locked by master %s\n",
             STRING(pev->targetname), STRING(m_sMaster));
-    return;
+    return false;
   }
-  const USE_TYPE sent = (pev->spawnflags & SF_RELAY_USESAME) ? type : m_triggerType;
-  m_fFiring = 1;
+  const USE_TYPE sent = (pev->spawnflags & SF_RELAY_USESAME) ? type : static_cast<USE_TYPE>(triggerType);
   FireTargets(STRING(m_iszAltTarget), activator, this, sent, 0);
-  m_fFiring = 0;
   if (Debugging())
     ALERT(at_console, "DEBUG: trigger_relay \"%s\" locked by master %s - fired alternate target %s\n",
           STRING(pev->targetname), STRING(m_sMaster), STRING(m_iszAltTarget));
-  if (!(pev->spawnflags & SF_RELAY_FIREONCE)) return;
-  if (Debugging()) ALERT(at_console, "trigger_relay \"%s\" removes itself.\n", STRING(pev->targetname));
-  UTIL_Remove(this);
+  if (Debugging() && (pev->spawnflags & SF_RELAY_FIREONCE))
+    ALERT(at_console, "trigger_relay \"%s\" removes itself.\n", STRING(pev->targetname));
+  return true;
 }
 
 // Same passes on what came in, value sends a ratio, any other type drops the
@@ -135,7 +79,7 @@ void CTriggerRelay::FireAlternate(CBaseEntity *activator, USE_TYPE type) {
 void CTriggerRelay::Send(CBaseEntity *activator, USE_TYPE type, float value) {
   const float delay = m_flDelay;
   const bool debug = Debugging();
-  switch (m_triggerType) {
+  switch (triggerType) {
     case USE_SAME:
       if (debug && delay != 0) ALERT(at_console, ": will send %s(same) in %f seconds.\n", GetStringForUseType(type), delay);
       if (debug && delay == 0) ALERT(at_console, ": sending %s(same) now.\n", GetStringForUseType(type));
@@ -147,88 +91,36 @@ void CTriggerRelay::Send(CBaseEntity *activator, USE_TYPE type, float value) {
       SUB_UseTargets(activator, USE_VALUE, value);
       break;
     default:
-      if (debug && delay != 0) ALERT(at_console, ": will send %s in %f seconds.\n", GetStringForUseType(m_triggerType), delay);
-      if (debug && delay == 0) ALERT(at_console, ": sending %s now.\n", GetStringForUseType(m_triggerType));
-      SUB_UseTargets(activator, m_triggerType, 0);
+      if (debug && delay != 0) ALERT(at_console, ": will send %s in %f seconds.\n", GetStringForUseType(static_cast<USE_TYPE>(triggerType)), delay);
+      if (debug && delay == 0) ALERT(at_console, ": sending %s now.\n", GetStringForUseType(static_cast<USE_TYPE>(triggerType)));
+      SUB_UseTargets(activator, static_cast<USE_TYPE>(triggerType), 0);
       break;
   }
 }
 
 // --- trigger_auto -----------------------------------------------------------------
 
-// Fires in the first desired pass of the level, and again after a restore.
-class CAutoTrigger : public CBaseDelay {
- public:
-  string_t m_globalstate;
-  int triggerType;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void DesiredAction() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Activate() override {
-    UTIL_DesiredAction(this);
-    CBaseDelay::Activate();
-  }
-};
-
-LINK_ENTITY_TO_CLASS(trigger_auto, CAutoTrigger)
-
-TYPEDESCRIPTION CAutoTrigger::m_SaveData[] = {
-    DEFINE_FIELD(CAutoTrigger, m_globalstate, ftString),
-    DEFINE_FIELD(CAutoTrigger, triggerType, ftInteger),
-};
-IMPLEMENT_SAVERESTORE(CAutoTrigger, CBaseDelay)
-
-void CAutoTrigger::KeyValue(KeyValueData *kvd) {
-  if (FStrEq(kvd->szKeyName, "globalstate")) {
-    m_globalstate = ALLOC_STRING(kvd->szValue);
-  } else if (FStrEq(kvd->szKeyName, "triggerstate")) {
-    const int state = UTIL_TextToInt(kvd->szValue);
-    triggerType = state == 0 ? USE_OFF : (state == 2 ? USE_TOGGLE : USE_ON);
-  } else {
-    CBaseDelay::KeyValue(kvd);
-    return;
-  }
-  kvd->fHandled = 1;
+void CAutoTrigger::Activate() {
+  UTIL_DesiredAction(this);
+  CBaseDelay::Activate();
 }
 
-void CAutoTrigger::DesiredAction() {
-  if (!FStringNull(m_globalstate) && gGlobalState.EntityGetState(m_globalstate) != GLOBAL_ON) return;
-  CBaseEntity *activator = this;
-  if (pev->spawnflags & SF_AUTO_FROMPLAYER) {
-    activator = UTIL_FindEntityByClassname(nullptr, "player");
-    if (!activator) ALERT(at_error, "trigger_auto: \"From Player\" is ticked, but no player found!\n");
-  }
-  if (activator) SUB_UseTargets(activator, static_cast<USE_TYPE>(triggerType), 0);
-  if (pev->spawnflags & SF_AUTO_FIREONCE) UTIL_Remove(this);
+CBaseEntity *CAutoTrigger::FiringActivator() {
+  if (!(pev->spawnflags & SF_AUTO_FROMPLAYER)) return this;
+  CBaseEntity *player = UTIL_FindEntityByClassname(nullptr, "player");
+  if (!player) ALERT(at_error, "trigger_auto: \"From Player\" is ticked, but no player found!\n");
+  return player;
 }
 
 // --- fireanddie -------------------------------------------------------------------
 
-LINK_ENTITY_TO_CLASS(fireanddie, CFireAndDie)
-
-void CFireAndDie::Spawn() { pev->classname = MAKE_STRING("fireanddie"); }
-
-void CFireAndDie::Precache() { SetNextThink(m_flDelay); }
-
 int CFireAndDie::ObjectCaps() { return CBaseDelay::ObjectCaps() | FCAP_FORCE_TRANSITION; }
-
-void CFireAndDie::Think() {
-  SUB_UseTargets(this, USE_TOGGLE, 0);
-  UTIL_Remove(this);
-}
 
 // --- multi_manager ----------------------------------------------------------------
 
 namespace {
 
-constexpr int kMaxManagerTargets = 16;
 enum {
-  SF_MULTIMAN_THREAD = 1,
   SF_MULTIMAN_LOOP = 4,
   SF_MULTIMAN_ONLYONCE = 8,
   SF_MULTIMAN_SPAWNFIRE = 0x10,
@@ -236,81 +128,14 @@ enum {
   SF_MULTIMAN_TRIGGERSTATE = 0x20000000,
   SF_MULTIMAN_SAMETRIG = 0x40000000,
 };
-constexpr int SF_MULTIMAN_CLONE = static_cast<int>(0x80000000u);
 enum { MODE_TIME = 0, MODE_CHOOSE = 1, MODE_PERCENT = 2, MODE_SIMULTANEOUS = 3 };
 constexpr float kRemoveDelay = 0.1f;
 
 }  // namespace
 
-class CMultiManager : public CBaseEntity {
- public:
-  STATE m_iState;
-  int m_cTargets;
-  int m_index;
-  float m_startTime;
-  string_t m_iTargetName[kMaxManagerTargets];
-  float m_flTargetDelay[kMaxManagerTargets];
-  float m_flWait;
-  float m_flMaxWait;
-  string_t m_sMaster;
-  int m_iMode;
-  string_t m_iszThreadName;
-  string_t m_iszLocusThread;
-  EHANDLE m_hActivator;
-  USE_TYPE m_triggerType;
-  // Not saved: set while the manager's own use or firing runs. A use that
-  // comes back to it then starts its run in the next frame, as a run always
-  // did, so chains that lead back here are not followed without end.
-  int m_fInUse;
+bool CMultiManager::Debugging() const { return (pev->spawnflags & SF_MULTIMAN_DEBUG) != 0; }
 
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  STATE GetState() override { return m_iState; }
-  int HasTarget(string_t name) override;
-
-  VT_EXPORT void ManagerThink();
-  VT_EXPORT void ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  VT_EXPORT void UseThink();
-
- private:
-  int TargetCount() const { return m_cTargets < kMaxManagerTargets ? m_cTargets : kMaxManagerTargets; }
-  bool IsClone() const { return (pev->spawnflags & SF_MULTIMAN_CLONE) != 0; }
-  bool Debugging() const { return (pev->spawnflags & SF_MULTIMAN_DEBUG) != 0; }
-  void Debug(const char *format, ...) __attribute__((format(printf, 2, 3)));
-  float StartDelay() { return m_flMaxWait != 0 ? RANDOM_FLOAT(m_flWait, m_flMaxWait) : m_flWait; }
-  bool ControlLoop(USE_TYPE type);
-  void MakeCopy(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value, bool nested);
-  void StartRun(CBaseEntity *activator, USE_TYPE type, bool nested);
-  void EndRun(bool restartLoop);
-  void FireTarget(int index, const char *how);
-  void TimeThink();
-  void BurstThink();
-};
-
-LINK_ENTITY_TO_CLASS(multi_manager, CMultiManager)
-
-TYPEDESCRIPTION CMultiManager::m_SaveData[] = {
-    DEFINE_FIELD(CMultiManager, m_cTargets, ftInteger),
-    DEFINE_FIELD(CMultiManager, m_index, ftInteger),
-    DEFINE_FIELD(CMultiManager, m_iState, ftInteger),
-    DEFINE_FIELD(CMultiManager, m_iMode, ftInteger),
-    DEFINE_FIELD(CMultiManager, m_startTime, ftTime),
-    DEFINE_FIELD(CMultiManager, m_triggerType, ftInteger),
-    DEFINE_ARRAY(CMultiManager, m_iTargetName, ftString, kMaxManagerTargets),
-    DEFINE_ARRAY(CMultiManager, m_flTargetDelay, ftFloat, kMaxManagerTargets),
-    DEFINE_FIELD(CMultiManager, m_sMaster, ftString),
-    DEFINE_FIELD(CMultiManager, m_hActivator, ftHandle),
-    DEFINE_FIELD(CMultiManager, m_flWait, ftFloat),
-    DEFINE_FIELD(CMultiManager, m_flMaxWait, ftFloat),
-    DEFINE_FIELD(CMultiManager, m_iszThreadName, ftString),
-    DEFINE_FIELD(CMultiManager, m_iszLocusThread, ftString),
-};
-IMPLEMENT_SAVERESTORE(CMultiManager, CBaseEntity)
+float CMultiManager::StartDelay() { return m_flMaxWait != 0 ? RANDOM_FLOAT(m_flWait, m_flMaxWait) : m_flWait; }
 
 void CMultiManager::Debug(const char *format, ...) {
   if (!Debugging()) return;
@@ -322,12 +147,9 @@ void CMultiManager::Debug(const char *format, ...) {
   ALERT(at_console, "DEBUG: multi_manager \"%s\": %s", STRING(pev->targetname), text);
 }
 
-void CMultiManager::KeyValue(KeyValueData *kvd) {
+bool CMultiManager::KeyValueOfFramework(KeyValueData *kvd) {
   const char *key = kvd->szKeyName;
-  kvd->fHandled = 1;
-  if (FStrEq(key, "wait")) {
-    m_flWait = UTIL_TextToFloat(kvd->szValue);
-  } else if (FStrEq(key, "maxwait")) {
+  if (FStrEq(key, "maxwait")) {
     m_flMaxWait = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(key, "master")) {
     m_sMaster = ALLOC_STRING(kvd->szValue);
@@ -345,51 +167,29 @@ void CMultiManager::KeyValue(KeyValueData *kvd) {
     else
       m_triggerType = (state >= 1 && state <= 3) ? kTypes[state] : USE_TOGGLE;
     pev->spawnflags |= SF_MULTIMAN_TRIGGERSTATE;
-  } else if (m_cTargets < kMaxManagerTargets) {
-    char name[128];
-    UTIL_StripToken(key, name, sizeof(name));
-    m_iTargetName[m_cTargets] = ALLOC_STRING(name);
-    m_flTargetDelay[m_cTargets] = UTIL_TextToFloat(kvd->szValue);
-    ++m_cTargets;
-  } else {
+  } else if (m_cTargets >= MAX_MULTI_TARGETS) {
     // Counted for the warning at spawn, never stored.
     if (m_cTargets < INT_MAX) ++m_cTargets;
     kvd->fHandled = 0;
+  } else {
+    return false;
   }
+  return true;
 }
 
-void CMultiManager::Spawn() {
-  pev->solid = SOLID_NOT;
-  SetUse(&CMultiManager::ManagerUse);
-  SetThink(&CMultiManager::ManagerThink);
+void CMultiManager::SpawnOfFramework() {
   m_iState = STATE_OFF;
-  if (m_cTargets > kMaxManagerTargets) {
+  if (m_cTargets > MAX_MULTI_TARGETS) {
     ALERT(at_console, "WARNING: multi_manager \"%s\" has too many targets (limit is %d, it has %d)\n",
-          STRING(pev->targetname), kMaxManagerTargets, m_cTargets);
-    m_cTargets = kMaxManagerTargets;
+          STRING(pev->targetname), MAX_MULTI_TARGETS, m_cTargets);
+    m_cTargets = MAX_MULTI_TARGETS;
   }
   if (!(pev->spawnflags & SF_MULTIMAN_TRIGGERSTATE)) m_triggerType = USE_TOGGLE;
-  // Equal delays keep their key order.
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (int i = 1; i < m_cTargets; ++i) {
-      if (m_flTargetDelay[i - 1] <= m_flTargetDelay[i]) continue;
-      std::swap(m_flTargetDelay[i - 1], m_flTargetDelay[i]);
-      std::swap(m_iTargetName[i - 1], m_iTargetName[i]);
-      swapped = true;
-    }
-  }
   if (pev->spawnflags & SF_MULTIMAN_SPAWNFIRE) {
     SetThink(&CMultiManager::UseThink);
     SetUse(nullptr);
     UTIL_DesiredThink(this);
   }
-}
-
-int CMultiManager::HasTarget(string_t name) {
-  for (int i = 0; i < TargetCount(); ++i)
-    if (FStrEq(STRING(name), STRING(m_iTargetName[i]))) return 1;
-  return 0;
 }
 
 void CMultiManager::UseThink() {
@@ -432,7 +232,7 @@ void CMultiManager::ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_
   }
   const bool nested = m_fInUse != 0;
   m_fInUse = 1;
-  if ((pev->spawnflags & SF_MULTIMAN_THREAD) && !IsClone())
+  if (ShouldClone())
     MakeCopy(activator, caller, type, value, nested);
   else
     StartRun(activator, type, nested);
@@ -441,22 +241,12 @@ void CMultiManager::ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_
 
 // The copy runs in the manager's place; the manager stays ready.
 void CMultiManager::MakeCopy(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value, bool nested) {
-  CMultiManager *copy = GetClassPtr(static_cast<CMultiManager *>(nullptr));
-  if (!copy) {
-    ALERT(at_warning, "No free entity for a copy of multi_manager %s\n", STRING(pev->targetname));
-    return;
-  }
-  edict_t *own = copy->pev->containing_edict;
-  std::memcpy(copy->pev, pev, sizeof(*pev));
-  copy->pev->containing_edict = own;
-  copy->pev->spawnflags |= SF_MULTIMAN_CLONE;
-  copy->m_cTargets = TargetCount();
+  CMultiManager *copy = Clone();
+  if (!copy) return;
   copy->m_triggerType = m_triggerType;
   copy->m_iMode = m_iMode;
   copy->m_flWait = m_flWait;
   copy->m_flMaxWait = m_flMaxWait;
-  std::memcpy(copy->m_iTargetName, m_iTargetName, sizeof(m_iTargetName));
-  std::memcpy(copy->m_flTargetDelay, m_flTargetDelay, sizeof(m_flTargetDelay));
   if (!FStringNull(m_iszThreadName)) copy->pev->targetname = m_iszThreadName;
   Debug("Creating clone.\n");
   copy->m_fInUse = nested;

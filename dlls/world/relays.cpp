@@ -1,8 +1,11 @@
 // Point entities that route events without a volume: the automatic trigger,
 // the relay, the multi manager, the target changer and the one-shot firer
-// that a level change carries into the next map. The derived framework has
-// versions of its own of all of them.
+// that a level change carries into the next map.
+#include "relays.h"
+
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "basemonster.h"
 #include "globalstate.h"
@@ -13,39 +16,25 @@ namespace {
 
 // "triggerstate": 0 switches off, 2 toggles, anything else switches on.
 USE_TYPE UseTypeOfTriggerState(const char *text) {
-  switch (UTIL_TextToInt(text)) {
-    case 0:
-      return USE_OFF;
-    case 2:
-      return USE_TOGGLE;
-    default:
-      return USE_ON;
-  }
+  static const struct {
+    int state;
+    USE_TYPE type;
+  } kTypes[] = {
+    {0, USE_OFF}, {2, USE_TOGGLE},
+#ifdef VT_FRAMEWORK
+    // The framework's relays know more (the automatic trigger does not).
+    {4, USE_KILL}, {5, USE_SAME}, {7, USE_VALUE},
+#endif
+  };
+  const int state = UTIL_TextToInt(text);
+  for (const auto &entry : kTypes)
+    if (entry.state == state) return entry.type;
+  return USE_ON;
 }
-
-enum { SF_AUTO_FIREONCE = 1, SF_RELAY_FIREONCE = 1 };
-enum { SF_MULTIMAN_THREAD = 1, SF_MULTIMAN_CLONE = static_cast<int>(0x80000000) };
 
 }  // namespace
 
 // --- trigger_auto -----------------------------------------------------------------
-
-// Fires once shortly after the map starts, and again after every restore.
-class CAutoTrigger : public CBaseDelay {
- public:
-  string_t m_globalstate;
-  int triggerType;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override { Precache(); }
-  void Precache() override { SetNextThink(0.1f); }
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Think() override;
-};
 
 LINK_ENTITY_TO_CLASS(trigger_auto, CAutoTrigger)
 
@@ -59,7 +48,8 @@ void CAutoTrigger::KeyValue(KeyValueData *kvd) {
     m_globalstate = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "triggerstate")) {
-    triggerType = UseTypeOfTriggerState(kvd->szValue);
+    const USE_TYPE type = UseTypeOfTriggerState(kvd->szValue);
+    triggerType = type == USE_OFF || type == USE_TOGGLE ? type : USE_ON;
     kvd->fHandled = 1;
   } else {
     CBaseDelay::KeyValue(kvd);
@@ -68,43 +58,30 @@ void CAutoTrigger::KeyValue(KeyValueData *kvd) {
 
 IMPLEMENT_SAVERESTORE(CAutoTrigger, CBaseDelay)
 
-void CAutoTrigger::Think() {
+void CAutoTrigger::Fire() {
   if (!FStringNull(m_globalstate) && gGlobalState.EntityGetState(m_globalstate) != GLOBAL_ON) return;
-  SUB_UseTargets(this, static_cast<USE_TYPE>(triggerType), 0);
+  if (CBaseEntity *activator = FiringActivator()) SUB_UseTargets(activator, static_cast<USE_TYPE>(triggerType), 0);
   if (pev->spawnflags & SF_AUTO_FIREONCE) UTIL_Remove(this);
 }
 
 // --- trigger_relay ----------------------------------------------------------------
 
-// Passes any use on with its own use type.
-class CTriggerRelay : public CBaseDelay {
- public:
-  int triggerType;
-  // Set while the relay's own firing runs: a chain of targets that leads
-  // back here would otherwise fire it again without end.
-  int m_fFiring;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override {}
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-};
-
 LINK_ENTITY_TO_CLASS(trigger_relay, CTriggerRelay)
 
 TYPEDESCRIPTION CTriggerRelay::m_SaveData[] = {
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD_SAVED_AS(CTriggerRelay, triggerType, "m_triggerType", ftInteger),
+    DEFINE_FIELD(CTriggerRelay, m_sMaster, ftString),
+#else
     DEFINE_FIELD(CTriggerRelay, triggerType, ftInteger),
+#endif
 };
 
 void CTriggerRelay::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "triggerstate")) {
     triggerType = UseTypeOfTriggerState(kvd->szValue);
     kvd->fHandled = 1;
-  } else {
+  } else if (!KeyValueOfFramework(kvd)) {
     CBaseDelay::KeyValue(kvd);
   }
 }
@@ -117,60 +94,52 @@ void CTriggerRelay::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
     return;
   }
   m_fFiring = 1;
-  SUB_UseTargets(this, static_cast<USE_TYPE>(triggerType), 0);
+  const bool fired = Relay(activator, type, value);
   m_fFiring = 0;
-  if (pev->spawnflags & SF_RELAY_FIREONCE) UTIL_Remove(this);
+  if (fired && (pev->spawnflags & SF_RELAY_FIREONCE)) UTIL_Remove(this);
+}
+
+VT_REPLACEABLE bool CTriggerRelay::Relay(CBaseEntity *, USE_TYPE, float) {
+  SUB_UseTargets(this, static_cast<USE_TYPE>(triggerType), 0);
+  return true;
 }
 
 // --- multi_manager ----------------------------------------------------------------
-
-// Fires a list of targets, each after its own delay from the use.
-class CMultiManager : public CBaseToggle {
- public:
-  enum { MAX_MULTI_TARGETS = 16 };
-
-  int m_cTargets;
-  int m_index;
-  float m_startTime;
-  string_t m_iTargetName[MAX_MULTI_TARGETS];
-  float m_flTargetDelay[MAX_MULTI_TARGETS];
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  int HasTarget(string_t name) override;
-
-  VT_EXPORT void ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  VT_EXPORT void ManagerThink();
-
-  CMultiManager *Clone();
-
- private:
-  bool IsClone() const { return (pev->spawnflags & SF_MULTIMAN_CLONE) != 0; }
-  bool ShouldClone() const { return (pev->spawnflags & SF_MULTIMAN_THREAD) && !IsClone(); }
-  void SortTargetsByDelay();
-};
 
 LINK_ENTITY_TO_CLASS(multi_manager, CMultiManager)
 
 TYPEDESCRIPTION CMultiManager::m_SaveData[] = {
     DEFINE_FIELD(CMultiManager, m_cTargets, ftInteger),
     DEFINE_FIELD(CMultiManager, m_index, ftInteger),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CMultiManager, m_iState, ftInteger),
+    DEFINE_FIELD(CMultiManager, m_iMode, ftInteger),
+    DEFINE_FIELD(CMultiManager, m_startTime, ftTime),
+    DEFINE_FIELD(CMultiManager, m_triggerType, ftInteger),
+    DEFINE_ARRAY(CMultiManager, m_iTargetName, ftString, CMultiManager::MAX_MULTI_TARGETS),
+    DEFINE_ARRAY(CMultiManager, m_flTargetDelay, ftFloat, CMultiManager::MAX_MULTI_TARGETS),
+    DEFINE_FIELD(CMultiManager, m_sMaster, ftString),
+    DEFINE_FIELD(CMultiManager, m_hActivator, ftHandle),
+    DEFINE_FIELD(CMultiManager, m_flWait, ftFloat),
+    DEFINE_FIELD(CMultiManager, m_flMaxWait, ftFloat),
+    DEFINE_FIELD(CMultiManager, m_iszThreadName, ftString),
+    DEFINE_FIELD(CMultiManager, m_iszLocusThread, ftString),
+#else
     DEFINE_FIELD(CMultiManager, m_startTime, ftTime),
     DEFINE_ARRAY(CMultiManager, m_iTargetName, ftString, CMultiManager::MAX_MULTI_TARGETS),
     DEFINE_ARRAY(CMultiManager, m_flTargetDelay, ftFloat, CMultiManager::MAX_MULTI_TARGETS),
+#endif
 };
 
+IMPLEMENT_SAVERESTORE(CMultiManager, CMultiManagerBase)
+
 void CMultiManager::KeyValue(KeyValueData *kvd) {
+  kvd->fHandled = 1;
   if (FStrEq(kvd->szKeyName, "wait")) {
     m_flWait = UTIL_TextToFloat(kvd->szValue);
-    kvd->fHandled = 1;
     return;
   }
+  if (KeyValueOfFramework(kvd)) return;
   if (m_cTargets >= MAX_MULTI_TARGETS) {
     kvd->fHandled = 0;
     return;
@@ -181,16 +150,13 @@ void CMultiManager::KeyValue(KeyValueData *kvd) {
   m_iTargetName[m_cTargets] = ALLOC_STRING(name);
   m_flTargetDelay[m_cTargets] = UTIL_TextToFloat(kvd->szValue);
   ++m_cTargets;
-  kvd->fHandled = 1;
 }
-
-IMPLEMENT_SAVERESTORE(CMultiManager, CBaseToggle)
 
 // Equal delays keep their map order.
 void CMultiManager::SortTargetsByDelay() {
   for (bool swapped = true; swapped;) {
     swapped = false;
-    for (int i = 1; i < m_cTargets; ++i) {
+    for (int i = 1; i < TargetCount(); ++i) {
       if (m_flTargetDelay[i - 1] <= m_flTargetDelay[i]) continue;
       std::swap(m_flTargetDelay[i - 1], m_flTargetDelay[i]);
       std::swap(m_iTargetName[i - 1], m_iTargetName[i]);
@@ -204,16 +170,17 @@ void CMultiManager::Spawn() {
   SetUse(&CMultiManager::ManagerUse);
   SetThink(&CMultiManager::ManagerThink);
   SortTargetsByDelay();
+  SpawnOfFramework();
 }
 
 int CMultiManager::HasTarget(string_t name) {
-  const int count = m_cTargets < MAX_MULTI_TARGETS ? m_cTargets : MAX_MULTI_TARGETS;
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < TargetCount(); ++i)
     if (FStrEq(STRING(name), STRING(m_iTargetName[i]))) return 1;
   return 0;
 }
 
-void CMultiManager::ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+VT_REPLACEABLE void CMultiManager::ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
+                                              float value) {
   if (ShouldClone()) {
     // The manager stays ready for the next activator; the copy runs this one.
     if (CMultiManager *clone = Clone()) clone->ManagerUse(activator, caller, type, value);
@@ -227,9 +194,9 @@ void CMultiManager::ManagerUse(CBaseEntity *activator, CBaseEntity *caller, USE_
   SetNextThink(0);
 }
 
-void CMultiManager::ManagerThink() {
+VT_REPLACEABLE void CMultiManager::ManagerThink() {
   // A restored count is not trusted beyond the arrays.
-  const int count = m_cTargets < MAX_MULTI_TARGETS ? m_cTargets : MAX_MULTI_TARGETS;
+  const int count = TargetCount();
   const float elapsed = gpGlobals->time - m_startTime;
   if (!UTIL_AllowImmediateFiring(this)) m_index = count;  // the run ends here
   while (m_index >= 0 && m_index < count && m_flTargetDelay[m_index] <= elapsed) {
@@ -258,7 +225,7 @@ CMultiManager *CMultiManager::Clone() {
   std::memcpy(multi->pev, pev, sizeof(*pev));
   multi->pev->containing_edict = own;
   multi->pev->spawnflags |= SF_MULTIMAN_CLONE;
-  multi->m_cTargets = m_cTargets;
+  multi->m_cTargets = TargetCount();
   std::memcpy(multi->m_iTargetName, m_iTargetName, sizeof(m_iTargetName));
   std::memcpy(multi->m_flTargetDelay, m_flTargetDelay, sizeof(m_flTargetDelay));
   return multi;
@@ -266,7 +233,7 @@ CMultiManager *CMultiManager::Clone() {
 
 // --- trigger_changetarget ---------------------------------------------------------
 
-void CTriggerChangeTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+VT_REPLACEABLE void CTriggerChangeTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   CBaseEntity *target = UTIL_FindEntityByString(nullptr, "targetname", STRING(pev->target));
   if (!target) return;
   target->pev->target = m_iszNewTarget;

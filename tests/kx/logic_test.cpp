@@ -13,6 +13,7 @@
 extern "C" void trigger_relay(entvars_t *pev);
 extern "C" void trigger_auto(entvars_t *pev);
 extern "C" void multi_manager(entvars_t *pev);
+extern "C" void fireanddie(entvars_t *pev);
 extern "C" void trigger_changetarget(entvars_t *pev);
 extern "C" void trigger_changevalue(entvars_t *pev);
 extern "C" void trigger_changecvar(entvars_t *pev);
@@ -41,7 +42,7 @@ class KxLogicTest : public KxFixture {
              {"trigger_relay", trigger_relay}, {"trigger_auto", trigger_auto}, {"multi_manager", multi_manager},
              {"trigger_changetarget", trigger_changetarget}, {"trigger_changevalue", trigger_changevalue},
              {"trigger_changecvar", trigger_changecvar}, {"trigger_command", trigger_command},
-             {"calc_ratio", calc_ratio}, {"env_customize", env_customize}})
+             {"calc_ratio", calc_ratio}, {"env_customize", env_customize}, {"fireanddie", fireanddie}})
       factories[name] = factory;
   }
 
@@ -120,6 +121,18 @@ TEST_F(KxLogicTest, RelayMastersAlternatesAndLoops) {
   EXPECT_EQ(Count("stays"), 1);
   Use("self");
   EXPECT_TRUE(host.hasAlert("trigger_relay self: its targets lead back to it, use ignored\n"));
+}
+
+// The one-shot firer a level change carries over waits its delay once, not
+// once more through the delayed firing its delay would otherwise ask for.
+TEST_F(KxLogicTest, FireAndDieFiresOnceItsDelayHasPassed) {
+  StartWithPlayer({Recorder("t"), {{"classname", "fireanddie"}, {"targetname", "fd"}, {"target", "t"}, {"delay", "1"}}});
+  const float start = host.globals().time;
+  Named("fd")->Precache();  // as its restore in the next map does
+  const std::vector<Fired> fired = Run(3);
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_NEAR(fired[0].time - start, 1.0f, 0.15f);
+  EXPECT_EQ(Count("fd"), 0);
 }
 
 TEST_F(KxLogicTest, AutomaticTriggersWaitForTheirGlobalState) {
