@@ -1,5 +1,5 @@
-// Entities whose state others read as masters: env_state, a switch with
-// optional delays, and multisource, on while all that target it pressed it.
+// env_state: a switch with optional delays whose state others read as a
+// master.
 #include <cstdlib>
 
 #include "globalstate.h"
@@ -9,8 +9,6 @@
 namespace {
 
 enum { SF_ENVSTATE_START_ON = 1, SF_ENVSTATE_DEBUG = 2 };
-enum { SF_MULTISOURCE_UNREGISTERED = 2 };
-constexpr int kMaxSourceMembers = 32;
 
 // ": firing "a" and "b"" as the debug lines list what a switch fires.
 void PrintFiringList(const char *first, const char *second, bool quoted) {
@@ -126,111 +124,4 @@ void CEnvState::Think() {
     Switch(true, this, "turned itself on", false);
   else if (m_iState == STATE_TURN_OFF)
     Switch(false, this, "turned itself off", false);
-}
-
-// --- multisource ------------------------------------------------------------------
-
-class CMultiSource : public CPointEntity {
- public:
-  EHANDLE m_rgEntities[kMaxSourceMembers];
-  int m_rgTriggered[kMaxSourceMembers];
-  int m_iTotal;
-  string_t m_globalstate;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  STATE GetState() override;
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-
-  VT_EXPORT void Register();
-
- private:
-  int MemberCount() const { return m_iTotal < kMaxSourceMembers ? (m_iTotal > 0 ? m_iTotal : 0) : kMaxSourceMembers; }
-};
-
-LINK_ENTITY_TO_CLASS(multisource, CMultiSource)
-
-TYPEDESCRIPTION CMultiSource::m_SaveData[] = {
-    DEFINE_ARRAY(CMultiSource, m_rgEntities, ftHandle, kMaxSourceMembers),
-    DEFINE_ARRAY(CMultiSource, m_rgTriggered, ftInteger, kMaxSourceMembers),
-    DEFINE_FIELD(CMultiSource, m_iTotal, ftInteger),
-    DEFINE_FIELD(CMultiSource, m_globalstate, ftString),
-};
-IMPLEMENT_SAVERESTORE(CMultiSource, CPointEntity)
-
-void CMultiSource::KeyValue(KeyValueData *kvd) {
-  static const char *const kIgnored[] = {"style", "height", "killtarget", "value1", "value2", "value3"};
-  for (const char *name : kIgnored) {
-    if (FStrEq(kvd->szKeyName, name)) {
-      kvd->fHandled = 1;
-      return;
-    }
-  }
-  if (!FStrEq(kvd->szKeyName, "globalstate")) return CPointEntity::KeyValue(kvd);
-  m_globalstate = ALLOC_STRING(kvd->szValue);
-  kvd->fHandled = 1;
-}
-
-void CMultiSource::Spawn() {
-  pev->movetype = MOVETYPE_NONE;
-  pev->solid = SOLID_NOT;
-  pev->spawnflags |= SF_MULTISOURCE_UNREGISTERED;
-  SetThink(&CMultiSource::Register);
-  SetNextThink(0.1f);
-}
-
-// Members are what targets this source by name, then the managers that fire
-// it; their pressed flags stay as they were (a restored source keeps them).
-void CMultiSource::Register() {
-  m_iTotal = 0;
-  for (EHANDLE &member : m_rgEntities) member = nullptr;
-  SetThink(&CBaseEntity::SUB_DoNothing);
-  const char *name = STRING(pev->targetname);
-  for (CBaseEntity *e = UTIL_FindEntityByTarget(nullptr, name); e && m_iTotal < kMaxSourceMembers;
-       e = UTIL_FindEntityByTarget(e, name))
-    m_rgEntities[m_iTotal++] = e;
-  for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "multi_manager"); e && m_iTotal < kMaxSourceMembers;
-       e = UTIL_FindEntityByClassname(e, "multi_manager"))
-    if (e->HasTarget(pev->targetname)) m_rgEntities[m_iTotal++] = e;
-  if (m_iTotal >= kMaxSourceMembers)
-    ALERT(at_console, "WARNING: There are too many entities targetting multisource \"%s\". (limit is %d)\n", name,
-          kMaxSourceMembers);
-  pev->spawnflags &= ~SF_MULTISOURCE_UNREGISTERED;
-}
-
-STATE CMultiSource::GetState() {
-  if (pev->spawnflags & SF_MULTISOURCE_UNREGISTERED) return STATE_OFF;
-  for (int i = 0; i < MemberCount(); ++i)
-    if (!m_rgTriggered[i]) return STATE_OFF;
-  if (!FStringNull(m_globalstate) && gGlobalState.EntityGetState(m_globalstate) != GLOBAL_ON) return STATE_OFF;
-  return STATE_ON;
-}
-
-void CMultiSource::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  int member = 0;
-  while (member < MemberCount() && (!caller || static_cast<CBaseEntity *>(m_rgEntities[member]) != caller)) ++member;
-  if (member >= MemberCount()) {
-    const char *kind = caller ? STRING(caller->pev->classname) : "";
-    if (caller && !FStringNull(caller->pev->targetname))
-      ALERT(at_console, "multisource \"%s\": Used by non-member %s \"%s\"\n", STRING(pev->targetname), kind,
-            STRING(caller->pev->targetname));
-    else
-      ALERT(at_console, "multisource \"%s\": Used by non-member %s\n", STRING(pev->targetname), kind);
-    return;
-  }
-  const STATE before = GetState();
-  m_rgTriggered[member] = !m_rgTriggered[member];
-  const STATE after = GetState();
-  const USE_TYPE fire = FStringNull(m_globalstate) ? USE_TOGGLE : USE_ON;
-  if (before == STATE_OFF && after == STATE_ON) {
-    ALERT(at_aiconsole, "Multisource %s enabled (%d inputs)\n", STRING(pev->targetname), m_iTotal);
-    SUB_UseTargets(nullptr, fire, 0);
-  } else if (before == STATE_ON && after == STATE_OFF && !FStringNull(pev->netname)) {
-    ALERT(at_aiconsole, "Multisource %s deactivated (%d inputs)\n", STRING(pev->targetname), m_iTotal);
-    FireTargets(STRING(pev->netname), nullptr, this, FStringNull(m_globalstate) ? USE_TOGGLE : USE_OFF, 0);
-  }
 }
