@@ -7,8 +7,9 @@
 // frames with a player pressing keys, is saved, loaded and runs on. A crash,
 // a sanitizer report or a frame longer than a second is a finding.
 //
-// VT_FUZZ_LIBRARY is the library; VT_FUZZ_FACTORIES lists the factory lists
-// (variants/exports) that name its classes, separated by ','.
+// kFuzzLibrary is the library; kFuzzFactories lists the factory lists
+// (variants/exports) that name its classes, separated by ','. Each target
+// defines both in a file of its own, so this one is compiled once for all.
 #include <dlfcn.h>
 
 #include <chrono>
@@ -29,6 +30,10 @@
 #include "map_file.h"
 #include "messages.h"
 #include "save_game.h"
+
+// Defined by each target (fuzz/maps/CMakeLists.txt).
+extern const char *const kFuzzLibrary;
+extern const char *const kFuzzFactories;
 
 namespace {
 
@@ -125,7 +130,7 @@ struct Fuzzed {
     console.install(host.engine());
     messages.install(host.engine());
     std::string error;
-    if (!host.loadGame(VT_FUZZ_LIBRARY, &error)) {
+    if (!host.loadGame(kFuzzLibrary, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
@@ -134,7 +139,7 @@ struct Fuzzed {
     if (!host.files.setRoot(folder.path())) std::abort();
     host.addClosedRoom(kHalf, 1024);
 
-    std::stringstream lists(VT_FUZZ_FACTORIES);
+    std::stringstream lists(kFuzzFactories);
     std::set<std::string> seen;
     for (std::string list; std::getline(lists, list, ',');)
       for (const std::string &name : Lines(std::string(VT_SOURCE_DIR) + "/variants/exports/" + list))
