@@ -45,6 +45,14 @@ enum {
   CLASS_PLANT = 99,
 };
 
+// How a monster treats players (m_iPlayerReact): the relationship table
+// decides; never; always hated; any other value: hated once provoked.
+enum { PLAYER_REACT_TABLE = 0, PLAYER_REACT_IGNORE = 1, PLAYER_REACT_HATE = 4 };
+
+// The relationship of a class to another by the line's table; none for a
+// class outside it.
+int ClassRelationship(int own, int other);
+
 // Memory bits; higher bits belong to creature classes.
 enum { MEM_PROVOKED = 0x1, MEM_IN_COVER = 0x2, MEM_MOVE_FAILED = 0x20, MEM_FLINCHED = 0x40, MEM_KILLED = 0x80 };
 

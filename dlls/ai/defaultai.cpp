@@ -79,22 +79,32 @@ const Task_t tlBarnacleVictimChomp[] = {{TASK_STOP_MOVING, 0},
                                         {TASK_SET_ACTIVITY, ACT_BARNACLE_CHEW},
                                         {TASK_WAIT_FOREVER, 0}};
 const Task_t tlError[] = {{TASK_STOP_MOVING, 0}, {TASK_WAIT_FOREVER, 0}};
+#ifdef VT_FRAMEWORK
+// The framework's scripts end through a task of their own.
+#define VT_END_OF_SCRIPT , {TASK_END_SCRIPT, 0}
+#else
+#define VT_END_OF_SCRIPT
+#endif
 const Task_t tlScriptedWalk[] = {
     {TASK_WALK_TO_TARGET, 1}, {TASK_WAIT_FOR_MOVEMENT, 0}, {TASK_PLANT_ON_SCRIPT, 0},
     {TASK_FACE_SCRIPT, 0},  {TASK_FACE_IDEAL, 0},  {TASK_ENABLE_SCRIPT, 0},  {TASK_WAIT_FOR_SCRIPT, 0},
-    {TASK_PLAY_SCRIPT, 0},
+    {TASK_PLAY_SCRIPT, 0} VT_END_OF_SCRIPT,
 };
 const Task_t tlScriptedRun[] = {
     {TASK_RUN_TO_TARGET, 1}, {TASK_WAIT_FOR_MOVEMENT, 0}, {TASK_PLANT_ON_SCRIPT, 0},
     {TASK_FACE_SCRIPT, 0},  {TASK_FACE_IDEAL, 0},  {TASK_ENABLE_SCRIPT, 0},  {TASK_WAIT_FOR_SCRIPT, 0},
-    {TASK_PLAY_SCRIPT, 0},
+    {TASK_PLAY_SCRIPT, 0} VT_END_OF_SCRIPT,
 };
-const Task_t tlScriptedWait[] = {{TASK_STOP_MOVING, 0}, {TASK_WAIT_FOR_SCRIPT, 0}, {TASK_PLAY_SCRIPT, 0}};
-const Task_t tlScriptedFace[] = {{TASK_STOP_MOVING, 0},
-                                 {TASK_FACE_SCRIPT, 0},
-                                 {TASK_FACE_IDEAL, 0},
-                                 {TASK_WAIT_FOR_SCRIPT, 0},
-                                 {TASK_PLAY_SCRIPT, 0}};
+const Task_t tlScriptedWait[] = {
+    {TASK_STOP_MOVING, 0}, {TASK_WAIT_FOR_SCRIPT, 0}, {TASK_PLAY_SCRIPT, 0} VT_END_OF_SCRIPT};
+const Task_t tlScriptedFace[] = {{TASK_STOP_MOVING, 0},     {TASK_FACE_SCRIPT, 0},
+                                 {TASK_FACE_IDEAL, 0},      {TASK_WAIT_FOR_SCRIPT, 0},
+                                 {TASK_PLAY_SCRIPT, 0} VT_END_OF_SCRIPT};
+#ifdef VT_FRAMEWORK
+const Task_t tlTeleportToScript[] = {
+    {TASK_PLANT_ON_SCRIPT, 0}, {TASK_WAIT_FOR_SCRIPT, 0}, {TASK_PLAY_SCRIPT, 0}, {TASK_END_SCRIPT, 0}};
+#endif
+#undef VT_END_OF_SCRIPT
 const Task_t tlCower[] = {{TASK_STOP_MOVING, 0}, {TASK_PLAY_SEQUENCE, ACT_COWER}};
 const Task_t tlTakeCoverFromOrigin[] = {
     {TASK_STOP_MOVING, 0},       {TASK_FIND_COVER_FROM_ORIGIN, 0}, {TASK_RUN_PATH, 0},
@@ -154,6 +164,9 @@ VT_SCHEDULE(slWalkToScript, tlScriptedWalk, kDamage, 0, "WalkToScript");
 VT_SCHEDULE(slRunToScript, tlScriptedRun, kDamage, 0, "RunToScript");
 VT_SCHEDULE(slWaitScript, tlScriptedWait, kDamage, 0, "WaitForScript");
 VT_SCHEDULE(slFaceScript, tlScriptedFace, kDamage, 0, "FaceScript");
+#ifdef VT_FRAMEWORK
+VT_SCHEDULE(slTeleportToScript, tlTeleportToScript, kDamage, 0, "TeleportToScript");
+#endif
 VT_SCHEDULE(slCower, tlCower, 0, 0, "Cower");
 VT_SCHEDULE(slTakeCoverFromOrigin, tlTakeCoverFromOrigin, COND_NEW_ENEMY, 0, "TakeCoverFromOrigin");
 VT_SCHEDULE(slTakeCoverFromBestSound, tlTakeCoverFromBestSound, COND_NEW_ENEMY, 0, "TakeCoverFromBestSound");
@@ -177,9 +190,16 @@ const Schedule_t *const CBaseMonster::m_scheduleList[] = {
     &slError,              &slWalkToScript,        &slRunToScript,        &slWaitScript,
     &slFaceScript,         &slCower,               &slTakeCoverFromOrigin, &slTakeCoverFromBestSound,
     &slTakeCoverFromEnemy, &slFail,
+#ifdef VT_FRAMEWORK
+    &slTeleportToScript,
+#endif
 };
 const int CBaseMonster::m_scheduleCount = static_cast<int>(ARRAYSIZE(m_scheduleList));
+#ifdef VT_FRAMEWORK
+static_assert(ARRAYSIZE(CBaseMonster::m_scheduleList) == 39);
+#else
 static_assert(ARRAYSIZE(CBaseMonster::m_scheduleList) == 38);
+#endif
 
 const Schedule_t *CBaseMonster::ScheduleInList(const char *name, const Schedule_t *const *list, int count,
                                                const char *owner) {
@@ -209,7 +229,13 @@ const Schedule_t *ScriptSchedule(int moveTo) {
     case 0: return &slWaitScript;
     case 1: return &slWalkToScript;
     case 2: return &slRunToScript;
-    case 4: return &slWaitScript;
+#ifdef VT_FRAMEWORK
+    // Placed on the mark at once, and turned where it stands.
+    case SCRIPT_MOVE_INSTANT:
+    case SCRIPT_MOVE_TURN_IN_PLACE: return &slTeleportToScript;
+#else
+    case SCRIPT_MOVE_INSTANT: return &slWaitScript;
+#endif
     case 5: return &slFaceScript;
     default: return nullptr;
   }

@@ -15,6 +15,10 @@ TYPEDESCRIPTION CBaseMonster::m_SaveData[] = {
     DEFINE_FIELD(CBaseMonster, m_hTargetEnt, ftHandle),
     DEFINE_ARRAY(CBaseMonster, m_hOldEnemy, ftHandle, MAX_OLD_ENEMIES),
     DEFINE_ARRAY(CBaseMonster, m_vecOldEnemy, ftPosition, MAX_OLD_ENEMIES),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CBaseMonster, m_iClass, ftInteger),
+    DEFINE_FIELD(CBaseMonster, m_iPlayerReact, ftInteger),
+#endif
     DEFINE_FIELD(CBaseMonster, m_flFieldOfView, ftFloat),
     DEFINE_FIELD(CBaseMonster, m_flWaitFinished, ftTime),
     DEFINE_FIELD(CBaseMonster, m_flMoveWaitFinished, ftTime),
@@ -48,10 +52,6 @@ TYPEDESCRIPTION CBaseMonster::m_SaveData[] = {
     DEFINE_FIELD(CBaseMonster, m_HackedGunPos, ftVector),
     DEFINE_FIELD(CBaseMonster, m_scriptState, ftInteger),
     DEFINE_FIELD(CBaseMonster, m_pCine, ftHandle),
-#ifdef VT_FRAMEWORK
-    DEFINE_FIELD(CBaseMonster, m_iClass, ftInteger),
-    DEFINE_FIELD(CBaseMonster, m_iPlayerReact, ftInteger),
-#endif
 };
 #ifdef VT_FRAMEWORK
 static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 39);

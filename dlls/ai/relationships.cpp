@@ -31,7 +31,16 @@ constexpr int kRelationships[kClassesInTable][kClassesInTable] = {
     /* ALIEN_BIOWEAPON */ {0, 0, 1, 1, 1, -2, 0, 1, 1, 0, 0, 1, 1, 0},
 };
 
-bool InTable(int classification) { return classification >= 0 && classification < kClassesInTable; }
+#ifdef VT_FRAMEWORK
+// The framework's three added classes: allies among their own, indifferent to
+// none and insects, disliking every other class; insects fear them.
+constexpr int kFirstAddedClass = kClassesInTable;
+constexpr int kClassesOfLine = 17;
+#else
+constexpr int kClassesOfLine = kClassesInTable;
+#endif
+
+bool InTable(int classification) { return classification >= 0 && classification < kClassesOfLine; }
 
 constexpr float kNoEnemyDistance = 8192;
 constexpr float kCloseEnoughToSense = 256;  // an unseen, unoccluded enemy this near is still known
@@ -45,13 +54,36 @@ const char *const kStateReportNames[] = {"None", "Idle", "Combat", "Alert", "Hun
 
 // --- relationships ------------------------------------------------------------------------
 
-// Classifications outside the table (vehicles, plants, anything a class
-// invents) have no relationship either way.
-int CBaseMonster::IRelationship(CBaseEntity *target) {
-  const int own = Classify();
-  const int other = target ? target->Classify() : CLASS_NONE;
+// Classifications outside the table (vehicles, plants, anything a map or a
+// save sets a class to) have no relationship either way.
+int ClassRelationship(int own, int other) {
   if (!InTable(own) || !InTable(other)) return R_NONE;
+#ifdef VT_FRAMEWORK
+  if (own >= kFirstAddedClass) {
+    if (other == own) return R_ALLY;
+    return other == CLASS_NONE || other == CLASS_INSECT ? R_NONE : R_DISLIKE;
+  }
+  if (other >= kFirstAddedClass) {
+    if (own == CLASS_NONE) return R_NONE;
+    return own == CLASS_INSECT ? R_FEAR : R_DISLIKE;
+  }
+#endif
   return kRelationships[own][other];
+}
+
+int CBaseMonster::IRelationship(CBaseEntity *target) {
+  const int other = target ? target->Classify() : CLASS_NONE;
+#ifdef VT_FRAMEWORK
+  // A map may set how the monster treats players whatever the classes say.
+  if (other == CLASS_PLAYER && m_iPlayerReact != PLAYER_REACT_TABLE) {
+    switch (m_iPlayerReact) {
+      case PLAYER_REACT_IGNORE: return R_NONE;
+      case PLAYER_REACT_HATE: return R_HATE;
+      default: return HasMemory(MEM_PROVOKED) ? R_HATE : R_NONE;
+    }
+  }
+#endif
+  return ClassRelationship(Classify(), other);
 }
 
 // --- enemies ------------------------------------------------------------------------------

@@ -324,6 +324,44 @@ void CBaseMonster::StartTask(const Task_t *task) {
       if (!MoveToTarget(ACT_WALK, 2)) TaskFail();
       break;
     }
+#ifdef VT_FRAMEWORK
+    // The framework walks a scripted monster to the script's move target, as
+    // a fixed place.
+    case TASK_RUN_TO_TARGET:
+    case TASK_WALK_TO_TARGET: {
+      CBaseEntity *goal = m_pCine ? m_pCine->MoveTarget() : nullptr;
+      const Activity activity = task->iTask == TASK_WALK_TO_TARGET ? ACT_WALK : ACT_RUN;
+      if (!goal || (goal->pev->origin - pev->origin).Length() < 1 ||
+          LookupActivity(activity) == ACTIVITY_NOT_AVAILABLE) {
+        TaskComplete();
+        break;
+      }
+      if (!MoveToLocation(activity, 2, goal->pev->origin)) {
+        TaskFail();
+        ALERT(at_aiconsole, "%s Failed to reach script!!!\n", STRING(pev->classname));
+        RouteClear();
+      }
+      TaskComplete();
+      break;
+    }
+    case TASK_GET_PATH_TO_SCRIPT:
+      RouteClear();
+      if (m_pCine && MoveToLocation(m_movementActivity, 1, m_pCine->pev->origin)) {
+        TaskComplete();
+      } else {
+        ALERT(at_aiconsole, "GetPathToSpot failed!!\n");
+        TaskFail();
+      }
+      break;
+    case TASK_END_SCRIPT:
+      if (!m_pCine) {
+        ScriptGone();
+        break;
+      }
+      m_pCine->SequenceDone(this);
+      TaskComplete();
+      break;
+#else
     case TASK_RUN_TO_TARGET:
     case TASK_WALK_TO_TARGET: {
       CBaseEntity *target = m_hTargetEnt;
@@ -344,6 +382,7 @@ void CBaseMonster::StartTask(const Task_t *task) {
       TaskComplete();
       break;
     }
+#endif
     case TASK_CLEAR_MOVE_WAIT:
       m_flMoveWaitFinished = gpGlobals->time;
       TaskComplete();
@@ -691,7 +730,15 @@ void CBaseMonster::RunTask(const Task_t *task) {
         ScriptGone();
         break;
       }
+#ifdef VT_FRAMEWORK
+      // The schedule's own last task ends the script.
+      if (m_fSequenceFinished) {
+        ALERT(at_console, "Anim Finished\n");
+        TaskComplete();
+      }
+#else
       if (m_fSequenceFinished) m_pCine->SequenceDone(this);
+#endif
       break;
     default:
       break;

@@ -84,6 +84,17 @@ enum SCHEDULE_TYPE {
 };
 
 // Task numbers; creature classes number theirs from LAST_COMMON_TASK + 1.
+// The framework's list has two more tasks, inserted at 14 and 83: every
+// later task is one or two numbers on (TaskOfStockNumber).
+#ifdef VT_FRAMEWORK
+#define VT_FRAMEWORK_TASK(name) name,
+constexpr int kTaskShiftFrom14 = 1;
+constexpr int kTaskShiftFrom82 = 2;
+#else
+#define VT_FRAMEWORK_TASK(name)
+constexpr int kTaskShiftFrom14 = 0;
+constexpr int kTaskShiftFrom82 = 0;
+#endif
 enum SHARED_TASKS {
   TASK_INVALID = 0,
   TASK_WAIT_SECONDS = 1,
@@ -99,6 +110,7 @@ enum SHARED_TASKS {
   TASK_UNUSED_11,
   TASK_PATH_TO_SPOT,
   TASK_PATH_TO_TARGET,
+  VT_FRAMEWORK_TASK(TASK_GET_PATH_TO_SCRIPT)
   TASK_PATH_TO_HINT_NODE,
   TASK_PATH_TO_LAST_POSITION,
   TASK_PATH_TO_BEST_SOUND,
@@ -132,9 +144,9 @@ enum SHARED_TASKS {
   TASK_SPECIAL_ATTACK1,
   TASK_SPECIAL_ATTACK2,
   TASK_UNUSED_46,
-  TASK_GUARD = 48,
-  TASK_UNUSED_54 = 54,
-  TASK_SOUND_NOTE = 55,
+  TASK_GUARD = 48 + kTaskShiftFrom14,
+  TASK_UNUSED_54 = 54 + kTaskShiftFrom14,
+  TASK_SOUND_NOTE,
   TASK_SOUND_DEATH_ALT,
   TASK_SET_ACTIVITY,
   TASK_SET_SCHEDULE,
@@ -161,6 +173,7 @@ enum SHARED_TASKS {
   TASK_ENABLE_SCRIPT,
   TASK_PLANT_ON_SCRIPT,
   TASK_FACE_SCRIPT,
+  VT_FRAMEWORK_TASK(TASK_END_SCRIPT)
   TASK_WAIT_RANDOM,
   TASK_WAIT_FOREVER,
   TASK_STOP_MOVING,
@@ -171,7 +184,14 @@ enum SHARED_TASKS {
   TASK_WAIT_FOR_MOVEMENT,
   LAST_COMMON_TASK,
 };
-static_assert(TASK_SPECIAL_ATTACK2 == 45 && TASK_FIND_COVER_FROM_ENEMY == 71 && TASK_WAIT_FOR_MOVEMENT == 89);
+#undef VT_FRAMEWORK_TASK
+
+// The number of this line's task that the stock list numbers `stock`.
+constexpr int TaskOfStockNumber(int stock) {
+  return stock < 14 ? stock : stock < 82 ? stock + kTaskShiftFrom14 : stock + kTaskShiftFrom82;
+}
+static_assert(TASK_SPECIAL_ATTACK2 == TaskOfStockNumber(45) && TASK_FIND_COVER_FROM_ENEMY == TaskOfStockNumber(71) &&
+              TASK_WAIT_FOR_MOVEMENT == TaskOfStockNumber(89) && LAST_COMMON_TASK == TaskOfStockNumber(90));
 
 struct Task_t {
   int32_t iTask;

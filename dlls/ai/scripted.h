@@ -24,7 +24,8 @@ enum { SF_MONSTER_WAIT_FOR_SCRIPT = 0x80 };
 enum { SS_INTERRUPT_IDLE = 0, SS_INTERRUPT_BY_NAME = 1, SS_INTERRUPT_AI = 2 };
 
 // How a monster reaches the script's mark (m_fMoveTo).
-enum { SCRIPT_MOVE_NO = 0, SCRIPT_MOVE_WALK = 1, SCRIPT_MOVE_RUN = 2, SCRIPT_MOVE_INSTANT = 4, SCRIPT_MOVE_FACE = 5 };
+enum { SCRIPT_MOVE_NO = 0, SCRIPT_MOVE_WALK = 1, SCRIPT_MOVE_RUN = 2, SCRIPT_MOVE_INSTANT = 4, SCRIPT_MOVE_FACE = 5,
+       SCRIPT_MOVE_TURN_IN_PLACE = 6 };
 
 class CCineMonster : public CBaseMonster {
  public:
@@ -72,6 +73,8 @@ class CCineMonster : public CBaseMonster {
   void CancelScript();
   // The monster the script holds, or null.
   CBaseMonster *HeldMonster() const;
+  // Where the script sends its monster: the script's own place.
+  CBaseEntity *MoveTarget() { return this; }
 
  protected:
   // Takes the held monster over: goal, script, saved state, the mark.

@@ -59,7 +59,7 @@ enum {
   TASK_TALK_FACE_TALK_TARGET,
   TASK_TALK_FACE_PLAYER,
 };
-static_assert(TASK_TALK_REFUSE_FOLLOW == 91 && TASK_TALK_FACE_PLAYER == 104);
+static_assert(TASK_TALK_REFUSE_FOLLOW == TaskOfStockNumber(91) && TASK_TALK_FACE_PLAYER == TaskOfStockNumber(104));
 enum { SCHEDULE_CANT_FOLLOW = 43 };  // stop following and say so
 enum { SCHEDULE_MOVE_AWAY = 44, SCHEDULE_MOVE_AWAY_FOLLOW = 45, SCHEDULE_MOVE_AWAY_FAIL = 46 };
 

@@ -46,7 +46,7 @@ enum {
   TASK_BM_NODE_DELAY,
   TASK_BM_NODE_YAW,
 };
-static_assert(TASK_BM_NODE_YAW == 98);
+static_assert(TASK_BM_NODE_YAW == TaskOfStockNumber(98));
 
 enum { SCHED_BM_NODE = LAST_COMMON_SCHEDULE + 1, SCHED_BM_NODE_FAIL };
 static_assert(SCHED_BM_NODE_FAIL == 44);

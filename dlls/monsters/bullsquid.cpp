@@ -26,7 +26,7 @@ enum {
 };
 
 enum { TASK_SQUID_HOPTURN = LAST_COMMON_TASK + 1 };
-static_assert(TASK_SQUID_HOPTURN == 91);
+static_assert(TASK_SQUID_HOPTURN == TaskOfStockNumber(91));
 
 enum {
   SCHED_SQUID_HURTHOP = LAST_COMMON_SCHEDULE + 1,

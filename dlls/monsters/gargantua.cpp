@@ -30,7 +30,7 @@ enum {
 };
 
 enum { TASK_GARG_SOUND_ATTACK = LAST_COMMON_TASK + 1, TASK_GARG_FLAME_SWEEP };
-static_assert(TASK_GARG_FLAME_SWEEP == 92);
+static_assert(TASK_GARG_FLAME_SWEEP == TaskOfStockNumber(92));
 
 // Only these hurt a living gargantua: crush, blast, energy beam and mortar.
 constexpr int kGargHurtBits = DMG_CRUSH | DMG_BLAST | DMG_ENERGYBEAM | 0x800000;

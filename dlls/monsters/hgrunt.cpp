@@ -37,7 +37,7 @@ enum {
   TASK_GRUNT_SPEAK_SENTENCE,
   TASK_GRUNT_CHECK_FIRE,
 };
-static_assert(TASK_GRUNT_FACE_TOSS_DIR == 91);
+static_assert(TASK_GRUNT_FACE_TOSS_DIR == TaskOfStockNumber(91));
 
 enum {
   SCHED_GRUNT_SUPPRESS = LAST_COMMON_SCHEDULE + 1,

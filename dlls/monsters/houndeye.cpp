@@ -26,7 +26,7 @@ enum {
   TASK_HOUND_WAKE_UP,
   TASK_HOUND_HOP_BACK,
 };
-static_assert(TASK_HOUND_HOP_BACK == 96);
+static_assert(TASK_HOUND_HOP_BACK == TaskOfStockNumber(96));
 
 enum { SCHED_HOUND_AGITATED = LAST_COMMON_SCHEDULE + 1, SCHED_HOUND_HOP_RETREAT };
 static_assert(SCHED_HOUND_HOP_RETREAT == 44);

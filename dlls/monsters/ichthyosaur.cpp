@@ -21,7 +21,7 @@ enum {
   TASK_ICHTHYOSAUR_SWIM,
   TASK_ICHTHYOSAUR_FLOAT,
 };
-static_assert(TASK_ICHTHYOSAUR_FLOAT == 93);
+static_assert(TASK_ICHTHYOSAUR_FLOAT == TaskOfStockNumber(93));
 
 constexpr float kIchyWanderSpeed = 80;
 constexpr float kIchyAlertSpeed = 150;

@@ -1,0 +1,191 @@
+// The framework's monster core: the classes a map gives monsters and how they
+// treat each other and players; the monster target.
+#include <vector>
+
+#include "basemonster.h"
+#include "kx_fixture.h"
+#include "scripted.h"
+
+extern "C" void monster_target(entvars_t *pev);
+
+namespace {
+
+class MonsterCoreTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["monster_target"] = monster_target;
+  }
+
+  CBaseMonster *Monster(int classification, int react = 0) {
+    CBaseMonster *monster = Make<CBaseMonster>("monster_core_test");
+    monster->m_iClass = classification;
+    monster->m_iPlayerReact = react;
+    return monster;
+  }
+
+  int AlertCount(const std::string &text) const {
+    int n = 0;
+    for (const auto &a : host.alerts()) n += a.text == text;
+    return n;
+  }
+
+  // A monster target of that class, placed by the map.
+  CBaseEntity *Target(const char *name, const char *frags, const char *spawnflags = "0") {
+    Start({{{"classname", "monster_target"}, {"targetname", name}, {"frags", frags}, {"spawnflags", spawnflags}}});
+    return Named(name);
+  }
+};
+
+TEST_F(MonsterCoreTest, TheSeventeenClassesRelateByTheTableAndNothingOutsideIt) {
+  struct Case {
+    int own, other, expected;
+  };
+  const Case cases[] = {
+      // the stock rows and columns
+      {4, 2, R_HATE}, {11, 2, R_ALLY}, {10, 0, R_FEAR}, {3, 9, R_FEAR}, {13, 5, R_ALLY}, {0, 7, R_NONE},
+      // the three added classes
+      {14, 14, R_ALLY}, {15, 15, R_ALLY}, {16, 16, R_ALLY}, {14, 15, R_DISLIKE}, {16, 14, R_DISLIKE},
+      {14, 0, R_NONE}, {15, 10, R_NONE}, {16, 2, R_DISLIKE}, {14, 13, R_DISLIKE},
+      {0, 15, R_NONE}, {10, 14, R_FEAR}, {10, 16, R_FEAR}, {5, 16, R_DISLIKE}, {11, 15, R_DISLIKE},
+      {13, 14, R_DISLIKE},
+      // classes a map, a save or a class gives that are not in the table
+      {17, 4, R_NONE}, {4, 17, R_NONE}, {99, 2, R_NONE}, {2, 99, R_NONE}, {-1, 4, R_NONE}, {4, -2, R_NONE},
+      {-2147483647 - 1, 14, R_NONE}, {14, 2147483647, R_NONE},
+  };
+  for (const Case &c : cases) EXPECT_EQ(ClassRelationship(c.own, c.other), c.expected) << c.own << " -> " << c.other;
+}
+
+TEST_F(MonsterCoreTest, AMonsterJudgesOthersByTheirClassesAndKeepsAnOutOfRangeClassAsGiven) {
+  CBaseEntity *target = Target("mark", "16");
+  ASSERT_NE(target, nullptr);
+  CBaseMonster *judge = Monster(14);
+  EXPECT_EQ(judge->IRelationship(target), R_DISLIKE);
+  judge->m_iClass = 16;
+  EXPECT_EQ(judge->IRelationship(target), R_ALLY);
+  judge->m_iClass = 99;
+  EXPECT_EQ(judge->Classify(), 99);
+  EXPECT_EQ(judge->IRelationship(target), R_NONE);
+  target->pev->frags = -7.9f;
+  EXPECT_EQ(target->Classify(), -7);
+  judge->m_iClass = 4;
+  EXPECT_EQ(judge->IRelationship(target), R_NONE);
+  EXPECT_EQ(judge->IRelationship(nullptr), R_NONE);
+}
+
+TEST_F(MonsterCoreTest, PlayerReactionOverridesTheTableTowardPlayersOnly) {
+  StartWithPlayer();
+  CBaseEntity *player = CBaseEntity::Instance(INDEXENT(1));
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(player->Classify(), CLASS_PLAYER);
+  struct Case {
+    int react;
+    bool provoked;
+    int expected;
+  };
+  // A scientist's class is an ally of players by the table.
+  const Case cases[] = {
+      {0, false, R_ALLY}, {0, true, R_ALLY}, {1, false, R_NONE}, {1, true, R_NONE}, {4, false, R_HATE},
+      {4, true, R_HATE},  {2, false, R_NONE}, {2, true, R_HATE}, {3, false, R_NONE}, {3, true, R_HATE},
+      {-5, false, R_NONE}, {-5, true, R_HATE},
+  };
+  for (const Case &c : cases) {
+    CBaseMonster *monster = Monster(CLASS_HUMAN_PASSIVE, c.react);
+    if (c.provoked) monster->Remember(MEM_PROVOKED);
+    EXPECT_EQ(monster->IRelationship(player), c.expected) << "react " << c.react << " provoked " << c.provoked;
+    // Toward anything else the table still decides.
+    CBaseMonster *soldier = Monster(CLASS_HUMAN_MILITARY);
+    EXPECT_EQ(monster->IRelationship(soldier), R_HATE);
+  }
+}
+
+TEST_F(MonsterCoreTest, AMonsterTargetIsSeenAsAMonsterAndTogglesOnAndOff) {
+  CBaseEntity *off = Target("post", "5", "1");
+  ASSERT_NE(off, nullptr);
+  EXPECT_TRUE(off->pev->flags & FL_MONSTER);
+  EXPECT_EQ(off->MyMonsterPointer(), nullptr);
+  EXPECT_EQ(off->pev->health, 0);
+  EXPECT_EQ(off->GetState(), STATE_OFF);
+  EXPECT_EQ(Monster(CLASS_HUMAN_MILITARY)->IRelationship(off), R_HATE);  // judged as an alien soldier
+  off->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(off->pev->health, 1);
+  EXPECT_EQ(off->GetState(), STATE_ON);
+  EXPECT_TRUE(off->IsAlive());
+  off->Use(nullptr, nullptr, USE_ON, 0);  // already on
+  EXPECT_EQ(off->GetState(), STATE_ON);
+  off->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(off->GetState(), STATE_OFF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonsterTasks, TheFrameworkNumbersTheStockTasksWithTwoInserted) {
+  struct Row {
+    int task, stock, derived;
+  };
+  const Row rows[] = {
+      {TASK_WAIT_SECONDS, 1, 1},           {TASK_WALK_TO_TARGET, 5, 5},        {TASK_RUN_TO_TARGET, 6, 6},
+      {TASK_PATH_TO_SPOT, 12, 12},         {TASK_PATH_TO_TARGET, 13, 13},      {TASK_GET_PATH_TO_SCRIPT, -1, 14},
+      {TASK_PATH_TO_HINT_NODE, 14, 15},    {TASK_FACE_IDEAL, 28, 29},          {TASK_SPECIAL_ATTACK2, 45, 46},
+      {TASK_GUARD, 48, 49},                {TASK_SOUND_NOTE, 55, 56},          {TASK_FIND_COVER_FROM_ENEMY, 71, 72},
+      {TASK_DIE, 76, 77},                  {TASK_WAIT_FOR_SCRIPT, 77, 78},     {TASK_PLAY_SCRIPT, 78, 79},
+      {TASK_ENABLE_SCRIPT, 79, 80},        {TASK_PLANT_ON_SCRIPT, 80, 81},     {TASK_FACE_SCRIPT, 81, 82},
+      {TASK_END_SCRIPT, -1, 83},           {TASK_WAIT_RANDOM, 82, 84},         {TASK_STOP_MOVING, 84, 86},
+      {TASK_WAIT_FOR_MOVEMENT, 89, 91},    {LAST_COMMON_TASK, 90, 92},
+  };
+  for (const Row &row : rows) {
+    EXPECT_EQ(row.task, row.derived) << "stock " << row.stock;
+    if (row.stock > 0) EXPECT_EQ(TaskOfStockNumber(row.stock), row.derived) << "stock " << row.stock;
+  }
+  // A creature's own tasks follow the last common one: the stock 91 is 93.
+  EXPECT_EQ(TaskOfStockNumber(91), 93);
+  EXPECT_EQ(TaskOfStockNumber(104), 106);
+}
+
+}  // namespace
+
+TEST_F(MonsterCoreTest, ScriptScheduleByMoveModeEndsWithItsOwnTaskAndFallsBackWithoutOne) {
+  Start({});
+  CBaseMonster *monster = Monster(0);
+  CCineMonster *script = Make<CCineMonster>("scripted_sequence");
+  monster->m_pCine = script;
+  struct Case {
+    int moveTo;
+    const char *schedule;
+    std::vector<int> tasks;
+  };
+  const Case cases[] = {
+      {0, "WaitForScript", {86, 78, 79, 83}},
+      {1, "WalkToScript", {5, 91, 81, 82, 29, 80, 78, 79, 83}},
+      {2, "RunToScript", {6, 91, 81, 82, 29, 80, 78, 79, 83}},
+      {4, "TeleportToScript", {81, 78, 79, 83}},
+      {5, "FaceScript", {86, 82, 29, 78, 79, 83}},
+      {6, "TeleportToScript", {81, 78, 79, 83}},
+  };
+  for (const Case &c : cases) {
+    script->m_fMoveTo = c.moveTo;
+    const Schedule_t *schedule = monster->GetScheduleOfType(SCHEDULE_SCRIPT);
+    ASSERT_NE(schedule, nullptr) << c.moveTo;
+    EXPECT_STREQ(schedule->pName, c.schedule);
+    EXPECT_EQ(schedule->iInterruptMask, 0x300);
+    EXPECT_EQ(schedule->iSoundMask, 0);
+    std::vector<int> tasks;
+    for (int i = 0; i < schedule->cTasks; ++i) tasks.push_back(schedule->pTasklist[i].iTask);
+    EXPECT_EQ(tasks, c.tasks) << c.schedule;
+    EXPECT_EQ(schedule->pTasklist[0].flData, c.moveTo == 1 || c.moveTo == 2 ? 1.0f : 0.0f);
+  }
+  EXPECT_EQ(monster->ScheduleFromName("TeleportToScript"), monster->GetScheduleOfType(SCHEDULE_SCRIPT));
+  // Modes without a schedule, and a monster whose script is gone, stand idle.
+  for (int moveTo : {3, 7, 100, -1}) {
+    monster->m_pCine = script;
+    script->m_fMoveTo = moveTo;
+    host.clearAlerts();
+    const Schedule_t *schedule = monster->GetScheduleOfType(SCHEDULE_SCRIPT);
+    ASSERT_NE(schedule, nullptr) << moveTo;
+    EXPECT_TRUE(FStrEq(schedule->pName, "IdleStand") || FStrEq(schedule->pName, "Active Idle")) << moveTo;
+    EXPECT_EQ(AlertCount("Script failed for monster_core_test\n"), 1) << moveTo;
+    EXPECT_EQ(static_cast<CCineMonster *>(monster->m_pCine), nullptr);
+  }
+}
