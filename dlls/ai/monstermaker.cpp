@@ -9,6 +9,10 @@
 namespace {
 
 enum { SF_MONSTERMAKER_START_ON = 1, SF_MONSTERMAKER_CYCLIC = 4, SF_MONSTERMAKER_MONSTERCLIP = 8 };
+#ifdef VT_FRAMEWORK
+// The framework's makers: children that never fade, and a flag handed on.
+enum { SF_MONSTERMAKER_NO_FADE = 16, SF_MONSTERMAKER_PASSED_ON = 1024 };
+#endif
 
 constexpr float kGroundSearch = 2048;
 constexpr float kClearance = 34;  // half the width kept free around the maker
@@ -25,6 +29,9 @@ class CMonsterMaker : public CBaseMonster {
   float m_flGround;
   int m_fActive;
   int m_fFadeChildren;
+#ifdef VT_FRAMEWORK
+  float m_fSpawnDelay;  // from the decision to make a monster to making it
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -38,7 +45,13 @@ class CMonsterMaker : public CBaseMonster {
   VT_EXPORT void CyclicUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
   VT_EXPORT void ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
   VT_EXPORT void MakerThink();
-  void MakeMonster();
+#ifdef VT_FRAMEWORK
+  VT_EXPORT void MakeMonsterThink();
+#endif
+  // Makes a monster when there is room, and fires the maker's target.
+  void TryMakeMonster();
+  // The monster made, or null.
+  CBaseEntity *MakeMonster();
 
  private:
   bool PlaceOccupied();
@@ -54,6 +67,9 @@ TYPEDESCRIPTION CMonsterMaker::m_SaveData[] = {
     DEFINE_FIELD(CMonsterMaker, m_iMaxLiveChildren, ftInteger),
     DEFINE_FIELD(CMonsterMaker, m_fActive, ftBoolean),
     DEFINE_FIELD(CMonsterMaker, m_fFadeChildren, ftBoolean),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CMonsterMaker, m_fSpawnDelay, ftFloat),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CMonsterMaker, CBaseMonster)
@@ -68,6 +84,10 @@ void CMonsterMaker::KeyValue(KeyValueData *kvd) {
       ALERT(at_error, "monstermaker \"%s\" cannot make \"%s\"\n", STRING(pev->targetname), kvd->szValue);
     else
       m_iszMonsterClassname = ALLOC_STRING(kvd->szValue);
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "spawndelay")) {
+    m_fSpawnDelay = UTIL_TextToFloat(kvd->szValue);
+#endif
   } else {
     CBaseMonster::KeyValue(kvd);
     return;
@@ -95,10 +115,14 @@ void CMonsterMaker::Spawn() {
   } else {
     m_fActive = 1;
     SetThink(&CMonsterMaker::MakerThink);
-    pev->nextthink = gpGlobals->time + m_flDelay;
+    SetNextThink(m_flDelay);
   }
   // A single monster is the map's to keep; many fade when they die.
   m_fFadeChildren = m_cNumMonsters != 1;
+#ifdef VT_FRAMEWORK
+  // ... unless the map keeps them, which it cannot for an endless supply.
+  if (m_cNumMonsters != -1 && (pev->spawnflags & SF_MONSTERMAKER_NO_FADE)) m_fFadeChildren = 0;
+#endif
   m_flGround = 0;
 }
 
@@ -113,7 +137,7 @@ bool CMonsterMaker::PlaceOccupied() {
   return UTIL_EntitiesInBox(list, 2, mins, maxs, kBlockers) > 0;
 }
 
-void CMonsterMaker::MakeMonster() {
+void CMonsterMaker::TryMakeMonster() {
   if (m_iMaxLiveChildren > 0 && m_cLiveChildren >= m_iMaxLiveChildren) return;
   if (m_flGround == 0) {
     TraceResult tr;
@@ -121,31 +145,78 @@ void CMonsterMaker::MakeMonster() {
     m_flGround = tr.end_position.z;
   }
   if (PlaceOccupied()) return;
+#ifdef VT_FRAMEWORK
+  // The target hears of the monster as it is decided, or meets it made.
+  if (m_fSpawnDelay != 0) {
+    if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), this, this, USE_TOGGLE, 0);
+    SetThink(&CMonsterMaker::MakeMonsterThink);
+    SetNextThink(m_fSpawnDelay);
+    return;
+  }
+  CBaseEntity *made = MakeMonster();
+  if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), made, this, USE_TOGGLE, 0);
+#else
+  MakeMonster();
+#endif
+}
 
+CBaseEntity *CMonsterMaker::MakeMonster() {
   edict_t *made = g_engfuncs.create_named_entity(m_iszMonsterClassname);
   if (FNullEnt(made)) {
     ALERT(at_console, "NULL Ent in MonsterMaker!\n");
-    return;
+    return nullptr;
   }
+#ifndef VT_FRAMEWORK
   if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), this, this, USE_TOGGLE, 0);
+#endif
 
   entvars_t *child = VARS(made);
   child->origin = pev->origin;
   child->angles = pev->angles;
   child->spawnflags |= MONSTER_SF_NO_DROP;
   if (pev->spawnflags & SF_MONSTERMAKER_MONSTERCLIP) child->spawnflags |= MONSTER_SF_MONSTER_CLIP;
-  DispatchSpawn(made);
-  child->owner = edict();
-  if (!FStringNull(pev->netname)) child->targetname = pev->netname;
+#ifdef VT_FRAMEWORK
+  if (pev->spawnflags & SF_MONSTERMAKER_PASSED_ON) child->spawnflags |= SF_MONSTERMAKER_PASSED_ON;
+#endif
+  // A child refused at its spawn (the rules forbid monsters, the skill leaves
+  // it out) never lives to tell the maker of its death: it is removed and
+  // not waited for.
+  const bool refused = DispatchSpawn(made) < 0;
+  CBaseEntity *monster = CBaseEntity::Instance(made);
+  if (refused) {
+    if (monster) UTIL_Remove(monster);
+    monster = nullptr;
+  } else {
+    child->owner = edict();
+#ifdef VT_FRAMEWORK
+    if (CBaseMonster *made_monster = monster ? monster->MyMonsterPointer() : nullptr) {
+      made_monster->m_iClass = m_iClass;
+      made_monster->m_iPlayerReact = m_iPlayerReact;
+    }
+#endif
+    if (!FStringNull(pev->netname)) child->targetname = pev->netname;
+    ++m_cLiveChildren;
+  }
 
-  ++m_cLiveChildren;
   if (--m_cNumMonsters == 0) {
     SetThink(nullptr);
     SetUse(nullptr);
   }
+#ifdef VT_FRAMEWORK
+  else if (m_fActive) {
+    // After a spawn delay the maker's interval starts again.
+    SetThink(&CMonsterMaker::MakerThink);
+    SetNextThink(m_flDelay);
+  }
+#endif
+  return monster;
 }
 
-void CMonsterMaker::CyclicUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) { MakeMonster(); }
+#ifdef VT_FRAMEWORK
+void CMonsterMaker::MakeMonsterThink() { MakeMonster(); }
+#endif
+
+void CMonsterMaker::CyclicUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) { TryMakeMonster(); }
 
 void CMonsterMaker::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   if (!ShouldToggle(type, m_fActive)) return;
@@ -156,12 +227,12 @@ void CMonsterMaker::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float
     m_fActive = 1;
     SetThink(&CMonsterMaker::MakerThink);
   }
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CMonsterMaker::MakerThink() {
-  pev->nextthink = gpGlobals->time + m_flDelay;
-  MakeMonster();
+  SetNextThink(m_flDelay);
+  TryMakeMonster();
 }
 
 void CMonsterMaker::DeathNotice(entvars_t *child) {

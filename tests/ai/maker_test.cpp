@@ -31,12 +31,26 @@ class CMadeMonster : public CTestMonster {
 
 void MadeMonsterFactory(entvars_t *pev) { GetClassPtr(reinterpret_cast<CMadeMonster *>(pev)); }
 
+// A monster that its spawn refuses, as the rules do when they forbid monsters.
+class CRefusedMonster : public CMadeMonster {
+ public:
+  static inline int sSpawns = 0;
+  void Spawn() override {
+    ++sSpawns;
+    CMadeMonster::Spawn();
+    pev->flags |= FL_KILLME;
+  }
+};
+
+void RefusedMonsterFactory(entvars_t *pev) { GetClassPtr(reinterpret_cast<CRefusedMonster *>(pev)); }
+
 class MakerTest : public AiFixture {
  protected:
   void SetUp() override {
     AiFixture::SetUp();
     host.worldBoxes.push_back({Vector(-2048, -2048, -64), Vector(2048, 2048, 0)});
     host.linkedSymbols = [](const std::string &name) -> void * {
+      if (name == "monster_refused") return reinterpret_cast<void *>(RefusedMonsterFactory);
       return name == "monster_made" ? reinterpret_cast<void *>(MadeMonsterFactory) : nullptr;
     };
   }
@@ -121,6 +135,21 @@ TEST_F(MakerTest, AnOccupiedPlaceOrAnUnknownClassMakesNothing) {
   Maker({{"monstercount", "1"}, {"monstertype", "monster_nothing"}, {"origin", "500 500 40"}});
   Frames(16);
   EXPECT_GE(AlertCount("NULL Ent in MonsterMaker!\n"), 2) << "every attempt: a count of one is never spent";
+}
+
+// A child removed at its spawn never dies: the maker does not wait for it.
+TEST_F(MakerTest, AChildRefusedAtItsSpawnDoesNotHoldALiveSlot) {
+  CRefusedMonster::sSpawns = 0;
+  edict_t *endless = Maker({{"monstertype", "monster_refused"}, {"monstercount", "-1"}, {"m_imaxlivechildren", "1"}});
+  Frames(22);
+  EXPECT_GE(CRefusedMonster::sSpawns, 3);
+  EXPECT_TRUE(Made().empty());
+  host.freeEntity(endless);
+
+  CRefusedMonster::sSpawns = 0;
+  Maker({{"monstertype", "monster_refused"}, {"monstercount", "2"}, {"origin", "500 500 40"}});
+  Frames(22);
+  EXPECT_EQ(CRefusedMonster::sSpawns, 2) << "a refused child still spends the count";
 }
 
 TEST_F(MakerTest, ACyclicMakerMakesOnePerTrigger) {

@@ -189,3 +189,109 @@ TEST_F(MonsterCoreTest, ScriptScheduleByMoveModeEndsWithItsOwnTaskAndFallsBackWi
     EXPECT_EQ(static_cast<CCineMonster *>(monster->m_pCine), nullptr);
   }
 }
+
+namespace {
+
+// The monster the makers make.
+class CKxMadeMonster : public CBaseMonster {
+ public:
+  void Spawn() override {
+    pev->health = 20;
+    pev->solid = SOLID_SLIDEBOX;
+    pev->movetype = MOVETYPE_STEP;
+    UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+    UTIL_SetOrigin(pev, pev->origin);
+    MonsterInit();
+  }
+};
+
+extern "C" void monstermaker(entvars_t *pev);
+
+class MonsterMakerTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["monstermaker"] = monstermaker;
+    factories["monster_kx_made"] = [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CKxMadeMonster *>(pev)); };
+  }
+
+  void Level(Keys maker) {
+    Keys all = {{"classname", "monstermaker"}, {"monstertype", "monster_kx_made"}, {"origin", "0 0 40"},
+                {"delay", "0.5"},              {"monstercount", "3"},              {"target", "heard"},
+                {"m_iClass", "14"},            {"m_iPlayerReact", "1"}};
+    all.insert(all.end(), maker.begin(), maker.end());
+    Start({all, Recorder("heard")});
+  }
+
+  std::vector<CBaseMonster *> Made() {
+    std::vector<CBaseMonster *> out;
+    for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "monster_kx_made"); e;
+         e = UTIL_FindEntityByClassname(e, "monster_kx_made"))
+      out.push_back(e->MyMonsterPointer());
+    return out;
+  }
+
+  void Seconds(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) host.runFrame(0.1f);
+  }
+};
+
+TEST_F(MonsterMakerTest, ChildrenTakeTheMakersClassAndReactionAndMeetItsTarget) {
+  Level({});
+  Seconds(0.6f);
+  const auto made = Made();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->m_iClass, 14);
+  EXPECT_EQ(made[0]->Classify(), 14);
+  EXPECT_EQ(made[0]->m_iPlayerReact, 1);
+  ASSERT_EQ(CKxRecorder::sUses.size(), 1u);
+  EXPECT_EQ(CKxRecorder::sUses[0].activator, made[0]) << "the target meets the new monster";
+}
+
+TEST_F(MonsterMakerTest, ASpawnDelayFiresTheTargetAtTheDecisionAndMakesTheMonsterLater) {
+  Level({{"spawndelay", "2"}});
+  Seconds(0.6f);
+  ASSERT_EQ(CKxRecorder::sUses.size(), 1u);
+  CBaseEntity *maker = CBaseEntity::Instance(g_engfuncs.find_entity_by_string(nullptr, "classname", "monstermaker"));
+  EXPECT_EQ(CKxRecorder::sUses[0].activator, maker);
+  EXPECT_TRUE(Made().empty());
+  Seconds(1.8f);
+  EXPECT_TRUE(Made().empty());
+  Seconds(0.3f);
+  ASSERT_EQ(Made().size(), 1u);
+  EXPECT_EQ(Made()[0]->m_iClass, 14);
+}
+
+TEST_F(MonsterMakerTest, ChildrenFadeByTheirCountAndTheKeepFlag) {
+  struct Case {
+    const char *count, *flags;
+    bool fades;
+  };
+  const Case cases[] = {{"1", "0", false}, {"1", "16", false}, {"3", "0", true},
+                        {"3", "16", false}, {"-1", "16", true}, {"-1", "0", true}};
+  std::vector<Keys> makers;
+  for (int i = 0; i < 6; ++i) {
+    const std::string x = std::to_string(i * 300);
+    makers.push_back({{"classname", "monstermaker"}, {"monstertype", "monster_kx_made"}, {"origin", x + " 0 40"},
+                      {"delay", "0.5"}, {"monstercount", cases[i].count}, {"spawnflags", cases[i].flags},
+                      {"netname", "child" + std::to_string(i)}});
+  }
+  Start(makers);
+  Seconds(0.6f);
+  for (int i = 0; i < 6; ++i) {
+    CBaseEntity *child = Named(("child" + std::to_string(i)).c_str());
+    ASSERT_NE(child, nullptr) << i;
+    child->MyMonsterPointer()->Killed(child->pev, 0);
+    EXPECT_EQ(!FNullEnt(child->pev->owner), cases[i].fades) << cases[i].count << " " << cases[i].flags;
+  }
+}
+
+TEST_F(MonsterMakerTest, ACyclicMakerDoesNotStartOnItsOwn) {
+  Level({{"targetname", "gate"}, {"spawnflags", "5"}});
+  Seconds(2);
+  EXPECT_TRUE(Made().empty());
+  Named("gate")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(Made().size(), 1u);
+}
+
+}  // namespace
