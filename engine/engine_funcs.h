@@ -133,8 +133,13 @@ struct enginefuncs_s {
   pfnUnusedSlot unused_100;                                                      // 100
   pfnUnusedSlot unused_101;                                                      // 101
   void (*set_client_max_speed)(const edict_t *e, float speed);                   // 102
-  pfnUnusedSlot unused_103;                                                      // 103
-  pfnUnusedSlot unused_104;                                                      // 104
+  // A client slot for a player no network drives (the entity, or null when no
+  // slot is free); the game connects and spawns it itself.
+  edict_t *(*create_fake_client)(const char *name);                              // 103
+  // One movement command of a fake client, run as a real client's would be.
+  void (*run_player_move)(edict_t *fake_client, const float *view_angles, float forward_move,
+                          float side_move, float up_move, unsigned short buttons,
+                          unsigned char impulse, unsigned char msec);           // 104
   int (*entity_count)();                                                         // 105
   char *(*info_key_buffer)(edict_t *client);                                     // 106
   const char *(*info_key_value)(char *buffer, const char *key);                  // 107

@@ -160,6 +160,13 @@ void CrosshairAngle(const edict_t *e, float pitch, float yaw) {
   }
 }
 
+edict_t *CreateFakeClient(const char *name) { return H().createFakeClient(name); }
+
+void RunPlayerMove(edict_t *client, const float *view_angles, float forward_move, float side_move, float up_move,
+                   unsigned short buttons, unsigned char impulse, unsigned char msec) {
+  H().runPlayerMove(client, view_angles, forward_move, side_move, up_move, buttons, impulse, msec);
+}
+
 // The view handed back to the client itself reads as no view entity.
 void SetView(const edict_t *client, const edict_t *view) {
   if (Host::ClientSlot *slot = H().clientSlot(client)) slot->view_entity = view && view != client ? H().indexOf(view) : 0;
@@ -180,6 +187,15 @@ void InstallClientServices(enginefuncs_t &engine) {
   engine.command_args = CommandArgs;
   engine.command_argv = CommandArgv;
   engine.command_argc = CommandArgc;
+  engine.create_fake_client = CreateFakeClient;
+  engine.run_player_move = RunPlayerMove;
+}
+
+void InstallClientCommands(Console &console, Host &host) {
+  console.addCommand("kick", [&console, &host] {
+    if (console.argc() < 2 || !host.kickClient(console.argv(1)))
+      host.addConsole(std::string("kick: no client \"") + console.argv(1) + "\"\n");
+  });
 }
 
 // --- Host ---------------------------------------------------------------------------
@@ -270,6 +286,64 @@ void Host::disconnectClient(int slot) {
   const int user_id = client.user_id;
   client = ClientSlot{};
   client.user_id = user_id;
+}
+
+edict_t *Host::createFakeClient(const char *name) {
+  int slot = 1;
+  while (slot <= config_.max_clients && clientConnected(slot)) ++slot;
+  if (slot > config_.max_clients) return nullptr;
+  if (ClientLeft(*this, slot)) freeEntity(&edicts_[slot]);  // the player of the client who left last
+  edict_t *e = occupyClientSlot(slot);
+  ClientSlot *client = clientSlot(e);
+  if (!client) return nullptr;
+  *client = ClientSlot{};
+  client->connected = true;
+  client->fake = true;
+  client->user_id = next_user_id_++;
+  std::snprintf(client->address, sizeof(client->address), "%s", "127.0.0.1");
+  SetInfoValue(client->info, sizeof(client->info), "name", name ? name : "");
+  e->v.netname = allocString(name ? name : "");
+  e->v.flags |= kFakeClientFlag;
+  return e;
+}
+
+bool Host::fakeClient(int slot) const { return clientConnected(slot) && clients_[static_cast<size_t>(slot)].fake; }
+
+void Host::runPlayerMove(edict_t *client, const float *view_angles, float forward_move, float side_move,
+                         float up_move, unsigned short buttons, unsigned char impulse, unsigned char msec) {
+  const int slot = client ? indexOf(client) : 0;
+  if (!clientConnected(slot)) return;
+  usercmd_s cmd{};
+  cmd.msec = msec;
+  if (view_angles)
+    for (int i = 0; i < 3; ++i) cmd.view_angles[i] = view_angles[i];
+  cmd.forward_move = forward_move;
+  cmd.side_move = side_move;
+  cmd.up_move = up_move;
+  cmd.buttons = buttons;
+  cmd.impulse = impulse;
+  runCommand(slot, cmd);
+}
+
+void Host::dropFakeClients() {
+  for (int slot = 1; slot <= config_.max_clients; ++slot) {
+    if (!fakeClient(slot)) continue;
+    disconnectClient(slot);
+    clients_[static_cast<size_t>(slot)] = ClientSlot{};  // not a client who left: the slot is free for good
+    freeEntity(edict(slot));
+  }
+}
+
+bool Host::kickClient(const std::string &who) {
+  for (int slot = 1; slot <= config_.max_clients; ++slot) {
+    if (!clientConnected(slot)) continue;
+    const ClientSlot &client = clients_[static_cast<size_t>(slot)];
+    const bool by_id = who.size() > 1 && who[0] == '#' && who.substr(1) == std::to_string(client.user_id);
+    if (!by_id && InfoValue(client.info, "name") != who) continue;
+    disconnectClient(slot);
+    return true;
+  }
+  return false;
 }
 
 bool ClientLeft(Host &host, int slot) {

@@ -19,6 +19,11 @@ bool ClientLeft(Host &host, int slot);
 // Fills the engine slots of the client services.
 void InstallClientServices(enginefuncs_t &engine);
 
+class Console;
+// The engine's own console commands that act on the host's clients:
+// "kick <name>" (a quoted name may hold spaces) or "kick #<user id>".
+void InstallClientCommands(Console &console, Host &host);
+
 // Info strings: "\key\value\key\value", at most `size` bytes with the NUL.
 // A key or value holding a backslash or a double quote is refused (it would
 // change the string's structure); an empty value removes the key. Setting

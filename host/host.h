@@ -253,6 +253,23 @@ class Host {
                      const std::string &address = "loopback",
                      const std::vector<std::pair<std::string, std::string>> &info = {});
   void disconnectClient(int slot);  // the player stays in his slot, as on an engine (ClientLeft)
+  // A fake client (`create_fake_client`): the first slot no client holds,
+  // found before anything is made, so a full server makes nothing; the slot
+  // is connected, named and flagged as a fake client, and the game connects
+  // and spawns the player itself. Null when every slot is taken.
+  edict_t *createFakeClient(const char *name);
+  bool fakeClient(int slot) const;
+  static constexpr int kFakeClientFlag = 8192;  // entvars_t::flags of a fake client's player
+  // One movement command of a client given as the engine's arguments
+  // (`run_player_move`), run through runCommand.
+  void runPlayerMove(edict_t *client, const float *view_angles, float forward_move, float side_move, float up_move,
+                     unsigned short buttons, unsigned char impulse, unsigned char msec);
+  // Fake clients do not travel: a level change disconnects each and frees
+  // its slot for good (the game makes them again on the next level).
+  void dropFakeClients();
+  // The console's "kick": the connected client of that name (or "#<user
+  // id>") is disconnected. False when there is none.
+  bool kickClient(const std::string &who);
   bool clientConnected(int slot) const;
   // A console command typed by the client, handed to ClientCommand with its
   // words available through command_argv/command_args/command_argc.
@@ -296,6 +313,7 @@ class Host {
     // 0 while it sees through its own eyes.
     int view_entity = 0;
     char address[64] = "";
+    bool fake = false;  // made by create_fake_client: no network behind it
     // View angles the game forced on the client that it has not taken yet.
     bool view_forced = false;
     Vector forced_view{0, 0, 0};

@@ -238,6 +238,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   }
   const Host::LevelChangeRequest request = host.levelChange;
   host.levelChange = {};
+  host.dropFakeClients();
 
   // Save the level, asking the game first what travels.
   SaveBlock save(host.saveBuffer, SaveOptions{}.buffer_bytes, {}, SaveOptions{}.token_count);
@@ -354,6 +355,7 @@ bool LoadGame(Host &host, const SavedGame &saved, RestoreReport *report, std::st
     *error = "no game loaded";
     return false;
   }
+  host.dropFakeClients();
   host.endLevel();
   host.clearLevel();
   host.levelChange = {};

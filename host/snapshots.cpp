@@ -176,7 +176,7 @@ void Host::sendSnapshots() {
   if (baselines.size() != static_cast<size_t>(config_.max_entities)) createBaselines();
   const Encoders encoders(deltaEncoders);
   for (int slot = 1; slot <= config_.max_clients; ++slot) {
-    if (!clientConnected(slot)) continue;
+    if (!clientConnected(slot) || clients_[static_cast<size_t>(slot)].fake) continue;  // no network behind it
     edict_t *client = &edicts_[slot];
     ClientSlot &info = clients_[static_cast<size_t>(slot)];
     ClientSnapshot &last = snapshots[static_cast<size_t>(slot)];

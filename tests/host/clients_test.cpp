@@ -12,6 +12,7 @@
 #include "console.h"
 #include "host.h"
 #include "messages.h"
+#include "save_game.h"
 
 using vt::host::InfoValue;
 using vt::host::SetInfoValue;
@@ -170,5 +171,77 @@ TEST(PlayerCommands, AClientThatLeftKeepsHisPlayerUntilTheSlotIsTakenAgain) {
   EXPECT_NE(host.edict(1)->serial_number, serial) << "ann's player was freed for cy's";
   EXPECT_EQ(host.userId(1), 3);
   EXPECT_EQ(host.engine().find_client_in_pvs(host.edict(0)), host.edict(1));
+  host.endLevel();
+}
+
+// Fake clients as a library asks the engine for them: a slot is found before
+// anything is made, the game connects and spawns the player itself, movement
+// commands run as a real client's, "kick" with a quoted name gives the slot
+// back, and a level change drops every fake client while real ones travel.
+TEST(FakeClients, MadeIntoAFreeSlotMovedKickedAndDroppedAtALevelChange) {
+  vt::host::HostConfig config;
+  config.max_clients = 2;
+  static auto *const kept = new std::vector<StockGameHost *>;
+  StockGameHost &g = *kept->emplace_back(new StockGameHost(VT_SM_LIBRARY, config));
+  ASSERT_TRUE(g.loaded);
+  vt::host::Host &host = g.host;
+  vt::host::InstallClientCommands(g.console, host);
+  const std::vector<vt::host::MapEntity> level = {{{{"classname", "worldspawn"}}},
+                                                  {{{"classname", "info_player_start"}, {"origin", "0 0 36"}}}};
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  host.startLevel("bots", level);
+  ASSERT_TRUE(host.connectClient(1, "ann"));
+  enginefuncs_t &engine = host.engine();
+  const Vector aside(-300, -300, 36);
+  engine.set_origin(host.edict(1), &aside.x);  // off the spawn spot the bots take
+  const auto join = [&](const char *name) {
+    edict_t *bot = engine.create_fake_client(name);
+    if (!bot) return bot;
+    EXPECT_NE(bot->v.flags & vt::host::Host::kFakeClientFlag, 0) << name;
+    char reason[128] = "";
+    EXPECT_TRUE(host.game().ClientConnect(bot, name, "127.0.0.1", reason)) << reason;
+    host.game().ClientPutInServer(bot);
+    return bot;
+  };
+
+  edict_t *bot = join("b o t");
+  ASSERT_NE(bot, nullptr);
+  EXPECT_EQ(host.indexOf(bot), 2);
+  EXPECT_TRUE(host.fakeClient(2));
+  EXPECT_FALSE(host.fakeClient(1));
+  EXPECT_EQ(host.clientInfo(2, "name"), "b o t");
+  const int in_use = engine.entity_count();
+  EXPECT_EQ(engine.create_fake_client("more"), nullptr) << "a full server";
+  EXPECT_EQ(engine.entity_count(), in_use) << "and nothing made for it";
+
+  const float north[3] = {0, 90, 0};
+  for (int i = 0; i < 5; ++i) {
+    engine.run_player_move(bot, north, 200, 0, 0, 0, 0, 100);
+    host.runFrame(0.1f);
+  }
+  EXPECT_GT(bot->v.origin.y, 20);
+  EXPECT_NEAR(bot->v.origin.x, 0, 1);
+
+  g.console.run("kick nobody");
+  EXPECT_TRUE(host.fakeClient(2));
+  g.console.run("kick \"b o t\"");
+  EXPECT_FALSE(host.clientConnected(2));
+  bot = join("again");
+  ASSERT_NE(bot, nullptr);
+  EXPECT_EQ(host.indexOf(bot), 2) << "the kicked bot's slot is free";
+  g.console.run("kick #" + std::to_string(host.userId(2)));
+  EXPECT_FALSE(host.clientConnected(2));
+  bot = join("third");
+  ASSERT_NE(bot, nullptr);
+
+  engine.change_level("bots2", "");
+  vt::host::LevelChangeReport report;
+  std::string error;
+  ASSERT_TRUE(vt::host::ChangeLevel(host, level, &report, &error)) << error;
+  EXPECT_TRUE(host.clientConnected(1)) << "a real client travels";
+  EXPECT_FALSE(host.clientConnected(2));
+  EXPECT_FALSE(vt::host::ClientLeft(host, 2)) << "a dropped fake client leaves no player behind";
+  EXPECT_TRUE(host.edict(2)->free);
+  EXPECT_NE(join("back"), nullptr);
   host.endLevel();
 }
