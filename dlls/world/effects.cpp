@@ -132,7 +132,7 @@ CBeam *CBeam::BeamCreate(const char *spriteName, int width) {
 }
 
 // The box that holds both ends, so the beam is sent wherever either end shows.
-VT_REPLACEABLE void CBeam::RelinkBeam() {
+void CBeam::RelinkBeam() {
   const Vector start = GetStartPos();
   const Vector end = GetEndPos();
   const Vector low(std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmin(start.z, end.z));
@@ -157,17 +157,20 @@ CBaseEntity *CBeam::RandomTargetname(const char *name) {
   return chosen;
 }
 
-VT_REPLACEABLE void CBeam::BeamDamage(TraceResult *tr) {
+void CBeam::BeamDamage(TraceResult *tr) {
   RelinkBeam();
   CBaseEntity *hit = tr->fraction != 1.0f && tr->hit ? ObjectOf(tr->hit) : nullptr;
-  if (hit) {
+  const float amount = pev->dmg * (gpGlobals->time - pev->dmgtime);
+  if (hit && (pev->dmg > 0 || !kBeamsHeal)) {
     ClearMultiDamage();
     Vector direction = tr->end_position - pev->origin;
     direction = direction == Vector(0, 0, 0) ? Vector(0, 0, 1) : direction.Normalize();
-    hit->TraceAttack(pev, pev->dmg * (gpGlobals->time - pev->dmgtime), direction, tr, DMG_ENERGYBEAM);
+    hit->TraceAttack(pev, amount, direction, tr, DMG_ENERGYBEAM);
     ApplyMultiDamage(pev, pev);
     if ((pev->spawnflags & SF_BEAM_DECALS) && hit->IsBSPModel())
       UTIL_DecalTrace(tr, DECAL_BIGSHOT1 + RANDOM_LONG(0, kBigshotDecals - 1));
+  } else if (hit) {
+    hit->TakeHealth(-amount, 0);
   }
   pev->dmgtime = gpGlobals->time;
 }

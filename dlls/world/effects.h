@@ -7,7 +7,7 @@
 // Beam types, in the low four bits of rendermode.
 enum { BEAM_POINTS = 0, BEAM_ENTPOINT = 1, BEAM_ENTS = 2, BEAM_HOSE = 3 };
 // Beam drawing flags, in the high four bits of rendermode.
-enum { BEAM_FSHADEIN = 0x40, BEAM_FSHADEOUT = 0x80 };
+enum { BEAM_FSOLID = 0x20, BEAM_FSHADEIN = 0x40, BEAM_FSHADEOUT = 0x80 };
 // Spawn flags of beams and lasers.
 enum {
   SF_BEAM_STARTON = 1,
@@ -124,9 +124,15 @@ class CLightningBase : public CBeam {
   void RandomPoint(const Vector &source);
 };
 
-#ifdef VT_FRAMEWORK
 // Drawn by the clients as a point rather than followed as an entity.
-bool IsPointEntity(CBaseEntity *entity);
+bool IsPointEntity(entvars_t *pev);
+inline bool IsPointEntity(CBaseEntity *entity) { return IsPointEntity(entity->pev); }
+
+#ifdef VT_FRAMEWORK
+// A beam whose damage is 0 or less heals what it touches at that rate.
+constexpr bool kBeamsHeal = true;
+#else
+constexpr bool kBeamsHeal = false;
 #endif
 
 class CSprite : public CPointEntity {

@@ -1,4 +1,5 @@
-// The lasting and striking beams a map places between named entities.
+// The lasting and striking beams a map places between named entities; the
+// framework adds its trip beams and its ways in its own beams.cpp.
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -32,22 +33,21 @@ IMPLEMENT_SAVERESTORE(CLightning, CBeam)
 
 namespace {
 
-// A place rather than a model the beam could follow.
-bool IsPointEntity(entvars_t *pev) {
-  if (!pev->modelindex) return true;
-  static const char *const kPointClasses[] = {"info_target", "info_landmark", "path_corner"};
-  for (const char *name : kPointClasses)
-    if (FClassnameIs(pev, name)) return true;
-  return false;
-}
-bool IsPointEntity(CBaseEntity *entity) { return IsPointEntity(entity->pev); }
-
 edict_t *FirstNamedOrWorld(string_t name) {
   edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(name));
   return FNullEnt(found) ? INDEXENT(0) : found;
 }
 
 }  // namespace
+
+// A place rather than a model the beam could follow.
+VT_REPLACEABLE bool IsPointEntity(entvars_t *pev) {
+  if (!pev->modelindex) return true;
+  static const char *const kPointClasses[] = {"info_target", "info_landmark", "path_corner"};
+  for (const char *name : kPointClasses)
+    if (FClassnameIs(pev, name)) return true;
+  return false;
+}
 
 void CLightning::Precache() {
   m_spriteTexture = g_engfuncs.precache_model(STRING(m_iszSpriteName));
@@ -57,12 +57,13 @@ void CLightning::Precache() {
 void CLightning::Spawn() {
   if (FStringNull(m_iszSpriteName)) {
     SetThink(&CBaseEntity::SUB_Remove);
-    SetNextThink(0);
+    if (kRemovedWithoutSprite) SetNextThink(0);
     return;
   }
   pev->solid = SOLID_NOT;
   Precache();
   pev->dmgtime = gpGlobals->time;
+  SpawnDefaults();
 
   if (!ServerSide()) {
     m_active = 0;
@@ -75,10 +76,7 @@ void CLightning::Spawn() {
   }
 
   SetThink(nullptr);
-  if (pev->dmg > 0) {
-    SetThink(&CLightning::DamageThink);
-    SetNextThink(0.1f);
-  }
+  StartLineThink();
   if (FStringNull(pev->targetname)) {
     m_active = 1;
     return;
@@ -94,24 +92,37 @@ void CLightning::Spawn() {
 }
 
 void CLightning::Activate() {
-  CBeam::Activate();
   if (ServerSide()) BeamUpdateVars();
+  CBeam::Activate();
 }
 
-// The ends are fixed once the level's entities are all in place.
 void CLightning::BeamUpdateVars() {
-  edict_t *start = FirstNamedOrWorld(m_iszStartEntity);
-  edict_t *end = FirstNamedOrWorld(m_iszEndEntity);
-  const bool pointStart = IsPointEntity(&start->v);
-  const bool pointEnd = IsPointEntity(&end->v);
-
   pev->skin = 0;
   pev->sequence = 0;
   pev->rendermode = 0;
   pev->flags |= FL_CUSTOMENTITY;
   pev->model = m_iszSpriteName;
   SetTexture(m_spriteTexture);
+  BeamUpdatePoints();
+  SetWidth(m_boltWidth);
+  SetNoise(m_noiseAmplitude);
+  SetFrame(static_cast<float>(m_frameStart));
+  SetScrollRate(m_speed);
+  if (pev->spawnflags & SF_LIGHTNING_SHADEIN)
+    SetFlags(BEAM_FSHADEIN);
+  else if (pev->spawnflags & SF_LIGHTNING_SHADEOUT)
+    SetFlags(BEAM_FSHADEOUT);
+  else if (pev->spawnflags & kSolidSpawnFlag)
+    SetFlags(BEAM_FSOLID);
+}
 
+// The ends are fixed once the level's entities are all in place; a name that
+// matches nothing is the world.
+VT_REPLACEABLE void CLightning::BeamUpdatePoints() {
+  edict_t *start = FirstNamedOrWorld(m_iszStartEntity);
+  edict_t *end = FirstNamedOrWorld(m_iszEndEntity);
+  const bool pointStart = IsPointEntity(&start->v);
+  const bool pointEnd = IsPointEntity(&end->v);
   if (!pointStart && !pointEnd) {
     SetType(BEAM_ENTS);
     SetStartEntity(ENTINDEX(start));
@@ -127,27 +138,20 @@ void CLightning::BeamUpdateVars() {
       SetEndEntity(ENTINDEX(end));
     }
   }
-
   RelinkBeam();
-  SetWidth(m_boltWidth);
-  SetNoise(m_noiseAmplitude);
-  SetFrame(static_cast<float>(m_frameStart));
-  SetScrollRate(m_speed);
-  if (pev->spawnflags & SF_LIGHTNING_SHADEIN)
-    SetFlags(BEAM_FSHADEIN);
-  else if (pev->spawnflags & SF_LIGHTNING_SHADEOUT)
-    SetFlags(BEAM_FSHADEOUT);
 }
 
 void CLightning::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   if (!ShouldToggle(type, m_active)) return;
   if (m_active) {
     m_active = 0;
+    Switched(USE_OFF);
     pev->effects |= EF_NODRAW;
     DontThink();
     return;
   }
   m_active = 1;
+  Switched(USE_ON);
   pev->effects &= ~EF_NODRAW;
   DoSparks(GetStartPos(), GetEndPos());
   if (pev->dmg > 0) {
@@ -156,12 +160,14 @@ void CLightning::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   }
 }
 
+#ifndef VT_FRAMEWORK
 void CLightning::DamageThink() {
   SetNextThink(0.1f);
   TraceResult tr;
   UTIL_TraceLine(GetStartPos(), GetEndPos(), dont_ignore_monsters, nullptr, &tr);
   BeamDamage(&tr);
 }
+#endif
 
 void CLightning::StrikeUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   if (!ShouldToggle(type, m_active)) return;
@@ -176,9 +182,9 @@ void CLightning::StrikeUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
 }
 
 void CLightning::StrikeThink() {
-  if (m_life != 0) {
+  if (m_life != 0 && !StrikesOnce()) {
     const float restrike = (pev->spawnflags & SF_LIGHTNING_RANDOM) ? RANDOM_FLOAT(0, m_restrike) : m_restrike;
-    pev->nextthink = gpGlobals->time + m_life + restrike;
+    AbsoluteNextThink(gpGlobals->time + m_life + restrike);
   }
   m_active = 1;
 
@@ -199,12 +205,15 @@ void CLightning::StrikeThink() {
   if ((IsPointEntity(start) || IsPointEntity(end)) && (pev->spawnflags & SF_LIGHTNING_RING)) return;
   SendStrike(start, end);
   DoSparks(start->pev->origin, end->pev->origin);
-  if (pev->dmg > 0) {
-    TraceResult tr;
-    UTIL_TraceLine(start->pev->origin, end->pev->origin, dont_ignore_monsters, nullptr, &tr);
-    pev->dmgtime = gpGlobals->time - 1.0f;  // each strike deals one second's damage
-    BeamDamage(&tr);
-  }
+  StrikeHits(start->pev->origin, end->pev->origin);
+}
+
+VT_REPLACEABLE void CLightning::StrikeHits(const Vector &from, const Vector &to) {
+  if (pev->dmg <= 0) return;
+  TraceResult tr;
+  UTIL_TraceLine(from, to, dont_ignore_monsters, nullptr, &tr);
+  pev->dmgtime = gpGlobals->time - 1.0f;  // each strike deals one second's damage
+  BeamDamage(&tr);
 }
 
 void CLightning::SendStrike(CBaseEntity *start, CBaseEntity *end) {

@@ -115,6 +115,18 @@ TEST_F(KxBeamTest, SteadyBeamSwitchesAndFiresItsTargets) {
   EXPECT_EQ(CKxRecorder::sUses[1].type, USE_OFF);
 }
 
+// A steady beam nobody can switch is on for good.
+TEST_F(KxBeamTest, UnnamedSteadyBeamIsOn) {
+  std::vector<Keys> entities = Ends();
+  entities.push_back({{"classname", "env_beam"}, {"LightningStart", "a"}, {"LightningEnd", "b"},
+                      {"texture", "sprites/laserbeam.spr"}});
+  StartWithPlayer(entities);
+  CBaseEntity *beam = UTIL_FindEntityByClassname(nullptr, "env_beam");
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->GetState(), STATE_ON);
+  EXPECT_EQ(beam->pev->effects & EF_NODRAW, 0);
+}
+
 // "StrikeTime" -1 strikes once at the start, and once per switch on.
 TEST_F(KxBeamTest, StrikeOnceDoesNotRepeat) {
   std::vector<Keys> entities = Ends();
