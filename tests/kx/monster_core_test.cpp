@@ -137,7 +137,9 @@ TEST(MonsterTasks, TheFrameworkNumbersTheStockTasksWithTwoInserted) {
   };
   for (const Row &row : rows) {
     EXPECT_EQ(row.task, row.derived) << "stock " << row.stock;
-    if (row.stock > 0) EXPECT_EQ(TaskOfStockNumber(row.stock), row.derived) << "stock " << row.stock;
+    if (row.stock > 0) {
+      EXPECT_EQ(TaskOfStockNumber(row.stock), row.derived) << "stock " << row.stock;
+    }
   }
   // A creature's own tasks follow the last common one: the stock 91 is 93.
   EXPECT_EQ(TaskOfStockNumber(91), 93);
