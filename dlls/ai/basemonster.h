@@ -267,7 +267,12 @@ class CBaseMonster : public CBaseToggle {
   virtual const Schedule_t *GetScheduleOfType(int type);
   virtual const Schedule_t *GetSchedule();
   virtual void ScheduleChange() {}
+#ifdef VT_FRAMEWORK
+  // Whether a script may take the monster, by the script's flag word.
+  virtual int CanPlaySequence(int flags);
+#else
   virtual int CanPlaySequence(int disregardState, int interruptLevel);
+#endif
   virtual int CanPlaySentence(int disregardState) { return IsAllowedToSpeak(); }
   virtual MONSTERSTATE GetIdealState();
   virtual void SetActivity(Activity activity);
@@ -307,6 +312,21 @@ class CBaseMonster : public CBaseToggle {
   virtual void IdleSound() {}
   virtual void PainSound() {}
   virtual void StopFollowing(int clearSchedule) {}
+
+  // --- what every line's creatures share ---
+  // The class a creature answers: the framework's map-given class when set,
+  // else its own.
+  int CreatureClass(int own) const;
+  // The model a creature wears and precaches: the framework's map-given
+  // model when set, else its own.
+  const char *CreatureModel(const char *own) const;
+  // A creature's starting health: a health the framework's map gave, else
+  // the creature's own value.
+  float CreatureHealth(float own) const;
+  // Whether a creature under a script aims at the script's turn target: it
+  // faces it (turn type 1), moves to the script (not mode 0) and the turn
+  // and move targets differ unless it only turns (mode 5).
+  int ScriptedAimHolds();
 
   // --- start-up and think ---
   VT_EXPORT void MonsterInitThink();

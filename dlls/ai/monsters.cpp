@@ -71,6 +71,19 @@ constexpr int kLowPitch = 90;
 
 }  // namespace
 
+namespace {
+
+// The framework's gag holds a monster's script sounds while it is idle.
+bool ScriptSoundsGagged(const CBaseMonster &monster) {
+#ifdef VT_FRAMEWORK
+  return (monster.pev->spawnflags & MONSTER_SF_GAG) && monster.m_MonsterState == MS_IDLE;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
 int FClientInPVS(edict_t *e) { return !FNullEnt(g_engfuncs.find_client_in_pvs(e)); }
 
 // --- keys and saving ------------------------------------------------------------------
@@ -111,6 +124,40 @@ int CBaseMonster::Restore(CRestore &restore) {
   m_Activity = ACT_RESET;
   if (!m_hEnemy) m_afConditions = 0;
   return status;
+}
+
+// --- what every line's creatures share ----------------------------------------------
+
+int CBaseMonster::CreatureClass(int own) const {
+#ifdef VT_FRAMEWORK
+  if (m_iClass != 0) return m_iClass;
+#endif
+  return own;
+}
+
+const char *CBaseMonster::CreatureModel(const char *own) const {
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->model)) return STRING(pev->model);
+#endif
+  return own;
+}
+
+float CBaseMonster::CreatureHealth(float own) const {
+#ifdef VT_FRAMEWORK
+  if (pev->health != 0) return pev->health;
+#endif
+  return own;
+}
+
+int CBaseMonster::ScriptedAimHolds() {
+  CCineMonster *script = m_pCine;
+  if (!script || !m_hTargetEnt) return 0;
+#ifdef VT_FRAMEWORK
+  if (script->m_fTurnType != 1 || script->m_fMoveTo == SCRIPT_MOVE_NO) return 0;
+  return script->m_fMoveTo == SCRIPT_MOVE_FACE || !FStrEq(STRING(script->m_iszAttack), STRING(script->m_iszMoveTarget));
+#else
+  return 0;
+#endif
 }
 
 // --- start-up -------------------------------------------------------------------------
@@ -492,6 +539,7 @@ void CBaseMonster::HandleAnimEvent(MonsterEvent_t *event) {
       FireTargets(event->options, this, this, USE_TOGGLE, 0);
       break;
     case EVENT_SCRIPT_BODY_SOUND:
+      if (ScriptSoundsGagged(*this)) break;
       EMIT_SOUND_DYN(edict(), kBodyChannel, event->options, 1, ATTN_IDLE, 0, kNormalPitch);
       break;
     case EVENT_SCRIPT_SENTENCE_CHANCE:
@@ -501,6 +549,7 @@ void CBaseMonster::HandleAnimEvent(MonsterEvent_t *event) {
       SENTENCEG_PlayRndSz(edict(), event->options, 1, ATTN_IDLE, 0, kNormalPitch);
       break;
     case EVENT_SCRIPT_VOICE_SOUND:
+      if (ScriptSoundsGagged(*this)) break;
       EMIT_SOUND_DYN(edict(), kVoiceChannel, event->options, 1, ATTN_IDLE, 0, kNormalPitch);
       break;
     case EVENT_BODYDROP_LOW:
@@ -529,6 +578,17 @@ Vector CBaseMonster::GetGunPosition() {
 }
 
 Vector CBaseMonster::ShootAtEnemy(const Vector &shootOrigin) {
+#ifdef VT_FRAMEWORK
+  // A script facing its monster toward a target has it shoot at the
+  // target's middle.
+  CCineMonster *script = m_pCine;
+  CBaseEntity *turn = m_hTargetEnt;
+  if (script && script->m_fTurnType == 1 && turn) {
+    const Vector aim = (turn->pev->absmin + turn->pev->absmax) * 0.5f - shootOrigin;
+    if (aim == Vector(0, 0, 0)) return Vector(0, 0, 1);
+    return aim.Normalize();
+  }
+#endif
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy) return gpGlobals->forward;
   const Vector aim = enemy->BodyTarget(shootOrigin) - enemy->pev->origin + m_vecEnemyLKP - shootOrigin;

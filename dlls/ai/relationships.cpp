@@ -365,12 +365,32 @@ void CBaseMonster::ReportAIState() {
   ALERT(level, "\n");
 }
 
+#ifdef VT_FRAMEWORK
+int CBaseMonster::CanPlaySequence(int flags) {
+  if (CCineMonster *running = m_pCine) {
+    if (flags & SCRIPT_TAKE_SCRIPTED) return 1;
+    ALERT(at_console, "CANTPLAY: Already playing %s \"%s\"!\n", STRING(running->pev->classname),
+          STRING(running->pev->targetname));
+    return 0;
+  }
+  if (!IsAlive() || m_MonsterState == MS_PRONE) {
+    ALERT(at_console, "CANTPLAY: Dead/Barnacled!\n");
+    return 0;
+  }
+  if ((flags & SCRIPT_TAKE_ANY_STATE) || m_MonsterState < MS_COMBAT || m_IdealMonsterState == MS_IDLE ||
+      (m_MonsterState == MS_ALERT && (flags & SCRIPT_TAKE_ALERT)))
+    return 1;
+  ALERT(at_console, "CANTPLAY: non-interruptable state.\n");
+  return 0;
+}
+#else
 int CBaseMonster::CanPlaySequence(int disregardState, int interruptLevel) {
   if (m_pCine || !IsAlive() || m_MonsterState == MS_PRONE) return 0;
   if (disregardState || m_MonsterState == MS_NONE || m_MonsterState == MS_IDLE) return 1;
   if (m_IdealMonsterState == MS_IDLE) return 1;
   return m_MonsterState == MS_ALERT && interruptLevel > 0;
 }
+#endif
 
 // --- barnacles and the prone state --------------------------------------------------------
 

@@ -4,6 +4,9 @@
 #include "scripted.h"
 #include "soundent.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "movewith.h"
+#endif
 
 namespace {
 
@@ -450,6 +453,46 @@ void CBaseMonster::StartTask(const Task_t *task) {
       m_IdealActivity = GetDeathActivity();
       pev->deadflag = DEAD_DYING;
       break;
+#ifdef VT_FRAMEWORK
+    case TASK_WAIT_FOR_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      if (!script) {
+        ScriptGone();
+      } else if (script->m_iDelay <= 0 && gpGlobals->time >= script->m_startTime) {
+        TaskComplete();
+      } else if (!script->IsAction() && !FStringNull(script->m_iszIdle)) {
+        script->StartSequence(this, script->m_iszIdle, 0);
+        if (FStrEq(STRING(script->m_iszIdle), STRING(script->m_iszPlay))) pev->framerate = 0;
+      } else {
+        m_IdealActivity = ACT_IDLE;
+      }
+      break;
+    }
+    case TASK_PLAY_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      if (!script) {
+        ScriptGone();
+        break;
+      }
+      if (script->IsAction()) {
+        // The activity a scripted_action plays, by its number.
+        static const Activity kActions[] = {ACT_RANGE_ATTACK1,   ACT_RANGE_ATTACK2,   ACT_MELEE_ATTACK1,
+                                            ACT_MELEE_ATTACK2,   ACT_SPECIAL_ATTACK1, ACT_SPECIAL_ATTACK2,
+                                            ACT_RELOAD,          ACT_HOP};
+        if (script->m_fAction >= 0 && script->m_fAction < static_cast<int>(ARRAYSIZE(kActions)))
+          m_IdealActivity = kActions[script->m_fAction];
+        pev->framerate = 1.0f;
+        pev->movetype = MOVETYPE_FLY;
+        pev->flags &= ~FL_ONGROUND;
+      } else {
+        script->StartSequence(this, script->m_iszPlay, 1);
+        if (m_fSequenceFinished) ClearSchedule();
+        pev->framerate = 1.0f;
+      }
+      m_scriptState = SCRIPT_PLAYING;
+      break;
+    }
+#else
     case TASK_WAIT_FOR_SCRIPT:
       if (!m_pCine) {
         ScriptGone();
@@ -469,6 +512,7 @@ void CBaseMonster::StartTask(const Task_t *task) {
       pev->flags &= ~FL_ONGROUND;
       m_scriptState = SCRIPT_PLAYING;
       break;
+#endif
     case TASK_ENABLE_SCRIPT:
       if (!m_pCine) {
         ScriptGone();
@@ -477,6 +521,46 @@ void CBaseMonster::StartTask(const Task_t *task) {
       m_pCine->DelayStart(0);
       TaskComplete();
       break;
+#ifdef VT_FRAMEWORK
+    // The monster is put on the move target, or for the teleporting modes
+    // turned by the turn target first (mode 6 turns it where it stands).
+    case TASK_PLANT_ON_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      CBaseEntity *goal = script ? script->MoveTarget() : nullptr;
+      if (script && script->m_fMoveTo != SCRIPT_MOVE_INSTANT && script->m_fMoveTo != SCRIPT_MOVE_TURN_IN_PLACE) {
+        if (goal) UTIL_SetOrigin(this, goal->pev->origin);
+      } else if (script) {
+        CBaseEntity *turn = m_hTargetEnt;
+        if (turn && script->m_fTurnType == 0) {
+          pev->angles.y = turn->pev->angles.y;
+        } else if (turn && script->m_fTurnType == 1) {
+          pev->angles.y = UTIL_VecToYaw(turn->pev->origin - pev->origin);
+        }
+        pev->ideal_yaw = pev->angles.y;
+        pev->avelocity = Vector(0, 0, 0);
+        pev->velocity = Vector(0, 0, 0);
+        pev->effects |= EF_NOINTERP;
+        if (script->m_fMoveTo == SCRIPT_MOVE_INSTANT && goal) UTIL_SetOrigin(this, goal->pev->origin);
+      }
+      TaskComplete();
+      break;
+    }
+    case TASK_FACE_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      if (script && script->m_fMoveTo != SCRIPT_MOVE_NO) {
+        if (script->m_fTurnType == 1) {
+          CBaseEntity *turn = m_hTargetEnt;
+          MakeIdealYaw(turn ? turn->pev->origin : script->pev->origin);
+        } else if (script->m_fTurnType == 0) {
+          pev->ideal_yaw = UTIL_AngleMod(script->pev->angles.y);
+        }
+      }
+      TaskComplete();
+      m_IdealActivity = ACT_IDLE;
+      RouteClear();
+      break;
+    }
+#else
     case TASK_PLANT_ON_SCRIPT:
       if (m_hTargetEnt) pev->origin = m_hTargetEnt->pev->origin;  // assigned, not relinked
       TaskComplete();
@@ -487,6 +571,7 @@ void CBaseMonster::StartTask(const Task_t *task) {
       m_IdealActivity = ACT_IDLE;
       RouteClear();
       break;
+#endif
     case TASK_PATH_TO_ENEMY: {
       CBaseEntity *enemy = m_hEnemy;
       if (!enemy) {
@@ -720,9 +805,11 @@ void CBaseMonster::RunTask(const Task_t *task) {
       }
       if (m_pCine->m_iDelay <= 0 && gpGlobals->time >= m_pCine->m_startTime) {
         TaskComplete();
+#ifndef VT_FRAMEWORK
         m_pCine->StartSequence(this, m_pCine->m_iszPlay, 1);
         if (m_fSequenceFinished) ClearSchedule();
         pev->framerate = 1.0f;
+#endif
       }
       break;
     case TASK_PLAY_SCRIPT:
@@ -734,7 +821,14 @@ void CBaseMonster::RunTask(const Task_t *task) {
       // The schedule's own last task ends the script.
       if (m_fSequenceFinished) {
         ALERT(at_console, "Anim Finished\n");
-        TaskComplete();
+        CCineMonster *script = m_pCine;
+        if (script->m_iRepeatsLeft > 0) {
+          --script->m_iRepeatsLeft;
+          pev->frame = script->m_fRepeatFrame;
+          ResetSequenceInfo();
+        } else {
+          TaskComplete();
+        }
       }
 #else
       if (m_fSequenceFinished) m_pCine->SequenceDone(this);

@@ -31,6 +31,36 @@ CCineHandle::operator CCineMonster *() const {
 // --- scripted_sequence and aiscripted_sequence --------------------------------------
 
 LINK_ENTITY_TO_CLASS(scripted_sequence, CCineMonster)
+#ifdef VT_FRAMEWORK
+// One class for the three: the class name chooses what differs.
+LINK_ENTITY_TO_CLASS(aiscripted_sequence, CCineMonster)
+LINK_ENTITY_TO_CLASS(scripted_action, CCineMonster)
+
+TYPEDESCRIPTION CCineMonster::m_SaveData[] = {
+    DEFINE_FIELD(CCineMonster, m_iState, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_iszIdle, ftString),
+    DEFINE_FIELD(CCineMonster, m_iszPlay, ftString),
+    DEFINE_FIELD(CCineMonster, m_iszEntity, ftString),
+    DEFINE_FIELD(CCineMonster, m_iszAttack, ftString),
+    DEFINE_FIELD(CCineMonster, m_iszMoveTarget, ftString),
+    DEFINE_FIELD(CCineMonster, m_iszFireOnBegin, ftString),
+    DEFINE_FIELD(CCineMonster, m_fMoveTo, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_fTurnType, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_fAction, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_flRadius, ftFloat),
+    DEFINE_FIELD(CCineMonster, m_iDelay, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_startTime, ftTime),
+    DEFINE_FIELD(CCineMonster, m_saved_movetype, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_saved_solid, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_saved_effects, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_iFinishSchedule, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_interruptable, ftBoolean),
+    DEFINE_FIELD(CCineMonster, m_iRepeats, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_iRepeatsLeft, ftInteger),
+    DEFINE_FIELD(CCineMonster, m_fRepeatFrame, ftFloat),
+    DEFINE_FIELD(CCineMonster, m_iPriority, ftInteger),
+};
+#else
 LINK_ENTITY_TO_CLASS(aiscripted_sequence, CCineAI)
 
 TYPEDESCRIPTION CCineMonster::m_SaveData[] = {
@@ -48,6 +78,7 @@ TYPEDESCRIPTION CCineMonster::m_SaveData[] = {
     DEFINE_FIELD(CCineMonster, m_iFinishSchedule, ftInteger),
     DEFINE_FIELD(CCineMonster, m_interruptable, ftBoolean),
 };
+#endif
 
 IMPLEMENT_SAVERESTORE(CCineMonster, CBaseMonster)
 
@@ -58,7 +89,13 @@ void CCineMonster::KeyValue(KeyValueData *kvd) {
   };
   static const TextKey kTextKeys[] = {{"m_iszIdle", &CCineMonster::m_iszIdle},
                                       {"m_iszPlay", &CCineMonster::m_iszPlay},
-                                      {"m_iszEntity", &CCineMonster::m_iszEntity}};
+                                      {"m_iszEntity", &CCineMonster::m_iszEntity},
+#ifdef VT_FRAMEWORK
+                                      {"m_iszAttack", &CCineMonster::m_iszAttack},
+                                      {"m_iszMoveTarget", &CCineMonster::m_iszMoveTarget},
+                                      {"m_iszFireOnBegin", &CCineMonster::m_iszFireOnBegin},
+#endif
+  };
   for (const TextKey &k : kTextKeys) {
     if (!FStrEq(kvd->szKeyName, k.key)) continue;
     this->*k.field = ALLOC_STRING(kvd->szValue);
@@ -69,8 +106,21 @@ void CCineMonster::KeyValue(KeyValueData *kvd) {
     m_fMoveTo = UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "m_iFinishSchedule")) {
     m_iFinishSchedule = UTIL_TextToInt(kvd->szValue);
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "m_fTurnType")) {
+    m_fTurnType = UTIL_TextToInt(kvd->szValue);
+  } else if (FStrEq(kvd->szKeyName, "m_fAction")) {
+    m_fAction = UTIL_TextToInt(kvd->szValue);
+  } else if (FStrEq(kvd->szKeyName, "m_iRepeats")) {
+    m_iRepeats = m_iRepeatsLeft = UTIL_TextToInt(kvd->szValue);
+  } else if (FStrEq(kvd->szKeyName, "m_fRepeatFrame")) {
+    m_fRepeatFrame = UTIL_TextToFloat(kvd->szValue);
+  } else if (FStrEq(kvd->szKeyName, "m_iPriority")) {
+    m_iPriority = UTIL_TextToInt(kvd->szValue);
+#else
   } else if (FStrEq(kvd->szKeyName, "m_flRepeat")) {
     m_flRepeat = UTIL_TextToFloat(kvd->szValue);
+#endif
   } else if (FStrEq(kvd->szKeyName, "m_flRadius")) {
     m_flRadius = UTIL_TextToFloat(kvd->szValue);
   } else {
@@ -80,6 +130,46 @@ void CCineMonster::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
 }
 
+#ifdef VT_FRAMEWORK
+void CCineMonster::Spawn() {
+  pev->solid = SOLID_NOT;
+  m_iState = STATE_OFF;
+  if (!FStringNull(m_iszIdle)) {
+    SetThink(&CCineMonster::InitIdleThink);
+    SetNextThink(kSearchInterval);
+  } else if (FStringNull(pev->targetname)) {
+    SetThink(&CCineMonster::CineThink);
+    SetNextThink(kSearchInterval);
+  }
+  m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
+  if (FClassnameIs(pev, "aiscripted_sequence") || (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE))
+    m_iPriority |= SCRIPT_TAKE_ANY_STATE;
+}
+
+// A script with an idle loop takes its monster early and holds it until
+// triggered.
+void CCineMonster::InitIdleThink() {
+  if (FindEntity()) {
+    PossessEntity();
+    m_startTime = gpGlobals->time + kWaitForTrigger;
+    ALERT(at_aiconsole, "script \"%s\" using monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
+    return;
+  }
+  CancelScript();
+  ALERT(at_aiconsole, "script \"%s\" can't find monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
+  SetNextThink(kSearchInterval);
+}
+
+CBaseEntity *CCineMonster::MoveTarget() {
+  if (!m_moveTargetKnown) {
+    m_moveTargetKnown = 1;
+    m_hMoveTarget = FStringNull(m_iszMoveTarget)
+                        ? static_cast<CBaseEntity *>(this)
+                        : UTIL_FindEntityByTargetname(nullptr, STRING(m_iszMoveTarget), m_hActivator);
+  }
+  return m_hMoveTarget;
+}
+#else
 void CCineMonster::Spawn() {
   pev->solid = SOLID_NOT;
   // A script without a name starts on its own; one with an idle loop takes
@@ -91,12 +181,25 @@ void CCineMonster::Spawn() {
   }
   m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
 }
+#endif
 
 CBaseMonster *CCineMonster::HeldMonster() const {
   CBaseEntity *held = m_hTargetEnt;
   return held ? held->MyMonsterPointer() : nullptr;
 }
 
+#ifdef VT_FRAMEWORK
+void CCineMonster::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
+  CBaseMonster *monster = HeldMonster();
+  if (monster && monster->m_scriptState != SCRIPT_PLAYING) {
+    m_startTime = gpGlobals->time + kStartSoon;
+    return;
+  }
+  m_hActivator = activator;
+  SetThink(&CCineMonster::CineThink);
+  CineThink();
+}
+#else
 void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   CBaseMonster *monster = HeldMonster();
   if (!monster) {
@@ -106,6 +209,7 @@ void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   }
   if (monster->m_scriptState != SCRIPT_PLAYING) m_startTime = gpGlobals->time + kStartSoon;
 }
+#endif
 
 int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE; }
 
@@ -122,9 +226,39 @@ void CCineMonster::CineThink() {
   }
   CancelScript();
   ALERT(at_aiconsole, "script \"%s\" can't find monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
-  pev->nextthink = gpGlobals->time + kSearchInterval;
+  SetNextThink(kSearchInterval);
 }
 
+#ifdef VT_FRAMEWORK
+// A monster by target name, resolved with the activator (it may be busy: it
+// is asked with the alert bit), then one of that class near the script.
+int CCineMonster::FindEntity() {
+  m_hTargetEnt = nullptr;
+  const char *name = STRING(m_iszEntity);
+  CBaseEntity *activator = m_hActivator;
+  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name, activator); e;
+       e = UTIL_FindEntityByTargetname(e, name, activator)) {
+    if (!(e->pev->flags & FL_MONSTER)) continue;
+    CBaseMonster *monster = e->MyMonsterPointer();
+    if (!monster) continue;
+    if (monster->CanPlaySequence(m_iPriority | SCRIPT_TAKE_ALERT)) {
+      m_hTargetEnt = monster;
+      return 1;
+    }
+    ALERT(at_console, "Found %s, but can't play!\n", name);
+  }
+  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, m_flRadius); e;
+       e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius)) {
+    if (!FClassnameIs(e->pev, name) || !(e->pev->flags & FL_MONSTER)) continue;
+    CBaseMonster *monster = e->MyMonsterPointer();
+    if (monster && monster->CanPlaySequence(m_iPriority)) {
+      m_hTargetEnt = monster;
+      return 1;
+    }
+  }
+  return 0;
+}
+#else
 int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
 
 // A monster by target name first (it may be busy: it is asked by name), then
@@ -153,6 +287,7 @@ int CCineMonster::FindEntity() {
   }
   return 0;
 }
+#endif
 
 void CCineMonster::TakeOver(CBaseMonster *monster) {
   monster->m_pGoalEnt = this;
@@ -164,6 +299,7 @@ void CCineMonster::TakeOver(CBaseMonster *monster) {
   monster->pev->effects |= pev->effects;
 }
 
+#ifndef VT_FRAMEWORK
 namespace {
 
 // Puts the monster on the mark at once, facing the script's way; it waits
@@ -180,7 +316,70 @@ void AppearOnMark(CCineMonster &script, CBaseMonster &monster) {
 }
 
 }  // namespace
+#endif
 
+#ifdef VT_FRAMEWORK
+void CCineMonster::PossessEntity() {
+  CBaseMonster *monster = HeldMonster();
+  if (!monster) return;
+  if (CCineMonster *other = monster->m_pCine) {
+    if (other != this) other->CancelScript();
+  }
+  monster->m_pCine = this;
+  CBaseEntity *activator = m_hActivator;
+  // The turn target and the move target, by name, else the script itself.
+  CBaseEntity *turn = this;
+  if (!FStringNull(m_iszAttack)) {
+    const char *name = STRING(m_iszAttack);
+    CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, name, activator);
+    for (CBaseEntity *e = found ? nullptr : UTIL_FindEntityInSphere(nullptr, pev->origin, m_flRadius); e && !found;
+         e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius))
+      if (FClassnameIs(e->pev, name)) found = e;
+    if (found) {
+      turn = found;
+    } else {
+      ALERT(at_console, "%s %s has a missing \"turn target\": %s\n", STRING(pev->classname),
+            STRING(pev->targetname), name);
+    }
+  }
+  monster->m_hTargetEnt = turn;
+  CBaseEntity *move = this;
+  if (!FStringNull(m_iszMoveTarget)) {
+    move = UTIL_FindEntityByTargetname(nullptr, STRING(m_iszMoveTarget), activator);
+    if (!move) {
+      ALERT(at_console, "%s %s has a missing \"move target\": %s\n", STRING(pev->classname),
+            STRING(pev->targetname), STRING(m_iszMoveTarget));
+      move = this;
+    }
+  }
+  monster->m_pGoalEnt = move;
+  m_hMoveTarget = move;
+  m_moveTargetKnown = 1;
+  m_saved_movetype = monster->pev->movetype;
+  m_saved_solid = monster->pev->solid;
+  m_saved_effects = monster->pev->effects;
+  monster->pev->effects |= pev->effects;
+
+  m_iState = STATE_ON;
+  switch (m_fMoveTo) {
+    case SCRIPT_MOVE_NO:
+    case SCRIPT_MOVE_INSTANT:
+    case SCRIPT_MOVE_FACE:
+    case SCRIPT_MOVE_TURN_IN_PLACE:
+      monster->m_scriptState = SCRIPT_WAIT;
+      break;
+    case SCRIPT_MOVE_WALK:
+    case SCRIPT_MOVE_RUN:
+      DelayStart(1);
+      m_iState = STATE_TURN_ON;
+      monster->m_scriptState = SCRIPT_WAIT;
+      break;
+    default:
+      break;  // no schedule: the monster's choice lets it go
+  }
+  monster->m_IdealMonsterState = MS_SCRIPT;
+}
+#else
 void CCineMonster::PossessEntity() {
   CBaseMonster *monster = HeldMonster();
   if (!monster) return;
@@ -241,9 +440,35 @@ void CCineAI::PossessEntity() {
   monster->m_IdealMonsterState = MS_SCRIPT;
   if (monster->m_MonsterState == MS_SCRIPT) monster->ChangeSchedule(monster->GetScheduleOfType(SCHEDULE_SCRIPT));
 }
+#endif
 
 // Every same-named script counts the monsters still on their way; the last
 // to arrive starts them all together.
+#ifdef VT_FRAMEWORK
+// Scripts that share a name start together once every monster has arrived;
+// each fires the begin targets of the script whose monster arrived last.
+void CCineMonster::DelayStart(int raise) {
+  const char *name = STRING(pev->targetname);
+  auto adjust = [this, raise](CCineMonster *script) {
+    if (raise) {
+      ++script->m_iDelay;
+      return;
+    }
+    if (--script->m_iDelay > 0) return;
+    script->m_iState = STATE_ON;
+    if (!FStringNull(m_iszFireOnBegin)) FireTargets(STRING(m_iszFireOnBegin), this, this, USE_TOGGLE, 0);
+    script->m_startTime = gpGlobals->time + kStartSoon;
+  };
+  if (FStringNull(pev->targetname)) {
+    adjust(this);
+    return;
+  }
+  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+    if (FClassnameIs(e->pev, "scripted_sequence") || FClassnameIs(e->pev, "scripted_action"))
+      adjust(static_cast<CCineMonster *>(e));
+  }
+}
+#else
 void CCineMonster::DelayStart(int raise) {
   auto adjust = [raise](CCineMonster *script) {
     if (raise) {
@@ -263,6 +488,7 @@ void CCineMonster::DelayStart(int raise) {
     if (FClassnameIs(e->pev, "scripted_sequence")) adjust(static_cast<CCineMonster *>(e));
   }
 }
+#endif
 
 int CCineMonster::PlaySequence(CBaseMonster *target, string_t sequenceName, const char *unknownFormat) {
   target->pev->sequence = target->LookupSequence(STRING(sequenceName));
@@ -283,6 +509,7 @@ int CCineMonster::StartSequence(CBaseMonster *target, string_t sequenceName, int
   return PlaySequence(target, sequenceName, "%s: unknown scripted sequence \"%s\"\n");
 }
 
+#ifndef VT_FRAMEWORK
 int CCineAI::StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty) {
   if (FStringNull(sequenceName) && completeOnEmpty) {
     SequenceDone(target);
@@ -290,23 +517,33 @@ int CCineAI::StartSequence(CBaseMonster *target, string_t sequenceName, int comp
   }
   return PlaySequence(target, sequenceName, "%s: unknown aiscripted sequence \"%s\"\n");
 }
+#endif
 
 void CCineMonster::SequenceDone(CBaseMonster *monster) {
+#ifdef VT_FRAMEWORK
+  m_iRepeatsLeft = m_iRepeats;
+  m_iState = STATE_OFF;
+#endif
   if (!(pev->spawnflags & SF_SCRIPT_REPEATABLE)) {
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
   monster->CineCleanup();
   FixScriptMonsterSchedule(monster);
   SUB_UseTargets(nullptr, USE_TOGGLE, 0);
 }
 
+#ifdef VT_FRAMEWORK
+void CCineMonster::FixScriptMonsterSchedule(CBaseMonster *monster) {
+  if (monster->m_IdealMonsterState != MS_DEAD) monster->m_IdealMonsterState = MS_IDLE;
+#else
 void CCineMonster::FixScriptMonsterSchedule(CBaseMonster *monster) {
   if (monster->m_IdealMonsterState != MS_DEAD) monster->m_IdealMonsterState = MS_IDLE;
   monster->ClearSchedule();
 }
 
 void CCineAI::FixScriptMonsterSchedule(CBaseMonster *monster) {
+#endif
   switch (m_iFinishSchedule) {
     case 0:
       monster->ClearSchedule();
@@ -332,13 +569,23 @@ int CCineMonster::CanInterrupt() {
 }
 
 void ScriptEntityCancel(edict_t *e) {
+#ifdef VT_FRAMEWORK
+  if (!e || !(FClassnameIs(&e->v, "scripted_sequence") || FClassnameIs(&e->v, "scripted_action"))) return;
+#else
   if (!e || !FClassnameIs(&e->v, "scripted_sequence")) return;
+#endif
   CCineMonster *script = static_cast<CCineMonster *>(CBaseEntity::Instance(e));
+#ifdef VT_FRAMEWORK
+  if (script) script->m_iState = STATE_OFF;
+#endif
   CBaseMonster *monster = script ? script->HeldMonster() : nullptr;
   if (!monster) return;
   if (monster->m_MonsterState == MS_SCRIPT || monster->m_IdealMonsterState == MS_SCRIPT) {
     monster->m_scriptState = SCRIPT_CLEANUP;
     monster->CineCleanup();
+#ifdef VT_FRAMEWORK
+    monster->ClearSchedule();
+#endif
   }
 }
 
@@ -379,8 +626,13 @@ int CBaseMonster::CineCleanup() {
   if (script) {
     script->m_hTargetEnt = nullptr;
     pev->movetype = script->m_saved_movetype;
+#ifdef VT_FRAMEWORK
+    // Solid type and effects stay as the script left them.
+    if (script->pev->spawnflags & SF_SCRIPT_DIE_AT_END) pev->deadflag = DEAD_DYING;
+#else
     pev->solid = script->m_saved_solid;
     pev->effects = script->m_saved_effects;
+#endif
   } else {
     pev->movetype = MOVETYPE_STEP;
     pev->solid = SOLID_SLIDEBOX;

@@ -23,6 +23,14 @@ enum { SF_MONSTER_WAIT_FOR_SCRIPT = 0x80 };
 // How hard a script may pull a monster out of what it is doing.
 enum { SS_INTERRUPT_IDLE = 0, SS_INTERRUPT_BY_NAME = 1, SS_INTERRUPT_AI = 2 };
 
+#ifdef VT_FRAMEWORK
+// The framework's flags: the monster dies when the script ends. Bits of the
+// flag word a script hands CanPlaySequence (m_iPriority): an alert monster
+// may be taken, any state, a monster that runs another script.
+enum { SF_SCRIPT_DIE_AT_END = 0x100 };
+enum { SCRIPT_TAKE_ALERT = 1, SCRIPT_TAKE_ANY_STATE = 2, SCRIPT_TAKE_SCRIPTED = 4 };
+#endif
+
 // How a monster reaches the script's mark (m_fMoveTo).
 enum { SCRIPT_MOVE_NO = 0, SCRIPT_MOVE_WALK = 1, SCRIPT_MOVE_RUN = 2, SCRIPT_MOVE_INSTANT = 4, SCRIPT_MOVE_FACE = 5,
        SCRIPT_MOVE_TURN_IN_PLACE = 6 };
@@ -42,8 +50,27 @@ class CCineMonster : public CBaseMonster {
   int m_saved_solid;
   int m_saved_effects;
   int m_interruptable;
+#ifdef VT_FRAMEWORK
+  int m_iState;  // off, turning on while its monsters walk to their marks, on
+  string_t m_iszAttack;       // the turn target
+  string_t m_iszMoveTarget;   // the move target
+  string_t m_iszFireOnBegin;  // fired when the play starts
+  int m_fTurnType;
+  int m_fAction;  // the activity a scripted_action plays
+  int m_iRepeats;
+  int m_iRepeatsLeft;
+  float m_fRepeatFrame;
+  int m_iPriority;  // the flag word handed to CanPlaySequence
+  // The move target as a handle, so one removed mid-walk reads as gone; not
+  // saved: found again by name the first time it is asked for.
+  EHANDLE m_hMoveTarget;
+  int m_moveTargetKnown;
 
+  static TYPEDESCRIPTION m_SaveData[22];
+  STATE GetState() override { return static_cast<STATE>(m_iState); }
+#else
   static TYPEDESCRIPTION m_SaveData[13];
+#endif
 
   void Spawn() override;
   void KeyValue(KeyValueData *kvd) override;
@@ -58,10 +85,17 @@ class CCineMonster : public CBaseMonster {
 
   virtual void PossessEntity();
   virtual int StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty);
+#ifndef VT_FRAMEWORK
   virtual int FCanOverrideState();
+#endif
   virtual void FixScriptMonsterSchedule(CBaseMonster *monster);
 
   VT_EXPORT void CineThink();
+#ifdef VT_FRAMEWORK
+  VT_EXPORT void InitIdleThink();
+  // Whether this is a scripted_action, which plays an activity.
+  int IsAction() { return FClassnameIs(pev, "scripted_action"); }
+#endif
   void Die();
   void Pain() {}
 
@@ -73,8 +107,13 @@ class CCineMonster : public CBaseMonster {
   void CancelScript();
   // The monster the script holds, or null.
   CBaseMonster *HeldMonster() const;
-  // Where the script sends its monster: the script's own place.
+  // Where the script sends its monster: the script's own place, or in the
+  // framework its move target; null once that is gone.
+#ifdef VT_FRAMEWORK
+  CBaseEntity *MoveTarget();
+#else
   CBaseEntity *MoveTarget() { return this; }
+#endif
 
  protected:
   // Takes the held monster over: goal, script, saved state, the mark.
@@ -82,6 +121,7 @@ class CCineMonster : public CBaseMonster {
   int PlaySequence(CBaseMonster *target, string_t sequenceName, const char *unknownFormat);
 };
 
+#ifndef VT_FRAMEWORK
 class CCineAI : public CCineMonster {
  public:
   void PossessEntity() override;
@@ -89,6 +129,7 @@ class CCineAI : public CCineMonster {
   int FCanOverrideState() override { return 1; }
   void FixScriptMonsterSchedule(CBaseMonster *monster) override;
 };
+#endif
 
 // Cancels the script in one entity slot, when it is a "scripted_sequence"
 // holding a scripted monster.

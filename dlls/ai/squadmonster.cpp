@@ -229,8 +229,13 @@ int CSquadMonster::CheckEnemy(CBaseEntity *) {
 
 // No squad mate may stand ahead of the monster within a lane of one and a
 // half widths on each side of its aim at the enemy.
+#ifdef VT_FRAMEWORK
+int CSquadMonster::NoFriendlyFire(int protectPlayer) {
+  if (!protectPlayer && !InSquad()) return 1;
+#else
 int CSquadMonster::NoFriendlyFire() {
   if (!InSquad()) return 1;
+#endif
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy) return 0;
   UTIL_MakeVectors(UTIL_VecToAngles(enemy->Center() - pev->origin));
@@ -241,13 +246,20 @@ int CSquadMonster::NoFriendlyFire() {
   back.InitializePlane(forward, pev->origin);
   left.InitializePlane(right, pev->origin - right * width);
   rightSide.InitializePlane(right * -1, pev->origin + right * width);
+  auto inLine = [&](const Vector &at) {
+    return back.PointInFront(at) && left.PointInFront(at) && rightSide.PointInFront(at);
+  };
   CSquadMonster *mates[MAX_SQUAD_MEMBERS];
   SquadMates(mates);
   for (CSquadMonster *mate : mates) {
-    if (!mate || mate == this) continue;
-    const Vector at = mate->pev->origin;
-    if (back.PointInFront(at) && left.PointInFront(at) && rightSide.PointInFront(at)) return 0;
+    if (mate && mate != this && inLine(mate->pev->origin)) return 0;
   }
+#ifdef VT_FRAMEWORK
+  if (protectPlayer) {
+    const edict_t *client = g_engfuncs.find_client_in_pvs(edict());
+    if (!FNullEnt(client) && inLine(client->v.origin)) return 0;
+  }
+#endif
   return 1;
 }
 

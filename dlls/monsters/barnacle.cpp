@@ -49,7 +49,7 @@ IMPLEMENT_SAVERESTORE(CBarnacle, CBaseMonster)
 
 void CBarnacle::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/barnacle.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/barnacle.mdl"));
   UTIL_SetSize(pev, Vector(-16, -16, -32), Vector(16, 16, 0));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_NONE;
@@ -76,7 +76,7 @@ void CBarnacle::Precache() {
       "barnacle/bcl_alert2.wav", "barnacle/bcl_bite3.wav", "barnacle/bcl_chew1.wav", "barnacle/bcl_chew2.wav",
       "barnacle/bcl_chew3.wav",  "barnacle/bcl_die1.wav",  "barnacle/bcl_die3.wav",
   };
-  g_engfuncs.precache_model("models/barnacle.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/barnacle.mdl"));
   PrecacheSoundList(kSounds);
 }
 

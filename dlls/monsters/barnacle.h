@@ -9,7 +9,7 @@ class CBarnacle : public CBaseMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;

@@ -7,8 +7,8 @@
 class CBloater : public CBaseMonster {
  public:
   void Spawn() override;
-  void Precache() override { g_engfuncs.precache_model("models/floater.mdl"); }
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  void Precache() override { g_engfuncs.precache_model(CreatureModel("models/floater.mdl")); }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
   int CheckRangeAttack1(float, float) override { return 0; }
@@ -29,7 +29,7 @@ enum { BLOATER_AE_ATTACK_MELEE1 = 1 };
 
 void CBloater::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/floater.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/floater.mdl"));
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_FLY;
