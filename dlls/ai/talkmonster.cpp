@@ -9,8 +9,13 @@
 
 float CTalkMonster::g_talkWaitTime;
 
+#ifdef VT_FRAMEWORK
+const char *CTalkMonster::m_szFriends[5] = {"monster_zazezu", "monster_scientist", "monster_sitting_scientist",
+                                            "monster_zazezu_suit", "monster_barniel"};
+#else
 const char *const CTalkMonster::m_szFriends[3] = {"monster_zazezu", "monster_scientist",
                                                     "monster_sitting_scientist"};
+#endif
 
 TYPEDESCRIPTION CTalkMonster::m_SaveData[] = {
     DEFINE_FIELD(CTalkMonster, m_bitsSaid, ftInteger),
@@ -18,6 +23,10 @@ TYPEDESCRIPTION CTalkMonster::m_SaveData[] = {
     DEFINE_FIELD(CTalkMonster, m_useTime, ftTime),
     DEFINE_FIELD(CTalkMonster, m_iszUse, ftString),
     DEFINE_FIELD(CTalkMonster, m_iszUnUse, ftString),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CTalkMonster, m_iszDecline, ftString),
+    DEFINE_FIELD(CTalkMonster, m_iszSpeakAs, ftString),
+#endif
     DEFINE_FIELD(CTalkMonster, m_flLastSaidSmelled, ftTime),
     DEFINE_FIELD(CTalkMonster, m_flStopTalkTime, ftTime),
     DEFINE_FIELD(CTalkMonster, m_hTalkTarget, ftHandle),
@@ -39,7 +48,7 @@ constexpr float kDefaultTalk = 3;
 constexpr float kFaceTalkTargetSpeed = 60;
 constexpr float kFaceTalkTargetSlack = 45;
 constexpr float kFacedPlayer = 10;
-constexpr int kFriendLists = 3;
+constexpr int kFriendLists = static_cast<int>(ARRAYSIZE(CTalkMonster::m_szFriends));
 
 // --- schedules ----------------------------------------------------------------------
 
@@ -146,6 +155,14 @@ void CTalkMonster::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(kvd->szKeyName, "UnUseSentence")) {
     m_iszUnUse = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "RefusalSentence")) {
+    m_iszDecline = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "SpeakAs")) {
+    m_iszSpeakAs = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+#endif
   } else {
     CBaseMonster::KeyValue(kvd);
   }
@@ -154,10 +171,32 @@ void CTalkMonster::KeyValue(KeyValueData *kvd) {
 void CTalkMonster::Precache() {
   if (!FStringNull(m_iszUse)) m_szGroup[SG_OK] = STRING(m_iszUse);
   if (!FStringNull(m_iszUnUse)) m_szGroup[SG_WAIT] = STRING(m_iszUnUse);
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(m_iszDecline)) m_szGroup[SG_DECLINE] = STRING(m_iszDecline);
+#endif
 }
 
 void CTalkMonster::TalkInit() {
   g_talkWaitTime = 0;
+#ifdef VT_FRAMEWORK
+  // A voice of the map's own: every group named from its prefix.
+  if (!FStringNull(m_iszSpeakAs)) {
+    static const char *const kSuffixes[SG_COUNT] = {
+        "ANSWER", "QUESTION", "IDLE",   "STARE",   "OK",      "WAIT",    "NOTOK", "STOP",  "NOSHOOT", "HELLO",
+        "PHELLO", "PIDLE",    "PQUESTION", "PLHURT1", "PLHURT2", "PLHURT3", "SMELL", "WOUND", "MORTAL"};
+    static const char *const kPreDisasterSuffixes[] = {"PFOLLOW", "PWAIT", "POK"};
+    const bool preDisaster = (pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0;
+    for (int group = 0; group < SG_COUNT; ++group) {
+      const char *suffix = kSuffixes[group];
+      if (preDisaster && group >= SG_OK && group <= SG_DECLINE) suffix = kPreDisasterSuffixes[group - SG_OK];
+      char name[64];
+      UTIL_CopyText(name, sizeof(name), STRING(m_iszSpeakAs));
+      UTIL_AppendText(name, sizeof(name), "_");
+      UTIL_AppendText(name, sizeof(name), suffix);
+      m_szGroup[group] = STRING(ALLOC_STRING(name));
+    }
+  }
+#endif
   m_voicePitch = PITCH_NORM;
 }
 
@@ -407,7 +446,11 @@ int CTalkMonster::CanFollow() {
     if (!script || !script->CanInterrupt()) return 0;
   }
   if (!IsAlive()) return 0;
+#ifdef VT_FRAMEWORK
+  return 1;  // whether it follows already is the caller's question
+#else
   return !IsFollowing();
+#endif
 }
 
 void CTalkMonster::StartFollowing(CBaseEntity *leader) {
@@ -433,10 +476,26 @@ void CTalkMonster::StopFollowing(int clearSchedule) {
   if (m_hEnemy) m_IdealMonsterState = MS_COMBAT;
 }
 
+// A used talker stops following, or follows the player; in the framework
+// unless its master holds it (a pre-disaster talker follows only through a
+// master), in the stock line never before the disaster.
 void CTalkMonster::FollowerUse(CBaseEntity *, CBaseEntity *caller, USE_TYPE, float) {
   if (m_useTime > gpGlobals->time) return;  // a scripted sentence is still being said
   if (!caller || !caller->IsPlayer()) return;
-  if (pev->spawnflags & MONSTER_SF_PRE_DISASTER) {
+  const bool preDisaster = (pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0;
+#ifdef VT_FRAMEWORK
+  if (!CanFollow()) return;
+  if (IsFollowing()) {
+    StopFollowing(1);
+    return;
+  }
+  if (IsLockedByMaster() || (preDisaster && FStringNull(m_sMaster))) {
+    DeclineFollowing();
+    return;
+  }
+  constexpr ALERT_TYPE kRefusalLevel = at_aiconsole;
+#else
+  if (preDisaster) {
     DeclineFollowing();
     return;
   }
@@ -444,9 +503,11 @@ void CTalkMonster::FollowerUse(CBaseEntity *, CBaseEntity *caller, USE_TYPE, flo
     StopFollowing(1);
     return;
   }
+  constexpr ALERT_TYPE kRefusalLevel = at_console;
+#endif
   LimitFollowers(caller, 1);
   if (HasMemory(MEM_PROVOKED)) {
-    ALERT(at_console, "I'm not following you, you evil person!\n");
+    ALERT(kRefusalLevel, "I'm not following you, you evil person!\n");
     return;
   }
   StartFollowing(caller);

@@ -13,6 +13,9 @@ enum {
   SG_STARE,
   SG_OK,
   SG_WAIT,
+#ifdef VT_FRAMEWORK
+  SG_DECLINE,  // refusing to follow
+#endif
   SG_STOP,
   SG_SCARED,
   SG_HELLO,
@@ -72,6 +75,10 @@ class CTalkMonster : public CBaseMonster {
   float m_useTime;
   string_t m_iszUse;
   string_t m_iszUnUse;
+#ifdef VT_FRAMEWORK
+  string_t m_iszDecline;  // said when refusing to follow
+  string_t m_iszSpeakAs;  // the prefix every group name is built from
+#endif
   float m_flLastSaidSmelled;
   float m_flStopTalkTime;
   EHANDLE m_hTalkTarget;
@@ -79,8 +86,14 @@ class CTalkMonster : public CBaseMonster {
   // No talker starts idle speech before this game time; every speaker of the
   // level shares it, so they do not talk over each other.
   static float g_talkWaitTime;
+#ifdef VT_FRAMEWORK
+  // Shared by every talker; a talker may reorder it for all.
+  static const char *m_szFriends[5];
+  static TYPEDESCRIPTION m_SaveData[10];
+#else
   static const char *const m_szFriends[3];
   static TYPEDESCRIPTION m_SaveData[8];
+#endif
   static const Schedule_t *const m_scheduleList[];
   static const int m_scheduleCount;
 

@@ -1,10 +1,12 @@
 // The framework's monster core: the classes a map gives monsters and how they
-// treat each other and players; the monster target.
+// treat each other and players; the monster target, makers and talkers.
+#include <cstdlib>
 #include <vector>
 
 #include "basemonster.h"
 #include "kx_fixture.h"
 #include "scripted.h"
+#include "talkmonster.h"
 
 extern "C" void monster_target(entvars_t *pev);
 
@@ -294,6 +296,83 @@ TEST_F(MonsterMakerTest, ACyclicMakerDoesNotStartOnItsOwn) {
   EXPECT_TRUE(Made().empty());
   Named("gate")->Use(nullptr, nullptr, USE_TOGGLE, 0);
   EXPECT_EQ(Made().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class TalkerTest : public KxFixture {
+ protected:
+  CTalkMonster *Talker(const Keys &keys) {
+    CTalkMonster *talker = Make<CTalkMonster>("monster_talker");
+    for (const auto &[key, value] : keys) {
+      KeyValueData kvd{"monster_talker", key.c_str(), value.c_str(), 0};
+      if (key == "spawnflags") {
+        talker->pev->spawnflags = std::atoi(value.c_str());
+        continue;
+      }
+      talker->KeyValue(&kvd);
+    }
+    talker->pev->health = 20;
+    talker->pev->flags |= FL_MONSTER;
+    talker->m_MonsterState = talker->m_IdealMonsterState = MS_IDLE;
+    talker->TalkInit();
+    talker->CTalkMonster::Precache();
+    return talker;
+  }
+};
+
+TEST_F(TalkerTest, AVoiceOfItsOwnNamesNineteenGroupsWithTheRefusalSeventh) {
+  Start({});
+  CTalkMonster *plain = Talker({{"SpeakAs", "BA"}});
+  EXPECT_STREQ(plain->m_szGroup[0], "BA_ANSWER");
+  EXPECT_STREQ(plain->m_szGroup[4], "BA_OK");
+  EXPECT_STREQ(plain->m_szGroup[6], "BA_NOTOK");
+  EXPECT_STREQ(plain->m_szGroup[7], "BA_STOP");
+  EXPECT_STREQ(plain->m_szGroup[18], "BA_MORTAL");
+  CTalkMonster *early = Talker({{"SpeakAs", "BA"}, {"spawnflags", "256"}, {"UseSentence", "GO_ON"},
+                                {"RefusalSentence", "NO_WAY"}});
+  EXPECT_STREQ(early->m_szGroup[4], "GO_ON") << "the map's use sentence wins";
+  EXPECT_STREQ(early->m_szGroup[5], "BA_PWAIT");
+  EXPECT_STREQ(early->m_szGroup[6], "NO_WAY");
+  CTalkMonster *other = Talker({{"SpeakAs", "BA"}, {"spawnflags", "256"}});
+  EXPECT_STREQ(other->m_szGroup[4], "BA_PFOLLOW");
+  EXPECT_STREQ(other->m_szGroup[6], "BA_POK");
+  EXPECT_EQ(SG_COUNT, 19);
+}
+
+TEST_F(TalkerTest, APreDisasterTalkerFollowsAPlayerOnlyWhileItsMasterIsOn) {
+  StartWithPlayer({Recorder("gate")});
+  CBaseEntity *player = CBaseEntity::Instance(INDEXENT(1));
+  auto *gate = static_cast<CKxRecorder *>(Named("gate"));
+  CTalkMonster *alone = Talker({{"spawnflags", "256"}});
+  alone->FollowerUse(player, player, USE_TOGGLE, 0);
+  EXPECT_FALSE(alone->IsFollowing()) << "pre-disaster without a master declines";
+
+  CTalkMonster *guarded = Talker({{"spawnflags", "256"}, {"master", "gate"}});
+  gate->state = STATE_OFF;
+  guarded->FollowerUse(player, player, USE_TOGGLE, 0);
+  EXPECT_FALSE(guarded->IsFollowing()) << "held by its master";
+  gate->state = STATE_ON;
+  guarded->FollowerUse(player, player, USE_TOGGLE, 0);
+  EXPECT_TRUE(guarded->IsFollowing());
+  EXPECT_EQ(static_cast<CBaseEntity *>(guarded->m_hTargetEnt), player);
+  guarded->FollowerUse(player, player, USE_TOGGLE, 0);
+  EXPECT_FALSE(guarded->IsFollowing()) << "a second use stops it";
+
+  // A scripted monster without a script it may leave ignores the use.
+  guarded->FollowerUse(player, player, USE_TOGGLE, 0);
+  ASSERT_TRUE(guarded->IsFollowing());
+  guarded->m_IdealMonsterState = MS_SCRIPT;
+  guarded->FollowerUse(player, player, USE_TOGGLE, 0);
+  EXPECT_TRUE(guarded->IsFollowing());
+}
+
+TEST_F(TalkerTest, FiveClassesAreFriends) {
+  EXPECT_EQ(ARRAYSIZE(CTalkMonster::m_szFriends), 5u);
+  EXPECT_STREQ(CTalkMonster::m_szFriends[3], "monster_zazezu_suit");
+  EXPECT_STREQ(CTalkMonster::m_szFriends[4], "monster_barniel");
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The framework's scripts: which monsters they may take, how same-named
-// scripts start together, and the script tasks a possessed monster runs.
+// scripts start together, and the script tasks a possessed monster runs;
+// squads' fire, the creatures' map-given class and model, a stock-built graph.
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "basemonster.h"
 #include "kx_fixture.h"
 #include "scripted.h"
+#include "squadmonster.h"
 
 extern "C" void scripted_sequence(entvars_t *pev);
 extern "C" void aiscripted_sequence(entvars_t *pev);
@@ -282,7 +288,6 @@ TEST_F(ScriptTest, AScriptedActionPlaysAnActivityByItsNumber) {
 
 }  // namespace
 
-#include "squadmonster.h"
 
 namespace {
 
@@ -332,10 +337,6 @@ TEST_F(SquadFireTest, ASquadHoldsFireWhileAMateOrAProtectedPlayerStandsInTheLine
 
 }  // namespace
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
