@@ -1,54 +1,15 @@
-// Light entities that switch through four states, the dynamic light point,
-// and the patterns of the standard light styles.
+// What the framework adds to the lights: four states with a style and a time
+// for each, a target fired when a timed transition completes, and the point
+// that carries an engine dynamic light.
 #include "lights.h"
-
-#include <cstdlib>
 
 #include "player.h"
 #include "util.h"
 
 namespace {
 
-constexpr const char *kStdLightStyles[] = {
-    "m",
-    "mmnmmommommnonmmonqnmmo",
-    "abcdefghijklmnopqrstuvwxyzyxwvutsrqponmlkjihgfedcba",
-    "mmmmmaaaaammmmmaaaaaabcdefgabcdefg",
-    "mamamamamama",
-    "jklmnopqrstuvwxyzyxwvutsrqponmlkj",
-    "nmonqnmomnmomomno",
-    "mmmaaaabcdefgmmmmaaaammmaamm",
-    "mmmaaammmaaammmabcdefaaaammmmabcdefmmmaaaa",
-    "aaaaaaaazzzzzzzz",
-    "mmamammmmammamamaaamammma",
-    "abcdefghijklmnopqrrqponmlkjihgfedcba",
-    "mmnnmmnnnmmnn",
-    "a",
-    "aabbccddeeffgghhiijjkkllmmmmmmmmmmmmmm",
-    "abcdefghijklmmmmmmmmmmmmmmmmmmmmmmmmmm",
-    "acegikmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
-    "llkkjjiihhggffeeddccbbaaaaaaaaaaaaaaaa",
-    "lkjihgfedcbaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-    "kigecaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-};
-constexpr int kStdLightStyleCount = static_cast<int>(sizeof(kStdLightStyles) / sizeof(kStdLightStyles[0]));
-static_assert(kStdLightStyleCount == 20 && kWorldStdLightStyles <= kStdLightStyleCount);
-
-}  // namespace
-
-string_t GetStdLightStyle(int style) {
-  if (style < 0 || style >= kStdLightStyleCount) return MAKE_STRING("m");
-  return MAKE_STRING(kStdLightStyles[style]);
-}
-
-// --- switchable lights --------------------------------------------------------------
-
-namespace {
-
-enum { SF_LIGHT_START_OFF = 1 };
 enum { SF_GLOW_START_OFF = 1, SF_GLOW_ADD_LIGHT = 2 };
 enum { EF_BRIGHTLIGHT = 4, EF_LIGHT = 64 };  // the dim light is the flashlight's
-constexpr int kFirstSwitchableStyle = 32;
 
 // The standard pattern of `style`, or the literal for style 0.
 string_t StyleOr(int style, const char *whenZero) {
@@ -62,21 +23,9 @@ struct IntKey {
 
 }  // namespace
 
-LINK_ENTITY_TO_CLASS(light, CLight)
-LINK_ENTITY_TO_CLASS(light_spot, CLight)
-LINK_ENTITY_TO_CLASS(light_environment, CEnvLight)
-LINK_ENTITY_TO_CLASS(light_glow, CLightDynamic)
+// --- switchable lights --------------------------------------------------------------
 
-TYPEDESCRIPTION CLight::m_SaveData[] = {
-    DEFINE_FIELD(CLight, m_iState, ftInteger),        DEFINE_FIELD(CLight, m_iszPattern, ftString),
-    DEFINE_FIELD(CLight, m_iszCurrentStyle, ftString), DEFINE_FIELD(CLight, m_iOnStyle, ftInteger),
-    DEFINE_FIELD(CLight, m_iOffStyle, ftInteger),     DEFINE_FIELD(CLight, m_iTurnOnStyle, ftInteger),
-    DEFINE_FIELD(CLight, m_iTurnOffStyle, ftInteger), DEFINE_FIELD(CLight, m_iTurnOnTime, ftInteger),
-    DEFINE_FIELD(CLight, m_iTurnOffTime, ftInteger),
-};
-IMPLEMENT_SAVERESTORE(CLight, CPointEntity)
-
-void CLight::KeyValue(KeyValueData *kvd) {
+bool CLight::KeyValueOfFramework(KeyValueData *kvd) {
   static const IntKey kIntKeys[] = {
       {"m_iOnStyle", &CLight::m_iOnStyle},         {"m_iOffStyle", &CLight::m_iOffStyle},
       {"m_iTurnOnStyle", &CLight::m_iTurnOnStyle}, {"m_iTurnOffStyle", &CLight::m_iTurnOffStyle},
@@ -86,33 +35,17 @@ void CLight::KeyValue(KeyValueData *kvd) {
     if (FStrEq(kvd->szKeyName, key.name)) {
       this->*key.member = UTIL_TextToInt(kvd->szValue);
       kvd->fHandled = 1;
-      return;
+      return true;
     }
   }
-  if (FStrEq(kvd->szKeyName, "pitch")) {
-    pev->angles.x = UTIL_TextToFloat(kvd->szValue);
-  } else if (FStrEq(kvd->szKeyName, "pattern")) {
-    m_iszPattern = ALLOC_STRING(kvd->szValue);
-  } else if (FStrEq(kvd->szKeyName, "firetarget")) {
-    pev->target = ALLOC_STRING(kvd->szValue);
-  } else {
-    CPointEntity::KeyValue(kvd);
-    return;
-  }
+  if (!FStrEq(kvd->szKeyName, "firetarget")) return false;
+  pev->target = ALLOC_STRING(kvd->szValue);
   kvd->fHandled = 1;
-}
-
-void CLight::Spawn() {
-  if (FStringNull(pev->targetname)) {
-    g_engfuncs.remove_entity(edict());
-    return;
-  }
-  m_iState = (pev->spawnflags & SF_LIGHT_START_OFF) ? STATE_OFF : STATE_ON;
-  SetCorrectStyle();
+  return true;
 }
 
 void CLight::SetCorrectStyle() {
-  if (m_iStyle < kFirstSwitchableStyle) {
+  if (m_iStyle < FIRST_SWITCHABLE_STYLE) {
     m_iszCurrentStyle = GetStdLightStyle(m_iStyle);
     return;
   }
@@ -129,13 +62,13 @@ void CLight::SetCorrectStyle() {
 }
 
 void CLight::SetStyle(string_t pattern) {
-  if (m_iStyle < kFirstSwitchableStyle) return;
+  if (m_iStyle < FIRST_SWITCHABLE_STYLE) return;
   m_iszCurrentStyle = pattern;
   g_engfuncs.light_style(m_iStyle, STRING(pattern));
 }
 
 void CLight::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (m_iStyle < kFirstSwitchableStyle || !ShouldToggle(type)) return;
+  if (m_iStyle < FIRST_SWITCHABLE_STYLE || !ShouldToggle(type)) return;
   switch (m_iState) {
     case STATE_OFF:
     case STATE_TURN_OFF:
@@ -174,6 +107,19 @@ void CLight::Think() {
 }
 
 // --- light_glow -------------------------------------------------------------------
+
+// A point that carries an engine dynamic light.
+class CLightDynamic : public CPointEntity {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  STATE GetState() override { return pev->health != 0 ? STATE_ON : STATE_OFF; }
+  int ObjectCaps() override { return 0; }
+  void SetEffects();
+};
+
+LINK_ENTITY_TO_CLASS(light_glow, CLightDynamic)
 
 void CLightDynamic::Precache() { g_engfuncs.precache_model("sprites/null.spr"); }
 

@@ -1,52 +1,67 @@
-// Switchable lights and the environment light. The level's light is baked
-// in; at run time a named light with a style of 32 or more switches its
-// style's pattern, and the environment light publishes the sky's colour and
-// direction.
-#include <cstdlib>
+// Switchable lights, the environment light and the patterns of the standard
+// light styles. The framework's four states are its own lights.cpp.
+#include "lights.h"
 
 #include "saverestore.h"
-#include "sky.h"
 #include "util.h"
 
 namespace {
 
-enum { SF_LIGHT_START_OFF = 1, FIRST_SWITCHABLE_STYLE = 32 };
-constexpr char kLightOff[] = "a";
-constexpr char kLightOn[] = "m";
+constexpr const char *kStdLightStyles[] = {
+    "m",
+    "mmnmmommommnonmmonqnmmo",
+    "abcdefghijklmnopqrstuvwxyzyxwvutsrqponmlkjihgfedcba",
+    "mmmmmaaaaammmmmaaaaaabcdefgabcdefg",
+    "mamamamamama",
+    "jklmnopqrstuvwxyzyxwvutsrqponmlkj",
+    "nmonqnmomnmomomno",
+    "mmmaaaabcdefgmmmmaaaammmaamm",
+    "mmmaaammmaaammmabcdefaaaammmmabcdefmmmaaaa",
+    "aaaaaaaazzzzzzzz",
+    "mmamammmmammamamaaamammma",
+    "abcdefghijklmnopqrrqponmlkjihgfedcba",
+    "mmnnmmnnnmmnn",
+    "a",
+    "aabbccddeeffgghhiijjkkllmmmmmmmmmmmmmm",
+    "abcdefghijklmmmmmmmmmmmmmmmmmmmmmmmmmm",
+    "acegikmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+    "llkkjjiihhggffeeddccbbaaaaaaaaaaaaaaaa",
+    "lkjihgfedcbaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+    "kigecaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+};
+constexpr int kStdLightStyleCount = static_cast<int>(sizeof(kStdLightStyles) / sizeof(kStdLightStyles[0]));
+static_assert(kStdLightStyleCount == 20 && kWorldStdLightStyles <= kStdLightStyleCount);
 
 }  // namespace
 
-class CLight : public CPointEntity {
- public:
-  void KeyValue(KeyValueData *kvd) override;
-  void Spawn() override;
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
+string_t GetStdLightStyle(int style) {
+  if (style < 0 || style >= kStdLightStyleCount) return MAKE_STRING("m");
+  return MAKE_STRING(kStdLightStyles[style]);
+}
 
-  static TYPEDESCRIPTION m_SaveData[];
-
- private:
-  const char *OnPattern() const { return m_iszPattern ? STRING(m_iszPattern) : kLightOn; }
-
-  int m_iStyle;
-  string_t m_iszPattern;
-};
-
-class CEnvLight : public CEnvironmentLight<CLight> {};
+// --- light, light_spot, light_environment ---------------------------------------------
 
 LINK_ENTITY_TO_CLASS(light, CLight)
 LINK_ENTITY_TO_CLASS(light_spot, CLight)
 LINK_ENTITY_TO_CLASS(light_environment, CEnvLight)
 
 TYPEDESCRIPTION CLight::m_SaveData[] = {
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CLight, m_iState, ftInteger),        DEFINE_FIELD(CLight, m_iszPattern, ftString),
+    DEFINE_FIELD(CLight, m_iszCurrentStyle, ftString), DEFINE_FIELD(CLight, m_iOnStyle, ftInteger),
+    DEFINE_FIELD(CLight, m_iOffStyle, ftInteger),     DEFINE_FIELD(CLight, m_iTurnOnStyle, ftInteger),
+    DEFINE_FIELD(CLight, m_iTurnOffStyle, ftInteger), DEFINE_FIELD(CLight, m_iTurnOnTime, ftInteger),
+    DEFINE_FIELD(CLight, m_iTurnOffTime, ftInteger),
+#else
     DEFINE_FIELD(CLight, m_iStyle, ftInteger),
     DEFINE_FIELD(CLight, m_iszPattern, ftString),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CLight, CPointEntity)
 
 void CLight::KeyValue(KeyValueData *kvd) {
+  if (KeyValueOfFramework(kvd)) return;
   kvd->fHandled = 1;
   if (FStrEq(kvd->szKeyName, "style"))
     m_iStyle = UTIL_TextToInt(kvd->szValue);
@@ -55,7 +70,7 @@ void CLight::KeyValue(KeyValueData *kvd) {
   else if (FStrEq(kvd->szKeyName, "pattern"))
     m_iszPattern = ALLOC_STRING(kvd->szValue);
   else
-    kvd->fHandled = 0;
+    CPointEntity::KeyValue(kvd);
 }
 
 // Only a named light can be switched; the rest live in the map's lighting.
@@ -64,8 +79,14 @@ void CLight::Spawn() {
     g_engfuncs.remove_entity(edict());
     return;
   }
+  ShowFirstStyle();
+}
+
+#ifndef VT_FRAMEWORK
+// The stock light is on or off, as its start-off flag says.
+void CLight::ShowFirstStyle() {
   if (m_iStyle < FIRST_SWITCHABLE_STYLE) return;
-  g_engfuncs.light_style(m_iStyle, (pev->spawnflags & SF_LIGHT_START_OFF) ? kLightOff : OnPattern());
+  g_engfuncs.light_style(m_iStyle, (pev->spawnflags & SF_LIGHT_START_OFF) ? "a" : OnPattern());
 }
 
 void CLight::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
@@ -73,10 +94,11 @@ void CLight::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, flo
   const int on = !(pev->spawnflags & SF_LIGHT_START_OFF);
   if (!ShouldToggle(type, on)) return;
   if (on) {
-    g_engfuncs.light_style(m_iStyle, kLightOff);
+    g_engfuncs.light_style(m_iStyle, "a");
     pev->spawnflags |= SF_LIGHT_START_OFF;
   } else {
     g_engfuncs.light_style(m_iStyle, OnPattern());
     pev->spawnflags &= ~SF_LIGHT_START_OFF;
   }
 }
+#endif

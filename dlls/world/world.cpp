@@ -12,8 +12,8 @@
 #include "soundent.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
 #include "lights.h"
+#ifdef VT_FRAMEWORK
 #include "movewith.h"
 #endif
 
@@ -45,29 +45,6 @@ constexpr int kTempBspDecal = 13;
 constexpr int kRenderFxDeadPlayer = 17;
 constexpr int kEffectNoInterpolation = 0x20;
 constexpr int kEffectHidden = 0x80;
-
-#ifndef VT_FRAMEWORK
-struct LightStyle {
-  int style;
-  const char *pattern;
-};
-const LightStyle kLightStyles[] = {
-    {0, "m"},
-    {1, "mmnmmommommnonmmonqnmmo"},
-    {2, "abcdefghijklmnopqrstuvwxyzyxwvutsrqponmlkjihgfedcba"},
-    {3, "mmmmmaaaaammmmmaaaaaabcdefgabcdefg"},
-    {4, "mamamamamama"},
-    {5, "jklmnopqrstuvwxyzyxwvutsrqponmlkj"},
-    {6, "nmonqnmomnmomomno"},
-    {7, "mmmaaaabcdefgmmmmaaaammmaamm"},
-    {8, "mmmaaammmaaammmabcdefaaaammmmabcdefmmmaaaa"},
-    {9, "aaaaaaaazzzzzzzz"},
-    {10, "mmamammmmammamamaaamammma"},
-    {11, "abcdefghijklmnopqrrqponmlkjihgfedcba"},
-    {12, "mmnnmmnnnmmnn"},
-    {63, "a"},
-};
-#endif
 
 const char *const kWorldSounds[] = {"common/null.wav", "items/suitchargeok1.wav", "items/gunpickup2.wav",
                                     "common/bodydrop3.wav", "common/bodydrop4.wav"};
@@ -172,12 +149,10 @@ void CWorld::Precache() {
 #ifdef VT_FRAMEWORK
   for (int i = 0; i < gWorldLibrarySoundCount; ++i) g_engfuncs.precache_sound(gWorldLibrarySounds[i]);
   g_engfuncs.precache_model("sprites/null.spr");
+#endif
   for (int style = 0; style < kWorldStdLightStyles; ++style)
     g_engfuncs.light_style(style, STRING(GetStdLightStyle(style)));
   g_engfuncs.light_style(63, "a");
-#else
-  for (const LightStyle &light : kLightStyles) g_engfuncs.light_style(light.style, light.pattern);
-#endif
   for (DLL_DECALLIST &decal : gDecals) decal.index = g_engfuncs.decal_index(decal.name);
 
   LoadNodeGraph();
