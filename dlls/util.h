@@ -25,10 +25,14 @@ inline bool FClassnameIs(entvars_t *pev, const char *name) { return FStrEq(STRIN
 
 // Bits the utilities test that the entity base does not name.
 enum { FCAP_MASTER = 0x00000080 };  // ObjectCaps: the entity answers IsTriggered as a master
+enum { FCAP_ONLY_DIRECT_USE = 0x00000100 };  // ObjectCaps: used only when aimed at, never found nearby
 enum { FL_MONSTER = 32, FL_NOTARGET = 128 };
 
 // Contents codes of a point.
 enum { CONTENTS_EMPTY = -1, CONTENTS_SOLID = -2, CONTENTS_WATER = -3, CONTENTS_SLIME = -4, CONTENTS_LAVA = -5 };
+// The framework's brush volumes that are deep but hold no water: floated in,
+// swum in and walked in.
+enum { CONTENTS_FLOAT = -17, CONTENTS_SWIM = -18, CONTENTS_WALK = -19 };
 
 // Trace options as the game names them; the engine takes them as flag bits.
 enum IGNORE_MONSTERS { ignore_monsters = 1, dont_ignore_monsters = 0, missile = 2 };

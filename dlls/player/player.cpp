@@ -101,6 +101,7 @@ void CBasePlayer::Spawn() {
   m_afPhysicsFlags = 0;
   m_fLongJump = 0;
 #ifdef VT_FRAMEWORK
+  m_flNextNameDisplay = 0;
   SendDeathFade(false);  // a new life lifts the death's red
 #endif
 
@@ -234,7 +235,10 @@ Vector CBasePlayer::BodyTarget(const Vector &from) {
 }
 
 int CBasePlayer::Illumination() {
-  const int light = CBaseEntity::Illumination() + m_iWeaponFlash;
+  int light = CBaseEntity::Illumination() + m_iWeaponFlash;
+#ifdef VT_FRAMEWORK
+  if (FlashlightIsOn()) light += 200;  // a torch makes its bearer easy to see
+#endif
   return light > 255 ? 255 : light;
 }
 
@@ -249,6 +253,9 @@ void CBasePlayer::EnableControl(int enable) {
     pev->flags &= ~FL_FROZEN;
   else
     pev->flags |= FL_FROZEN;
+#ifdef VT_FRAMEWORK
+  if (!enable) pev->velocity = Vector(0, 0, 0);  // a frozen player stops where he is
+#endif
 }
 
 void CBasePlayer::SetCustomDecalFrames(int frames) { m_iSprayFrames = frames >= 1 && frames <= 7 ? frames : -1; }

@@ -3,6 +3,7 @@
 // from the client's commands and that thinks around every movement step.
 
 #include "basemonster.h"
+#include "util.h"
 
 class CBasePlayerItem;
 
@@ -160,6 +161,9 @@ class CBasePlayer : public CBaseMonster {
   edict_t *m_pentSoundRoom;
   float m_flSoundRoomType;
   float m_flSoundRoomRange;
+#ifdef VT_FRAMEWORK
+  float m_flNextNameDisplay;  // not before then: the name of the player under the crosshair
+#endif
 
   static TYPEDESCRIPTION m_playerSaveData[38];
 
@@ -225,6 +229,11 @@ class CBasePlayer : public CBaseMonster {
   int HasPlayerItemFromID(int id);
   int SwitchWeapon(CBasePlayerItem *weapon);
   int GetAmmoIndex(const char *name);
+#ifdef VT_FRAMEWORK
+  // Takes `amount` of the named ammunition (all of it for 0 or less); answers
+  // its id, -1 for an unknown name, or the amounts -1 and -3 themselves.
+  int RemoveAmmo(const char *name, int amount);
+#endif
   int AmmoInventory(int index);
 #ifndef VT_OLDER_BASE
   void TabulateAmmo();  // the carried counts that the client's prediction reads
@@ -266,6 +275,7 @@ class CBasePlayer : public CBaseMonster {
   void StartDeathCam();
 #ifdef VT_FRAMEWORK
   void SendDeathFade(bool dying);  // the death's red, or its lifting
+  void ShowNameUnderCrosshair();
 #endif
   void SetAnimation(PLAYER_ANIM animation);
 
@@ -288,6 +298,24 @@ class CBasePlayer : public CBaseMonster {
   void LeaveTrain(CBaseEntity *train);
   void SuitWarnings(int type, float healthBefore, bool taken);
 };
+
+// Whether the water the player stands in is deep enough to swim in (not to
+// walk or jump). The framework's walk content is deep but walked in.
+inline bool PlayerSwims(const entvars_t *pev) {
+#ifdef VT_FRAMEWORK
+  if (pev->watertype == CONTENTS_WALK) return false;
+#endif
+  return pev->waterlevel >= 2;
+}
+
+// Whether the content the player is in holds water to drown, burn or splash
+// in: the framework's float, swim and walk contents do not.
+inline bool PlayerContentIsWater(const entvars_t *pev) {
+#ifdef VT_FRAMEWORK
+  if (pev->watertype <= CONTENTS_FLOAT) return false;
+#endif
+  return true;
+}
 
 // The spot a player enters the level at: a spawn point, or the world when the
 // level has none.

@@ -109,6 +109,13 @@ int CBasePlayer::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dam
       damage = reduced;
     }
   }
+#ifdef VT_FRAMEWORK
+  {
+    // A red flash as strong as the blow that got through the armour.
+    const int alpha = UTIL_WholeNumber(3 * damage);
+    UTIL_ScreenFade(this, Vector(128, 0, 0), 1, 1, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha, 0);
+  }
+#endif
 
   const int taken = CBaseMonster::TakeDamage(inflictor, attacker, static_cast<float>(UTIL_WholeNumber(damage)),
                                              damage_bits);
@@ -237,6 +244,10 @@ void CBasePlayer::DeathSound() {
   static const char *const kPain[] = {"player/pl_pain5.wav", "player/pl_pain6.wav", "player/pl_pain7.wav"};
   const int pick = RANDOM_LONG(1, 5);
   if (pick >= 1 && pick <= 3) EMIT_SOUND_DYN(edict(), CHAN_VOICE, kPain[pick - 1], 1, ATTN_NORM, 0, PITCH_NORM);
+#ifdef VT_FRAMEWORK
+  // The suit's alarm needs a suit, except in deathmatch.
+  if (!HasSuit() && !(g_pGameRules && g_pGameRules->IsDeathmatch())) return;
+#endif
   EMIT_GROUPNAME_SUIT(edict(), "HEV_DEAD");
 }
 
@@ -348,7 +359,7 @@ void CBasePlayer::SetAnimation(PLAYER_ANIM animation) {
     case PLAYER_WALK:
       if (!(pev->flags & FL_ONGROUND) && (m_Activity == ACT_HOP || m_Activity == ACT_LEAP))
         ideal = m_Activity;
-      else if (pev->waterlevel > 1)
+      else if (PlayerSwims(pev))
         ideal = speed == 0 ? ACT_HOVER : ACT_SWIM;
       else
         ideal = ACT_WALK;

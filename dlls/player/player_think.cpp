@@ -58,6 +58,9 @@ CBaseEntity *GroundObject(entvars_t *pev) {
 int CBasePlayer::HasSuit() const { return (pev->weapons & static_cast<int>(1u << 31)) != 0; }
 
 void CBasePlayer::PreThink() {
+#ifdef VT_FRAMEWORK
+  ShowNameUnderCrosshair();
+#endif
   const int changed = m_afButtonLast ^ pev->button;
   m_afButtonPressed = changed & pev->button;
   m_afButtonReleased = changed & ~pev->button;
@@ -76,6 +79,13 @@ void CBasePlayer::PreThink() {
 
   UpdateClientData();
   CheckTimeBasedDamage();
+#ifdef VT_FRAMEWORK
+  // A spectator's think ends here: no suit, no buttons, no impulses.
+  if (pev->observer_mode) {
+    pev->impulse = 0;
+    return;
+  }
+#endif
   CheckSuitUpdate();
 
   if (pev->observer_mode) {
@@ -169,10 +179,13 @@ int CBasePlayer::DriveTrain() {
 void CBasePlayer::PostThink() {
   if (!g_fGameOver && IsAlive()) {
     if (CBaseEntity *tank = m_pTank) {
-      if (tank->OnControls(pev) && !pev->weaponmodel)
+      if (tank->OnControls(pev) && !pev->weaponmodel) {
+#ifndef VT_FRAMEWORK  // the framework's tanks need no word while manned
         tank->Use(this, this, USE_SET, 2);
-      else
+#endif
+      } else {
         tank->Use(this, this, USE_OFF, 0);
+      }
     }
     ItemPostFrame();
 
@@ -223,7 +236,8 @@ void CBasePlayer::WaterMove() {
   entvars_t *worldVars = world ? VARS(world) : nullptr;
   const float now = gpGlobals->time;
 
-  if (pev->waterlevel != WATERLEVEL_HEAD) {
+  const bool underWater = pev->waterlevel == WATERLEVEL_HEAD && PlayerContentIsWater(pev);
+  if (!underWater) {
     if (pev->air_finished < now)
       EMIT_SOUND_DYN(edict(), CHAN_VOICE, "player/pl_wade1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
     else if (pev->air_finished < now + 9)
@@ -251,7 +265,7 @@ void CBasePlayer::WaterMove() {
     }
   }
 
-  if (pev->waterlevel == WATERLEVEL_HEAD && RANDOM_LONG(0, 31) == 0 &&
+  if (underWater && RANDOM_LONG(0, 31) == 0 &&
       RANDOM_LONG(0, 11) >= UTIL_WholeNumber(pev->air_finished - now)) {
     static const char *const kSwim[] = {"player/pl_swim1.wav", "player/pl_swim2.wav", "player/pl_swim3.wav",
                                         "player/pl_swim4.wav"};
@@ -259,7 +273,7 @@ void CBasePlayer::WaterMove() {
     EMIT_SOUND_DYN(edict(), CHAN_BODY, kSwim[pick >= 0 && pick < 4 ? pick : 0], 0.8f, ATTN_NORM, 0, PITCH_NORM);
   }
 
-  if (pev->waterlevel == 0) {
+  if (pev->waterlevel == 0 || !PlayerContentIsWater(pev)) {
     pev->flags &= ~FL_INWATER;
     return;
   }
@@ -520,11 +534,27 @@ void CBasePlayer::PlayerUse() {
   }
 
   UTIL_MakeVectors(pev->v_angle);
+  constexpr int kUsable = FCAP_IMPULSE_USE | FCAP_CONTINUOUS_USE | FCAP_ONOFF_USE;
   CBaseEntity *target = nullptr;
+#ifdef VT_FRAMEWORK
+  // What the player aims at within reach comes first; only objects that
+  // allow it are found by the search around him.
+  {
+    const Vector eye = pev->origin + pev->view_ofs;
+    TraceResult tr;
+    UTIL_TraceLine(eye, eye + gpGlobals->forward * kUseRange, dont_ignore_monsters, edict(), &tr);
+    CBaseEntity *aimed = tr.fraction != 1.0f && tr.hit ? ObjectOf(tr.hit) : nullptr;
+    if (aimed && (aimed->ObjectCaps() & kUsable)) target = aimed;
+  }
+#endif
   float best = kUseMinDot;
-  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, kUseRange); e;
+  for (CBaseEntity *e = target ? nullptr : UTIL_FindEntityInSphere(nullptr, pev->origin, kUseRange); e;
        e = UTIL_FindEntityInSphere(e, pev->origin, kUseRange)) {
-    if (!(e->ObjectCaps() & (FCAP_IMPULSE_USE | FCAP_CONTINUOUS_USE | FCAP_ONOFF_USE))) continue;
+    const int caps = e->ObjectCaps();
+    if (!(caps & kUsable)) continue;
+#ifdef VT_FRAMEWORK
+    if (caps & FCAP_ONLY_DIRECT_USE) continue;
+#endif
     const Vector toCentre = VecBModelOrigin(e->pev) - (pev->origin + pev->view_ofs);
     const Vector los = UTIL_ClampVectorToBox(toCentre, e->pev->size * 0.5f);
     const float dot = DotProduct(los, gpGlobals->forward);
@@ -551,7 +581,7 @@ void CBasePlayer::PlayerUse() {
 }
 
 void CBasePlayer::Jump() {
-  if ((pev->flags & FL_WATERJUMP) || pev->waterlevel >= 2 || !(m_afButtonPressed & IN_JUMP) ||
+  if ((pev->flags & FL_WATERJUMP) || PlayerSwims(pev) || !(m_afButtonPressed & IN_JUMP) ||
       !(pev->flags & FL_ONGROUND) || !pev->groundentity)
     return;
   UTIL_MakeVectors(pev->angles);
@@ -563,6 +593,30 @@ void CBasePlayer::Jump() {
   if (pev->groundentity->v.flags & FL_CONVEYOR) pev->velocity = pev->velocity + pev->basevelocity;
   if (ground && FClassnameIs(ground->pev, "func_vehicle")) pev->velocity = pev->velocity + ground->pev->velocity;
 }
+
+#ifdef VT_FRAMEWORK
+// The name and health of the player under the crosshair, shown twice a
+// second at most while one is there.
+void CBasePlayer::ShowNameUnderCrosshair() {
+  constexpr float kNameRange = 1300;
+  constexpr float kNameRefresh = 0.5f;
+  static const hudtextparms_t kNameText = {0.01f, 0.91f, 0, 240, 110, 0, 100, 100, 100, 100, 100,
+                                           1.0f,  1.5f,  0, 0, 1};
+  if (!(gpGlobals->time > m_flNextNameDisplay)) return;
+  UTIL_MakeVectors(pev->v_angle);
+  const Vector eye = pev->origin + pev->view_ofs;
+  TraceResult tr;
+  UTIL_TraceLine(eye, eye + gpGlobals->forward * kNameRange, dont_ignore_monsters, edict(), &tr);
+  if (tr.fraction == 1.0f || !tr.hit || tr.hit == INDEXENT(0)) return;
+  CBaseEntity *seen = ObjectOf(tr.hit);
+  if (!seen || !seen->IsPlayer()) return;
+  char text[64];
+  std::snprintf(text, sizeof(text), "%s - %d%%", STRING(seen->pev->netname),
+                seen->IsAlive() ? UTIL_WholeNumber(seen->pev->health) : 0);
+  UTIL_HudMessage(this, kNameText, text);
+  m_flNextNameDisplay = gpGlobals->time + kNameRefresh;
+}
+#endif
 
 void CBasePlayer::Duck() {
   if ((pev->button & IN_DUCK) && m_IdealActivity != ACT_LEAP) SetAnimation(PLAYER_WALK);

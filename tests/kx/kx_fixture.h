@@ -56,6 +56,13 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 
 class KxFixture : public ::testing::Test {
  protected:
+  explicit KxFixture(int max_clients = 1) : host(Clients(max_clients)) {}
+  static vt::host::HostConfig Clients(int max_clients) {
+    vt::host::HostConfig config;
+    config.max_clients = max_clients;
+    return config;
+  }
+
   void SetUp() override {
     console.install(host.engine());
     messages.install(host.engine());

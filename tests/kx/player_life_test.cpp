@@ -45,8 +45,10 @@ TEST_F(KxPlayerLifeTest, SpawnLiftsTheRedThatDeathBrings) {
   ann->TakeDamage(VARS(INDEXENT(0)), VARS(INDEXENT(0)), 125, DMG_GENERIC);
   ASSERT_NE(ann->pev->deadflag, DEAD_NO);
   ASSERT_FALSE(messages.messages.empty());
-  EXPECT_EQ(messages.messages.front().name, "ScreenFade") << "the first thing the death sends";
-  EXPECT_EQ(Fades(), std::vector<Fade>{kDeathFade});
+  EXPECT_EQ(messages.messages.front().name, "ScreenFade") << "the first thing the blow sends";
+  // The blow's red flash, then the death's red.
+  const Fade kFlash{Seconds(1), Seconds(1), 0, 128, 0, 0, 255};
+  EXPECT_EQ(Fades(), (std::vector<Fade>{kFlash, kDeathFade}));
 
   // The death camera starts once the body has fallen and 6 s more have
   // passed, and lifts the red.
