@@ -44,6 +44,17 @@ void FireImpulseTarget(CBasePlayer *player, USE_TYPE type) {
 enum { ALL_NODE_REALMS = 7 };
 
 // What the cheat with everything hands out, in this order.
+#ifdef VT_FRAMEWORK
+const char *const kEverything[] = {
+    "item_suit",          "item_battery",    "weapon_crowbar", "weapon_swort",    "weapon_9mmhandgun",
+    "weapon_eagel",       "ammo_9mmclip",    "ammo_eagelclip", "weapon_autoshotgun", "weapon_shotgun",
+    "ammo_buckshot",      "weapon_9mmAR",    "weapon_minigun", "ammo_minigun",    "weapon_9mm41a",
+    "ammo_9mmAR",         "ammo_minigun",    "ammo_ARgrenades", "weapon_handgrenade", "weapon_tripmine",
+    "weapon_357",         "ammo_357",        "weapon_crossbow", "ammo_crossbow",  "weapon_egon",
+    "weapon_gauss",       "ammo_gaussclip",  "weapon_rpg",     "ammo_rpgclip",    "weapon_satchel",
+    "weapon_snark",       "weapon_hornetgun", "weapon_uzi",    "weapon_shockrifle", "weapon_ak47",
+};
+#else
 const char *const kEverything[] = {
     "item_suit",         "item_battery",   "weapon_crowbar", "weapon_9mmhandgun", "ammo_9mmclip",
     "weapon_shotgun",    "ammo_buckshot",  "weapon_9mmAR",   "ammo_9mmAR",        "ammo_ARgrenades",
@@ -51,6 +62,7 @@ const char *const kEverything[] = {
     "ammo_crossbow",     "weapon_egon",    "weapon_gauss",   "ammo_gaussclip",    "weapon_rpg",
     "ammo_rpgclip",      "weapon_satchel", "weapon_snark",   "weapon_hornetgun",
 };
+#endif
 const char *const kNodeViewers[] = {"node_viewer_fly", "node_viewer_large", "node_viewer_human"};
 
 // A line 128 units ahead of the player's eyes, monsters ignored.
@@ -77,9 +89,15 @@ TraceResult TraceFromAngles(CBaseEntity *self) {
   return tr;
 }
 
+// The logo's message is registered with the engine once; gmsgLogo holds it
+// while the logo shows and 0 while it is hidden.
 void ToggleLogo(CBasePlayer *player) {
+  static int registered = 0;
   const bool show = gmsgLogo == 0;
-  if (show) gmsgLogo = g_engfuncs.register_user_message("Logo", 1);
+  if (show) {
+    if (!registered) registered = g_engfuncs.register_user_message("Logo", 1);
+    gmsgLogo = registered;
+  }
   g_engfuncs.message_begin(MSG_ONE, gmsgLogo, nullptr, player->edict());
   g_engfuncs.write_byte(show ? 1 : 0);
   g_engfuncs.message_end();
@@ -167,6 +185,11 @@ void CBasePlayer::ImpulseCommands() {
       }
       break;
     }
+#ifdef VT_FRAMEWORK
+    case 204:  // the client asks for everything again
+      ForceClientDllUpdate();
+      break;
+#endif
     default:
       CheatImpulseCommands(impulse);
       break;
@@ -281,7 +304,8 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
     }
     case 203: {
       CBaseEntity *entity = FindEntityForward(this);
-      if (entity && entity->pev->takedamage) entity->SetThink(&CBaseEntity::SUB_Remove);
+      // A player is never removed under the engine's feet.
+      if (entity && entity->pev->takedamage && !entity->IsPlayer()) entity->SetThink(&CBaseEntity::SUB_Remove);
       break;
     }
     default:

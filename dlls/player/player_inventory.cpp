@@ -159,6 +159,17 @@ int CBasePlayer::AmmoInventory(int index) {
   return m_rgAmmo[index];
 }
 
+#ifdef VT_FRAMEWORK
+int CBasePlayer::RemoveAmmo(const char *name, int amount) {
+  if (amount == -1 || amount == -3) return amount;  // the callers' marks for "none" and "not counted"
+  const int id = ::GetAmmoIndex(name);
+  if (id < 0) return -1;
+  int &count = m_rgAmmo[id];
+  count = amount > 0 && count > amount ? count - amount : 0;
+  return id;
+}
+#endif
+
 int CBasePlayer::GiveAmmo(int amount, const char *name, int max) {
   if (!name) return -1;
   if (!g_pGameRules->CanHaveAmmo(this, name, max)) return -1;
