@@ -27,6 +27,11 @@ constexpr int CONTENTS_CURRENT_270 = -12;  // -y
 constexpr int CONTENTS_CURRENT_UP = -13;
 constexpr int CONTENTS_CURRENT_DOWN = -14;
 constexpr int CONTENTS_LADDER = -16;
+// Deep volumes that hold no water, counted in the water level only by the
+// derived movement (PM_DerivedMovement): floated in, swum in, walked in.
+constexpr int CONTENTS_FLOAT = -17;
+constexpr int CONTENTS_SWIM = -18;
+constexpr int CONTENTS_WALK = -19;
 
 // Entity flag bits (playermove_s::flags).
 constexpr int FL_ONGROUND = 512;

@@ -93,8 +93,15 @@ int ChooseStep(bool on_ladder, const StepRhythm **rhythm) {
   return step;
 }
 
+bool AudibleInMultiplayer() {
+  if (pmove->move_vars->footsteps == 0) return false;
+  const float horizontal[3] = {pmove->velocity[0], pmove->velocity[1], 0.0f};
+  return g_onladder || Length(horizontal) > kMultiplayerStepSpeed;
+}
+}  // namespace
+
 // Every fourth wading step is silent.
-bool SkipWadeStep() {
+bool PM_SkipWadeStep(void) {
   if (g_iSkipStep == 0) {
     g_iSkipStep = 1;
     return true;
@@ -103,12 +110,7 @@ bool SkipWadeStep() {
   return false;
 }
 
-bool AudibleInMultiplayer() {
-  if (pmove->move_vars->footsteps == 0) return false;
-  const float horizontal[3] = {pmove->velocity[0], pmove->velocity[1], 0.0f};
-  return g_onladder || Length(horizontal) > kMultiplayerStepSpeed;
-}
-}  // namespace
+VT_REPLACEABLE int PM_MapStepSound(int step, int, float) { return step; }
 
 int PM_MapTextureTypeStepType(char texture_type) {
   for (const MaterialStep &m : kMaterialSteps)
@@ -148,8 +150,11 @@ VT_REPLACEABLE void PM_PlayStepSound(int step, float volume) {
   if (pmove->is_multiplayer && !AudibleInMultiplayer()) return;
 
   if (step < 0 || step >= STEP_TYPE_COUNT) step = STEP_CONCRETE;
+  step = PM_MapStepSound(step, index, volume);
+  if (step < 0) return;  // the map's own sound played
+  if (step >= STEP_TYPE_COUNT) step = STEP_CONCRETE;
   if (step == STEP_TILE && PM_RandomIndex(5) == 0) index = kTileExtraSample;
-  if (step == STEP_WADE && SkipWadeStep()) return;
+  if (step == STEP_WADE && PM_SkipWadeStep()) return;
 
   pmove->play_sound(CHAN_BODY, kStepSamples[step][index], volume, ATTN_PLAYER_STEP, 0, PITCH_NORM);
 }

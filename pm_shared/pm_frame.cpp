@@ -54,7 +54,16 @@ void SanitiseCommand() {
 void AddBaseVelocity() { _VectorAdd(pmove->velocity, pmove->basevelocity, pmove->velocity); }
 void SubtractBaseVelocity() { _VectorSubtract(pmove->velocity, pmove->basevelocity, pmove->velocity); }
 
-bool MayApplyGravity() { return pmove->waterlevel <= 1 && pmove->water_jump_time == 0.0f; }
+bool MayApplyGravity() { return !PM_InWater() && pmove->water_jump_time == 0.0f; }
+
+// Whether a probe's contents count toward the water level. The derived
+// movement adds its float, swim and walk contents at the feet and waist; of
+// them only the walk content reaches over the eyes.
+bool LiquidAt(int contents, bool eyes) {
+  if (PM_IsLiquid(contents)) return true;
+  if (!PM_DerivedMovement()) return false;
+  return eyes ? contents == CONTENTS_WALK : contents <= CONTENTS_FLOAT && contents >= CONTENTS_WALK;
+}
 
 void RunWalkBranch() {
   if (MayApplyGravity()) {
@@ -69,7 +78,7 @@ void RunWalkBranch() {
     return;
   }
 
-  if (pmove->waterlevel >= 2) {
+  if (PM_InWater()) {
     if (pmove->waterlevel == 2) PM_CheckWaterJump();
     if (pmove->velocity[2] < 0.0f && pmove->water_jump_time != 0.0f) pmove->water_jump_time = 0.0f;
     PM_HandleJumpButton(0);
@@ -203,7 +212,8 @@ VT_REPLACEABLE void PM_PlayerMove(int server) {
   }
 
   PM_CatagorizePosition();
-  pmove->old_waterlevel = pmove->waterlevel;
+  // The float, swim and walk contents make no entering or leaving sounds.
+  pmove->old_waterlevel = pmove->watertype <= CONTENTS_FLOAT ? 0 : pmove->waterlevel;
   if (pmove->ground_entity == -1) pmove->fall_velocity = -pmove->velocity[2];
 
   g_onladder = 0;
@@ -276,6 +286,7 @@ VT_REPLACEABLE void PM_CheckParamters(void) {
     cmd.forward_move = 0.0f;
     cmd.side_move = 0.0f;
     cmd.up_move = 0.0f;
+    if (PM_DerivedMovement()) cmd.buttons = 0;
   }
 
   // Runs before this command's frame time is set: the decay uses the
@@ -354,14 +365,14 @@ VT_REPLACEABLE int PM_CheckWater(void) {
 
   int true_contents = CONTENTS_EMPTY;
   const int contents = pmove->point_contents(point, &true_contents);
-  if (PM_IsLiquid(contents)) {
+  if (LiquidAt(contents, false)) {
     pmove->watertype = contents;
     pmove->waterlevel = 1;
     point[2] = pmove->origin[2] + (mins[2] + maxs[2]) * 0.5f;
-    if (PM_IsLiquid(pmove->point_contents(point, nullptr))) {
+    if (LiquidAt(pmove->point_contents(point, nullptr), false)) {
       pmove->waterlevel = 2;
       point[2] = pmove->origin[2] + pmove->view_ofs[2];
-      if (PM_IsLiquid(pmove->point_contents(point, nullptr))) pmove->waterlevel = 3;
+      if (LiquidAt(pmove->point_contents(point, nullptr), true)) pmove->waterlevel = 3;
     }
     if (true_contents <= CONTENTS_CURRENT_0 && true_contents >= CONTENTS_CURRENT_DOWN) {
       const float *direction = kCurrentDirections[CONTENTS_CURRENT_0 - true_contents];
@@ -371,7 +382,10 @@ VT_REPLACEABLE int PM_CheckWater(void) {
   return pmove->waterlevel > 1;
 }
 
-VT_REPLACEABLE int PM_InWater(void) { return pmove->waterlevel > 1; }
+// Deep enough to swim; the walk content is walked in at any depth.
+VT_REPLACEABLE int PM_InWater(void) { return pmove->waterlevel > 1 && pmove->watertype != CONTENTS_WALK; }
+
+VT_REPLACEABLE int PM_DerivedMovement(void) { return 0; }
 
 int PM_AddToTouched(pmtrace_s trace, const float *impact_velocity) {
   const int count = ClampCount(pmove->touch_count, PM_MAX_TOUCHED);
@@ -410,7 +424,7 @@ void PM_CheckVelocity(void) {
 }
 
 VT_REPLACEABLE void PM_PlayWaterSounds(void) {
-  const bool entered = pmove->old_waterlevel == 0 && pmove->waterlevel != 0;
+  const bool entered = pmove->old_waterlevel == 0 && pmove->waterlevel != 0 && pmove->watertype > CONTENTS_FLOAT;
   const bool left = pmove->old_waterlevel != 0 && pmove->waterlevel == 0;
   if (!entered && !left) return;
   pmove->play_sound(CHAN_BODY, g_szWadeSounds[PM_RandomIndex(4)], 1.0f, ATTN_PLAYER_STEP, 0, PITCH_NORM);

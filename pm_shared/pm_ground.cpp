@@ -183,7 +183,8 @@ VT_REPLACEABLE void PM_WalkMove(void) {
     return;
   }
 
-  if (ground_at_start == -1 && pmove->waterlevel == 0) return;
+  // Off the ground on land, or in the walk content, the player steps up nothing.
+  if (ground_at_start == -1 && (pmove->waterlevel == 0 || pmove->watertype == CONTENTS_WALK)) return;
   if (pmove->water_jump_time != 0.0f) return;
 
   float original[3];

@@ -58,7 +58,7 @@ VT_REPLACEABLE void PM_Jump(void) {
     if (pmove->water_jump_time < 0.0f) pmove->water_jump_time = 0.0f;
     return;
   }
-  if (pmove->waterlevel >= 2) {
+  if (PM_InWater()) {
     SwimUp();
     return;
   }

@@ -50,6 +50,8 @@ VT_REPLACEABLE void PM_LadderMove(physent_s *ladder) {
   float centre[3];
   _VectorAdd(mins, maxs, centre);
   VectorScale(centre, 0.5f, centre);
+  // The derived movement climbs a ladder where its entity stands.
+  if (PM_DerivedMovement()) _VectorAdd(centre, ladder->origin, centre);
 
   pmove->movetype = MOVETYPE_FLY;
 

@@ -27,5 +27,18 @@ inline pmtrace_s PM_TraceHull(const float *start, const float *end) {
   return pmove->player_trace(start, end, PM_TRACE_NORMAL, -1);
 }
 
+// Whether this library moves its player the derived framework's way: the
+// float, swim and walk contents count in the water level, a ladder is climbed
+// where its entity stands, a frozen player's buttons are dropped, and the
+// map's footstep keys choose the steps (PM_MapStepSound). The stock movement
+// answers 0; the derived movement's layer replaces it.
+int PM_DerivedMovement(void);
+// The map's own step for a step of `step` type and sample `index` (0..3):
+// plays the map's sound and answers -1, or answers the step type whose stock
+// samples play. The stock movement answers `step`.
+int PM_MapStepSound(int step, int index, float volume);
+// Wading's skip counter: true for the silent step of every four.
+bool PM_SkipWadeStep(void);
+
 // Sample names of the enter/leave and swim-up sounds.
 extern const char *const g_szWadeSounds[4];

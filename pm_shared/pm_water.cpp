@@ -17,9 +17,9 @@ VT_REPLACEABLE void PM_WaterMove(void) {
   const usercmd_s &cmd = pmove->cmd;
   float wishvel[3];
   for (int i = 0; i < 3; ++i) wishvel[i] = pmove->forward[i] * cmd.forward_move + pmove->right[i] * cmd.side_move;
-  if (cmd.forward_move == 0.0f && cmd.side_move == 0.0f && cmd.up_move == 0.0f)
-    wishvel[2] -= kSinkSpeed;
-  else
+  if (cmd.forward_move == 0.0f && cmd.side_move == 0.0f && cmd.up_move == 0.0f) {
+    if (pmove->watertype != CONTENTS_FLOAT) wishvel[2] -= kSinkSpeed;  // one floats, idle
+  } else
     wishvel[2] += cmd.up_move;
 
   float wishdir[3];

@@ -79,9 +79,10 @@ endif()
 # Client libraries: the zombie modification's and the base game's.
 vt_add_game_library(glint_amd64
   PROFILE client_zombie
-  LAYERS vt_pm_shared vt_profile_client_weapons_zombie
+  LAYERS vt_pm_shared vt_pm_derived vt_profile_client_weapons_zombie
   DATA ${VT_DATA_DIR}/glint_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/client.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/glint_amd64.txt
   EXPORT_CHECK EXACT)
 vt_add_game_library(glint_ppc
   PROFILE client_base
@@ -97,7 +98,7 @@ vt_add_game_library(glint_ppc
 # inside the framework, variants/framework/library_choices.cpp).
 vt_add_game_library(kx_amd64
   PROFILE framework
-  LAYERS vt_framework vt_pm_shared
+  LAYERS vt_framework vt_pm_shared vt_pm_derived
   DATA ${VT_DATA_DIR}/kx_amd64.cpp ${CMAKE_CURRENT_LIST_DIR}/framework/library_choices.cpp
   SWITCHES VT_ZOMBIE_MOD
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
