@@ -18,6 +18,11 @@ constexpr float kOffDelay = 0.25f;
 constexpr float kStartSoundLength = 0.56f;
 constexpr float kRefusalInterval = 0.62f;
 constexpr float kFullArmor = 100;
+#ifdef VT_FRAMEWORK
+constexpr float kChargerFixArmor = 200;  // batteries fill the framework's suit to 200
+#else
+constexpr float kChargerFixArmor = kFullArmor;
+#endif
 
 // One point of health; it counts only when the player took it.
 int GiveHealthPoint(CWallCharger &, CBasePlayer *player) { return player->TakeHealth(1, DMG_GENERIC) ? 1 : 0; }
@@ -32,7 +37,7 @@ int GiveArmorPoint(CWallCharger &charger, CBasePlayer *player) {
   if (charged->pev->armorvalue > kFullArmor) charged->pev->armorvalue = kFullArmor;
   return 1;
 }
-bool ArmorFull(CBasePlayer *player) { return player->pev->armorvalue == kFullArmor; }
+bool ArmorFull(CBasePlayer *player) { return player->pev->armorvalue == kChargerFixArmor; }
 
 const ChargerKind kHealthCharger = {
     "CWallHealth", &skilldata_t::sk_healthcharger, &CGameRules::FlHealthChargerRechargeTime,
@@ -73,7 +78,12 @@ int CWallCharger::Restore(CRestore &restore) {
 int CWallCharger::ObjectCaps() { return FCAP_CONTINUOUS_USE; }
 
 void CWallCharger::KeyValue(KeyValueData *kvd) {
+#ifdef VT_FRAMEWORK
+  // The framework's entity keeps "style": the light that shows the charge.
+  static const char *const kIgnored[] = {"height", "value1", "value2", "value3"};
+#else
   static const char *const kIgnored[] = {"style", "height", "value1", "value2", "value3"};
+#endif
   for (const char *key : kIgnored)
     if (FStrEq(kvd->szKeyName, key)) {
       kvd->fHandled = 1;
@@ -101,7 +111,28 @@ void CWallCharger::Spawn() {
   g_engfuncs.set_model(edict(), STRING(pev->model));
   m_iJuice = Capacity();
   pev->frame = 0;
+  ShowCharge(true);
 }
+
+// The framework's charger shows its charge in a light style: style n (32 or
+// more) reads "a" while charged and "z" when empty, style -n the opposite on n.
+void CWallCharger::ShowCharge(bool charged) {
+#ifdef VT_FRAMEWORK
+  if (m_iStyle >= 32)
+    g_engfuncs.light_style(m_iStyle, charged ? "a" : "z");
+  else if (m_iStyle <= -32)
+    g_engfuncs.light_style(-m_iStyle, charged ? "z" : "a");
+#else
+  (void)charged;
+#endif
+}
+
+#ifdef VT_FRAMEWORK
+STATE CWallCharger::GetState() {
+  if (m_iOn == 2) return STATE_IN_USE;
+  return m_iJuice > 0 ? STATE_ON : STATE_OFF;
+}
+#endif
 
 int CWallCharger::Capacity() const { return static_cast<int>(gSkillData.*Kind().capacity); }
 
@@ -125,7 +156,7 @@ void CWallCharger::ScheduleRefill() {
   m_iReactivate = static_cast<int>((g_pGameRules->*Kind().refillDelay)());
   if (m_iReactivate > 0) {
     SetThink(&CWallCharger::Recharge);
-    pev->nextthink = pev->ltime + m_iReactivate;
+    SetNextThink(static_cast<float>(m_iReactivate));
   } else {
     SetThink(&CBaseEntity::SUB_DoNothing);
   }
@@ -138,6 +169,7 @@ void CWallCharger::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE typ
 
   if (m_iJuice <= 0) {
     pev->frame = 1;
+    ShowCharge(false);
     StopLoop();
     if (m_iJuice == 0 && g_pGameRules) ScheduleRefill();
     Refuse();
@@ -149,7 +181,7 @@ void CWallCharger::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE typ
   }
 
   SetThink(&CWallCharger::Off);
-  pev->nextthink = pev->ltime + kOffDelay;
+  SetNextThink(kOffDelay);
   if (m_flNextCharge > gpGlobals->time) return;
 
   if (m_iOn == 0) {
@@ -177,6 +209,7 @@ void CWallCharger::Recharge() {
   if (const char *refill = Kind().refillSound) Sound(CHAN_ITEM, refill, 1, 0);
   m_iJuice = Capacity();
   pev->frame = 0;
+  ShowCharge(true);
   SetThink(&CBaseEntity::SUB_DoNothing);
 }
 
@@ -239,7 +272,7 @@ void CAirtank::TankTouch(CBaseEntity *other) {
   }
   other->pev->air_finished = gpGlobals->time + PLAYER_AIR_TIME;
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, kTankFilledSound, 1, ATTN_NORM, 0, PITCH_NORM);
-  pev->nextthink = gpGlobals->time + kTankRefillDelay;
+  SetNextThink(kTankRefillDelay);
   m_state = 0;
   SUB_UseTargets(this, USE_TOGGLE, 1);
 }

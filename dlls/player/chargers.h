@@ -46,6 +46,9 @@ class CWallCharger : public CBaseToggle {
 
   VT_EXPORT void Off();
   VT_EXPORT void Recharge();
+#ifdef VT_FRAMEWORK
+  STATE GetState() override;
+#endif
 
  protected:
   virtual const ChargerKind &Kind() const = 0;
@@ -56,6 +59,7 @@ class CWallCharger : public CBaseToggle {
   void StopLoop();
   void Refuse();
   void ScheduleRefill();
+  void ShowCharge(bool charged);
 };
 
 class CWallHealth : public CWallCharger {

@@ -14,7 +14,11 @@
 namespace {
 
 constexpr unsigned kItemSuitBit = 1u << 31;
+#ifdef VT_FRAMEWORK
+constexpr float kMaxArmor = 200;  // the framework's suit holds twice the armour
+#else
 constexpr float kMaxArmor = 100;
+#endif
 enum { ITEM_ANTIDOTE = 2, ITEM_SECURITY = 3 };
 enum { SF_SUIT_SHORTLOGON = 0x1 };
 enum { EF_MUZZLEFLASH_ITEM = 0x2 };
@@ -32,7 +36,11 @@ namespace {
 
 // The suit says the armour in steps of five percent.
 void ReportCharge(CBasePlayer *player) {
+#ifdef VT_FRAMEWORK
+  const int percent = static_cast<int>(player->pev->armorvalue * 100 / kMaxArmor + 0.5f);
+#else
   const int percent = static_cast<int>(player->pev->armorvalue * 100 * 0.01f + 0.5f);
+#endif
   int step = percent / 5;
   if (percent > 4) --step;
   char sentence[32];
@@ -49,6 +57,9 @@ class CItemSuit : public CItem {
   }
   void Precache() override { g_engfuncs.precache_model("models/w_suit.mdl"); }
   int MyTouch(CBasePlayer *player) override {
+#ifdef VT_FRAMEWORK
+    if (player->pev->deadflag != DEAD_NO) return 0;
+#endif
     if (player->HasSuit()) return 0;
     EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
     player->pev->weapons |= static_cast<int>(kItemSuitBit);
@@ -56,26 +67,39 @@ class CItemSuit : public CItem {
   }
 };
 
+// The framework's battery takes its model, sound and armour from the map
+// when given; the stock one has its own.
 class CItemBattery : public CItem {
  public:
   void Spawn() override {
     Precache();
-    g_engfuncs.set_model(edict(), "models/w_battery.mdl");
+    g_engfuncs.set_model(edict(), Model());
     CItem::Spawn();
   }
   void Precache() override {
-    g_engfuncs.precache_model("models/w_battery.mdl");
-    g_engfuncs.precache_sound("items/gunpickup2.wav");
+    g_engfuncs.precache_model(Model());
+    g_engfuncs.precache_sound(Noise());
   }
   int MyTouch(CBasePlayer *player) override {
     if (player->pev->deadflag != DEAD_NO || !player->HasSuit() || player->pev->armorvalue >= kMaxArmor) return 0;
-    player->pev->armorvalue += gSkillData.sk_battery;
+    player->pev->armorvalue += Armour();
     if (player->pev->armorvalue > kMaxArmor) player->pev->armorvalue = kMaxArmor;
-    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, Noise(), 1, ATTN_NORM, 0, PITCH_NORM);
     SendItemPickup(player, this);
     ReportCharge(player);
     return 1;
   }
+
+ private:
+#ifdef VT_FRAMEWORK
+  const char *Model() const { return pev->model ? STRING(pev->model) : "models/w_battery.mdl"; }
+  const char *Noise() const { return pev->noise ? STRING(pev->noise) : "items/gunpickup2.wav"; }
+  float Armour() const { return pev->armorvalue != 0 ? pev->armorvalue : gSkillData.sk_battery; }
+#else
+  const char *Model() const { return "models/w_battery.mdl"; }
+  const char *Noise() const { return "items/gunpickup2.wav"; }
+  float Armour() const { return gSkillData.sk_battery; }
+#endif
 };
 
 class CItemAntidote : public CItem {

@@ -1,0 +1,124 @@
+// The framework's chargers and batteries: a light style that shows the
+// charge, the refusal of a full suit, the state a charger reports, and
+// batteries that fill the suit to 200.
+#include <string>
+
+#include "chargers.h"
+#include "items.h"
+#include "kx_fixture.h"
+
+extern "C" void func_recharge(entvars_t *pev);
+extern "C" void item_battery(entvars_t *pev);
+
+namespace {
+
+constexpr int kSuitBit = static_cast<int>(1u << 31);
+
+class KxChargerTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["func_recharge"] = func_recharge;
+    factories["item_battery"] = item_battery;
+    host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
+  }
+
+  CBasePlayer *Ann() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1))); }
+
+  // The use key held on the charger for `seconds`, with frames running.
+  void Hold(CWallCharger *charger, CBasePlayer *player, float seconds) {
+    for (float held = 0; held < seconds; held += 0.05f) {
+      charger->Use(player, player, USE_SET, 1);
+      host.runFrame(0.05f);
+    }
+  }
+};
+
+TEST_F(KxChargerTest, TheLightStyleShowsTheChargeAndTheStateTheLoop) {
+  console.set("deathmatch", "1");
+  StartWithPlayer({{{"classname", "func_recharge"}, {"model", "*1"}, {"targetname", "wall"}, {"style", "33"}},
+                   {{"classname", "func_recharge"}, {"model", "*1"}, {"targetname", "back"}, {"style", "-34"}}});
+  auto *wall = static_cast<CWallCharger *>(Named("wall"));
+  auto *back = static_cast<CWallCharger *>(Named("back"));
+  ASSERT_TRUE(wall && back);
+  EXPECT_EQ(messages.lightStyles[33], "a");
+  EXPECT_EQ(messages.lightStyles[34], "z");
+  EXPECT_EQ(wall->GetState(), STATE_ON);
+
+  CBasePlayer *ann = Ann();
+  ann->pev->weapons |= kSuitBit;
+  ann->pev->armorvalue = 0;
+  wall->m_iJuice = back->m_iJuice = 10;
+  Hold(wall, ann, 0.3f);
+  EXPECT_EQ(wall->m_iOn, 1);
+  EXPECT_EQ(wall->GetState(), STATE_ON) << "the start sound, no loop yet";
+  Hold(wall, ann, 0.4f);
+  EXPECT_EQ(wall->m_iOn, 2);
+  EXPECT_EQ(wall->GetState(), STATE_IN_USE);
+  EXPECT_EQ(messages.lightStyles[33], "a");
+  Hold(wall, ann, 1.0f);
+  EXPECT_EQ(wall->m_iJuice, 0);
+  EXPECT_EQ(wall->GetState(), STATE_OFF);
+  EXPECT_EQ(messages.lightStyles[33], "z") << "empty";
+
+  Hold(back, ann, 1.5f);
+  EXPECT_EQ(back->m_iJuice, 0);
+  EXPECT_EQ(messages.lightStyles[34], "a");
+
+  // Released, the chargers refill after the rules' delay.
+  for (int i = 0; i < 40; ++i) host.runFrame(1.0f);
+  EXPECT_GT(wall->m_iJuice, 0);
+  EXPECT_EQ(wall->GetState(), STATE_ON);
+  EXPECT_EQ(messages.lightStyles[33], "a");
+  EXPECT_EQ(messages.lightStyles[34], "z");
+}
+
+TEST_F(KxChargerTest, TheFixRefusesOnlyAFullSuitOfTwoHundred) {
+  console.set("chargerfix", "1");
+  StartWithPlayer({{{"classname", "func_recharge"}, {"model", "*1"}, {"targetname", "wall"}}});
+  auto *wall = static_cast<CWallCharger *>(Named("wall"));
+  ASSERT_NE(wall, nullptr);
+  CBasePlayer *ann = Ann();
+  ann->pev->weapons |= kSuitBit;
+  wall->m_iJuice = 10;
+  const int juice = wall->m_iJuice;
+
+  ann->pev->armorvalue = 200;
+  Hold(wall, ann, 0.2f);
+  EXPECT_EQ(wall->m_iOn, 0) << "refused";
+
+  ann->pev->armorvalue = 150;
+  Hold(wall, ann, 0.2f);
+  EXPECT_NE(wall->m_iOn, 0) << "served";
+  EXPECT_EQ(ann->pev->armorvalue, 150) << "but nothing above 100 is charged";
+  EXPECT_EQ(wall->m_iJuice, juice);
+}
+
+TEST_F(KxChargerTest, BatteriesFillTheSuitToTwoHundredWithTheMapsAmount) {
+  host.worldBoxes.push_back({Vector(-512, -512, -1100), Vector(512, 512, -1000)});
+  StartWithPlayer({{{"classname", "item_battery"}, {"targetname", "cell"}, {"armorvalue", "75"}, {"origin", "0 0 -990"}},
+                   {{"classname", "item_battery"}, {"targetname", "plain"}, {"origin", "40 0 -990"}}});
+  CBasePlayer *ann = Ann();
+  gSkillData.sk_battery = 15;
+  struct Case {
+    const char *battery;
+    bool suit;
+    float before, after;
+  };
+  for (const Case c : {Case{"cell", true, 150, 200}, Case{"cell", true, 200, 200}, Case{"cell", false, 0, 0},
+                       Case{"cell", true, 10, 85}, Case{"plain", true, 190, 200}}) {
+    SCOPED_TRACE(std::string(c.battery) + " " + std::to_string(c.before));
+    auto *battery = static_cast<CItem *>(Named(c.battery));
+    ASSERT_NE(battery, nullptr);
+    if (c.suit)
+      ann->pev->weapons |= kSuitBit;
+    else
+      ann->pev->weapons &= ~kSuitBit;
+    ann->pev->armorvalue = c.before;
+    const int taken = battery->MyTouch(ann);
+    EXPECT_EQ(ann->pev->armorvalue, c.after);
+    EXPECT_EQ(taken != 0, c.after != c.before);
+  }
+}
+
+}  // namespace
