@@ -243,6 +243,17 @@ TEST_F(WorldTest, ALoadedGraphIsBoundByThePlayersPrecacheAndLeadsAMonsterRoundAW
 }
 
 TEST_F(WorldTest, MapDecalsArePlacedOrWaitForTheirTrigger) {
+  // The game keeps the decal indices of the last level it started: the
+  // missing ones found here would leave later tests without decals.
+  struct KeepDecalIndices {
+    int index[DECAL_COUNT];
+    KeepDecalIndices() {
+      for (int i = 0; i < DECAL_COUNT; ++i) index[i] = gDecals[i].index;
+    }
+    ~KeepDecalIndices() {
+      for (int i = 0; i < DECAL_COUNT; ++i) gDecals[i].index = index[i];
+    }
+  } keep;
   messages.decals["{scorch1"] = 5;
   messages.unknownDecalsMissing = true;
   const auto report =
