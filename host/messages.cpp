@@ -65,6 +65,7 @@ const Layout kTempEntityLayouts[] = {
     {116, "world decal", "D:x D:y D:z B:decal"},
     {117, "world decal high", "D:x D:y D:z B:decal"},
     {118, "decal high", "D:x D:y D:z B:decal s:entity"},
+    {119, "projectile", "D:x D:y D:z D:velx D:vely D:velz s:model B:life B:owner"},
     {122, "particle burst", "D:x D:y D:z s:radius B:color B:duration"},
     {125, "kill player attachments", "B:player"},
 };

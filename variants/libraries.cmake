@@ -9,12 +9,20 @@
 set(VT_EXPORTS_DIR ${CMAKE_CURRENT_LIST_DIR}/exports)
 set(VT_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
 
+# The Sweetmaw modification: the stock game with its pistol, hand grenade,
+# snark and battery tuning (vt_sweetmaw) and its versions of weapon functions
+# that Atonwick shares (vt_sweetmaw_weapons).
+add_library(vt_sweetmaw_weapons OBJECT ${CMAKE_CURRENT_LIST_DIR}/sweetmaw/weapons.cpp)
+target_link_libraries(vt_sweetmaw_weapons PUBLIC vt_profile_stock)
+add_library(vt_sweetmaw OBJECT ${CMAKE_CURRENT_LIST_DIR}/sweetmaw/sweetmaw.cpp)
+target_link_libraries(vt_sweetmaw PUBLIC vt_profile_stock)
 vt_add_game_library(sm_amd64
   PROFILE stock
-  LAYERS vt_pm_shared
+  LAYERS vt_pm_shared vt_sweetmaw vt_sweetmaw_weapons
   DATA ${VT_DATA_DIR}/sm_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
-          ${VT_EXPORTS_DIR}/stock-handlers.txt)
+          ${VT_EXPORTS_DIR}/stock-handlers.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/sm_amd64.txt)
 target_include_directories(sm_amd64 PRIVATE ${PROJECT_SOURCE_DIR}/dlls)
 
 # The small variants of the stock line are x86_64 libraries only.
@@ -32,14 +40,15 @@ if(NOT CMAKE_CROSSCOMPILING)
     REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/ds_amd64.txt)
 
   # The Atonwick modification: the stock game with Roy (dlls/atonwick), his
-  # skill values and a cap on momentary buttons' return speed.
+  # skill values, a cap on momentary buttons' return speed and Sweetmaw's
+  # gauss, launcher, satchel, snark and trip mine.
   file(GLOB VT_ATONWICK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dlls/atonwick/*.cpp)
   add_library(vt_atonwick OBJECT ${VT_ATONWICK_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/atonwick/atonwick.cpp)
   target_link_libraries(vt_atonwick PUBLIC vt_profile_stock)
   target_include_directories(vt_atonwick PUBLIC ${PROJECT_SOURCE_DIR}/dlls/atonwick)
   vt_add_game_library(atonwick_amd64
     PROFILE stock
-    LAYERS vt_pm_shared vt_atonwick
+    LAYERS vt_pm_shared vt_atonwick vt_sweetmaw_weapons
     DATA ${VT_DATA_DIR}/atonwick_amd64.cpp
     EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
             ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/atonwick-factories.txt
@@ -115,6 +124,7 @@ vt_add_game_library(brenn_amd64
   DATA ${VT_DATA_DIR}/brenn_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/gnawfield-factories.txt
+          ${VT_EXPORTS_DIR}/gnawfield-handlers.txt
   REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/brenn_amd64.txt
   EXPORT_CHECK EXACT)
 vt_add_game_library(pelk_amd64

@@ -26,6 +26,8 @@ enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 
 }  // namespace
 
+VT_REPLACEABLE const char *BatteryPickupSound() { return "items/gunpickup2.wav"; }
+
 void SendItemPickup(CBasePlayer *player, CBaseEntity *item) {
   g_engfuncs.message_begin(MSG_ONE, gmsgItemPickup, nullptr, player->edict());
   g_engfuncs.write_string(STRING(item->pev->classname));
@@ -93,11 +95,11 @@ class CItemBattery : public CItem {
  private:
 #ifdef VT_FRAMEWORK
   const char *Model() const { return pev->model ? STRING(pev->model) : "models/w_battery.mdl"; }
-  const char *Noise() const { return pev->noise ? STRING(pev->noise) : "items/gunpickup2.wav"; }
+  const char *Noise() const { return pev->noise ? STRING(pev->noise) : BatteryPickupSound(); }
   float Armour() const { return pev->armorvalue != 0 ? pev->armorvalue : gSkillData.sk_battery; }
 #else
   const char *Model() const { return "models/w_battery.mdl"; }
-  const char *Noise() const { return "items/gunpickup2.wav"; }
+  const char *Noise() const { return BatteryPickupSound(); }
   float Armour() const { return gSkillData.sk_battery; }
 #endif
 };

@@ -18,6 +18,8 @@ class CItem : public CBaseEntity {
   VT_EXPORT void Materialize();
 };
 
+// The sound a battery plays when it is picked up (libraries differ).
+const char *BatteryPickupSound();
 // Tells the player alone the class name of the item he picked up.
 void SendItemPickup(CBasePlayer *player, CBaseEntity *item);
 

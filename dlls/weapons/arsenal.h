@@ -34,6 +34,12 @@ class CCrowbar : public CBasePlayerWeapon {
   void AfterSwing();
 };
 
+#if !VT_CLIENT_WEAPONS
+// A melee swing's trace from the player's gun position 32 units along his
+// view (without punch), widened to the head hull when the line slips past;
+// `source` and `end` are where it ran (the end moves to a hull hit).
+TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end);
+#endif
 // Refines a hull hit into the line hit nearest to the source.
 void FindHullIntersection(const Vector &source, TraceResult &trace, const float *mins, const float *maxs,
                           edict_t *ignore);
@@ -59,6 +65,8 @@ class CHandGrenade : public CBasePlayerWeapon {
   void Throw();
   // Which throw times a throw clears: the revisions differ.
   void ClearThrowTimes();
+  // The most grenades carried and the grenades of one lying in the world.
+  static const WeaponLoad &Load();
 };
 
 class CPython : public CBasePlayerWeapon {
@@ -175,6 +183,8 @@ class CRpg : public CBasePlayerWeapon {
   void Reload() override;
   void WeaponIdle() override;
   int ShouldWeaponIdle() override { return 1; }
+  // The idle that follows the fidget animation.
+  float FidgetIdle();
   int UseDecrement() override { return kWeaponPrediction; }
 
   void UpdateSpot();

@@ -171,23 +171,29 @@ void CCrowbar::SwingAgain() { Swing(0); }
 
 void CCrowbar::Smack() { DecalGunshot(&m_trLastHit, BULLET_PLAYER_CROWBAR); }
 
-int CCrowbar::Swing(int first) {
-  UTIL_MakeVectors(m_pPlayer->pev->v_angle);
-  const Vector source = m_pPlayer->GetGunPosition();
-  Vector end = source + Vector(gpGlobals->forward) * kCrowbarReach;
+TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end) {
+  UTIL_MakeVectors(player->pev->v_angle);
+  *source = player->GetGunPosition();
+  *end = *source + Vector(gpGlobals->forward) * kCrowbarReach;
 
   TraceResult tr;
-  UTIL_TraceLine(source, end, dont_ignore_monsters, m_pPlayer->edict(), &tr);
+  UTIL_TraceLine(*source, *end, dont_ignore_monsters, player->edict(), &tr);
   if (tr.fraction >= 1.0f) {
     // The line slipped past: a fatter trace catches edges and small things.
-    UTIL_TraceHull(source, end, dont_ignore_monsters, head_hull, m_pPlayer->edict(), &tr);
+    UTIL_TraceHull(*source, *end, dont_ignore_monsters, head_hull, player->edict(), &tr);
     if (tr.fraction < 1.0f) {
       CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
       if (!hit || hit->IsBSPModel())
-        FindHullIntersection(source, tr, kCrowbarHeadHullMins, kCrowbarHeadHullMaxs, m_pPlayer->edict());
-      end = tr.end_position;
+        FindHullIntersection(*source, tr, kCrowbarHeadHullMins, kCrowbarHeadHullMaxs, player->edict());
+      *end = tr.end_position;
     }
   }
+  return tr;
+}
+
+int CCrowbar::Swing(int first) {
+  Vector source, end;
+  TraceResult tr = MeleeReach(m_pPlayer, &source, &end);
 
   if (first) PlaySwingEvent(*this);
 

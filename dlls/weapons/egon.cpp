@@ -65,7 +65,7 @@ void CEgon::Precache() {
   m_usEgonStopEvent = g_engfuncs.precache_event(1, "events/egon_stop.sc");
 }
 
-VT_REPLACEABLE int CEgon::GetItemInfo(ItemInfo *info) {
+int CEgon::GetItemInfo(ItemInfo *info) {
   info->className = STRING(pev->classname);
   info->primaryAmmoName = "uranium";
   info->primaryAmmoMax = kEgonMaxCarry;

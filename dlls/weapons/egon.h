@@ -1,6 +1,7 @@
 #pragma once
 // The egon: a continuous energy beam, damaging in pulses while the attack is
-// held; and its uranium on the ground.
+// held; and its uranium on the ground. Gnawfield gives the class a body of its
+// own, a flamethrower (dlls/gnaw/flamethrower.cpp, in place of egon.cpp).
 
 #include "gauss.h"
 
@@ -52,8 +53,18 @@ class CEgon : public CBasePlayerWeapon {
   void PlayFireEvent(int startUp);
 };
 
+#ifdef VT_GNAWFIELD
+// Gnawfield's flamethrower burns gas from cans of its own (dlls/gnaw).
+class CEgonAmmo : public CBasePlayerAmmo {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int AddAmmo(CBaseEntity *other) override;
+};
+#else
 class CEgonAmmo : public CUraniumAmmo {
  public:
   void Spawn() override { SpawnAs("models/w_chainammo.mdl"); }
   void Precache() override { PrecacheAs("models/w_chainammo.mdl"); }
 };
+#endif

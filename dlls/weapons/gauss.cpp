@@ -213,23 +213,34 @@ void CGauss::ChargeStep() {
   int pitch = static_cast<int>((gpGlobals->time - player->m_flChargeStartTime) * (150 / GetFullChargeTime()) + 100);
   if (pitch > kGaussMaxPitch) pitch = kGaussMaxPitch;
   if (m_iSpinSoundState == 0) ALERT(at_console, "sound state %d\n", m_iSpinSoundState);
+  ChargeAtPitch(pitch);
+}
 
-  if (player->m_flChargeStartTime < gpGlobals->time - kGaussOverchargeTime) {
-    Overcharge(pitch);
+// The rest of a charging step: the spin rises, or the held charge overloads
+// (which stops the spin).
+VT_REPLACEABLE void CGauss::ChargeAtPitch(int pitch) {
+  if (Overcharged()) {
+    Overcharge(pitch, true);
     return;
   }
+  Spin(pitch);
+}
+
+bool CGauss::Overcharged() const { return m_pPlayer->m_flChargeStartTime < gpGlobals->time - kGaussOverchargeTime; }
+
+void CGauss::Spin(int pitch) {
   PlaySpin(pitch, m_iSpinSoundState == GAUSS_SPIN_CHANGE_PITCH ? 1 : 0, 0);
   m_iSpinSoundState = GAUSS_SPIN_CHANGE_PITCH;
-  player->m_iWeaponVolume = 256;
+  m_pPlayer->m_iWeaponVolume = 256;
 }
 
 // The charge overloads: no shot, the burned uranium lost and the holder
 // shocked.
-void CGauss::Overcharge(int pitch) {
+void CGauss::Overcharge(int pitch, bool stopSpin) {
   CBasePlayer *player = m_pPlayer;
   m_iSpinSoundState = GAUSS_SPIN_CHANGE_PITCH;
   player->m_iWeaponVolume = 256;
-  PlaySpin(pitch, 0, 1);
+  if (stopSpin) PlaySpin(pitch, 0, 1);
   EMIT_SOUND_DYN(player->edict(), CHAN_WEAPON, "weapons/electro4.wav", 1, ATTN_NORM, 0, 80 + RANDOM_LONG(0, 0x3f));
   EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "weapons/electro6.wav", 1, ATTN_NORM, 0, 75 + RANDOM_LONG(0, 0x3f));
   m_fInAttack = GAUSS_CHARGE_NONE;

@@ -38,7 +38,10 @@ class CGauss : public CBasePlayerWeapon {
   int Uranium();
   void UseUranium(int count);
   void ChargeStep();
-  void Overcharge(int pitch);
+  void ChargeAtPitch(int pitch);
+  bool Overcharged() const;
+  void Spin(int pitch);
+  void Overcharge(int pitch, bool stopSpin);
   void PlaySpin(int pitch, int changePitch, int stop);
 };
 

@@ -16,7 +16,6 @@ namespace {
 
 enum { GLOCK_IDLE1 = 0, GLOCK_IDLE2 = 1, GLOCK_IDLE3 = 2, GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_DRAW = 7 };
 
-constexpr int kClipSize = 17;
 constexpr int kMaxCarry = 250;
 constexpr float kAutoaim10Degrees = 0.17364818f;
 constexpr float kEmptyClickDelay = 0.2f;
@@ -25,6 +24,11 @@ constexpr float kShotDistance = 8192;
 constexpr int kQuietBody = 1;
 
 }  // namespace
+
+VT_REPLACEABLE const WeaponLoad &CGlock::Load() {
+  static const WeaponLoad kLoad = {17, kMaxCarry, 17};
+  return kLoad;
+}
 
 int SendWeaponPickup(CBasePlayer *player, int id) {
   g_engfuncs.message_begin(MSG_ONE, gmsgWeapPickup, nullptr, player->edict());
@@ -38,7 +42,7 @@ void CGlock::Spawn() {
   Precache();
   m_iId = WEAPON_GLOCK;
   g_engfuncs.set_model(edict(), "models/w_9mmhandgun.mdl");
-  m_iDefaultAmmo = kClipSize;
+  m_iDefaultAmmo = Load().worldAmmo;
   FallInit();
 }
 
@@ -62,7 +66,7 @@ int CGlock::GetItemInfo(ItemInfo *info) {
   info->primaryAmmoMax = kMaxCarry;
   info->secondaryAmmoName = nullptr;
   info->secondaryAmmoMax = -1;
-  info->clipSize = kClipSize;
+  info->clipSize = Load().clip;
   info->slot = 1;
   info->position = 0;
   info->flags = 0;
@@ -121,9 +125,10 @@ void CGlock::GlockFire(float spread, float cycleTime, int useAutoAim) {
 }
 
 void CGlock::Reload() {
-  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kClipSize) return;
+  const int clip = Load().clip;
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == clip) return;
   const int anim = m_iClip == 0 ? GLOCK_RELOAD : GLOCK_RELOAD_NOT_EMPTY;
-  if (DefaultReload(kClipSize, anim, kReloadTime, 0))
+  if (DefaultReload(clip, anim, kReloadTime, 0))
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
 }
 
@@ -163,7 +168,7 @@ void CGlockAmmo::Precache() {
 }
 
 int CGlockAmmo::AddAmmo(CBaseEntity *other) {
-  if (other->GiveAmmo(kClipSize, "9mm", kMaxCarry) == -1) return 0;
+  if (other->GiveAmmo(CGlock::Load().clip, "9mm", kMaxCarry) == -1) return 0;
   EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   return 1;
 }

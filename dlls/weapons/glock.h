@@ -22,6 +22,8 @@ class CGlock : public CBasePlayerWeapon {
   int UseDecrement() override { return kWeaponPrediction; }
 
   void GlockFire(float spread, float cycleTime, int useAutoAim);
+  // The pistol's clip and the cartridges of one lying in the world.
+  static const WeaponLoad &Load();
 };
 
 class CGlockAmmo : public CBasePlayerAmmo {

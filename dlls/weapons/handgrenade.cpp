@@ -23,7 +23,6 @@ enum {
   HANDGRENADE_DRAW = 7,
 };
 
-constexpr int kGrenadeDefaultGrenades = 5;
 constexpr float kGrenadeFuse = 3;
 constexpr float kGrenadeThrowSpeedPerDegree = 6.5f;
 constexpr float kGrenadeMaxThrowSpeed = 1000;
@@ -35,12 +34,17 @@ constexpr float kGrenadeFidgetTime = 2.5f;
 
 }  // namespace
 
+VT_REPLACEABLE const WeaponLoad &CHandGrenade::Load() {
+  static const WeaponLoad kLoad = {WEAPON_NOCLIP, 10, 5};
+  return kLoad;
+}
+
 void CHandGrenade::Spawn() {
   Precache();
   m_iId = WEAPON_HANDGRENADE;
   g_engfuncs.set_model(edict(), "models/w_grenade.mdl");
   pev->dmg = gSkillData.sk_plr_hand_grenade;
-  m_iDefaultAmmo = kGrenadeDefaultGrenades;
+  m_iDefaultAmmo = Load().worldAmmo;
   FallInit();
 }
 
@@ -51,7 +55,7 @@ void CHandGrenade::Precache() {
 }
 
 int CHandGrenade::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", 10, nullptr, -1, WEAPON_NOCLIP, 4, 0,
+  return DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", Load().maxCarry, nullptr, -1, WEAPON_NOCLIP, 4, 0,
                         m_iId = WEAPON_HANDGRENADE, ITEMFLAG_LIMITED | ITEMFLAG_USED_UP, 5);
 }
 

@@ -262,10 +262,12 @@ void CRpg::WeaponIdle() {
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 6;
   } else {
     anim = m_iClip ? RPG_FIDGET : RPG_FIDGET_EMPTY;
-    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 6.1f;
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + FidgetIdle();
   }
   SendWeaponAnim(anim, 1, 0);
 }
+
+VT_REPLACEABLE float CRpg::FidgetIdle() { return 6.1f; }
 
 const AmmoPickup &CRpgAmmo::Pickup() const {
   static const AmmoPickup kRockets = {"models/w_rpgammo.mdl", "rockets", 1, 2, 5};

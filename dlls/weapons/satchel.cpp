@@ -116,9 +116,11 @@ int CSatchel::Deploy() {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 1.0f;
   const SatchelLook &look = m_chargeReady != SATCHEL_IDLE ? kSatchelRadio : kSatchelsInHand;
   const int deployed = DefaultDeploy(look.viewModel, look.weaponModel, SATCHEL_DRAW, look.extension, 0, 0);
-  if (deployed) m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 2.0f;
+  if (deployed) AfterDeploy();
   return deployed;
 }
+
+VT_REPLACEABLE void CSatchel::AfterDeploy() { m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 2.0f; }
 
 void CSatchel::Holster(int skiplocal) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;

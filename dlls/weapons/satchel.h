@@ -29,6 +29,8 @@ class CSatchel : public CBasePlayerWeapon {
   int UseDecrement() override { return kWeaponPrediction; }
 
   void Throw();
+  // What a successful deploy sets beyond the draw (the idle delay).
+  void AfterDeploy();
 
  private:
   int Carried();

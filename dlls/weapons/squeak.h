@@ -23,6 +23,11 @@ class CSqueak : public CBasePlayerWeapon {
   void WeaponIdle() override;
   int UseDecrement() override { return kWeaponPrediction; }
 
+  // The most snarks carried and the snarks of a nest lying in the world.
+  static const WeaponLoad &Load();
+  // What a successful deploy sets beyond the draw (the idle delay).
+  void AfterDeploy();
+
  private:
   int SnarksLeft();
 };

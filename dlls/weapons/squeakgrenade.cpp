@@ -19,8 +19,6 @@ namespace {
 
 enum { SQUEAK_IDLE1 = 0, SQUEAK_FIDGETFIT = 1, SQUEAK_FIDGETNIP = 2, SQUEAK_DOWN = 3, SQUEAK_UP = 4, SQUEAK_THROW = 5 };
 
-constexpr int kSnarkDefaultAmmo = 5;
-constexpr int kSnarkMaxCarry = 15;
 constexpr float kSnarkThrowSpeed = 200;
 
 const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2.wav" : "squeek/sqk_hunt3.wav"; }
@@ -29,12 +27,17 @@ const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2
 
 // --- the nest ------------------------------------------------------------------------------
 
+VT_REPLACEABLE const WeaponLoad &CSqueak::Load() {
+  static const WeaponLoad kLoad = {WEAPON_NOCLIP, 15, 5};
+  return kLoad;
+}
+
 void CSqueak::Spawn() {
   Precache();
   m_iId = WEAPON_SNARK;
   g_engfuncs.set_model(edict(), "models/w_sqknest.mdl");
   FallInit();
-  m_iDefaultAmmo = kSnarkDefaultAmmo;
+  m_iDefaultAmmo = Load().worldAmmo;
   pev->sequence = 1;
   pev->animtime = gpGlobals->time;
   pev->framerate = 1;
@@ -53,7 +56,7 @@ void CSqueak::Precache() {
 int CSqueak::GetItemInfo(ItemInfo *info) {
   info->className = STRING(pev->classname);
   info->primaryAmmoName = "Snarks";
-  info->primaryAmmoMax = kSnarkMaxCarry;
+  info->primaryAmmoMax = Load().maxCarry;
   info->secondaryAmmoName = nullptr;
   info->secondaryAmmoMax = -1;
   info->clipSize = WEAPON_NOCLIP;
@@ -71,9 +74,11 @@ int CSqueak::Deploy() {
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, SnarkHuntSound(RANDOM_FLOAT(0, 1)), 1, ATTN_NORM, 0, PITCH_NORM);
   m_pPlayer->m_iWeaponVolume = 200;
   const int deployed = DefaultDeploy("models/v_squeak.mdl", "models/p_squeak.mdl", SQUEAK_UP, "squeak", 0, 0);
-  if (deployed) m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 1.7f;
+  if (deployed) AfterDeploy();
   return deployed;
 }
+
+VT_REPLACEABLE void CSqueak::AfterDeploy() { m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 1.7f; }
 
 void CSqueak::Holster(int) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;

@@ -175,14 +175,20 @@ TYPEDESCRIPTION CTripmineGrenade::m_SaveData[] = {
     DEFINE_FIELD(CTripmineGrenade, m_pRealOwner, ftHandle),
 };
 
+VT_REPLACEABLE CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
+  return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
+}
+
 int CTripmineGrenade::Save(CSave &save) {
   if (!CGrenade::Save(save)) return 0;
-  return save.WriteFields(SaveOwnerName(pev), "CTripmineGrenade", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  const Record record = SaveRecord();
+  return save.WriteFields(SaveOwnerName(pev), "CTripmineGrenade", this, record.fields, record.count);
 }
 
 int CTripmineGrenade::Restore(CRestore &restore) {
   if (!CGrenade::Restore(restore)) return 0;
-  if (!restore.ReadFields("CTripmineGrenade", this, m_SaveData, ARRAYSIZE(m_SaveData))) return 0;
+  const Record record = SaveRecord();
+  if (!restore.ReadFields("CTripmineGrenade", this, record.fields, record.count)) return 0;
   m_fAttached = m_hOwner.Get() != nullptr;
   return 1;
 }
@@ -316,11 +322,26 @@ void CTripmineGrenade::MakeBeam() {
   const Vector end = pev->origin + m_vecDir * kMineBeamReach * m_flBeamLength;
   m_pBeam = CBeam::BeamCreate(g_pModelNameLaser, 10);
   if (!m_pBeam) return;
-  m_pBeam->pev->spawnflags |= SF_BEAM_TEMPORARY;
+  m_pBeam->pev->spawnflags |= BeamSpawnFlags();
   m_pBeam->PointEntInit(end, entindex());
   m_pBeam->SetColor(0, 214, 198);
   m_pBeam->SetScrollRate(255);
   m_pBeam->SetBrightness(64);
+}
+
+// The beam is a temporary entity: never saved, a restored mine makes it again.
+VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() { return SF_BEAM_TEMPORARY; }
+
+// A restored mine has no beam: it makes one and reads its surface again.
+VT_REPLACEABLE void CTripmineGrenade::RemakeBeam(const TraceResult &) {
+  TraceResult surface;
+  UTIL_TraceLine(pev->origin + m_vecDir * kMineProbeFront, pev->origin - m_vecDir * kMineProbeBehind,
+                 dont_ignore_monsters, edict(), &surface);
+  MakeBeam();
+  if (surface.hit) {
+    pev->owner = surface.hit;
+    m_hOwner.Set(surface.hit);
+  }
 }
 
 void CTripmineGrenade::BeamBreakThink() {
@@ -328,17 +349,7 @@ void CTripmineGrenade::BeamBreakThink() {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, m_vecEnd, dont_ignore_monsters, edict(), &tr);
 
-  // A restored mine has no beam: it makes one and reads its surface again.
-  if (!m_pBeam) {
-    TraceResult surface;
-    UTIL_TraceLine(pev->origin + m_vecDir * kMineProbeFront, pev->origin - m_vecDir * kMineProbeBehind,
-                   dont_ignore_monsters, edict(), &surface);
-    MakeBeam();
-    if (surface.hit) {
-      pev->owner = surface.hit;
-      m_hOwner.Set(surface.hit);
-    }
-  }
+  if (!m_pBeam) RemakeBeam(tr);
 
   if (std::fabs(m_flBeamLength - tr.fraction) > kMineBeamTolerance || SurfaceMoved()) {
     edict_t *placer = m_pRealOwner.Get();

@@ -58,6 +58,18 @@ class CTripmineGrenade : public CGrenade {
   void MakeBeam();
   void KillBeam();
 
+  // The fields its save record holds, and the flags its beam is made with:
+  // libraries differ in whether the beam is saved with the game.
+  struct Record {
+    TYPEDESCRIPTION *fields;
+    int count;
+  };
+  static Record SaveRecord();
+  static int BeamSpawnFlags();
+  // The beam is missing at a think (after a restore): make it again, given
+  // that think's beam trace.
+  void RemakeBeam(const TraceResult &beamTrace);
+
  private:
   void StopPowerUpSounds();
   bool SurfaceMoved();

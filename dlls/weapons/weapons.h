@@ -284,6 +284,15 @@ int DamageDecal(CBaseEntity *entity, int damageBits);
 void DecalGunshot(TraceResult *trace, int bulletType);
 void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType);
 
+// What a weapon is loaded with where libraries differ: its clip (what its
+// clip on the ground gives too), the most of its ammunition a player carries,
+// and what a weapon lying in the world carries.
+struct WeaponLoad {
+  int clip;
+  int maxCarry;
+  int worldAmmo;
+};
+
 // The registries, rebuilt at every map start with the weapons' precache.
 void W_Precache();
 // What a library's weapon precache registers, in the order that fixes every

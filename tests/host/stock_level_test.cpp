@@ -671,6 +671,42 @@ TEST_F(AtonwickLevelTest, ADeadRoyLiesInHisPose) {
   }
 }
 
+// Roy's gun answers the guard's events: 2 draws it and 4 holsters it, and
+// only 3 fires it.
+TEST_F(AtonwickLevelTest, RoyFiresOnlyOnAnimationEvent3) {
+  struct Case {
+    int event;
+    bool fires;
+    int body;  // 1 drawn, 0 holstered
+  };
+  for (const Case &c : {Case{2, false, 1}, Case{3, true, 0}, Case{4, false, 0}}) {
+    SCOPED_TRACE(c.event);
+    vt::host::StudioModelDesc model;
+    model.name = "roy.mdl";
+    vt::host::StudioSequence idle;
+    idle.label = "idle";
+    idle.activity = 1;  // idling
+    idle.weight = 1;
+    idle.frames = 10;
+    idle.loops = true;
+    idle.events.push_back({2, c.event, ""});
+    model.sequences.push_back(idle);
+    host.addStudioModel("models/roy.mdl", model);
+    host.startLevel("roy", {{{{"classname", "worldspawn"}}}, {{{"classname", "monster_roy"}, {"origin", "0 0 1"}}}});
+    edict_t *roy = FirstOfClass(host, "monster_roy");
+    ASSERT_NE(roy, nullptr);
+    if (c.event == 4) roy->v.body = 1;  // drawn, to be put away
+    messages.clear();
+    for (int i = 0; i < 40; ++i) host.runFrame(0.1f);
+    int shots = 0;
+    for (const auto &sound : messages.sounds) shots += sound.sample == "roy/ro_attack2.wav";
+    EXPECT_EQ(shots > 0, c.fires);
+    EXPECT_EQ(roy->v.body, c.body);
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
 // A ball saved while playing and loaded into another level's clock finds its
 // last step far behind: the step it takes is at most a second's, not the
 // whole gap, so the flare plays on instead of ending at once.

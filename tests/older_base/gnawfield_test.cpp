@@ -1,8 +1,11 @@
 // The Gnawfield library's weapon registry and weapon frame on the older
 // revision: what its precache registers and in which order, reloads that top
 // the clip up, and weapon timers that are server times.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "egon.h"
 #include "gnaw_weapons.h"
 #include "save_game.h"
 #include "weapons_fixture.h"
@@ -31,6 +34,7 @@ VT_FACTORY(ammo_gf_sniper)
 VT_FACTORY(weapon_gf_spanner)
 VT_FACTORY(weapon_gf_taurus)
 VT_FACTORY(ammo_gf_taurus)
+VT_FACTORY(brenn_flame)
 #undef VT_FACTORY
 
 namespace {
@@ -53,7 +57,7 @@ class GnawfieldWeaponsTest : public WeaponsTest {
                       {"weapon_gf_shovel", weapon_gf_shovel}, {"weapon_brenn1", weapon_brenn1},
                       {"weapon_gf_sniper", weapon_gf_sniper}, {"ammo_gf_sniper", ammo_gf_sniper},
                       {"weapon_gf_spanner", weapon_gf_spanner}, {"weapon_gf_taurus", weapon_gf_taurus},
-                      {"ammo_gf_taurus", ammo_gf_taurus}});
+                      {"ammo_gf_taurus", ammo_gf_taurus}, {"brenn_flame", brenn_flame}});
   }
 };
 
@@ -184,6 +188,393 @@ TEST_F(GnawfieldWeaponsTest, NothingGoesToClientPrediction) {
   EXPECT_EQ(cd.m_flNextAttack, 0);
   EXPECT_EQ(cd.m_iId, 0);
   EXPECT_EQ(cd.vuser4[1], 0);
+}
+
+// --- the flamethrower and its flame ---------------------------------------------------------------
+
+// A box that records the burns it takes.
+class CBurnVictim : public CBaseEntity {
+ public:
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int bits) override {
+    sAttacker = attacker;
+    sDamage = damage;
+    sBits = bits;
+    return 1;
+  }
+  int Classify() override { return sClass; }
+  static entvars_t *sAttacker;
+  static float sDamage;
+  static int sBits;
+  static int sClass;
+};
+int CBurnVictim::sClass = 0;
+entvars_t *CBurnVictim::sAttacker = nullptr;
+float CBurnVictim::sDamage = 0;
+int CBurnVictim::sBits = 0;
+
+class FlamethrowerTest : public GnawfieldWeaponsTest {
+ protected:
+  CEgon *Armed(int gas) {
+    Begin();
+    Floor();
+    auto *flamer = PickUp<CEgon>("weapon_egon");
+    if (flamer) player->m_rgAmmo[flamer->m_iPrimaryAmmoType] = gas;
+    Steps(6, 0);
+    messages.clear();
+    return flamer;
+  }
+  int Gas() { return player->m_rgAmmo[GetAmmoIndex("gas")]; }
+  size_t Flames() { return All("brenn_flame").size(); }
+  CBaseEntity *Victim(const Vector &at, float takedamage) {
+    edict_t *e = host.createEntity();
+    auto *victim = GetClassPtr(reinterpret_cast<CBurnVictim *>(&e->v));
+    e->v.takedamage = takedamage;
+    e->v.solid = SOLID_BBOX;
+    UTIL_SetSize(&e->v, Vector(-8, -8, -8), Vector(8, 8, 8));
+    UTIL_SetOrigin(&e->v, at);
+    CBurnVictim::sAttacker = nullptr;
+    CBurnVictim::sDamage = 0;
+    return victim;
+  }
+};
+
+// The last unit of gas goes out as a flame; the next pull only clicks, as
+// every pull under water does.
+TEST_F(FlamethrowerTest, TheLastGasThrowsAFlameThenTheTriggerClicks) {
+  Begin();
+  Floor();
+  auto *flamer = PickUp<CEgon>("weapon_egon");
+  ASSERT_NE(flamer, nullptr);
+  EXPECT_EQ(Gas(), 25) << "a new flamethrower carries 25";
+
+  player->m_rgAmmo[flamer->m_iPrimaryAmmoType] = 1;
+  Steps(6, 0);
+  messages.clear();
+  Step(IN_ATTACK);
+  EXPECT_EQ(Gas(), 0);
+  EXPECT_EQ(Flames(), 1u);
+  Steps(3, 0);
+  Step(IN_ATTACK);
+  EXPECT_EQ(Flames(), 1u) << "no second flame";
+  const auto samples = Samples();
+  EXPECT_NE(std::find(samples.begin(), samples.end(), "weapons/357_cock1.wav"), samples.end()) << "a click";
+
+  player->m_rgAmmo[flamer->m_iPrimaryAmmoType] = 10;
+  player->pev->waterlevel = 3;  // the movement code sets it again at the next command
+  flamer->PrimaryAttack();
+  EXPECT_EQ(Gas(), 10) << "no gas under water";
+  EXPECT_EQ(Flames(), 1u);
+}
+
+// A can of gas fills up to 100 and is left lying by a full player.
+TEST_F(FlamethrowerTest, AGasCanFillsUpTo100) {
+  ASSERT_NE(Armed(90), nullptr);
+  CBaseEntity *can = PickUp<CBaseEntity>("ammo_egonclip");
+  EXPECT_EQ(Gas(), 100);
+  EXPECT_EQ(can->m_pfnTouch, nullptr) << "taken";
+  can = PickUp<CBaseEntity>("ammo_egonclip");
+  EXPECT_EQ(Gas(), 100);
+  EXPECT_NE(can->m_pfnTouch, nullptr) << "left lying";
+}
+
+// What the clients are told of a thrown flame, and who burns: its thrower,
+// or the flame itself when it has none.
+TEST_F(FlamethrowerTest, AFlameTellsTheClientsItsOwnerAndNamesWhoBurns) {
+  Begin();
+  for (bool thrown : {true, false}) {
+    SCOPED_TRACE(thrown ? "thrown" : "placed");
+    messages.clear();
+    CBrennFlameRocket *flame =
+        CBrennFlameRocket::FlameCreate(Vector(0, 0, 100), Vector(0, 0, 0), thrown ? player->edict() : nullptr);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_FLOAT_EQ(flame->pev->velocity.x, 400) << "single player";
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const vt::host::DecodedMessage sent = messages.decode(messages.messages[0]);
+    EXPECT_EQ(sent.name, "projectile");
+    EXPECT_TRUE(sent.complete && sent.unread == 0);
+    EXPECT_EQ(sent.number("velx"), 400);
+    EXPECT_EQ(sent.integer("model"), g_engfuncs.model_index("sprites/fthrow.spr"));
+    EXPECT_EQ(sent.integer("life"), 1);
+    EXPECT_EQ(sent.integer("owner"), thrown ? 1 : 0);
+
+    CBaseEntity *victim = Victim(Vector(40, 0, 100), DAMAGE_YES);
+    flame->FlameTouch(victim);
+    EXPECT_EQ(CBurnVictim::sAttacker, thrown ? player->pev : flame->pev);
+    EXPECT_EQ(CBurnVictim::sBits & DMG_BURN, DMG_BURN);
+    EXPECT_TRUE(flame->pev->flags & FL_KILLME);
+  }
+}
+
+TEST_F(FlamethrowerTest, AFlameFliesFasterInMultiplayer) {
+  Begin(1);
+  CBrennFlameRocket *flame = CBrennFlameRocket::FlameCreate(Vector(0, 0, 100), Vector(0, 90, 0), player->edict());
+  ASSERT_NE(flame, nullptr);
+  EXPECT_NEAR(flame->pev->velocity.y, 500, 1e-3);
+  EXPECT_FLOAT_EQ(flame->pev->nextthink, gpGlobals->time + 1.1f) << "550 units before it goes out";
+}
+
+// A flame that meets something that takes no damage goes out harmlessly.
+TEST_F(FlamethrowerTest, AFlameOnSomethingUnharmedGoesOutWithoutDamage) {
+  Begin();
+  CBrennFlameRocket *flame = CBrennFlameRocket::FlameCreate(Vector(0, 0, 100), Vector(0, 0, 0), player->edict());
+  ASSERT_NE(flame, nullptr);
+  CBaseEntity *wall = Victim(Vector(40, 0, 100), DAMAGE_NO);
+  flame->FlameTouch(wall);
+  EXPECT_EQ(CBurnVictim::sAttacker, nullptr);
+  EXPECT_EQ(CBurnVictim::sDamage, 0);
+  EXPECT_TRUE(flame->pev->flags & FL_KILLME);
+  EXPECT_EQ(flame->pev->solid, SOLID_NOT);
+}
+
+// --- the AP9, the chaingun and the medical kit ------------------------------------------------------
+
+class GnawFirearmsTest : public FlamethrowerTest {
+ protected:
+  template <class T>
+  T *Drawn(const char *classname) {
+    Begin();
+    Floor();
+    T *weapon = PickUp<T>(classname);
+    Steps(10, 0);
+    messages.clear();
+    return weapon;
+  }
+};
+
+// A burst started on the last round fires it; the two further steps find the
+// clip empty and the burst ends at 0.
+TEST_F(GnawFirearmsTest, AnAP9BurstFromOneRoundFiresItAndEnds) {
+  auto *ap9 = Drawn<CWeaponBrennAP9>("weapon_gf_ap9");
+  ASSERT_NE(ap9, nullptr);
+  ap9->m_iClip = 1;
+  Step(IN_ATTACK2);
+  EXPECT_EQ(ap9->m_iClip, 0);
+  EXPECT_EQ(ap9->m_iBurstShots, 2);
+  Steps(4, 0);
+  EXPECT_EQ(ap9->m_iBurstShots, 0);
+  EXPECT_EQ(EventsOf("events/ap9.sc").size(), 1u);
+}
+
+// A burst saved after its first shot fires its other two after the load:
+// the count is saved, and the restored pistol's idle steps go on with it.
+TEST_F(GnawFirearmsTest, AnAP9BurstSavedMidwayGoesOnAfterTheLoad) {
+  auto *ap9 = Drawn<CWeaponBrennAP9>("weapon_gf_ap9");
+  ASSERT_NE(ap9, nullptr);
+  ap9->m_iClip = 10;
+  Step(IN_ATTACK2);
+  ASSERT_EQ(ap9->m_iBurstShots, 2);
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  auto *restored = static_cast<CWeaponBrennAP9 *>(UTIL_FindEntityByClassname(nullptr, "weapon_gf_ap9"));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->m_iBurstShots, 2);
+  EXPECT_EQ(restored->m_iClip, 9);
+  // The pistol's own state is under test: it goes back into the hand of the
+  // player of slot 1.
+  player = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  ASSERT_NE(player, nullptr);
+  restored->m_pPlayer = player;
+  for (int step = 0; step < 2; ++step) {
+    host.runFrame();
+    restored->WeaponIdle();
+  }
+  EXPECT_EQ(restored->m_iClip, 7);
+  EXPECT_EQ(restored->m_iBurstShots, 0);
+}
+
+// One round left: the step fires two bullets and empties the clip; the spun
+// down barrels then block every attack for 1.2 s.
+TEST_F(GnawFirearmsTest, TheChaingunsLastRoundFiresTwoAndItsSpinDownBlocks) {
+  auto *gun = Drawn<CWeaponBrennChaingun>("weapon_gf_chaingun");
+  ASSERT_NE(gun, nullptr);
+  gun->m_iClip = 3;
+  player->m_rgAmmo[gun->m_iPrimaryAmmoType] = 0;
+  Step(IN_ATTACK);
+  EXPECT_EQ(gun->m_fInAttack, 1) << "spinning up";
+  for (int i = 0; i < 10 && gun->m_iClip == 3; ++i) Step(IN_ATTACK);
+  EXPECT_EQ(gun->m_iClip, 1) << "two rounds a step";
+  for (int i = 0; i < 3 && gun->m_iClip == 1; ++i) Step(IN_ATTACK);
+  EXPECT_EQ(gun->m_iClip, 0);
+  const auto shots = EventsOf("events/chaingun2.sc");
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].b1, 1);
+  EXPECT_EQ(shots[1].b1, 0) << "the last round alone";
+
+  for (int i = 0; i < 3 && gun->m_fInAttack; ++i) Step(IN_ATTACK);  // an empty clip spins the barrels down
+  EXPECT_EQ(gun->m_fInAttack, 0);
+  const float blocked = gpGlobals->time + 1.2f;
+  EXPECT_NEAR(player->m_flNextAttack, blocked, 0.11f);
+  gun->m_iClip = 50;
+  while (gpGlobals->time < blocked - 0.15f) {
+    Step(IN_ATTACK);
+    ASSERT_EQ(gun->m_fInAttack, 0) << "no spin-up during the block";
+  }
+  Steps(3, IN_ATTACK);
+  EXPECT_EQ(gun->m_fInAttack, 1) << "spins up again after it";
+}
+
+// Shots without auto-aim go along the view as it is at the shot, whatever
+// direction the engine's globals were last made from.
+TEST_F(GnawFirearmsTest, ShotsFollowTheViewNotTheLastComputedDirection) {
+  auto *gun = Drawn<CWeaponBrennChaingun>("weapon_gf_chaingun");
+  ASSERT_NE(gun, nullptr);
+  player->pev->v_angle = Vector(0, 0, 0);
+  player->pev->punchangle = Vector(0, 0, 0);
+  CBaseEntity *ahead = Victim(player->GetGunPosition() + Vector(200, 0, 0), DAMAGE_YES);
+  UTIL_SetSize(ahead->pev, Vector(-16, -16, -16), Vector(16, 16, 16));
+  UTIL_MakeVectors(Vector(0, 90, 0));  // something else looked to the left
+  gun->Fire(0, 0, 0);
+  EXPECT_EQ(CBurnVictim::sAttacker, player->pev) << "the chaingun's bullets went elsewhere";
+
+  auto *ap9 = PickUp<CWeaponBrennAP9>("weapon_gf_ap9");
+  ASSERT_NE(ap9, nullptr);
+  CBurnVictim::sAttacker = nullptr;
+  UTIL_MakeVectors(Vector(0, 90, 0));
+  ap9->m_iClip = 5;
+  ap9->SecondaryAttack();
+  EXPECT_EQ(CBurnVictim::sAttacker, player->pev) << "the AP9's burst shot went elsewhere";
+}
+
+// A dose takes 90 to 100 and warns of the last one; a holstered preparation
+// uses nothing; a dose whose count is gone meanwhile is not given.
+TEST_F(GnawFirearmsTest, TheMedicalKitHealsADoseAndNeverCountsBelowZero) {
+  auto *kit = Drawn<CWeaponBrennMedkit>("weapon_gf_medkit");
+  ASSERT_NE(kit, nullptr);
+  const int doses = kit->m_iPrimaryAmmoType;
+  player->m_rgAmmo[doses] = 1;
+  player->pev->health = 90;
+  Step(IN_ATTACK);
+  EXPECT_EQ(kit->m_fInAttack, 1);
+  Steps(14, 0);
+  EXPECT_EQ(player->pev->health, 100);
+  EXPECT_EQ(player->m_rgAmmo[doses], 0);
+  EXPECT_EQ(kit->m_fInAttack, 0);
+
+  player->m_rgAmmo[doses] = 2;
+  player->pev->health = 50;
+  Steps(14, 0);
+  Step(IN_ATTACK);
+  ASSERT_EQ(kit->m_fInAttack, 1);
+  kit->Holster();
+  EXPECT_EQ(kit->m_fInAttack, 0);
+  EXPECT_EQ(player->m_rgAmmo[doses], 2) << "a holstered dose is not used";
+
+  kit->Use();
+  player->m_rgAmmo[doses] = 0;  // taken meanwhile
+  kit->Heal();
+  EXPECT_EQ(player->m_rgAmmo[doses], 0);
+  EXPECT_EQ(player->pev->health, 50);
+}
+
+// In single player a blow more than 1 s past the recovery is fresh (1.2 times
+// the crowbar's damage), one in a quick series half that; a class-14
+// creature sounds like a kelly, any other like flesh.
+TEST_F(GnawFirearmsTest, AShovelHitsHarderAfterARestAndSoundsByWhatItHits) {
+  auto *shovel = Drawn<CWeaponBrennShovel>("weapon_gf_shovel");
+  ASSERT_NE(shovel, nullptr);
+  player->pev->v_angle = Vector(0, 0, 0);
+  CBaseEntity *target = Victim(player->GetGunPosition() + Vector(24, 0, 0), DAMAGE_YES);
+  target->pev->health = 100;
+  const float kept = gSkillData.sk_plr_crowbar;
+  gSkillData.sk_plr_crowbar = 10;
+
+  struct Case {
+    int kind;
+    bool rested;
+    float damage;
+    const char *sound;
+  };
+  for (const Case &c : {Case{2, true, 12, "weapons/cbar_hitbod"}, Case{2, false, 6, "weapons/cbar_hitbod"},
+                        Case{14, false, 6, "kelly/cbar_hitkelly"}}) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.rested ? " rested" : " quick"));
+    CBurnVictim::sClass = c.kind;
+    CBurnVictim::sDamage = 0;
+    shovel->m_flNextPrimaryAttack = c.rested ? gpGlobals->time - 5 : gpGlobals->time + 0.25f;
+    messages.clear();
+    EXPECT_EQ(shovel->Swing(1), 1);
+    EXPECT_FLOAT_EQ(CBurnVictim::sDamage, c.damage);
+    const auto samples = Samples();
+    EXPECT_TRUE(std::any_of(samples.begin(), samples.end(),
+                            [&](const std::string &s) { return s.rfind(c.sound, 0) == 0; }));
+  }
+  CBurnVictim::sClass = 0;
+  gSkillData.sk_plr_crowbar = kept;
+}
+
+// The swing counter is unsigned: past its largest value the misses keep
+// alternating their animations instead of reaching a negative parity.
+TEST_F(GnawFirearmsTest, ASpannerCountsSwingsPastTheLargestCount) {
+  auto *spanner = Drawn<CWeaponBrennSpanner>("weapon_gf_spanner");
+  ASSERT_NE(spanner, nullptr);
+  player->pev->v_angle = Vector(0, 0, 0);
+  CBaseEntity *target = Victim(player->GetGunPosition() + Vector(24, 0, 0), DAMAGE_YES);
+  target->pev->health = 100;
+  CBurnVictim::sClass = 2;
+  spanner->m_iSwing = 0xFFFFFFFFu;
+  std::vector<int> anims;
+  for (int i = 0; i < 3; ++i) {
+    spanner->Swing(1);
+    anims.push_back(player->pev->weapon_anim);
+  }
+  EXPECT_EQ(anims, (std::vector<int>{2, 1, 2}));
+  CBurnVictim::sClass = 0;
+}
+
+// The rifle's spread by zoom (the same seed, so the shots differ by the
+// spread alone), its kick unzoomed, and a reload that leaves the zoom and
+// clears the tint.
+TEST_F(GnawFirearmsTest, SniperSpreadFollowsTheZoomAndAReloadLeavesIt) {
+  auto *rifle = Drawn<CWeaponBrennSniper>("weapon_gf_sniper");
+  ASSERT_NE(rifle, nullptr);
+  player->m_rgAmmo[rifle->m_iPrimaryAmmoType] = 10;
+  auto shot = [&]() {
+    player->m_iRandomSeed = 7;
+    player->pev->punchangle = Vector(0, 0, 0);
+    messages.clear();
+    rifle->PrimaryAttack();
+    const auto events = EventsOf("events/sniper.sc");
+    return events.empty() ? Vector(0, 0, 0) : Vector(events.back().f1, events.back().f2, 0);
+  };
+  const Vector wide = shot();
+  EXPECT_LT(player->pev->punchangle.x, -3.9f) << "kicked";
+  ASSERT_NE(wide.x, 0);
+
+  rifle->SecondaryAttack();
+  EXPECT_EQ(rifle->m_fInZoom, 1);
+  EXPECT_EQ(player->pev->fov, 20);
+  const Vector narrow = shot();
+  EXPECT_NEAR(narrow.x / wide.x, 0.004f / 0.08716f, 1e-4);
+  EXPECT_EQ(player->pev->punchangle.x, 0) << "no kick zoomed";
+  ASSERT_EQ(EventsOf("events/sniper.sc").back().b1, 1);
+
+  messages.clear();
+  Steps(10, 0);
+  Step(IN_RELOAD);
+  EXPECT_EQ(rifle->m_fInZoom, 0);
+  EXPECT_EQ(player->pev->fov, 0);
+  const auto fades = Named("ScreenFade");
+  ASSERT_FALSE(fades.empty());
+  EXPECT_EQ(fades.back().integer("flags"), 0) << "the tint cleared";
+  EXPECT_TRUE(rifle->m_fReloading);
+}
+
+// The Taurus has no auto-aim: its shot follows the view too.
+TEST_F(GnawFirearmsTest, TheTaurusFiresAlongTheView) {
+  auto *taurus = Drawn<CWeaponBrennTaurus>("weapon_gf_taurus");
+  ASSERT_NE(taurus, nullptr);
+  player->pev->v_angle = Vector(0, 0, 0);
+  player->pev->punchangle = Vector(0, 0, 0);
+  CBaseEntity *ahead = Victim(player->GetGunPosition() + Vector(200, 0, 0), DAMAGE_YES);
+  UTIL_SetSize(ahead->pev, Vector(-16, -16, -16), Vector(16, 16, 16));
+  taurus->m_iClip = 1;
+  UTIL_MakeVectors(Vector(0, 90, 0));
+  taurus->TaurusFire(0.04f, 0.25f, 0);
+  EXPECT_EQ(CBurnVictim::sAttacker, player->pev);
+  ASSERT_EQ(EventsOf("events/taurus.sc").size(), 1u);
+  EXPECT_EQ(EventsOf("events/taurus.sc")[0].b1, 1) << "the last round";
 }
 
 }  // namespace

@@ -110,4 +110,31 @@ TEST_F(TidewaneCreaturesTest, APlayersShotLeavesTheDodevovuvFollowing) {
   EXPECT_FALSE(dodevovuv->HasMemory(MEM_PROVOKED));
 }
 
+// A follower who sees a creature he dislikes: the scientist takes his fear
+// schedule, the Dodevovuv keeps to the choice of one who follows nobody.
+TEST_F(TidewaneCreaturesTest, OnlyTheScientistFollowsIntoFear) {
+  CBasePlayer *player =
+      StartLevel({Keys("monster_scientist", Vector(0, 40, 0)), Keys("monster_dodevovuv", Vector(0, -40, 0)),
+                  Keys("monster_headcrab", Vector(300, 0, 0))},
+                 Vector(-60, 0, 37));
+  CBaseEntity *headcrab = UTIL_FindEntityByClassname(nullptr, "monster_headcrab");
+  ASSERT_NE(headcrab, nullptr);
+  Frames(5);
+  for (const char *classname : {"monster_scientist", "monster_dodevovuv"}) {
+    SCOPED_TRACE(classname);
+    CScientist *scientist = All<CScientist>(classname).at(0);
+    scientist->Use(player, player, USE_TOGGLE, 0);
+    Frames(1);
+    ASSERT_TRUE(scientist->IsFollowing());
+    ASSERT_EQ(scientist->IRelationship(headcrab), R_DISLIKE);
+    scientist->m_MonsterState = MS_ALERT;
+    scientist->m_hEnemy = headcrab;
+    scientist->ClearConditions(~0);
+    scientist->SetConditions(COND_NEW_ENEMY | COND_SEE_ENEMY);
+    const Schedule_t *chosen = scientist->GetSchedule();
+    const bool feared = chosen == scientist->GetScheduleOfType(SCHEDULE_FEAR);
+    EXPECT_EQ(feared, std::string(classname) == "monster_scientist");
+  }
+}
+
 }  // namespace

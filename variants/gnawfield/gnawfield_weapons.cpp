@@ -1,9 +1,7 @@
-// Gnawfield's weapon precache and its flamethrower's registry row: the
-// library registers 21 weapons, and its ammunition types in the order its
-// precache meets them. It has no hornet gun ("weapon_hornetgun" names the
-// chaingun, which "weapon_gf_chaingun" registers), and the egon is its
-// flamethrower, on "gas".
-#include "egon.h"
+// Gnawfield's weapon precache: the library registers 21 weapons, and its
+// ammunition types in the order its precache meets them. It has no hornet gun
+// ("weapon_hornetgun" names the chaingun, which "weapon_gf_chaingun"
+// registers), and the egon is its flamethrower, on "gas".
 #include "weapons.h"
 
 namespace {
@@ -36,21 +34,4 @@ constexpr int CountOf(const T (&)[N]) {
 void W_Precache() {
   PrecacheWeaponRegistry({kGnawfieldWeapons, CountOf(kGnawfieldWeapons), kKellyImpactSounds,
                           CountOf(kKellyImpactSounds), kGnawfieldModels, CountOf(kGnawfieldModels)});
-}
-
-// Stand-in: the registry row of the flamethrower; the weapon still fires the
-// beam until Gnawfield's weapons issue (#69) makes it throw flames.
-int CEgon::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "gas";
-  info->primaryAmmoMax = 100;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 3;
-  info->position = 2;
-  info->flags = 0;
-  info->id = m_iId = WEAPON_EGON;
-  info->weight = 20;
-  return 1;
 }

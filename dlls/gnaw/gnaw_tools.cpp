@@ -1,0 +1,137 @@
+// Gnawfield's shovel and spanner: melee tools that swing as the crowbar does,
+// with their own animations, recovery and damage.
+#include "gnaw_weapons.h"
+
+#include "gamerules.h"
+#include "player.h"
+#include "sentences.h"
+#include "skilldata.h"
+#include "util.h"
+
+namespace {
+
+constexpr float kToolRetryDelay = 0.1f;
+constexpr float kToolSmackDelay = 0.2f;
+constexpr float kToolRestedAfter = 1;  // a blow this long past the recovery is fresh
+constexpr int kKellyClass = 14;
+
+const BrennToolSwing kShovelSwing = {2, {4, 5}, {3, 6, 8}, false, 0.5f, 0.25f, 1.6f, 1.2f, 0.6f};
+const BrennToolSwing kSpannerSwing = {5, {1, 2}, {1, 2, 2}, true, 0.4f, 0.2f, 1.2f, 0.8f, 0.4f};
+
+const char *const kToolKellySounds[] = {"kelly/cbar_hitkelly1.wav", "kelly/cbar_hitkelly2.wav",
+                                        "kelly/cbar_hitkelly3.wav"};
+const char *const kToolFleshSounds[] = {"weapons/cbar_hitbod1.wav", "weapons/cbar_hitbod2.wav",
+                                        "weapons/cbar_hitbod3.wav"};
+
+float ToolNow() { return UTIL_WeaponTimeBase(); }
+float ToolIdle(CBasePlayer *player) { return UTIL_SharedRandomFloat(player->m_iRandomSeed, 10, 15); }
+
+}  // namespace
+
+// Their sounds are the crowbar's, which the weapon precache always registers.
+void CBrennTool::Precache() {
+  const BrennWeaponRow &row = Row();
+  g_engfuncs.precache_model(row.viewModel);
+  g_engfuncs.precache_model(row.worldModel);
+  g_engfuncs.precache_model(row.playerModel);
+}
+
+void CBrennTool::Holster(int) {
+  m_pPlayer->m_flNextAttack = ToolNow() + 0.5f;
+  SendWeaponAnim(Tuning().holsterAnim, 1, 0);
+}
+
+void CBrennTool::PrimaryAttack() {
+  if (Swing(1)) return;
+  SetThink(&CBrennTool::SwingAgain);
+  pev->nextthink = gpGlobals->time + kToolRetryDelay;
+}
+
+void CBrennTool::SwingAgain() { Swing(0); }
+
+void CBrennTool::Smack() { DecalGunshot(&m_trHit, BULLET_PLAYER_CROWBAR); }
+
+int CBrennTool::Swing(int first) {
+  CBasePlayer *player = m_pPlayer;
+  const BrennToolSwing &swing = Tuning();
+  Vector source, end;
+  TraceResult tr = MeleeReach(player, &source, &end);
+  const Vector forward = gpGlobals->forward;
+
+  if (tr.fraction >= 1.0f) {
+    if (!first) return 0;
+    if (RANDOM_FLOAT(0, 1) <= 0.25f) ++m_iSwing;
+    SendWeaponAnim(swing.missAnims[m_iSwing % 2], 1, 0);
+    ++m_iSwing;
+    m_flNextPrimaryAttack = ToolNow() + swing.missRecovery;
+    player->SetAnimation(PLAYER_ATTACK1);
+    m_flTimeWeaponIdle = ToolNow() + ToolIdle(player);
+    EMIT_SOUND_DYN(player->edict(), CHAN_WEAPON, "weapons/cbar_miss1.wav", 1, ATTN_NORM, 0, 94 + RANDOM_LONG(0, 15));
+    return 0;
+  }
+
+  if (swing.hitByCounter) {
+    SendWeaponAnim(swing.hitAnims[m_iSwing % 2], 1, 0);
+    ++m_iSwing;
+  } else {
+    SendWeaponAnim(swing.hitAnims[RANDOM_LONG(0, 2)], 1, 0);
+  }
+  player->SetAnimation(PLAYER_ATTACK1);
+
+  CBaseEntity *hit = CBaseEntity::Instance(tr.hit ? tr.hit : g_engfuncs.edict_of_offset(0));
+  if (hit) {
+    float factor = swing.multiplayerFactor;
+    if (!(g_pGameRules && g_pGameRules->IsMultiplayer()))
+      factor = ToolNow() > m_flNextPrimaryAttack + kToolRestedAfter ? swing.freshFactor : swing.repeatedFactor;
+    ClearMultiDamage();
+    hit->TraceAttack(player->pev, gSkillData.sk_plr_crowbar * factor, forward, &tr, DMG_CLUB);
+    ApplyMultiDamage(player->pev, player->pev);
+  }
+
+  const int kind = hit ? hit->Classify() : CLASS_NONE;
+  if (kind != CLASS_NONE && kind != CLASS_MACHINE) {
+    const char *const *sounds = kind == kKellyClass ? kToolKellySounds : kToolFleshSounds;
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, PITCH_NORM);
+    player->m_iWeaponVolume = 128;
+    if (!hit->IsAlive()) return 1;
+    player->m_iWeaponVolume = 51;
+  } else {
+    float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
+    if (g_pGameRules && g_pGameRules->IsMultiplayer()) volume = 1;
+    const char *sound = RANDOM_LONG(0, 1) ? "weapons/cbar_hit2.wav" : "weapons/cbar_hit1.wav";
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sound, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
+    m_trHit = tr;
+    player->m_iWeaponVolume = 512;
+  }
+
+  m_flNextPrimaryAttack = ToolNow() + swing.hitRecovery;
+  SetThink(&CBrennTool::Smack);
+  pev->nextthink = gpGlobals->time + kToolSmackDelay;
+  m_flTimeWeaponIdle = ToolNow() + ToolIdle(player);
+  return 1;
+}
+
+const BrennToolSwing &CWeaponBrennShovel::Tuning() const { return kShovelSwing; }
+const BrennToolSwing &CWeaponBrennSpanner::Tuning() const { return kSpannerSwing; }
+
+void CWeaponBrennShovel::WeaponIdle() {
+  if (m_flTimeWeaponIdle > ToolNow()) return;
+  const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
+  int anim;
+  if (r > 0.9f) {
+    anim = 9;
+    m_flTimeWeaponIdle = ToolNow() + 5.3333335f;
+  } else if (r > 0.5f) {
+    anim = 0;
+    m_flTimeWeaponIdle = ToolNow() + 2.3333333f;
+  } else {
+    anim = 10;
+    m_flTimeWeaponIdle = ToolNow() + 5.3333335f;
+  }
+  SendWeaponAnim(anim, 1, 0);
+}
+
+void CWeaponBrennSpanner::WeaponIdle() {
+  if (m_flTimeWeaponIdle > ToolNow()) return;
+  m_flTimeWeaponIdle = ToolNow() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 5, 10);
+}

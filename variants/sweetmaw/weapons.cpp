@@ -1,0 +1,56 @@
+// Sweetmaw's versions of weapon functions that other libraries of the stock
+// line share (Atonwick links this file too): deploys that leave the idle
+// alone, the launcher's short fidget, a gauss charge whose spin plays before
+// an overload, and a trip mine whose beam is saved with the game.
+#include "arsenal.h"
+#include "effects.h"
+#include "gauss.h"
+#include "satchel.h"
+#include "squeak.h"
+#include "tripmine.h"
+
+void CSqueak::AfterDeploy() {}
+
+void CSatchel::AfterDeploy() {}
+
+float CRpg::FidgetIdle() { return 3; }
+
+// Every charging step plays its spin, the step that overloads too; the
+// overload then stops nothing more.
+void CGauss::ChargeAtPitch(int pitch) {
+  Spin(pitch);
+  if (Overcharged()) Overcharge(pitch, false);
+}
+
+namespace {
+
+// The mine's record with its beam, saved between the surface's handle and
+// the surface's place.
+TYPEDESCRIPTION gSweetmawTripmineFields[] = {
+    DEFINE_FIELD(CTripmineGrenade, m_flPowerUp, ftTime),
+    DEFINE_FIELD(CTripmineGrenade, m_vecDir, ftVector),
+    DEFINE_FIELD(CTripmineGrenade, m_vecEnd, ftPosition),
+    DEFINE_FIELD(CTripmineGrenade, m_flBeamLength, ftFloat),
+    DEFINE_FIELD(CTripmineGrenade, m_hOwner, ftHandle),
+    DEFINE_FIELD(CTripmineGrenade, m_pBeam, ftClassPointer),
+    DEFINE_FIELD(CTripmineGrenade, m_posOwner, ftPosition),
+    DEFINE_FIELD(CTripmineGrenade, m_angleOwner, ftVector),
+    DEFINE_FIELD(CTripmineGrenade, m_pRealOwner, ftHandle),
+};
+
+}  // namespace
+
+CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
+  return {gSweetmawTripmineFields, static_cast<int>(ARRAYSIZE(gSweetmawTripmineFields))};
+}
+
+// The beam is an ordinary entity, saved with the game and found again
+// through the record.
+int CTripmineGrenade::BeamSpawnFlags() { return 0; }
+
+// A beam missing all the same (a level change left it behind) is made again;
+// what this think's beam trace hit becomes the surface.
+void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
+  MakeBeam();
+  if (beamTrace.hit) m_hOwner.Set(beamTrace.hit);
+}
