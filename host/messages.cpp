@@ -37,6 +37,7 @@ const Layout kTempEntityLayouts[] = {
     {8, "beam entities", "s:start s:end s:sprite " VT_BEAM_BYTES},
     {9, "sparks", "D:x D:y D:z"},
     {11, "teleport", "D:x D:y D:z"},
+    {13, "bsp decal", "D:x D:y D:z s:decal s:entity s:model?entity!=0"},
     {14, "implosion", "D:x D:y D:z B:radius B:count B:life"},
     {17, "sprite", "D:x D:y D:z s:sprite B:scale B:brightness"},
     {21, "beam cylinder", "D:x D:y D:z D:axisx D:axisy D:axisz s:sprite " VT_BEAM_BYTES},
@@ -48,6 +49,7 @@ const Layout kTempEntityLayouts[] = {
     {29, "text message",
      "B:channel s:x s:y B:effect B:r1 B:g1 B:b1 B:a1 B:r2 B:g2 B:b2 B:a2 W:fadein W:fadeout W:holdtime "
      "W:fxtime?effect=2 T:text"},
+    {99, "kill beam", "s:entity"},
     {100, "large funnel", "D:x D:y D:z s:sprite s:flag"},
     {101, "blood stream", "D:x D:y D:z D:dirx D:diry D:dirz B:color B:amount"},
     {104, "decal", "D:x D:y D:z B:decal s:entity"},
@@ -190,6 +192,7 @@ struct FieldSpec {
   std::string name;
   std::string condition;  // earlier field name
   int64_t conditionValue = 0;
+  bool conditionNegated = false;  // "?name!=value": read unless the field holds the value
 };
 
 FieldSpec ParseField(const std::string &token) {
@@ -205,14 +208,17 @@ FieldSpec ParseField(const std::string &token) {
   layout.name = token.substr(colon + 1, question == std::string::npos ? std::string::npos : question - colon - 1);
   if (question != std::string::npos) {
     const size_t equals = token.find('=', question);
-    layout.condition = token.substr(question + 1, equals - question - 1);
+    layout.conditionNegated = equals > question + 1 && token[equals - 1] == '!';
+    const size_t nameEnd = layout.conditionNegated ? equals - 1 : equals;
+    layout.condition = token.substr(question + 1, nameEnd - question - 1);
     layout.conditionValue = std::strtoll(token.c_str() + equals + 1, nullptr, 10);
   }
   return layout;
 }
 
 bool ConditionHolds(const DecodedMessage &message, const FieldSpec &layout) {
-  return layout.condition.empty() || message.integer(layout.condition, INT64_MIN) == layout.conditionValue;
+  if (layout.condition.empty()) return true;
+  return (message.integer(layout.condition, INT64_MIN) == layout.conditionValue) != layout.conditionNegated;
 }
 
 void ReadRawBytes(Reader &reader, DecodedMessage &out) {

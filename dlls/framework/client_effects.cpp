@@ -2,6 +2,7 @@
 // distance fog, the sky seen from a point, dynamic lights known by a key,
 // entity lights, and particle definitions the client runs at an entity.
 #include <cmath>
+#include <cstdio>
 
 #include "effects.h"
 #include "framework_util.h"
@@ -781,4 +782,158 @@ void CEnvQuakeFx::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type
   }
   g_engfuncs.message_end();
   RemoveUnlessRepeatable(this, pev->spawnflags & SF_QUAKEFX_REPEATABLE);
+}
+
+// --- env_beamtrail, env_decal -------------------------------------------------------
+
+namespace {
+
+enum { SF_BEAMTRAIL_OFF = 0x1 };
+enum { TE_BSPDECAL_EFFECT = 13, TE_KILLBEAM_EFFECT = 99 };
+constexpr float kDecalReach = 4000;
+
+// The decals of a group: a name to which a number from 1 to `count` is added.
+struct DecalGroup {
+  const char *stem;
+  int count;
+};
+const DecalGroup kDecalGroups[] = {
+    {"{shot", 5}, {"{blood", 6}, {"{yblood", 6}, {"{break", 3}, {"{bigshot", 5}, {"{scorch", 2}, {"{spit", 2},
+};
+constexpr int kDecalGroupCount = static_cast<int>(sizeof(kDecalGroups) / sizeof(kDecalGroups[0]));
+
+}  // namespace
+
+// Gives named entities (or itself) a sprite trail that follows them, and
+// takes it away again.
+class CEnvBeamTrail : public CPointEntity {
+ public:
+  int m_iSprite;  // not saved: the precache, run again on a restore, gives it
+
+  void Spawn() override;
+  void Precache() override;
+  STATE GetState() override { return (pev->spawnflags & SF_BEAMTRAIL_OFF) ? STATE_OFF : STATE_ON; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void StartTrailThink();
+
+ private:
+  void Affect(CBaseEntity *entity, USE_TYPE type);
+};
+
+LINK_ENTITY_TO_CLASS(env_beamtrail, CEnvBeamTrail)
+
+void CEnvBeamTrail::Precache() {
+  g_engfuncs.precache_model("sprites/null.spr");
+  if (!FStringNull(pev->netname)) m_iSprite = g_engfuncs.precache_model(STRING(pev->netname));
+}
+
+void CEnvBeamTrail::Spawn() {
+  Precache();
+  g_engfuncs.set_model(edict(), "sprites/null.spr");
+  UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
+  if (pev->spawnflags & SF_BEAMTRAIL_OFF) return;
+  SetThink(&CEnvBeamTrail::StartTrailThink);
+  UTIL_DesiredThink(this);
+}
+
+void CEnvBeamTrail::StartTrailThink() {
+  pev->spawnflags |= SF_BEAMTRAIL_OFF;
+  Use(this, this, USE_ON, 0);
+}
+
+void CEnvBeamTrail::Affect(CBaseEntity *entity, USE_TYPE type) {
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  if (type == USE_ON || (pev->spawnflags & SF_BEAMTRAIL_OFF)) {
+    g_engfuncs.write_byte(TE_BEAMFOLLOW);
+    g_engfuncs.write_short(entity->entindex());
+    g_engfuncs.write_short(m_iSprite);
+    g_engfuncs.write_byte(UTIL_WholeNumber(pev->health * 10));
+    g_engfuncs.write_byte(UTIL_WholeNumber(pev->armorvalue));
+    g_engfuncs.write_byte(ColourByte(pev->rendercolor.x));
+    g_engfuncs.write_byte(ColourByte(pev->rendercolor.y));
+    g_engfuncs.write_byte(ColourByte(pev->rendercolor.z));
+    g_engfuncs.write_byte(UTIL_WholeNumber(pev->renderamt));
+  } else {
+    g_engfuncs.write_byte(TE_KILLBEAM_EFFECT);
+    g_engfuncs.write_short(entity->entindex());
+  }
+  g_engfuncs.message_end();
+}
+
+void CEnvBeamTrail::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!FStringNull(pev->target)) {
+    const char *name = STRING(pev->target);
+    for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name, activator); e;
+         e = UTIL_FindEntityByTargetname(e, name, activator))
+      Affect(e, type);
+  } else {
+    if (!ShouldToggle(type)) return;
+    Affect(this, type);
+  }
+  if (type == USE_OFF)
+    pev->spawnflags |= SF_BEAMTRAIL_OFF;
+  else if (type == USE_TOGGLE)
+    pev->spawnflags ^= SF_BEAMTRAIL_OFF;
+  else if (type == USE_ON)
+    pev->spawnflags &= ~SF_BEAMTRAIL_OFF;
+}
+
+// Sprays a decal where a line from a calculated position in a calculated
+// direction meets the world.
+class CEnvDecal : public CPointEntity {
+ public:
+  void Spawn() override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+ private:
+  int DecalIndex();
+};
+
+LINK_ENTITY_TO_CLASS(env_decal, CEnvDecal)
+
+void CEnvDecal::Spawn() {
+  if (pev->impulse != 0) return;
+  pev->skin = g_engfuncs.decal_index(STRING(pev->noise));
+  if (pev->skin == 0)
+    ALERT(at_console, "locus_decal \"%s\" can't find decal \"%s\"\n", STRING(pev->targetname), STRING(pev->noise));
+}
+
+int CEnvDecal::DecalIndex() {
+  if (pev->impulse == 0) return pev->skin;
+  char name[32];
+  if (pev->impulse < 1 || pev->impulse > kDecalGroupCount) {
+    UTIL_CopyText(name, sizeof(name), "{shot1");
+  } else {
+    const DecalGroup &group = kDecalGroups[pev->impulse - 1];
+    std::snprintf(name, sizeof(name), "%s%d", group.stem, static_cast<int>(RANDOM_LONG(1, group.count)));
+  }
+  return g_engfuncs.decal_index(name);
+}
+
+void CEnvDecal::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  const int decal = DecalIndex();
+  const Vector start = PositionOr(this, activator, pev->target);
+  Vector reach;
+  if (!FStringNull(pev->netname)) {
+    reach = CalcLocus_Velocity(this, activator, STRING(pev->netname));
+  } else {
+    UTIL_MakeVectors(pev->angles);
+    reach = gpGlobals->forward;
+  }
+  if (!FStringNull(pev->message))
+    reach = reach * CalcLocus_Ratio(activator, STRING(pev->message));
+  else
+    reach = reach == Vector(0, 0, 0) ? Vector(0, 0, kDecalReach) : reach.Normalize() * kDecalReach;
+  TraceResult tr;
+  UTIL_TraceLine(start, start + reach, ignore_monsters, nullptr, &tr);
+  if (tr.fraction == 1.0f) return;
+  const int hit = tr.hit ? ENTINDEX(tr.hit) : 0;
+  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
+  g_engfuncs.write_byte(TE_BSPDECAL_EFFECT);
+  WriteCoords(tr.end_position);
+  g_engfuncs.write_short(decal);
+  g_engfuncs.write_short(hit);
+  if (hit != 0) g_engfuncs.write_short(tr.hit->v.modelindex);
+  g_engfuncs.message_end();
 }

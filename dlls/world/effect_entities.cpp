@@ -8,6 +8,9 @@
 #include "func_break.h"
 #include "gib.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "locus.h"
+#endif
 
 namespace {
 
@@ -23,7 +26,7 @@ enum { kBubbleRenderMode = 2 };  // textured, see-through
 enum { SF_BUBBLES_STARTOFF = 1 };
 enum { SF_GIBSHOOTER_REPEATABLE = 1 };
 enum { SF_BLOOD_RANDOM = 1, SF_BLOOD_STREAM = 2, SF_BLOOD_PLAYER = 4, SF_BLOOD_DECAL = 8 };
-enum { SF_FUNNEL_REVERSE = 1 };
+enum { SF_FUNNEL_REVERSE = 1, SF_FUNNEL_REPEATABLE = 2 };
 constexpr int kYellowBlood = 195;
 constexpr int kRedStreamColor = 70;
 enum { kCanSkins = 6 };
@@ -35,7 +38,28 @@ int KeyInt(const KeyValueData *kvd) { return UTIL_TextToInt(kvd->szValue); }
 
 // --- info_target -----------------------------------------------------------------------
 
+#ifdef VT_FRAMEWORK
+// A point others aim at; on request it carries an invisible sprite, so that
+// it is sent to the clients and a beam can follow it as an entity.
+class CInfoTarget : public CPointEntity {
+ public:
+  enum { SF_TARGET_VISIBLE = 1 };
+  void Spawn() override {
+    pev->solid = SOLID_NOT;
+    if (!(pev->spawnflags & SF_TARGET_VISIBLE)) return;
+    Precache();
+    g_engfuncs.set_model(edict(), "sprites/null.spr");
+    UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
+  }
+  void Precache() override {
+    if (pev->spawnflags & SF_TARGET_VISIBLE) g_engfuncs.precache_model("sprites/null.spr");
+  }
+};
+
+LINK_ENTITY_TO_CLASS(info_target, CInfoTarget)
+#else
 LINK_ENTITY_TO_CLASS(info_target, CPointEntity)
+#endif
 
 // --- env_bubbles -----------------------------------------------------------------------
 
@@ -55,6 +79,9 @@ class CBubbling : public CBaseEntity {
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return 0; }
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return m_state ? STATE_ON : STATE_OFF; }
+#endif
 
   VT_EXPORT void FizzThink();
 };
@@ -125,7 +152,7 @@ void CBubbling::FizzThink() {
   g_engfuncs.write_byte(m_density);
   g_engfuncs.message_end();
   // Frequencies from 20 up all bubble at the fastest rate.
-  pev->nextthink = gpGlobals->time + (m_frequency < 20 ? 2.5f - 0.1f * static_cast<float>(m_frequency) : 0.5f);
+  SetNextThink(m_frequency < 20 ? 2.5f - 0.1f * static_cast<float>(m_frequency) : 0.5f);
 }
 
 // --- gibshooter, env_shooter -----------------------------------------------------------
@@ -371,7 +398,9 @@ class CBlood : public CPointEntity {
   void KeyValue(KeyValueData *kvd) override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 
-  Vector Direction();
+  // Where and which way it bleeds for this activator: the framework takes
+  // both from locus values when given.
+  Vector Direction(CBaseEntity *activator);
   Vector BloodPosition(CBaseEntity *activator);
 };
 
@@ -380,6 +409,9 @@ LINK_ENTITY_TO_CLASS(env_blood, CBlood)
 void CBlood::Spawn() {
   PlaceStill(pev);
   SetMovedir(pev);
+#ifdef VT_FRAMEWORK
+  if (pev->impulse == 0) pev->impulse = BLOOD_COLOR_RED;  // red without a "color"
+#endif
 }
 
 void CBlood::KeyValue(KeyValueData *kvd) {
@@ -394,11 +426,19 @@ void CBlood::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
 }
 
-Vector CBlood::Direction() {
-  return (pev->spawnflags & SF_BLOOD_RANDOM) ? UTIL_RandomBloodVector() : pev->movedir;
+Vector CBlood::Direction(CBaseEntity *activator) {
+  if (pev->spawnflags & SF_BLOOD_RANDOM) return UTIL_RandomBloodVector();
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->netname)) return CalcLocus_Velocity(this, activator, STRING(pev->netname));
+#endif
+  return pev->movedir;
 }
 
 Vector CBlood::BloodPosition(CBaseEntity *activator) {
+#ifdef VT_FRAMEWORK
+  if (!(pev->spawnflags & SF_BLOOD_PLAYER) && !FStringNull(pev->target))
+    return CalcLocus_Position(this, activator, STRING(pev->target));
+#endif
   if (!(pev->spawnflags & SF_BLOOD_PLAYER)) return pev->origin;
   CBaseEntity *player = activator && activator->IsPlayer() ? activator : UTIL_PlayerByIndex(1);
   if (!player) return pev->origin;
@@ -414,14 +454,14 @@ void CBlood::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   const int amount = UTIL_WholeNumber(pev->dmg);
   if (pev->spawnflags & SF_BLOOD_STREAM) {
     const Vector position = BloodPosition(activator);
-    UTIL_BloodStream(position, Direction(), color == BLOOD_COLOR_RED ? kRedStreamColor : color, amount);
+    UTIL_BloodStream(position, Direction(activator), color == BLOOD_COLOR_RED ? kRedStreamColor : color, amount);
   } else {
     const Vector position = BloodPosition(activator);
-    UTIL_BloodDrips(position, Direction(), color, amount);
+    UTIL_BloodDrips(position, Direction(activator), color, amount);
   }
   if (!(pev->spawnflags & SF_BLOOD_DECAL)) return;
   const Vector start = BloodPosition(activator);
-  const Vector direction = Direction();
+  const Vector direction = Direction(activator);
   TraceResult tr;
   UTIL_TraceLine(start, start + direction * (pev->dmg * 2), ignore_monsters, nullptr, &tr);
   if (tr.fraction != 1.0f) UTIL_BloodDecalTrace(&tr, color);
@@ -434,9 +474,20 @@ class CEnvFunnel : public CBaseDelay {
   int m_iSprite;  // not saved: the precache gives it again
 
   void Spawn() override;
-  void Precache() override { m_iSprite = g_engfuncs.precache_model(kFunnelSprite); }
+  void Precache() override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 };
+
+// The framework's funnel may name its sprite.
+void CEnvFunnel::Precache() {
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->netname)) {
+    m_iSprite = g_engfuncs.precache_model(STRING(pev->netname));
+    return;
+  }
+#endif
+  m_iSprite = g_engfuncs.precache_model(kFunnelSprite);
+}
 
 LINK_ENTITY_TO_CLASS(env_funnel, CEnvFunnel)
 
@@ -446,14 +497,22 @@ void CEnvFunnel::Spawn() {
   pev->effects = EF_NODRAW;
 }
 
-// A funnel plays once.
-void CEnvFunnel::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+// A funnel plays once; the framework's may play at a locus position, and
+// again when repeatable.
+void CEnvFunnel::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
+  Vector position = pev->origin;
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->message)) position = CalcLocus_Position(this, activator, STRING(pev->message));
+#endif
   g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
   g_engfuncs.write_byte(TE_LARGEFUNNEL);
-  WriteCoords(pev->origin);
+  WriteCoords(position);
   g_engfuncs.write_short(m_iSprite);
   g_engfuncs.write_short((pev->spawnflags & SF_FUNNEL_REVERSE) ? 1 : 0);
   g_engfuncs.message_end();
+#ifdef VT_FRAMEWORK
+  if (pev->spawnflags & SF_FUNNEL_REPEATABLE) return;
+#endif
   SetThink(&CBaseEntity::SUB_Remove);
   SetNextThink(0);
 }
@@ -475,6 +534,9 @@ class CEnvBeverage : public CBaseDelay {
   void Spawn() override;
   void Precache() override { PrecacheCan(); }
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return pev->health > 0 ? STATE_ON : STATE_OFF; }
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(env_beverage, CEnvBeverage)
@@ -487,9 +549,14 @@ void CEnvBeverage::Spawn() {
   if (pev->health == 0) pev->health = 10;
 }
 
-void CEnvBeverage::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+// The framework's can may appear at a locus position.
+void CEnvBeverage::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   if (pev->frags != 0 || pev->health <= 0) return;
-  CBaseEntity *can = CBaseEntity::Create("item_sodacan", pev->origin, pev->angles, edict());
+  Vector position = pev->origin;
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->target)) position = CalcLocus_Position(this, activator, STRING(pev->target));
+#endif
+  CBaseEntity *can = CBaseEntity::Create("item_sodacan", position, pev->angles, edict());
   if (!can) return;
   can->pev->skin = pev->skin == kCanSkins ? RANDOM_LONG(0, kCanSkins - 1) : pev->skin;
   pev->frags = 1;

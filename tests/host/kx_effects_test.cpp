@@ -3,6 +3,7 @@
 // decoder and with glint_amd64's own message readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -387,6 +388,74 @@ TEST_F(KxEffectsTest, AQuakeEffectSendsItsBurstEachUse) {
     EXPECT_EQ(bursts[0].integer("color"), 250);
     EXPECT_EQ(bursts[0].integer("duration"), 15);
   }
+}
+
+// A trail on two named entities: one use gives both a trail that follows
+// them, the next takes both away; its state follows.
+TEST_F(KxEffectsTest, ABeamTrailFollowsItsTargetsUntilUsedAgain) {
+  Start({{{"classname", "env_beamtrail"}, {"targetname", "trail"}, {"target", "mover"}, {"spawnflags", "1"},
+          {"netname", "sprites/smoke.spr"}, {"health", "2.5"}, {"armorvalue", "6"}, {"rendercolor", "9 8 7"},
+          {"renderamt", "200"}},
+         {{"classname", "info_target"}, {"targetname", "mover"}, {"origin", "10 0 0"}},
+         {{"classname", "info_target"}, {"targetname", "mover"}, {"origin", "20 0 0"}, {"spawnflags", "1"}}});
+  EXPECT_EQ(messages.decodedNamed("beam follow").size(), 0u) << "a trail that starts off waits";
+  Use("trail");
+  auto trails = Take("beam follow");
+  ASSERT_EQ(trails.size(), 2u);
+  EXPECT_EQ(trails[0].integer("life"), 25);
+  EXPECT_EQ(trails[0].integer("width"), 6);
+  EXPECT_EQ(trails[1].integer("brightness"), 200);
+  EXPECT_EQ(Named("trail")->v.spawnflags & 1, 0) << "on";
+  Use("trail");
+  EXPECT_EQ(messages.decodedNamed("beam follow").size(), 0u);
+  EXPECT_EQ(Take("kill beam").size(), 2u);
+  EXPECT_EQ(Named("trail")->v.spawnflags & 1, 1) << "off";
+}
+
+// A decal of the blood group, sprayed where the entity's forward direction
+// meets a wall within 4000 units; nothing where it meets none.
+TEST_F(KxEffectsTest, ADecalIsSprayedWhereItsLineMeetsTheWorld) {
+  host.worldBoxes = {{Vector(300, -64, 0), Vector(316, 64, 128)}};
+  Start({{{"classname", "env_decal"}, {"targetname", "splat"}, {"impulse", "2"}, {"origin", "0 0 64"}},
+         {{"classname", "env_decal"}, {"targetname", "miss"}, {"impulse", "2"}, {"origin", "0 0 64"},
+          {"angles", "0 180 0"}}});
+  Use("miss");
+  Use("splat");
+  const auto decals = Take("bsp decal");
+  ASSERT_EQ(decals.size(), 1u);
+  EXPECT_EQ(decals[0].number("x"), 300);
+  EXPECT_EQ(decals[0].integer("entity"), 0) << "the world";
+  std::vector<int64_t> blood;
+  for (int i = 1; i <= 6; ++i) blood.push_back(messages.decalIndex(("{blood" + std::to_string(i)).c_str()));
+  EXPECT_NE(std::find(blood.begin(), blood.end(), decals[0].integer("decal")), blood.end());
+}
+
+// Blood without a colour is red, and bleeds at the locus its target names;
+// a repeatable funnel plays at its position each use; a dispenser drops its
+// can there and no second one before the first is taken.
+TEST_F(KxEffectsTest, BloodFunnelAndCanComeAtTheirLocus) {
+  Start({{{"classname", "info_target"}, {"targetname", "spot"}, {"origin", "100 20 30"}},
+         {{"classname", "env_blood"}, {"targetname", "bleed"}, {"target", "spot"}, {"amount", "20"}},
+         {{"classname", "env_funnel"}, {"targetname", "funnel"}, {"message", "spot"}, {"spawnflags", "2"}},
+         {{"classname", "env_beverage"}, {"targetname", "soda"}, {"target", "spot"}}});
+  Use("bleed");
+  const auto drops = Take("blood sprite");
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].integer("color"), 247);
+  EXPECT_EQ(drops[0].number("x"), 100);
+  for (int use = 0; use < 2; ++use) {
+    Use("funnel");
+    Frames(1);
+    const auto funnels = Take("large funnel");
+    ASSERT_EQ(funnels.size(), 1u);
+    EXPECT_EQ(funnels[0].number("y"), 20);
+  }
+  Use("soda");
+  Use("soda");
+  const auto cans = OfClass(host, "item_sodacan");
+  ASSERT_EQ(cans.size(), 1u);
+  EXPECT_EQ(cans[0]->v.origin.z, 30);
+  EXPECT_EQ(Named("soda")->v.health, 9);
 }
 
 }  // namespace
