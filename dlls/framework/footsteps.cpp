@@ -3,6 +3,7 @@
 // switches them back on a second use.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "util.h"
 

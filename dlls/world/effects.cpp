@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kLaserStrikeInterval = 0.1f;
 constexpr float kSpriteStep = 0.1f;
+constexpr int kBeamShadeInFlag = 0x80, kBeamShadeOutFlag = 0x100;
 enum { DECAL_BIGSHOT1 = 28, kBigshotDecals = 5 };
 
 float LastFrameOf(const entvars_t *pev) {
@@ -141,6 +142,15 @@ void CBeam::RelinkBeam() {
   UTIL_SetOrigin(pev, pev->origin);
 }
 
+void CBeam::SetDrawFlags(int solidSpawnFlag) {
+  if (pev->spawnflags & kBeamShadeInFlag)
+    SetFlags(BEAM_FSHADEIN);
+  else if (pev->spawnflags & kBeamShadeOutFlag)
+    SetFlags(BEAM_FSHADEOUT);
+  else if (pev->spawnflags & solidSpawnFlag)
+    SetFlags(BEAM_FSOLID);
+}
+
 void CBeam::DoSparks(const Vector &start, const Vector &end) {
   if (pev->spawnflags & SF_BEAM_SPARKSTART) UTIL_Sparks(start);
   if (pev->spawnflags & SF_BEAM_SPARKEND) UTIL_Sparks(end);
@@ -186,6 +196,54 @@ void CBeam::TriggerTouch(CBaseEntity *other) {
 
 LINK_ENTITY_TO_CLASS(env_laser, CLaser)
 
+void CLaser::KeyValue(KeyValueData *kvd) {
+  const char *key = kvd->szKeyName;
+  const char *value = kvd->szValue;
+  kvd->fHandled = 1;
+  if (FStrEq(key, "LaserTarget")) {
+    pev->message = ALLOC_STRING(value);
+  } else if (FStrEq(key, "width")) {
+    SetWidth(UTIL_WholeNumber(UTIL_TextToFloat(value)));
+  } else if (FStrEq(key, "NoiseAmplitude")) {
+    SetNoise(UTIL_TextToInt(value));
+  } else if (FStrEq(key, "TextureScroll")) {
+    SetScrollRate(UTIL_TextToInt(value));
+  } else if (FStrEq(key, "texture")) {
+    pev->model = ALLOC_STRING(value);
+  } else if (FStrEq(key, "EndSprite")) {
+    EndSpriteName() = ALLOC_STRING(value);
+  } else if (FStrEq(key, "framestart")) {
+    pev->frame = static_cast<float>(UTIL_TextToInt(value));
+  } else if (FStrEq(key, "damage")) {
+    pev->dmg = UTIL_TextToFloat(value);
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(key, "LaserStart")) {
+    m_iszStartPosition = ALLOC_STRING(value);
+  } else if (FStrEq(key, "StartSprite")) {
+    m_iszStartSpriteName = ALLOC_STRING(value);
+  } else if (FStrEq(key, "m_iTowardsMode")) {
+    m_iTowardsMode = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "m_iProjection")) {
+    m_iProjection = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "m_iStoppedBy")) {
+    m_iStoppedBy = UTIL_TextToInt(value);
+#endif
+  } else {
+    CBeam::KeyValue(kvd);
+  }
+}
+
+void CLaser::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  const int active = IsOn();
+  if (!ShouldToggle(type, active)) return;
+  if (active)
+    TurnOff();
+  else
+    TurnOn();
+}
+
+// The framework's laser is its own (dlls/framework/laser.cpp).
+#ifndef VT_FRAMEWORK
 TYPEDESCRIPTION CLaser::m_SaveData[] = {
     DEFINE_FIELD(CLaser, m_pSprite, ftClassPointer),
     DEFINE_FIELD(CLaser, m_iszSpriteName, ftString),
@@ -233,31 +291,6 @@ void CLaser::Precache() {
   if (!FStringNull(m_iszSpriteName)) g_engfuncs.precache_model(STRING(m_iszSpriteName));
 }
 
-void CLaser::KeyValue(KeyValueData *kvd) {
-  const char *key = kvd->szKeyName;
-  const char *value = kvd->szValue;
-  kvd->fHandled = 1;
-  if (FStrEq(key, "LaserTarget")) {
-    pev->message = ALLOC_STRING(value);
-  } else if (FStrEq(key, "width")) {
-    SetWidth(UTIL_WholeNumber(UTIL_TextToFloat(value)));
-  } else if (FStrEq(key, "NoiseAmplitude")) {
-    SetNoise(UTIL_TextToInt(value));
-  } else if (FStrEq(key, "TextureScroll")) {
-    SetScrollRate(UTIL_TextToInt(value));
-  } else if (FStrEq(key, "texture")) {
-    pev->model = ALLOC_STRING(value);
-  } else if (FStrEq(key, "EndSprite")) {
-    m_iszSpriteName = ALLOC_STRING(value);
-  } else if (FStrEq(key, "framestart")) {
-    pev->frame = static_cast<float>(UTIL_TextToInt(value));
-  } else if (FStrEq(key, "damage")) {
-    pev->dmg = UTIL_TextToFloat(value);
-  } else {
-    CBeam::KeyValue(kvd);
-  }
-}
-
 void CLaser::TurnOn() {
   pev->effects &= ~EF_NODRAW;
   if (m_pSprite) m_pSprite->TurnOn();
@@ -269,15 +302,6 @@ void CLaser::TurnOff() {
   pev->effects |= EF_NODRAW;
   DontThink();
   if (m_pSprite) m_pSprite->TurnOff();
-}
-
-void CLaser::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  const int active = IsOn();
-  if (!ShouldToggle(type, active)) return;
-  if (active)
-    TurnOff();
-  else
-    TurnOn();
 }
 
 void CLaser::FireAtPoint(TraceResult &tr) {
@@ -295,6 +319,7 @@ void CLaser::StrikeThink() {
   FireAtPoint(tr);
   SetNextThink(kLaserStrikeInterval);
 }
+#endif
 
 // --- env_sprite ------------------------------------------------------------------------
 
@@ -352,6 +377,18 @@ CSprite *CSprite::SpriteCreate(const char *spriteName, const Vector &origin, int
 }
 
 void CSprite::TurnOn() {
+#ifdef VT_FRAMEWORK
+  // The framework's sprite may ride on another entity's attachment; one that
+  // names nothing stays hidden.
+  if (!FStringNull(pev->message)) {
+    CBaseEntity *followed = UTIL_FindEntityByTargetname(nullptr, STRING(pev->message));
+    if (!followed) {
+      pev->effects = EF_NODRAW;
+      return;
+    }
+    SetAttachment(followed->edict(), UTIL_WholeNumber(pev->frags));
+  }
+#endif
   pev->effects = 0;
   if ((pev->framerate != 0 && m_maxFrame > 1.0f) || (pev->spawnflags & SF_SPRITE_ONCE)) {
     SetThink(&CSprite::AnimateThink);
@@ -366,9 +403,13 @@ void CSprite::TurnOff() {
   DontThink();
 }
 
+// The framework's sprite fires its targets as it is switched.
 void CSprite::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   const int on = pev->effects != EF_NODRAW;
   if (!ShouldToggle(type, on)) return;
+#ifdef VT_FRAMEWORK
+  SUB_UseTargets(this, on ? USE_OFF : USE_ON, 0);
+#endif
   if (on)
     TurnOff();
   else

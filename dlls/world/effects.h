@@ -81,6 +81,9 @@ class CBeam : public CBaseEntity {
   // Fires the target once per crossing of the line.
   void BeamTrip(const Vector &start, const Vector &end);
 #endif
+  // The draw flag the first of its shade-in (0x80), shade-out (0x100) and
+  // solid spawn flags asks for; a line without solid beams passes 0.
+  void SetDrawFlags(int solidSpawnFlag);
 
   void BeamInit(const char *spriteName, int width);
   void PointsInit(const Vector &start, const Vector &end);
@@ -147,6 +150,9 @@ class CSprite : public CPointEntity {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return (pev->spawnflags & SF_SPRITE_TEMPORARY) ? FCAP_DONT_SAVE : 0; }
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return (pev->effects & EF_NODRAW) ? STATE_OFF : STATE_ON; }
+#endif
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 
   VT_EXPORT void AnimateThink();
@@ -170,11 +176,36 @@ class CSprite : public CPointEntity {
   static CSprite *SpriteCreate(const char *spriteName, const Vector &origin, int animate);
 };
 
+// The framework's laser starts at a locus position, aims at a locus
+// direction or through its aim point, is stopped by what the map chooses and
+// may carry a sprite at either end (dlls/framework/laser.cpp).
 class CLaser : public CBeam {
  public:
+#ifdef VT_FRAMEWORK
+  CSprite *m_pStartSprite;
+  CSprite *m_pEndSprite;
+  string_t m_iszStartSpriteName;
+  string_t m_iszEndSpriteName;
+  Vector m_firePosition;
+  int m_iProjection;
+  int m_iStoppedBy;
+  string_t m_iszStartPosition;
+  int m_iTowardsMode;
+
+  void PostSpawn() override;
+  STATE GetState() override { return (pev->effects & EF_NODRAW) ? STATE_OFF : STATE_ON; }
+  void FireAtPoint(const Vector &start, TraceResult &tr);
+  // From its origin, as a mounted gun fires it.
+  void FireAtPoint(TraceResult &tr) { FireAtPoint(pev->origin, tr); }
+  string_t &EndSpriteName() { return m_iszEndSpriteName; }
+#else
   CSprite *m_pSprite;
   string_t m_iszSpriteName;
   Vector m_firePosition;
+
+  void FireAtPoint(TraceResult &tr);
+  string_t &EndSpriteName() { return m_iszSpriteName; }
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -190,7 +221,6 @@ class CLaser : public CBeam {
   void TurnOn();
   void TurnOff();
   int IsOn() const { return !(pev->effects & EF_NODRAW); }
-  void FireAtPoint(TraceResult &tr);
 };
 
 class CGlow : public CPointEntity {

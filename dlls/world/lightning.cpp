@@ -16,9 +16,7 @@ namespace {
 enum {
   SF_LIGHTNING_TOGGLE = 2,
   SF_LIGHTNING_RANDOM = 4,
-  SF_LIGHTNING_RING = 8,
-  SF_LIGHTNING_SHADEIN = 0x80,
-  SF_LIGHTNING_SHADEOUT = 0x100
+  SF_LIGHTNING_RING = 8
 };
 
 }  // namespace
@@ -108,12 +106,7 @@ void CLightning::BeamUpdateVars() {
   SetNoise(m_noiseAmplitude);
   SetFrame(static_cast<float>(m_frameStart));
   SetScrollRate(m_speed);
-  if (pev->spawnflags & SF_LIGHTNING_SHADEIN)
-    SetFlags(BEAM_FSHADEIN);
-  else if (pev->spawnflags & SF_LIGHTNING_SHADEOUT)
-    SetFlags(BEAM_FSHADEOUT);
-  else if (pev->spawnflags & kSolidSpawnFlag)
-    SetFlags(BEAM_FSOLID);
+  SetDrawFlags(kSolidSpawnFlag);
 }
 
 // The ends are fixed once the level's entities are all in place; a name that

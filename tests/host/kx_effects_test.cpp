@@ -41,9 +41,9 @@ class KxEffectsTest : public ::testing::Test {
   }
 
   // A level of the world, a start spot and `entities`, with ann in slot 1.
-  void Start(std::vector<Keys> entities) {
+  void Start(std::vector<Keys> entities, const char *playerAt = "0 0 -1000") {
     std::vector<vt::host::MapEntity> map{{{{"classname", "worldspawn"}}},
-                                         {{{"classname", "info_player_start"}, {"origin", "0 0 -1000"}}}};
+                                         {{{"classname", "info_player_start"}, {"origin", playerAt}}}};
     for (Keys &keys : entities) map.push_back({std::move(keys)});
     host.startLevel("effects", map);
     std::string reject;
@@ -456,6 +456,93 @@ TEST_F(KxEffectsTest, BloodFunnelAndCanComeAtTheirLocus) {
   ASSERT_EQ(cans.size(), 1u);
   EXPECT_EQ(cans[0]->v.origin.z, 30);
   EXPECT_EQ(Named("soda")->v.health, 9);
+}
+
+// A laser for each value of "m_iStoppedBy" across a glass pane and a player:
+// even values stop at the glass, odd ones pass it; values below 4 stop at
+// the player, 4 and above pass through; 5 reaches the wall.
+TEST_F(KxEffectsTest, WhatStopsALaser) {
+  host.addClosedRoom(512, 256);
+  host.brushModels["*1"] = {Vector(50, -64, 0), Vector(60, 64, 128)};
+  std::vector<Keys> entities{{{"classname", "func_wall"}, {"model", "*1"}, {"rendermode", "2"}},
+                             {{"classname", "info_target"}, {"targetname", "aim"}, {"origin", "600 0 36"}}};
+  for (int stoppedBy = 0; stoppedBy <= 5; ++stoppedBy)
+    entities.push_back({{"classname", "env_laser"}, {"targetname", "laser" + std::to_string(stoppedBy)},
+                        {"spawnflags", "1"}, {"texture", "sprites/laserbeam.spr"}, {"LaserTarget", "aim"},
+                        {"origin", "-200 0 36"}, {"m_iStoppedBy", std::to_string(stoppedBy)}});
+  Start(entities, "100 0 37");
+  Frames(3);
+  ASSERT_NEAR(host.edict(1)->v.origin.x, 100, 1) << "ann stands in the line";
+  const float glass = 50, player = 84, wall = 512;
+  const float expected[] = {glass, player, glass, player, glass, wall};
+  for (int stoppedBy = 0; stoppedBy <= 5; ++stoppedBy) {
+    edict_t *laser = Named(("laser" + std::to_string(stoppedBy)).c_str());
+    ASSERT_NE(laser, nullptr);
+    EXPECT_NEAR(laser->v.angles.x, expected[stoppedBy], 0.5f) << "m_iStoppedBy " << stoppedBy;
+  }
+}
+
+// A laser aiming along a velocity keeps doing so after a load: moved, its
+// beam still ends that far from its start.
+TEST_F(KxEffectsTest, ALaserKeepsItsTowardsModeAcrossALoad) {
+  Start({{{"classname", "env_laser"}, {"targetname", "pointer"}, {"spawnflags", "1"},
+          {"texture", "sprites/laserbeam.spr"}, {"origin", "0 0 36"}, {"m_iTowardsMode", "1"},
+          {"LaserTarget", "100 0 0"}}});
+  Frames(2);
+  EXPECT_EQ(Named("pointer")->v.angles.x, 100);
+  SaveAndLoad();
+  Named("pointer")->v.origin = Vector(0, 50, 36);
+  Frames(2);
+  const Vector end = Named("pointer")->v.angles;
+  EXPECT_EQ(end.x, 100);
+  EXPECT_EQ(end.y, 50);
+}
+
+// A smooth laser without sprite names carries its beam between two invisible
+// sprites; an end sprite given as a file glows in the laser's colour.
+TEST_F(KxEffectsTest, ALasersEndSprites) {
+  Start({{{"classname", "env_laser"}, {"targetname", "smooth"}, {"spawnflags", "1025"},
+          {"texture", "sprites/laserbeam.spr"}, {"origin", "0 0 36"}, {"LaserTarget", "far"}},
+         {{"classname", "env_laser"}, {"targetname", "glowing"}, {"spawnflags", "1"}, {"rendercolor", "255 10 20.7"},
+          {"texture", "sprites/laserbeam.spr"}, {"origin", "0 0 36"}, {"LaserTarget", "far"},
+          {"EndSprite", "sprites/glow01.spr"}},
+         {{"classname", "info_target"}, {"targetname", "far"}, {"origin", "200 0 36"}}});
+  Frames(3);
+  edict_t *smooth = Named("smooth");
+  EXPECT_EQ(smooth->v.rendermode & 0x0F, 2) << "a beam between two entities";
+  const auto sprites = OfClass(host, "env_sprite");
+  ASSERT_EQ(sprites.size(), 3u);
+  int glows = 0;
+  for (edict_t *sprite : sprites) {
+    if (std::strcmp(host.string(sprite->v.model), "sprites/glow01.spr") != 0) continue;
+    ++glows;
+    EXPECT_EQ(sprite->v.rendermode, 3);
+    EXPECT_EQ(sprite->v.rendercolor.z, 20);
+    EXPECT_EQ(sprite->v.origin.x, 200) << "at the beam's end";
+  }
+  EXPECT_EQ(glows, 1);
+}
+
+// A sprite rides on the attachment of the entity it names and fires its
+// targets as it is switched; one that names nothing never shows.
+TEST_F(KxEffectsTest, ASpriteFollowsItsEntityAndFiresItsTargets) {
+  Start({{{"classname", "info_target"}, {"targetname", "mover"}, {"origin", "10 0 0"}, {"spawnflags", "1"}},
+         {{"classname", "env_sprite"}, {"targetname", "flare"}, {"model", "sprites/glow01.spr"}, {"message", "mover"},
+          {"frags", "1.9"}, {"target", "whoosh"}},
+         {{"classname", "env_sprite"}, {"targetname", "lost"}, {"model", "sprites/glow01.spr"}, {"message", "none"}},
+         {{"classname", "env_funnel"}, {"targetname", "whoosh"}, {"spawnflags", "2"}}});
+  edict_t *flare = Named("flare");
+  EXPECT_EQ(flare->v.effects, 0x80) << "named: starts hidden";
+  Use("flare");
+  EXPECT_EQ(flare->v.effects, 0);
+  EXPECT_EQ(flare->v.aiment, Named("mover"));
+  EXPECT_EQ(flare->v.movetype, 12);
+  EXPECT_EQ(flare->v.body, 1);
+  Use("flare");
+  EXPECT_EQ(flare->v.effects, 0x80);
+  EXPECT_EQ(Take("large funnel").size(), 2u) << "its targets, on each switch";
+  Use("lost");
+  EXPECT_EQ(Named("lost")->v.effects, 0x80);
 }
 
 }  // namespace
