@@ -16,6 +16,7 @@
 #include "loaded_library.h"
 #include "messages.h"
 #include "save_game.h"
+#include "studio_builder.h"
 
 namespace {
 
@@ -543,6 +544,50 @@ TEST_F(KxEffectsTest, ASpriteFollowsItsEntityAndFiresItsTargets) {
   EXPECT_EQ(Take("large funnel").size(), 2u) << "its targets, on each switch";
   Use("lost");
   EXPECT_EQ(Named("lost")->v.effects, 0x80);
+}
+
+// A model with two sequences of 5 frames at 10 frames a second.
+void AddSwingModel(vt::host::Host &host) {
+  vt::host::StudioModelDesc model;
+  model.name = "swing";
+  vt::host::StudioSequence open, close;
+  open.label = "open";
+  open.frames = 5;
+  close.label = "close";
+  close.frames = 5;
+  model.sequences = {open, close};
+  host.addStudioModel("models/swing.mdl", model);
+}
+
+// Actions 2 and 2 alternate the two sequences without a use, and the state
+// with them; action 0 freezes on the last frame until a use plays the other
+// sequence; an unknown name plays the first with a message; the solid flag
+// gives a 20-unit box.
+TEST_F(KxEffectsTest, AnAnimatedModelPlaysFlipsAndFreezes) {
+  AddSwingModel(host);
+  Start({{{"classname", "env_model"}, {"targetname", "door"}, {"model", "models/swing.mdl"},
+          {"m_iszSequence_On", "open"}, {"m_iszSequence_Off", "close"}, {"m_iAction_On", "2"},
+          {"m_iAction_Off", "2"}, {"spawnflags", "4"}},
+         {{"classname", "env_model"}, {"targetname", "lid"}, {"model", "models/swing.mdl"},
+          {"m_iszSequence_On", "close"}, {"m_iszSequence_Off", "nosuch"}}});
+  edict_t *door = Named("door");
+  edict_t *lid = Named("lid");
+  EXPECT_EQ(door->v.maxs, Vector(10, 10, 10));
+  EXPECT_EQ(door->v.sequence, 0);
+  std::vector<int> flips;
+  for (int i = 0; i < 24; ++i) {
+    Frames(1);
+    if (flips.empty() || flips.back() != (door->v.spawnflags & 1)) flips.push_back(door->v.spawnflags & 1);
+  }
+  EXPECT_GE(flips.size(), 4u) << "about half a second each way";
+  EXPECT_EQ(door->v.sequence, (door->v.spawnflags & 1) ? 1 : 0);
+
+  EXPECT_EQ(lid->v.sequence, 1);
+  EXPECT_EQ(lid->v.nextthink, 0) << "frozen";
+  Use("lid");
+  EXPECT_EQ(lid->v.spawnflags & 1, 1) << "off";
+  EXPECT_EQ(lid->v.sequence, 0) << "the unknown name plays the first";
+  EXPECT_TRUE(host.hasAlert("env_model lid: unknown sequence \"nosuch\"\n"));
 }
 
 }  // namespace
