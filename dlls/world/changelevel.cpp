@@ -1,5 +1,6 @@
 // The level change: the volume that sends the player on, the list of levels
 // connected to this one and the entities that travel with a change.
+#include <cctype>
 #include <cstdlib>
 
 #include "client.h"
@@ -39,23 +40,41 @@ void KeepName(char (&field)[CChangeLevel::kNameSize], const char *value, const c
   CopyName(field, value);
 }
 
+// The next entity after `e` of a target name; the framework's lookup lets an
+// alias stand for the landmark or the transition volume.
+edict_t *NextNamed(edict_t *e, const char *name) {
+#ifdef VT_FRAMEWORK
+  CBaseEntity *found = UTIL_FindEntityByTargetname(e ? CBaseEntity::Instance(e) : nullptr, name);
+  return found ? found->edict() : nullptr;
+#else
+  return g_engfuncs.find_entity_by_string(e, "targetname", name);
+#endif
+}
+
 // The first entity of a name (walking until none or the world) whose game
 // object passes `accept`.
 template <class Accept>
-edict_t *FindNamed(const char *field, const char *value, Accept accept) {
+edict_t *FindNamed(const char *value, Accept accept) {
   edict_t *e = nullptr;
   for (;;) {
-    e = g_engfuncs.find_entity_by_string(e, field, value);
+    e = NextNamed(e, value);
     if (FNullEnt(e)) return nullptr;
     if (accept(e)) return e;
   }
 }
 
 edict_t *LandmarkNamed(const char *name) {
-  return FindNamed("targetname", name, [](edict_t *e) { return FClassnameIs(&e->v, "info_landmark"); });
+  return FindNamed(name, [](edict_t *e) { return FClassnameIs(&e->v, "info_landmark"); });
 }
 
-bool IsDeathmatchGame() { return g_pGameRules && g_pGameRules->IsDeathmatch(); }
+// The framework changes levels under every rule set.
+bool RefusesChange() {
+#ifdef VT_FRAMEWORK
+  return false;
+#else
+  return g_pGameRules && g_pGameRules->IsDeathmatch();
+#endif
+}
 
 }  // namespace
 
@@ -71,6 +90,9 @@ TYPEDESCRIPTION CChangeLevel::m_SaveData[] = {
 void CChangeLevel::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "map")) {
     KeepName(m_szMapName, kvd->szValue, "Map name '%s' too long (32 chars)\n");
+#ifdef VT_FRAMEWORK
+    for (char &c : m_szMapName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "landmark")) {
     KeepName(m_szLandmarkName, kvd->szValue, "Landmark name '%s' too long (32 chars)\n");
@@ -82,7 +104,11 @@ void CChangeLevel::KeyValue(KeyValueData *kvd) {
     m_changeTargetDelay = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else {
+#ifdef VT_FRAMEWORK
+    CBaseToggle::KeyValue(kvd);
+#else
     CBaseTrigger::KeyValue(kvd);
+#endif
   }
 }
 
@@ -113,7 +139,11 @@ void CChangeLevel::UseChangeLevel(CBaseEntity *activator, CBaseEntity *caller, U
 }
 
 void CChangeLevel::TouchChangeLevel(CBaseEntity *other) {
+#ifdef VT_FRAMEWORK
+  if (FClassnameIs(other->pev, "player")) ChangeLevelNow(other);
+#else
   if (other->IsPlayer()) ChangeLevelNow(other);
+#endif
 }
 
 edict_t *CChangeLevel::FindLandmark(const char *landmarkName) {
@@ -123,7 +153,7 @@ edict_t *CChangeLevel::FindLandmark(const char *landmarkName) {
 }
 
 void CChangeLevel::ChangeLevelNow(CBaseEntity *activator) {
-  if (IsDeathmatchGame()) return;
+  if (RefusesChange()) return;
   if (gpGlobals->time == pev->dmgtime) return;  // one change a frame
   pev->dmgtime = gpGlobals->time;
 
@@ -167,7 +197,7 @@ int CChangeLevel::InTransitionVolume(CBaseEntity *entity, const char *volumeName
   int inside = 1;
   edict_t *e = nullptr;
   for (;;) {
-    e = g_engfuncs.find_entity_by_string(e, "targetname", volumeName);
+    e = NextNamed(e, volumeName);
     if (FNullEnt(e)) break;
     CBaseEntity *volume = ObjectOf(e);
     if (!volume || !FClassnameIs(volume->pev, "trigger_transition")) continue;

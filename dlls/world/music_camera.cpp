@@ -7,6 +7,9 @@
 #include "player.h"
 #include "triggers.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "movewith.h"
+#endif
 
 namespace {
 
@@ -116,6 +119,9 @@ class CTriggerCamera : public CBaseDelay {
   float m_acceleration;
   float m_deceleration;
   int m_state;
+#ifdef VT_FRAMEWORK
+  string_t m_iszViewEntity;  // the entity the player looks through; none = the camera
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -151,6 +157,9 @@ TYPEDESCRIPTION CTriggerCamera::m_SaveData[] = {
     DEFINE_FIELD(CTriggerCamera, m_acceleration, ftFloat),
     DEFINE_FIELD(CTriggerCamera, m_deceleration, ftFloat),
     DEFINE_FIELD(CTriggerCamera, m_state, ftInteger),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CTriggerCamera, m_iszViewEntity, ftString),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CTriggerCamera, CBaseDelay)
@@ -173,6 +182,11 @@ void CTriggerCamera::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "moveto")) {
     m_sPath = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "m_iszViewEntity")) {
+    m_iszViewEntity = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+#endif
   } else {
     CBaseDelay::KeyValue(kvd);
   }
@@ -219,10 +233,7 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
 
   // A path name that names nothing is no path (the world is no corner).
   m_pentPath = nullptr;
-  if (!FStringNull(m_sPath)) {
-    edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(m_sPath));
-    if (!FNullEnt(found)) m_pentPath = CBaseEntity::Instance(found);
-  }
+  if (!FStringNull(m_sPath)) m_pentPath = UTIL_FindEntityByTargetname(nullptr, STRING(m_sPath));
   m_flStopTime = now;
   if (CBaseEntity *path = m_pentPath) {
     if (path->pev->speed != 0) m_targetSpeed = path->pev->speed;
@@ -230,7 +241,11 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
   }
 
   if (pev->spawnflags & SF_CAMERA_PLAYER_POSITION) {
+#ifdef VT_FRAMEWORK
+    UTIL_SetOrigin(this, player->pev->origin + player->pev->view_ofs);
+#else
     UTIL_SetOrigin(pev, player->pev->origin + player->pev->view_ofs);
+#endif
     pev->angles = Vector(-player->pev->angles.x, player->pev->angles.y, 0);
     pev->velocity = player->pev->velocity;
   } else {
@@ -239,14 +254,24 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
   TakeView(player);
 
   SetThink(&CTriggerCamera::FollowTarget);
-  pev->nextthink = now;
+  SetNextThink(0);
   m_moveDistance = 0;
   Move();
 }
 
 void CTriggerCamera::TakeView(CBaseEntity *player) {
   if (!player->IsPlayer()) return;
+#ifdef VT_FRAMEWORK
+  // A view entity that names nothing leaves the player's view as it is.
+  if (!FStringNull(m_iszViewEntity)) {
+    if (CBaseEntity *view = UTIL_FindEntityByTargetname(nullptr, STRING(m_iszViewEntity)))
+      g_engfuncs.set_view(player->edict(), view->edict());
+  } else {
+    g_engfuncs.set_view(player->edict(), edict());
+  }
+#else
   g_engfuncs.set_view(player->edict(), edict());
+#endif
   g_engfuncs.set_model(edict(), STRING(player->pev->model));
 }
 
@@ -296,7 +321,7 @@ void CTriggerCamera::FollowTarget() {
     pev->velocity = pev->velocity * kCameraDamping;
     if (pev->velocity.Length() < kCameraStillSpeed) pev->velocity = Vector(0, 0, 0);
   }
-  pev->nextthink = now;
+  SetNextThink(0);
   Move();
 }
 

@@ -398,7 +398,11 @@ void CTriggerEndSection::KeyValue(KeyValueData *kvd) {
     pev->message = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
   } else {
+#ifdef VT_FRAMEWORK
+    CBaseToggle::KeyValue(kvd);
+#else
     CBaseTrigger::KeyValue(kvd);
+#endif
   }
 }
 
