@@ -30,3 +30,14 @@ float SetBlending(void *model, entvars_t *pev, int blender, float value);
 int FindTransition(void *model, int endingSequence, int goalSequence, int *direction);
 void SetBodygroup(void *model, entvars_t *pev, int group, int value);
 int GetBodygroup(void *model, entvars_t *pev, int group);
+
+#ifdef VT_FRAMEWORK
+// The model's bone count; 0, with an alert, for missing model data or a bone
+// table that does not lie inside them.
+int GetBoneCount(void *model);
+// Overwrites the default positions of the first `count` bones (at most the
+// model's) in the model data, which every entity showing the model shares.
+void SetBones(void *model, const float (*positions)[3], int count);
+// The sub-models of a body part; 0 for a part the model data do not hold.
+int GetBodyPartModelCount(void *model, int part);
+#endif

@@ -541,6 +541,12 @@ class CBaseAnimating : public CBaseDelay {
   void GetAttachment(int attachment, Vector &origin, Vector &angles);
   void SetBodygroup(int group, int value);
   int GetBodygroup(int group);
+#ifdef VT_FRAMEWORK
+  // The bones of the entity's model, and their default positions (three
+  // floats a bone), which every entity showing that model shares.
+  int GetBoneCount();
+  void SetBones(const float (*positions)[3], int count);
+#endif
   int ExtractBbox(int sequence, float *mins, float *maxs);
   void SetSequenceBox();
 

@@ -3,6 +3,11 @@
 #include "basemonster.h"
 #include "gib.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "framework_util.h"
+#include "gamerules.h"
+#include "world.h"
+#endif
 
 namespace {
 
@@ -25,7 +30,42 @@ Vector AttackDirection(CBaseEntity *victim, entvars_t *inflictor) {
   return g_vecAttackDir;
 }
 
+#ifdef VT_FRAMEWORK
+enum { MEM_SUSPICIOUS = 0x4 };
+enum { REACT_PROVOKE = 2, REACT_SUSPECT = 3 };
+constexpr int kBloodColorYellow = 195;
+#endif
+
 }  // namespace
+
+#ifdef VT_FRAMEWORK
+// A map may have a creature provoked by a player's first hit (2), or only
+// suspicious of a hit from behind while it has no enemy (3).
+void CBaseMonster::ReactToPlayerDamage(entvars_t *attacker) {
+  if (!(attacker->flags & FL_CLIENT)) return;
+  if (m_iPlayerReact == REACT_PROVOKE) {
+    Remember(MEM_PROVOKED);
+  } else if (m_iPlayerReact == REACT_SUSPECT && !m_hEnemy) {
+    if (HasMemory(MEM_SUSPICIOUS) || UTIL_IsFacing(attacker, pev->origin))
+      Remember(MEM_PROVOKED);
+    else
+      Remember(MEM_SUSPICIOUS);
+  }
+}
+
+// In the zombie modification's multiplayer games a kill scores for the
+// player who made it, or for the player who owns what made it.
+void CBaseMonster::ScoreKill(entvars_t *attacker) {
+  if (!LibraryMonsterKillsScore() || !g_pGameRules || !g_pGameRules->IsMultiplayer() || !attacker) return;
+  CBaseEntity *killer = ObjectOf(ENT(attacker));
+  if (killer && killer->IsPlayer()) {
+    killer->AddPoints(1, 0);
+    return;
+  }
+  CBaseEntity *owner = FNullEnt(attacker->owner) ? nullptr : ObjectOf(attacker->owner);
+  if (owner && owner->IsPlayer()) owner->AddPoints(1, 0);
+}
+#endif
 
 int CBaseMonster::TakeHealth(float amount, int damage_bits) {
   if (!pev->takedamage) return 0;
@@ -75,6 +115,9 @@ int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float da
     return 0;
   }
 
+#ifdef VT_FRAMEWORK
+  if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker)) ReactToPlayerDamage(attacker);
+#endif
   if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker) && (attacker->flags & (FL_MONSTER | FL_CLIENT))) {
     if (inflictor) {
       // A seen enemy stays where it is seen; any other attacker is looked for where its blow came from.
@@ -133,6 +176,9 @@ void CBaseMonster::Killed(entvars_t *attacker, int gib) {
   }
   if (pev->health < kHealthFloor) pev->health = 0;
   m_IdealMonsterState = MS_DEAD;
+#ifdef VT_FRAMEWORK
+  ScoreKill(attacker);
+#endif
 }
 
 void CBaseMonster::CallGibMonster() {
@@ -159,6 +205,16 @@ void CBaseMonster::CallGibMonster() {
 void CBaseMonster::GibMonster() {
   g_engfuncs.emit_sound(edict(), CHAN_WEAPON, "common/bodysplat.wav", 1.0f, ATTN_NORM, 0, PITCH_NORM);
   bool gibbed = false;
+#ifdef VT_FRAMEWORK
+  // A creature's own gib model is thrown with human numbering.
+  if (const int custom = HasCustomGibs()) {
+    if (CvarOn("violence_hgibs")) {
+      CGib::SpawnHeadGib(pev, STRING(custom));
+      CGib::SpawnRandomGibs(pev, 4, 1, STRING(custom));
+    }
+    gibbed = true;
+  } else
+#endif
   if (HasHumanGibs()) {
     if (CvarOn("violence_hgibs")) {
       CGib::SpawnHeadGib(pev);
@@ -172,20 +228,30 @@ void CBaseMonster::GibMonster() {
   if (IsPlayer()) return;
   if (gibbed) {
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
   } else {
     FadeMonster();
   }
 }
 
+// The framework tells human from alien gibs by blood colour; machines and
+// creatures of no class have none.
 int CBaseMonster::HasHumanGibs() {
   const int c = Classify();
+#ifdef VT_FRAMEWORK
+  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == BLOOD_COLOR_RED;
+#else
   return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
+#endif
 }
 
 int CBaseMonster::HasAlienGibs() {
   const int c = Classify();
+#ifdef VT_FRAMEWORK
+  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == kBloodColorYellow;
+#else
   return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
+#endif
 }
 
 void CBaseMonster::FadeMonster() {

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#ifdef VT_FRAMEWORK
+#include "animation.h"
+#endif
 #include "func_break.h"
 #include "soundent.h"
 #include "util.h"
@@ -58,11 +61,15 @@ void CGib::Spawn(const char *model) {
   pev->renderamt = 255;
   pev->rendermode = 0;
   pev->renderfx = 0;
+#ifdef VT_FRAMEWORK
+  pev->solid = SOLID_TRIGGER;  // flying gibs touch without blocking
+#else
   pev->solid = SOLID_SLIDEBOX;
+#endif
   pev->classname = MAKE_STRING("gib");
   g_engfuncs.set_model(edict(), model);
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
-  pev->nextthink = gpGlobals->time + kFirstLandCheck;
+  SetNextThink(kFirstLandCheck);
   m_gibLifeTime = 25;
   SetThink(&CGib::WaitTillLand);
   SetTouch(&CGib::BounceGibTouch);
@@ -75,8 +82,15 @@ void CGib::LimitVelocity() {
   if (speed > kMaxGibSpeed) pev->velocity = pev->velocity.Normalize() * kMaxGibSpeed;
 }
 
+#ifdef VT_FRAMEWORK
+void CGib::SpawnHeadGib(entvars_t *victim) { SpawnHeadGib(victim, "models/hgibs.mdl"); }
+
+void CGib::SpawnHeadGib(entvars_t *victim, const char *model) {
+  CGib *gib = NewGib(model);
+#else
 void CGib::SpawnHeadGib(entvars_t *victim) {
   CGib *gib = NewGib("models/hgibs.mdl");
+#endif
   if (!gib) return;
   gib->pev->body = 0;
   if (victim) {
@@ -99,11 +113,34 @@ void CGib::SpawnHeadGib(entvars_t *victim) {
   gib->LimitVelocity();
 }
 
+#ifdef VT_FRAMEWORK
+void CGib::SpawnRandomGibs(entvars_t *victim, int count, int human) {
+  if (human)
+    SpawnRandomGibs(victim, count, 1, "models/hgibs.mdl");
+  else
+    SpawnRandomGibs(victim, count, 0, "models/agibs.mdl");
+}
+
+// The first gib asks the engine for the model: without its data that one gib
+// stays, still, where it was made.
+void CGib::SpawnRandomGibs(entvars_t *victim, int count, int human, const char *model) {
+  if (count == 0) return;
+  CGib *first = NewGib(model);
+  if (!first) return;
+  void *data = g_engfuncs.model_header(first->edict());
+  if (!data || count < 0) return;
+  const int subModels = GetBodyPartModelCount(data, 0);
+  for (int i = 0; i < count; ++i) {
+    CGib *gib = i == 0 ? first : NewGib(model);
+    if (!gib) return;
+    gib->pev->body = RANDOM_LONG(human ? 1 : 0, subModels - 1);
+#else
 void CGib::SpawnRandomGibs(entvars_t *victim, int count, int human) {
   for (int i = 0; i < count; ++i) {
     CGib *gib = NewGib(human ? "models/hgibs.mdl" : "models/agibs.mdl");
     if (!gib) return;
     gib->pev->body = human ? RANDOM_LONG(1, 5) : RANDOM_LONG(0, 3);
+#endif
     if (victim) {
       Vector origin;
       origin.x = victim->absmin.x + victim->size.x * RANDOM_FLOAT(0, 1);
@@ -149,11 +186,11 @@ void CGib::WaitTillLand() {
     return;
   }
   if (pev->velocity != Vector(0, 0, 0)) {
-    pev->nextthink = gpGlobals->time + kLandCheck;
+    SetNextThink(kLandCheck);
     return;
   }
   SetThink(&CBaseEntity::SUB_StartFadeOut);
-  pev->nextthink = gpGlobals->time + m_gibLifeTime;
+  SetNextThink(m_gibLifeTime);
   // A piece of meat lying about draws scavengers.
   if (m_gibBloodColor != DONT_BLEED) CSoundEnt::InsertSound(AISOUND_MEAT, pev->origin, 384, 25);
 }
@@ -183,9 +220,9 @@ void CGib::BounceGibTouch(CBaseEntity *) {
 
 void CGib::StickyGibTouch(CBaseEntity *other) {
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + kStickyLife;
+  SetNextThink(kStickyLife);
   if (!FClassnameIs(other->pev, "worldspawn")) {
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     return;
   }
   TraceResult tr;

@@ -27,5 +27,12 @@ class CGib : public CBaseEntity {
   // victim's health; without a victim the gibs stay where they were made.
   static void SpawnHeadGib(entvars_t *victim);
   static void SpawnRandomGibs(entvars_t *victim, int count, int human);
+#ifdef VT_FRAMEWORK
+  // The same with a model of the creature's own; a random gib's body is
+  // drawn from the sub-models of the model's first body part (human
+  // numbering leaves out sub-model 0, the head).
+  static void SpawnHeadGib(entvars_t *victim, const char *model);
+  static void SpawnRandomGibs(entvars_t *victim, int count, int human, const char *model);
+#endif
   static void SpawnStickyGibs(entvars_t *victim, const Vector &origin, int count);
 };

@@ -5,6 +5,9 @@
 
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "locus.h"
+#endif
 
 namespace {
 
@@ -53,11 +56,21 @@ void CEnvExplosion::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   pev->model = 0;
   pev->solid = SOLID_NOT;
 
+  // The framework's explosion with a target goes off at the spot the target
+  // names, worked out for this activator.
+#ifdef VT_FRAMEWORK
+  const Vector spot = FStringNull(pev->target) ? pev->origin : CalcLocus_Position(this, activator, STRING(pev->target));
+#else
+  const Vector spot = pev->origin;
+#endif
   TraceResult tr;
-  const Vector above = pev->origin + Vector(0, 0, kScorchProbeUp);
-  UTIL_TraceLine(above, pev->origin + Vector(0, 0, -kScorchProbeDown), ignore_monsters, edict(), &tr);
+  const Vector above = spot + Vector(0, 0, kScorchProbeUp);
+  UTIL_TraceLine(above, spot + Vector(0, 0, -kScorchProbeDown), ignore_monsters, edict(), &tr);
   // Lift the blast off the surface so the fireball is not buried in it.
-  if (tr.fraction != 1.0f) pev->origin = tr.end_position + tr.plane_normal * ((m_iMagnitude - 24) * 0.6f);
+  if (tr.fraction != 1.0f)
+    pev->origin = tr.end_position + tr.plane_normal * ((m_iMagnitude - 24) * 0.6f);
+  else
+    pev->origin = spot;
 
   if (!(pev->spawnflags & SF_ENVEXPLOSION_NODECAL))
     UTIL_DecalTrace(&tr, RANDOM_FLOAT(0, 1) < 0.5f ? DECAL_SCORCH1 : DECAL_SCORCH2);

@@ -12,7 +12,7 @@
 namespace {
 
 enum { SF_SCORE_NEGATIVE = 1, SF_SCORE_TEAM = 2 };
-enum { SF_ENVTEXT_ALLPLAYERS = 1 };
+enum { SF_ENVTEXT_ALLPLAYERS = 1, SF_ENVTEXT_ONLY_ONCE = 2 };
 enum { SF_TEAMMASTER_FIREONCE = 1, SF_TEAMMASTER_ANYTEAM = 2 };
 enum { SF_TEAMSET_FIREONCE = 1, SF_TEAMSET_CLEARTEAM = 2 };
 enum { SF_PKILL_FIREONCE = 1 };
@@ -68,7 +68,11 @@ class CRuleEntity : public CBaseEntity {
   int Restore(CRestore &restore) override;
 
  protected:
+  // The framework lets a use without an activator through.
   bool CanFireForActivator(CBaseEntity *activator) {
+#ifdef VT_FRAMEWORK
+    if (!activator) return true;
+#endif
     return FStringNull(m_iszMaster) || UTIL_IsMasterTriggered(m_iszMaster, activator);
   }
   void RemoveWhen(int flag) {
@@ -141,6 +145,9 @@ LINK_ENTITY_TO_CLASS(game_end, CGameEnd)
 class CGameText : public CRulePointEntity {
  public:
   hudtextparms_t m_textParms;
+#ifdef VT_FRAMEWORK
+  EHANDLE m_pActivator;  // who used it last: its targets fire for them
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -154,13 +161,36 @@ class CGameText : public CRulePointEntity {
       UTIL_HudMessageAll(m_textParms, STRING(pev->message));
     else if (activator && activator->IsNetClient())
       UTIL_HudMessage(activator, m_textParms, STRING(pev->message));
+#ifdef VT_FRAMEWORK
+    // The targets fire once the text has faded out.
+    if (!FStringNull(pev->target)) {
+      m_pActivator = activator;
+      SetThink(&CGameText::TriggerThink);
+      SetNextThink(m_textParms.fadeinTime + m_textParms.holdTime + m_textParms.fadeoutTime);
+    } else if (pev->spawnflags & SF_ENVTEXT_ONLY_ONCE) {
+      SetThink(&CBaseEntity::SUB_Remove);
+      SetNextThink(0.1f);
+    }
+#endif
   }
+#ifdef VT_FRAMEWORK
+  VT_EXPORT void TriggerThink() {
+    SUB_UseTargets(m_pActivator, USE_TOGGLE, 0);
+    if (pev->spawnflags & SF_ENVTEXT_ONLY_ONCE) {
+      SetThink(&CBaseEntity::SUB_Remove);
+      SetNextThink(0.1f);
+    }
+  }
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(game_text, CGameText)
 
 TYPEDESCRIPTION CGameText::m_SaveData[] = {
     DEFINE_ARRAY(CGameText, m_textParms, ftCharacter, sizeof(hudtextparms_t)),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CGameText, m_pActivator, ftHandle),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CGameText, CRulePointEntity)
@@ -352,7 +382,13 @@ void CGamePlayerZone::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE 
   for (int i = 1; i <= gpGlobals->max_clients; ++i) {
     CBaseEntity *player = UTIL_PlayerByIndex(i);
     if (!player) continue;
-    if (Holds(player)) {
+#ifdef VT_FRAMEWORK
+    // A zone moved off the origin (by its parent) is tested by boxes.
+    const bool holds = pev->origin == Vector(0, 0, 0) ? Holds(player) : Intersects(player) != 0;
+#else
+    const bool holds = Holds(player);
+#endif
+    if (holds) {
       ++inside;
       Fire(m_iszInTarget, player, activator, type, value);
     } else {

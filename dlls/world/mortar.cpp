@@ -122,7 +122,7 @@ void CFuncMortarField::FieldUse(CBaseEntity *activator, CBaseEntity *, USE_TYPE,
     // However large the count, the barrage ends when no entity is left for a shell.
     if (!shell) break;
     static_cast<CGrenade *>(shell)->KeepLauncher();
-    shell->pev->nextthink = gpGlobals->time + delay;
+    shell->SetNextThink(delay);
     delay += RANDOM_FLOAT(0.2f, 0.5f);
     if (i == 0) CSoundEnt::InsertSound(AISOUND_DANGER, tr.end_position, 400, 0.3f);
   }

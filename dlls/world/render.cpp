@@ -1,5 +1,8 @@
 // The render copier: gives the entities it names its own render settings.
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "render_fader.h"
+#endif
 
 namespace {
 enum { SF_RENDER_MASKFX = 1, SF_RENDER_MASKAMT = 2, SF_RENDER_MASKMODE = 4, SF_RENDER_MASKCOLOR = 8 };
@@ -11,11 +14,36 @@ enum { SF_RENDER_MASKFX = 1, SF_RENDER_MASKAMT = 2, SF_RENDER_MASKMODE = 4, SF_R
 class CRenderFxManager : public CBaseEntity {
  public:
   void Spawn() override { pev->solid = SOLID_NOT; }
+#ifdef VT_FRAMEWORK
+  // "m_fScale" gives the scale too; the framework's copier may fade, scale
+  // the amount by a locus ratio, fire a target and remove what it faded.
+  void KeyValue(KeyValueData *kvd) override {
+    if (!FStrEq(kvd->szKeyName, "m_fScale")) return CBaseEntity::KeyValue(kvd);
+    pev->scale = UTIL_TextToFloat(kvd->szValue);
+    kvd->fHandled = 1;
+  }
+  int ObjectCaps() override { return 0; }
+#endif
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 };
 
 LINK_ENTITY_TO_CLASS(env_render, CRenderFxManager)
 
+#ifdef VT_FRAMEWORK
+void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  const char *name = STRING(pev->target);
+  bool first = true;
+  for (CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, name, activator); target;
+       target = UTIL_FindEntityByTargetname(target, name, activator)) {
+    RenderFxAffect(this, target, first, activator);
+    first = false;
+  }
+  if (pev->spawnflags & SF_RENDER_REMOVE_SELF) {
+    SetThink(&CBaseEntity::SUB_Remove);
+    SetNextThink(0.1f);
+  }
+}
+#else
 void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (FStringNull(pev->target)) return;
   const int keep = pev->spawnflags;
@@ -30,3 +58,4 @@ void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE
     if (!(keep & SF_RENDER_MASKCOLOR)) target->rendercolor = pev->rendercolor;
   }
 }
+#endif

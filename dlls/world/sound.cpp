@@ -155,6 +155,10 @@ class CAmbientGeneric : public CBaseEntity {
   dynpitchvol_t m_dpv;
   int m_fActive;
   int m_fLooping;
+#ifdef VT_FRAMEWORK
+  int m_iChannel;      // the channel it plays on from another entity (key "channel")
+  EHANDLE m_pPlayFrom;  // the entity it plays from; none plays at its own origin
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -167,6 +171,9 @@ class CAmbientGeneric : public CBaseEntity {
 
   VT_EXPORT void RampThink();
   VT_EXPORT void ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+#ifdef VT_FRAMEWORK
+  VT_EXPORT void StartPlayFrom();
+#endif
 
  private:
   void InitModulationParms();
@@ -183,6 +190,10 @@ TYPEDESCRIPTION CAmbientGeneric::m_SaveData[] = {
     DEFINE_FIELD(CAmbientGeneric, m_flAttenuation, ftFloat),
     DEFINE_FIELD(CAmbientGeneric, m_fActive, ftBoolean),
     DEFINE_FIELD(CAmbientGeneric, m_fLooping, ftBoolean),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CAmbientGeneric, m_iChannel, ftInteger),
+    DEFINE_FIELD(CAmbientGeneric, m_pPlayFrom, ftHandle),
+#endif
     // 25 integers, which is the 100 bytes of the record.
     DEFINE_ARRAY(CAmbientGeneric, m_dpv, ftInteger, 25),
 };
@@ -191,6 +202,13 @@ IMPLEMENT_SAVERESTORE(CAmbientGeneric, CBaseEntity)
 
 void CAmbientGeneric::KeyValue(KeyValueData *kvd) {
   const int value = UTIL_TextToInt(kvd->szValue);
+#ifdef VT_FRAMEWORK
+  if (FStrEq(kvd->szKeyName, "channel")) {
+    m_iChannel = value;
+    kvd->fHandled = 1;
+    return;
+  }
+#endif
   for (const ClampedKey &k : kClampedKeys) {
     if (!FStrEq(kvd->szKeyName, k.key)) continue;
     m_dpv.*k.field = Clamp(value, k.low, k.high);
@@ -231,7 +249,12 @@ void CAmbientGeneric::Spawn() {
   }
 
   if (FStringNull(pev->message) || !*STRING(pev->message)) {
+#ifdef VT_FRAMEWORK
+    ALERT(at_error, "ambient_generic \"%s\" at (%f, %f, %f) has no sound file\n", STRING(pev->targetname),
+          pev->origin.x, pev->origin.y, pev->origin.z);
+#else
     ALERT(at_error, "EMPTY AMBIENT AT: %f, %f, %f\n", pev->origin.x, pev->origin.y, pev->origin.z);
+#endif
     SetNextThink(0.1f);
     SetThink(&CBaseEntity::SUB_Remove);
     return;
@@ -251,15 +274,49 @@ void CAmbientGeneric::Precache() {
   if (!FStringNull(pev->message) && *sample && sample[0] != '!') g_engfuncs.precache_sound(sample);
   InitModulationParms();
   if (!(pev->spawnflags & AMBIENT_SOUND_START_SILENT) && m_fLooping) m_fActive = 1;
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->target)) {
+    if (CBaseEntity *from = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)))
+      m_pPlayFrom = from;
+    else
+      ALERT(at_console, "WARNING: ambient_generic \"%s\" can't find \"%s\", its entity to play from.\n",
+            STRING(pev->targetname), STRING(pev->target));
+  }
+  if (m_fActive && m_pPlayFrom) {
+    // It starts on its first think, from the other entity.
+    SetThink(&CAmbientGeneric::StartPlayFrom);
+    SetNextThink(0.1f);
+    return;
+  }
+#endif
   if (m_fActive) {
     Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
     SetNextThink(0.1f);
   }
 }
 
+#ifdef VT_FRAMEWORK
+void CAmbientGeneric::StartPlayFrom() {
+  Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
+  SetThink(&CAmbientGeneric::RampThink);
+  SetNextThink(0.1f);
+}
+
+// From the play-from entity the sound is emitted on its channel, sentences
+// by number; a stop goes with the normal pitch.
+void CAmbientGeneric::Play(float volume, float attenuation, int flags, int pitch) {
+  if (CBaseEntity *from = m_pPlayFrom) {
+    EMIT_SOUND_DYN(from->edict(), m_iChannel, STRING(pev->message), volume, attenuation, flags,
+                   (flags & SND_STOP) ? PITCH_NORM : pitch);
+    return;
+  }
+  UTIL_EmitAmbientSound(ENT(pev), pev->origin, STRING(pev->message), volume, attenuation, flags, pitch);
+}
+#else
 void CAmbientGeneric::Play(float volume, float attenuation, int flags, int pitch) {
   UTIL_EmitAmbientSound(ENT(pev), pev->origin, STRING(pev->message), volume, attenuation, flags, pitch);
 }
+#endif
 
 void CAmbientGeneric::InitModulationParms() {
   dynpitchvol_t &d = m_dpv;
@@ -460,7 +517,7 @@ class CEnvSound : public CPointEntity {
 
   static TYPEDESCRIPTION m_SaveData[];
 
-  void Spawn() override { pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0, 0.5f); }
+  void Spawn() override { SetNextThink(RANDOM_FLOAT(0, 0.5f)); }
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
@@ -612,7 +669,7 @@ void CSpeaker::Spawn() {
 }
 
 void CSpeaker::Precache() {
-  if (!(pev->spawnflags & SPEAKER_START_SILENT)) pev->nextthink = gpGlobals->time + RANDOM_FLOAT(5, 15);
+  if (!(pev->spawnflags & SPEAKER_START_SILENT)) SetNextThink(RANDOM_FLOAT(5, 15));
 }
 
 // The group (or "!" and a sentence) of the preset, or the map's own for preset 0.
@@ -625,7 +682,7 @@ const char *CSpeaker::Announcement() const {
 void CSpeaker::SpeakerThink() {
   const float volume = pev->health * 0.1f;
   if (CTalkMonster::g_talkWaitTime > gpGlobals->time) {
-    pev->nextthink = CTalkMonster::g_talkWaitTime + RANDOM_FLOAT(5, 10);
+    AbsoluteNextThink(CTalkMonster::g_talkWaitTime + RANDOM_FLOAT(5, 10));
     return;
   }
   const char *name = Announcement();
@@ -636,15 +693,22 @@ void CSpeaker::SpeakerThink() {
   }
   if (SENTENCEG_PlayRndSz(ENT(pev), name, volume, kSpeakerAttenuation, 0, PITCH_NORM) < 0)
     ALERT(at_console, "Level Design Error!\nSPEAKER has bad sentence group name: %s\n", name);
-  pev->nextthink = gpGlobals->time + RANDOM_FLOAT(15, 135);
+  SetNextThink(RANDOM_FLOAT(15, 135));
   CTalkMonster::g_talkWaitTime = gpGlobals->time + kTalkersHoldBack;
 }
 
 void CSpeaker::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
+#ifdef VT_FRAMEWORK
+  const bool active = m_fNextThink > 0;
+#else
   const bool active = pev->nextthink > 0;
+#endif
   if (type != USE_TOGGLE) {
     if ((active && type == USE_ON) || (!active && type == USE_OFF)) return;
   }
   const bool switchOn = type == USE_ON || (type != USE_OFF && !active);
-  pev->nextthink = switchOn ? gpGlobals->time + 0.1f : 0;
+  if (switchOn)
+    SetNextThink(0.1f);
+  else
+    DontThink();
 }

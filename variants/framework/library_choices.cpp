@@ -20,3 +20,11 @@ bool LibraryWorldKeyValue(const char *key, const char *value) {
 #endif
   return false;
 }
+
+bool LibraryMonsterKillsScore() {
+#ifdef VT_ZOMBIE_MOD
+  return true;
+#else
+  return false;
+#endif
+}
