@@ -3,6 +3,7 @@
 // driven through touches and frames as the engine drives them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ extern "C" void motion_thread(entvars_t *pev);
 extern "C" void func_wall(entvars_t *pev);
 extern "C" void info_target(entvars_t *pev);
 extern "C" void env_state(entvars_t *pev);
+extern "C" void trigger_rottest(entvars_t *pev);
+extern "C" void trigger_startpatrol(entvars_t *pev);
 
 namespace {
 
@@ -41,7 +44,8 @@ class KxVolumesTest : public KxFixture {
              {"trigger_inout", trigger_inout}, {"inout_register", inout_register},
              {"trigger_onsight", trigger_onsight}, {"trigger_motion", trigger_motion},
              {"motion_manager", motion_manager}, {"motion_thread", motion_thread}, {"func_wall", func_wall},
-             {"info_target", info_target}, {"env_state", env_state}})
+             {"info_target", info_target}, {"env_state", env_state},
+             {"trigger_rottest", trigger_rottest}, {"trigger_startpatrol", trigger_startpatrol}})
       factories[name] = factory;
     host.brushModels["*1"] = {Vector(-256, -256, -256), Vector(256, 256, 256)};
   }
@@ -361,6 +365,44 @@ TEST_F(KxMotionTest, AManagerWhoseTargetMatchesNothingSaysSoOncePerUse) {
   host.clearAlerts();
   Named("mm")->Use(nullptr, nullptr, USE_ON, 0);
   EXPECT_TRUE(host.hasAlert("motion_manager \"mm\" can't find entity \"nothing\" to affect\n"));
+}
+
+// With its hinge straight above, the rig turns its marker about the vertical
+// on a circle of its radius, from the +x side, once in 12 s at 30 degrees a
+// second; a rig without a hinge turns about the vertical too.
+TEST_F(KxMotionTest, ARotationRigCirclesItsMarkerAboutTheHingesAxis) {
+  for (const bool hinge : {true, false}) {
+    Keys rig = {{"classname", "trigger_rottest"}, {"origin", "100 0 0"}, {"target", "marker"},
+                {"noise1", "bridge"}, {"health", "64"}};
+    if (hinge) rig.push_back({"message", "hinge"});
+    Start({rig, {{"classname", "info_target"}, {"targetname", "marker"}},
+           {{"classname", "info_target"}, {"targetname", "bridge"}},
+           {{"classname", "info_target"}, {"targetname", "hinge"}, {"origin", "100 0 50"}}});
+    Frames(11);  // first think after a second, from the +x side
+    const Vector start = Named("marker")->pev->origin - Vector(100, 0, 0);
+    EXPECT_NEAR(start.Length(), 64, 0.1f);
+    EXPECT_GT(start.x, 63);
+    Frames(30);  // a quarter turn later
+    const Vector quarter = Named("marker")->pev->origin - Vector(100, 0, 0);
+    EXPECT_NEAR(quarter.Length(), 64, 0.1f);
+    EXPECT_NEAR(quarter.z, 0, 0.01f);
+    EXPECT_NEAR(std::fabs(quarter.y), 64, 0.5f);
+    ExpectNear(Named("bridge")->pev->origin, Vector(100, 0, 0), "bridge");
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
+TEST_F(KxMotionTest, APatrolTriggerWithoutAMonsterOrAPathDoesNothing) {
+  StartWithPlayer({{{"classname", "info_target"}, {"targetname", "rock"}},
+                   {{"classname", "info_target"}, {"targetname", "corner"}},
+                   {{"classname", "trigger_startpatrol"}, {"targetname", "go"}, {"target", "rock"},
+                    {"m_iszPath", "corner"}},
+                   {{"classname", "trigger_startpatrol"}, {"targetname", "nowhere"}, {"target", "rock"},
+                    {"m_iszPath", "missing"}}});
+  Named("go")->Use(Player(), nullptr, USE_TOGGLE, 0);
+  Named("nowhere")->Use(Player(), nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(Named("rock")->m_pGoalEnt, nullptr);
 }
 
 }  // namespace
