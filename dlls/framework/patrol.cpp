@@ -3,6 +3,7 @@
 // and a trigger that sends a monster along a path of corners.
 #include "basemonster.h"
 #include "framework_util.h"
+#include "movewith.h"
 #include "schedule.h"
 #include "util.h"
 

@@ -24,6 +24,9 @@ extern "C" void game_counter(entvars_t *pev);
 extern "C" void game_zone_player(entvars_t *pev);
 extern "C" void game_player_equip(entvars_t *pev);
 extern "C" void env_explosion(entvars_t *pev);
+extern "C" void light(entvars_t *pev);
+extern "C" void trigger_lightstyle(entvars_t *pev);
+extern "C" void lightfader(entvars_t *pev);
 
 namespace {
 
@@ -38,7 +41,8 @@ class KxScriptedTest : public KxFixture {
              {"func_wall", func_wall}, {"ambient_generic", ambient_generic}, {"trigger_sound", trigger_sound},
              {"env_state", env_state}, {"game_text", game_text}, {"game_counter", game_counter},
              {"game_zone_player", game_zone_player}, {"game_player_equip", game_player_equip},
-             {"env_explosion", env_explosion}})
+             {"env_explosion", env_explosion}, {"light", light}, {"trigger_lightstyle", trigger_lightstyle},
+             {"lightfader", lightfader}})
       factories[name] = factory;
     host.brushModels["*1"] = {Vector(-256, -256, -256), Vector(256, 256, 256)};
   }
@@ -328,6 +332,38 @@ TEST_F(KxScriptedTest, AnExplosionWithATargetGoesOffAtThatSpot) {
   EXPECT_EQ(Named("boom")->pev->origin, Vector(-50, 0, 5));
   Named("here")->Use(nullptr, nullptr, USE_TOGGLE, 0);
   EXPECT_EQ(Named("here")->pev->origin, Vector(-100, 20, 10));
+}
+
+// From "m" to "a" over two seconds: "l" at the first step, the pattern at the
+// end, and the fader gone; with a wait and no fade the light's own style comes
+// back after the wait.
+TEST_F(KxScriptedTest, ALightStyleTriggerFadesItsLightsAndPutsThemBackAfterItsWait) {
+  StartWithPlayer({{{"classname", "light"}, {"targetname", "lamp"}, {"style", "33"}},
+                   {{"classname", "light"}, {"targetname", "lamp2"}, {"style", "34"}, {"pattern", "abc"}},
+                   {{"classname", "trigger_lightstyle"}, {"targetname", "dim"}, {"target", "lamp"},
+                    {"pattern", "a"}, {"m_iFade", "2"}, {"m_iWait", "-1"}},
+                   {{"classname", "trigger_lightstyle"}, {"targetname", "flash"}, {"target", "lamp2"},
+                    {"pattern", "z"}, {"m_iWait", "1"}}});
+  EXPECT_EQ(messages.lightStyles[33], "m");
+  Named("dim")->Use(Player(), nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(messages.lightStyles[33], "m");
+  host.runFrame(0.1f);
+  EXPECT_EQ(messages.lightStyles[33], "l");
+  std::vector<std::string> shown;
+  for (int i = 0; i < 21; ++i) {
+    host.runFrame(0.1f);
+    shown.push_back(messages.lightStyles[33]);
+  }
+  EXPECT_EQ(shown.back(), "a");
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]);
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "lightfader"), nullptr);
+
+  Named("flash")->Use(Player(), nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(messages.lightStyles[34], "z");
+  for (int i = 0; i < 12; ++i) host.runFrame(0.1f);
+  EXPECT_EQ(messages.lightStyles[34], "abc");
+  host.runFrame(0.1f);
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "lightfader"), nullptr);
 }
 
 }  // namespace
