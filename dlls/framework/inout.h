@@ -40,7 +40,7 @@ class CTriggerInOut : public CBaseTrigger {
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  STATE GetState() override { return m_pRegister && m_pRegister->m_pNext ? STATE_ON : STATE_OFF; }
+  STATE GetState() override;
   void Think() override;
   void Touch(CBaseEntity *other) override;
 

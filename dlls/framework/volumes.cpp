@@ -185,6 +185,12 @@ void CTriggerInOut::CheckRegister() {
     m_pRegister = end;
 }
 
+// On while anything is inside.
+STATE CTriggerInOut::GetState() {
+  if (!m_bRegisterChecked) CheckRegister();
+  return m_pRegister && m_pRegister->m_pNext ? STATE_ON : STATE_OFF;
+}
+
 void CTriggerInOut::Touch(CBaseEntity *other) {
   if (!CanTouch(other->pev)) return;
   if (!m_bRegisterChecked) CheckRegister();

@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "host.h"
+#include "loaded_library.h"
 #include "messages.h"
 #include "save_game.h"
 
@@ -149,42 +150,26 @@ TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
   std::filesystem::remove(copy);
 }
 
-// kx_amd64 loaded once for the rest of the process, as under an engine: what
-// a level keeps for the library's lifetime (its rules) stays reachable.
-struct KxGame {
-  KxGame() {
-    console.install(host.engine());
-    messages.install(host.engine());
-    std::string error;
-    loaded = host.loadGame(VT_KX_LIBRARY, &error);
-    if (loaded) host.game().GameDLLInit();
-  }
-  vt::host::Host host;
-  vt::host::Console console;
-  vt::host::Messages messages;
-  bool loaded = false;
-};
-
+// kx_amd64 loaded once for the process (what its levels keep stays
+// reachable), a level each case.
 class KxLevelTest : public ::testing::Test {
  protected:
+  KxLevelTest() : game_(LoadedLibrary::Of(VT_KX_LIBRARY)), host(game_.host) {}
   void SetUp() override {
-    ASSERT_TRUE(game_->loaded);
+    ASSERT_TRUE(game_.loaded) << game_.error;
     host.makeCurrent();
-    game_->console.install(host.engine());
-    game_->messages.install(host.engine());
+    game_.console.install(host.engine());
+    game_.messages.install(host.engine());
     host.clearAlerts();
   }
   void TearDown() override {
     host.forgetLevel();
-    game_->messages.clear();
+    host.brushModels.clear();
+    game_.messages.clear();
   }
 
-  static KxGame *Game() {
-    static KxGame *game = new KxGame();
-    return game;
-  }
-  KxGame *game_ = Game();
-  vt::host::Host &host = game_->host;
+  LoadedLibrary &game_;
+  vt::host::Host &host;
 };
 
 edict_t *EdictNamed(vt::host::Host &host, const char *field, const char *value) {
