@@ -26,19 +26,29 @@ std::vector<std::string> ListedNames(const char *list) {
   return names;
 }
 
+// kx_amd64 loaded once for the process, as the other host tests load it: the
+// library keeps what its first host gave it (its variables, its messages), so
+// no case may load it into a host of its own that dies with the case.
 class KxLibraryTest : public ::testing::Test {
  protected:
+  KxLibraryTest()
+      : game_(LoadedLibrary::Of(VT_KX_LIBRARY)), host(game_.host), console(game_.console), messages(game_.messages) {}
   void SetUp() override {
+    ASSERT_TRUE(game_.loaded) << game_.error;
+    host.makeCurrent();
     console.install(host.engine());
     messages.install(host.engine());
-    std::string error;
-    ASSERT_TRUE(host.loadGame(VT_KX_LIBRARY, &error)) << error;
-    host.game().GameDLLInit();
+    host.clearAlerts();
+  }
+  void TearDown() override {
+    host.forgetLevel();
+    messages.clear();
   }
 
-  vt::host::Host host;
-  vt::host::Console console;
-  vt::host::Messages messages;
+  LoadedLibrary &game_;
+  vt::host::Host &host;
+  vt::host::Console &console;
+  vt::host::Messages &messages;
 };
 
 TEST_F(KxLibraryTest, PublishesItsIdentity) {
@@ -150,28 +160,6 @@ TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
   std::filesystem::remove(copy);
 }
 
-// kx_amd64 loaded once for the process (what its levels keep stays
-// reachable), a level each case.
-class KxLevelTest : public ::testing::Test {
- protected:
-  KxLevelTest() : game_(LoadedLibrary::Of(VT_KX_LIBRARY)), host(game_.host) {}
-  void SetUp() override {
-    ASSERT_TRUE(game_.loaded) << game_.error;
-    host.makeCurrent();
-    game_.console.install(host.engine());
-    game_.messages.install(host.engine());
-    host.clearAlerts();
-  }
-  void TearDown() override {
-    host.forgetLevel();
-    host.brushModels.clear();
-    game_.messages.clear();
-  }
-
-  LoadedLibrary &game_;
-  vt::host::Host &host;
-};
-
 edict_t *EdictNamed(vt::host::Host &host, const char *field, const char *value) {
   for (int i = 1; i < host.globals().max_entities; ++i) {
     edict_t *e = host.edict(i);
@@ -184,7 +172,7 @@ edict_t *EdictNamed(vt::host::Host &host, const char *field, const char *value) 
 
 // Saved with an entity inside and loaded again, the in/out volume still fires
 // its leaving targets when the entity walks out.
-TEST_F(KxLevelTest, AnInOutVolumeKeepsWhoIsInsideAcrossASaveAndLoad) {
+TEST_F(KxLibraryTest, AnInOutVolumeKeepsWhoIsInsideAcrossASaveAndLoad) {
   host.brushModels["*1"] = {Vector(-128, -128, -128), Vector(128, 128, 128)};
   host.globals().time = 10;
   host.startLevel("inout", {{{{"classname", "worldspawn"}}},
@@ -216,7 +204,7 @@ TEST_F(KxLevelTest, AnInOutVolumeKeepsWhoIsInsideAcrossASaveAndLoad) {
 
 // A motion thread carried through a save keeps driving its target, and ends
 // when the target is gone.
-TEST_F(KxLevelTest, AMotionThreadRunsAfterALoadAndEndsWhenItsTargetIsGone) {
+TEST_F(KxLibraryTest, AMotionThreadRunsAfterALoadAndEndsWhenItsTargetIsGone) {
   host.globals().time = 10;
   host.startLevel("motion", {{{{"classname", "worldspawn"}}},
                              {{{"classname", "info_target"}, {"targetname", "box"}}},
