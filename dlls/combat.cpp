@@ -41,7 +41,7 @@ constexpr int kBloodColorYellow = 195;
 #ifdef VT_FRAMEWORK
 // A map may have a creature provoked by a player's first hit (2), or only
 // suspicious of a hit from behind while it has no enemy (3).
-void CBaseMonster::ReactToPlayerDamage(entvars_t *attacker) {
+void CBaseMonster::ReactToPlayerHit(entvars_t *attacker) {
   if (!(attacker->flags & FL_CLIENT)) return;
   if (m_iPlayerReact == REACT_PROVOKE) {
     Remember(MEM_PROVOKED);
@@ -116,7 +116,7 @@ int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float da
   }
 
 #ifdef VT_FRAMEWORK
-  if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker)) ReactToPlayerDamage(attacker);
+  if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker)) ReactToPlayerHit(attacker);
 #endif
   if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker) && (attacker->flags & (FL_MONSTER | FL_CLIENT))) {
     if (inflictor) {

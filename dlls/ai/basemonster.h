@@ -303,7 +303,7 @@ class CBaseMonster : public CBaseToggle {
   // The string of the creature's own gib model, 0 for none.
   virtual int HasCustomGibs() { return 0; }
   // A player's hit provokes or alerts by the map's reaction; a kill scores.
-  void ReactToPlayerDamage(entvars_t *attacker);
+  void ReactToPlayerHit(entvars_t *attacker);
   void ScoreKill(entvars_t *attacker);
 #endif
   virtual int HasHumanGibs();
