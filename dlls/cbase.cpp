@@ -172,6 +172,7 @@ VT_REPLACEABLE CBaseEntity *CBaseEntity::GetNextTarget() {
 
 VT_REPLACEABLE void CBaseEntity::UpdateOnRemove() {
   if (pev->flags & FL_GRAPHED) WorldGraph.ClearLinkEntity(pev);
+  UTIL_ForgetGoal(this);
   if (!FStringNull(pev->globalname)) gGlobalState.EntitySetState(pev->globalname, GLOBAL_DEAD);
 }
 

@@ -302,6 +302,15 @@ bool UTIL_PlayerLeft(CBaseEntity *entity) {
   return entity && entity->IsPlayer() && !(entity->pev->flags & FL_CLIENT);
 }
 
+void UTIL_ForgetGoal(const CBaseEntity *removed) {
+  edict_t *e = FirstEntitySlot();
+  if (!e) return;
+  for (int i = 1; i < gpGlobals->max_entities; ++i, ++e) {
+    if (e->free) continue;
+    if (CBaseEntity *entity = ObjectOf(e); entity && entity->m_pGoalEnt == removed) entity->m_pGoalEnt = nullptr;
+  }
+}
+
 int UTIL_EntitiesInBox(CBaseEntity **list, int listMax, const Vector &mins, const Vector &maxs, int flagMask) {
   edict_t *e = FirstEntitySlot();
   if (!e) return 0;

@@ -43,6 +43,11 @@ enum { point_hull = 0, human_hull = 1, large_hull = 2, head_hull = 3 };
 void UTIL_SetSize(entvars_t *pev, const Vector &mins, const Vector &maxs);
 void UTIL_SetOrigin(entvars_t *pev, const Vector &origin);
 void UTIL_Remove(CBaseEntity *entity);
+// Every entity heading for `removed` (a path corner, a script) loses it as
+// its goal. The goal is a plain pointer whose place in the entity base is
+// fixed, so it is let go where an entity is removed, as a graph link lets go
+// of its door.
+void UTIL_ForgetGoal(const CBaseEntity *removed);
 // Runs the precache of a class through a throw-away entity.
 void UTIL_PrecacheOther(const char *className);
 // Whether the engine alone makes entities of the class: the world and the

@@ -273,6 +273,7 @@ int CBasePlayerItem::Save(CSave &) { return 1; }
 int CBasePlayerItem::Restore(CRestore &) { return 1; }
 void CBasePlayerItem::SetObjectCollisionBox() {}
 CBaseEntity *CBasePlayerItem::Respawn() { return nullptr; }
+void CBasePlayerItem::UpdateOnRemove() {}
 int CBasePlayerItem::AddToPlayer(CBasePlayer *) { return 1; }
 void CBasePlayerItem::Holster(int) {}
 void CBasePlayerItem::Drop() {}

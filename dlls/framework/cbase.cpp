@@ -175,6 +175,7 @@ void CBaseEntity::UpdateOnRemove() {
   ReleaseChildren(this);
 
   if (pev->flags & FL_GRAPHED) WorldGraph.ClearLinkEntity(pev);
+  UTIL_ForgetGoal(this);
   if (!FStringNull(pev->globalname)) gGlobalState.EntitySetState(pev->globalname, GLOBAL_DEAD);
 }
 

@@ -165,6 +165,17 @@ int CWeaponBox::PackWeapon(CBasePlayerItem *weapon) {
   return 1;
 }
 
+void CWeaponBox::UnpackWeapon(CBasePlayerItem *weapon) {
+  for (CBasePlayerItem *&list : m_rgpPlayerItems) {
+    for (CBasePlayerItem **link = &list; *link; link = &(*link)->m_pNext) {
+      if (*link == weapon) {
+        *link = weapon->m_pNext;
+        return;
+      }
+    }
+  }
+}
+
 void CWeaponBox::Touch(CBaseEntity *other) {
   if (!(pev->flags & FL_ONGROUND)) return;
   if (!other->IsPlayer() || !other->IsAlive()) return;

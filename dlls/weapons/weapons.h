@@ -106,6 +106,8 @@ class CBasePlayerItem : public CBaseAnimating {
   int Restore(CRestore &restore) override;
   void SetObjectCollisionBox() override;
   CBaseEntity *Respawn() override;
+  // Removed while carried or packed, it leaves its holder's list first.
+  void UpdateOnRemove() override;
 
   virtual int AddToPlayer(CBasePlayer *player);
   virtual int AddDuplicate(CBasePlayerItem *original) { return 0; }
@@ -257,6 +259,7 @@ class CWeaponBox : public CBaseEntity {
   void Touch(CBaseEntity *other) override;
 
   int PackWeapon(CBasePlayerItem *weapon);
+  void UnpackWeapon(CBasePlayerItem *weapon);
   int PackAmmo(string_t name, int count);
   int GiveAmmo(int count, const char *name, int max, int *index = nullptr);
   int HasWeapon(CBasePlayerItem *check);

@@ -122,6 +122,21 @@ void CBasePlayerItem::AttachToPlayer(CBasePlayer *player) {
   SetTouch(nullptr);
 }
 
+// The holder is the entity the item names as its owner: a player carrying it
+// or a weapon box it is packed in. A removed item (a named weapon a map kills
+// after it was picked up) leaves that holder's list, so no list keeps it.
+void CBasePlayerItem::UpdateOnRemove() {
+  CBaseEntity *holder = pev->owner ? CBaseEntity::Instance(pev->owner) : nullptr;
+  if (holder && holder->IsPlayer()) {
+    auto *player = static_cast<CBasePlayer *>(holder);
+    if (player->RemovePlayerItem(this, false)) player->pev->weapons &= ~WeaponBit();
+    if (player->m_pActiveItemSent == this) player->m_pActiveItemSent = nullptr;
+  } else if (holder && FClassnameIs(holder->pev, "weaponbox")) {
+    static_cast<CWeaponBox *>(holder)->UnpackWeapon(this);
+  }
+  CBaseAnimating::UpdateOnRemove();
+}
+
 void CBasePlayerItem::DestroyItem() {
   if (m_pPlayer) m_pPlayer->RemovePlayerItem(this, false);
   Kill();

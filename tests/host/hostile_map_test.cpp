@@ -221,6 +221,32 @@ TEST(HostileMapTest, ADelayThatIsNotFiniteReadsAsZeroWithOneAlert) {
   }
 }
 
+// A stomp wave and a spark spiral with keys of "nan" would run for good, and a
+// big mother's node of health "nan" would make her immortal: each key reads as
+// 0 with an alert, the effects end and the node holds a number.
+TEST(HostileMapTest, EffectsAndNodesWithKeysThatAreNotFiniteEnd) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "garg_stomp"}, {"scale", "nan"}, {"speed", "nan"}, {"origin", "100 100 8"}},
+               {{"classname", "streak_spiral"}, {"speed", "nan"}, {"origin", "200 100 8"}},
+               {{"classname", "info_bigmomma"}, {"targetname", "node"}, {"health", "nan"}, {"origin", "300 100 8"}}});
+    EXPECT_EQ(map.AlertsWith("\"nan\" is not finite"), 4);
+    map.Frames(30);
+    for (int i = 0; i < map.host.globals().max_entities; ++i) {
+      const edict_t *e = map.host.edict(i);
+      if (e->free) continue;
+      const std::string name = map.host.string(e->v.classname);
+      EXPECT_NE(name, "garg_stomp");
+      EXPECT_NE(name, "streak_spiral");
+      if (name == "info_bigmomma") {
+        EXPECT_EQ(e->v.health, 0.0f);
+      }
+    }
+  }
+}
+
 // Angles past any turn ("0 1e30 0") and a creature far out, where a step of
 // its walk rounds away in the sum with its place: each loop over them ends.
 TEST(HostileMapTest, HugeAnglesAndFarPlacesEndTheirLoops) {
@@ -317,6 +343,87 @@ TEST(HostileMapTest, ATrackChangerOutlivesItsTrainAndNodes) {
     for (int i = 0; i < map.host.globals().max_entities; ++i)
       left += !map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.classname)) == "func_tracktrain";
     EXPECT_EQ(left, 0);
+  }
+}
+
+// A named weapon the player picked up, killed by the map: it leaves his hands
+// and his list (his frames would use it afterwards), and he no longer has it.
+TEST(HostileMapTest, AWeaponKilledInThePlayersHandsLeavesThem) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "weapon_9mmhandgun"}, {"targetname", "gun"}, {"origin", "-900 -900 10"}},
+               {{"classname", "weapon_shotgun"}, {"origin", "-900 -900 10"}},
+               {{"classname", "multi_manager"}, {"targetname", "loop"}, {"killgun", "2"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killgun"}, {"killtarget", "gun"}},
+               FiresLoop()});
+    map.Frames(10);
+    const entvars_t &player = map.host.edict(1)->v;
+    ASSERT_NE(player.weapons & (1 << 2), 0) << "the handgun is picked up";
+    // Then the map kills it; he selects it, fires and holsters.
+    map.Frames(20);
+    map.host.clientCommand(1, "weapon_9mmhandgun");
+    map.host.clientCommand(1, "lastinv");
+    map.Frames(10);
+    EXPECT_EQ(player.weapons & (1 << 2), 0);
+    EXPECT_NE(player.weapons & (1 << 7), 0) << "the shotgun is kept";
+  }
+}
+
+// A monster walking a path whose corner the map kills on the way stops
+// heading for it; its walk reads no freed corner.
+TEST(HostileMapTest, AMonsterWhosePathCornerIsKilledLetsItGo) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "monster_scientist"}, {"target", "c1"}, {"origin", "400 400 8"}, {"angles", "0 0 0"}},
+               {{"classname", "path_corner"}, {"targetname", "c1"}, {"target", "c2"}, {"origin", "600 400 8"}},
+               {{"classname", "path_corner"}, {"targetname", "c2"}, {"target", "c1"}, {"origin", "800 400 8"}},
+               {{"classname", "multi_manager"}, {"targetname", "loop"}, {"killc", "1"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killc"}, {"killtarget", "c1"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killc"}, {"killtarget", "c2"}},
+               FiresLoop()});
+    map.Frames(100);
+    const edict_t *walker = nullptr;
+    for (int i = 0; i < map.host.globals().max_entities; ++i)
+      if (!map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.classname)) == "monster_scientist")
+        walker = map.host.edict(i);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_GT(walker->v.origin.x, 410.0f) << "it set out along the path";
+  }
+}
+
+// A train stopped on its way to a corner the map removed does not take the
+// name of whatever took the corner's slot as the corner to head for.
+TEST(HostileMapTest, AStoppedTrainForgetsACornerTheMapRemoved) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "path_corner"}, {"targetname", "c1"}, {"target", "c2"}, {"origin", "0 0 100"}},
+               {{"classname", "path_corner"}, {"targetname", "c2"}, {"target", "c1"}, {"origin", "600 0 100"}},
+               {{"classname", "func_train"}, {"targetname", "train"}, {"target", "c1"}, {"speed", "50"},
+                {"model", "*1"}, {"origin", "0 0 0"}},
+               {{"classname", "monstermaker"}, {"targetname", "make"}, {"monstertype", "info_target"},
+                {"netname", "decoy"}, {"monstercount", "1"}, {"origin", "-500 500 8"}},
+               {{"classname", "trigger_relay"}, {"targetname", "killc2"}, {"killtarget", "c2"}},
+               {{"classname", "multi_manager"}, {"targetname", "loop"}, {"train", "0.5"}, {"killc2", "1"},
+                {"make", "1.5"}, {"train#2", "2"}},
+               FiresLoop()});
+    const auto named = [&](const char *name) -> const edict_t * {
+      for (int i = 0; i < map.host.globals().max_entities; ++i)
+        if (!map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.targetname)) == name)
+          return map.host.edict(i);
+      return nullptr;
+    };
+    const edict_t *corner = named("c2");
+    map.Frames(30);
+    const edict_t *train = named("train");
+    ASSERT_NE(train, nullptr);
+    ASSERT_EQ(named("decoy"), corner) << "the decoy took the corner's slot";
+    EXPECT_NE(std::string(map.host.string(train->v.target)), "decoy");
   }
 }
 

@@ -4,6 +4,7 @@
 // library over (each library's messages are registered with its first
 // host). Two client slots, for cases of two players. Each case leaves the
 // host as it found it (forgetLevel).
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -20,8 +21,13 @@ struct LoadedLibrary {
     if (!loaded) return;
     host.game().GameDLLInit();
     console.execute();
-    // What the game writes goes to a folder of its own.
+    // What the game writes goes to a folder of its own, which holds the
+    // creatures' models as the sample game folder does.
     loaded = host.files.setRoot(folder.path());
+    std::error_code failed;
+    std::filesystem::copy(std::string(VT_SOURCE_DIR) + "/host/game/models", folder.path() + "/models",
+                          std::filesystem::copy_options::recursive, failed);
+    if (failed) loaded = false, error = "cannot copy the models: " + failed.message();
   }
   static LoadedLibrary &Of(const char *library) {
     static auto *const loaded = new std::map<std::string, LoadedLibrary *>;
