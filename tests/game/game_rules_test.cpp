@@ -210,6 +210,32 @@ TEST_F(GameRulesTest, DeathmatchKillsScoreAndAreNoticedAndLogged) {
   EXPECT_EQ(scores.back().integer("deaths"), 1);
 }
 
+// A grenade or rocket launched by a player who then left credits no one with
+// its kill: not the newcomer who took his slot.
+TEST_F(GameRulesTest, AKillByALauncherWhoLeftIsCreditedToNoNewcomerInHisSlot) {
+  for (const bool rocket : {false, true}) {
+    SCOPED_TRACE(rocket ? "rocket" : "grenade");
+    Deathmatch(2, true);
+    CBasePlayer *bo = Player(2);
+    bo->pev->health = 1;
+    bo->pev->armorvalue = 0;
+    CBaseEntity *launched =
+        rocket ? static_cast<CBaseEntity *>(CRpgRocket::CreateRpgRocket(bo->pev->origin, Vector(0, 0, 0), player,
+                                                                         nullptr))
+               : CGrenade::ShootTimed(player->pev, bo->pev->origin, Vector(0, 0, 0), 0.3f);
+    ASSERT_NE(launched, nullptr);
+    host.disconnectClient(1);
+    CBasePlayer *newcomer = Enter(1, "cy");
+    ASSERT_EQ(newcomer->edict(), launched->pev->owner) << "the same slot";
+    if (rocket) host.game().DispatchTouch(launched->edict(), bo->edict());
+    for (int i = 0; i < 10; ++i) host.runFrame();
+    ASSERT_FALSE(bo->IsAlive());
+    EXPECT_EQ(newcomer->pev->frags, 0);
+    host.disconnectClient(1);
+    host.disconnectClient(2);
+  }
+}
+
 TEST_F(GameRulesTest, ListenServersRunTheirConfigurationAndDedicatedOnesDoNot) {
   host.files.addFile("listen-test.cfg", "mp_fraglimit 7\n");
   console.set("lservercfgfile", "listen-test.cfg");
