@@ -298,6 +298,12 @@ CBaseEntity *UTIL_PlayerByIndex(int index) {
   return UTIL_PlayerLeft(entity) ? nullptr : entity;
 }
 
+CBaseEntity *UTIL_FirstPlayer() {
+  for (int i = 1; i <= gpGlobals->max_clients; ++i)
+    if (CBaseEntity *player = UTIL_PlayerByIndex(i)) return player;
+  return nullptr;
+}
+
 bool UTIL_PlayerLeft(CBaseEntity *entity) {
   return entity && entity->IsPlayer() && !(entity->pev->flags & FL_CLIENT);
 }

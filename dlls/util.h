@@ -344,6 +344,9 @@ CBaseEntity *UTIL_FindEntityGeneric(const char *name, const Vector &origin, floa
 CBaseEntity *UTIL_FindNearestByClassname(const char *name, const Vector &origin, float radius);
 // The player of a client slot; none for a player whose client left.
 CBaseEntity *UTIL_PlayerByIndex(int index);
+// The player in the lowest slot whose client is still in the game, or null:
+// what "the player" means to an entity that follows, hears or waits for one.
+CBaseEntity *UTIL_FirstPlayer();
 // Whether the entity is a player whose client left: the host keeps him in his
 // slot, unsolid and no client (ClientDisconnect cleared his flags), until the
 // slot is taken again. He is chosen for nothing.

@@ -607,7 +607,7 @@ void CBaseMonster::StartTask(const Task_t *task) {
       }
       break;
     case TASK_PATH_TO_SPOT: {
-      CBaseEntity *player = CBaseEntity::Instance(g_engfuncs.find_entity_by_string(nullptr, "classname", "player"));
+      CBaseEntity *player = UTIL_FirstPlayer();
       if (BuildRoute(m_vecMoveGoal, WAYPOINT_LOCATION, player)) {
         TaskComplete();
       } else {

@@ -120,8 +120,8 @@ const Schedule_t slTlkIdleEyecontact = VT_SCHEDULE(tlTlkIdleEyecontact, kSpeakIn
 
 #undef VT_SCHEDULE
 
-// The first player (entity 1), or null.
-CBaseEntity *FirstPlayer() { return CBaseEntity::Instance(INDEXENT(1)); }
+// The first player still in the game, or null.
+CBaseEntity *FirstPlayer() { return UTIL_FirstPlayer(); }
 
 // Whether the player stands close and faces the monster within its view cone.
 bool PlayerStaresAt(CBaseEntity *player, const CBaseMonster &monster) {

@@ -107,7 +107,7 @@ void CAutoTrigger::Activate() {
 
 CBaseEntity *CAutoTrigger::FiringActivator() {
   if (!(pev->spawnflags & SF_AUTO_FROMPLAYER)) return this;
-  CBaseEntity *player = UTIL_FindEntityByClassname(nullptr, "player");
+  CBaseEntity *player = UTIL_FirstPlayer();
   if (!player) ALERT(at_error, "trigger_auto: \"From Player\" is ticked, but no player found!\n");
   return player;
 }

@@ -78,7 +78,7 @@ CBaseEntity *NextCalled(CBaseEntity *previous, const char *name) {
 }
 
 CBaseEntity *FirstPlayerAfter(CBaseEntity *start) {
-  CBaseEntity *player = UTIL_FindEntityByClassname(nullptr, "player");
+  CBaseEntity *player = UTIL_FirstPlayer();
   return player && After(player, start) ? player : nullptr;
 }
 

@@ -243,7 +243,7 @@ bool CTriggerOnSight::VisionCheck() {
     looker = UTIL_FindEntityByTargetname(nullptr, STRING(pev->netname));
     if (!looker) return false;
   } else {
-    looker = UTIL_FindEntityByClassname(nullptr, "player");
+    looker = UTIL_FirstPlayer();
     if (!looker) {
       ALERT(at_error, "trigger_onsight can't find player!?\n");
       return false;

@@ -319,7 +319,7 @@ void CApache::Flight() {
     return;
   }
   // The first player hears the rotor's pitch shift with the closing speed.
-  CBaseEntity *player = UTIL_FindEntityByClassname(nullptr, "player");
+  CBaseEntity *player = UTIL_FirstPlayer();
   if (!player) return;
   const float closing =
       DotProduct(pev->velocity - player->pev->velocity, Direction(player->pev->origin - pev->origin));

@@ -82,7 +82,7 @@ void CGMan::PlayScriptedSentence(const char *sentence, float duration, float vol
 
 void CGMan::StartTask(const Task_t *task) {
   if (task->iTask == TASK_WAIT_SECONDS && !m_hWatchedPlayer)
-    m_hWatchedPlayer = UTIL_FindEntityByClassname(nullptr, "player");
+    m_hWatchedPlayer = UTIL_FirstPlayer();
   CBaseMonster::StartTask(task);
 }
 

@@ -745,7 +745,7 @@ void CNihilanth::CommandUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) 
   if (!ending) return;
   CBaseEntity *toucher = m_hEnemy;
   if (!toucher) {
-    CBaseEntity *player = UTIL_FindEntityByClassname(nullptr, "player");
+    CBaseEntity *player = UTIL_FirstPlayer();
     if (player && player->IsAlive()) toucher = player;
   }
   if (toucher) ending->Touch(toucher);

@@ -269,7 +269,7 @@ void COsprey::RotorSound() {
     m_iSoundState = SND_CHANGE_PITCH;
     return;
   }
-  CBaseEntity *player = UTIL_FindEntityByClassname(nullptr, "player");
+  CBaseEntity *player = UTIL_FirstPlayer();
   if (!player) return;
   const Vector toward = (player->pev->origin - pev->origin).Normalize();
   int pitch = UTIL_WholeNumber(100 + DotProduct(m_velocity - player->pev->velocity, toward) / 75);

@@ -188,10 +188,10 @@ void Host_Say(edict_t *e, int teamonly) {
   player->m_flNextChatTime = gpGlobals->time + kChatInterval;
 
   const int sender = player->entindex();
-  for (CBaseEntity *client = UTIL_FindEntityByClassname(nullptr, "player"); client;
-       client = UTIL_FindEntityByClassname(client, "player")) {
-    if (FNullEnt(client->edict())) break;
-    if (client == player || !client->IsNetClient()) continue;
+  // Players whose client left hear nothing.
+  for (int i = 1; i <= gpGlobals->max_clients; ++i) {
+    CBaseEntity *client = UTIL_PlayerByIndex(i);
+    if (!client || client == player || !client->IsNetClient()) continue;
     if (teamonly && observer && client->pev->observer_mode == 0) continue;
     if (teamonly && !observer && g_pGameRules->PlayerRelationship(client, player) != GR_TEAMMATE) continue;
     SayTextTo(client, sender, line);

@@ -157,7 +157,7 @@ void CChangeLevel::ChangeLevelNow(CBaseEntity *activator) {
   if (gpGlobals->time == pev->dmgtime) return;  // one change a frame
   pev->dmgtime = gpGlobals->time;
 
-  CBaseEntity *player = CBaseEntity::Instance(INDEXENT(1));
+  CBaseEntity *player = UTIL_FirstPlayer();
   if (!player) player = CBaseEntity::Instance(INDEXENT(0));
   if (!InTransitionVolume(player, m_szLandmarkName)) {
     ALERT(at_aiconsole, "Player isn't in the transition volume %s, aborting\n", m_szLandmarkName);

@@ -299,6 +299,17 @@ TEST_F(ClientTest, SuicideOnceASecondAndOnlyForPlayers) {
   EXPECT_NE(player->pev->health, 77);
 }
 
+TEST_F(ClientTest, APlayerWhoLeftHearsNoChat) {
+  Connect(1, "ann");
+  Connect(2, "bo");
+  Connect(3, "cy");
+  host.disconnectClient(2);
+  messages.clear();
+  Command(1, "say hi");
+  const std::string mark(1, '\x02');
+  EXPECT_EQ(SayTexts(), (std::vector<std::string>{"3:" + mark + "ann: hi\n", "1:" + mark + "ann: hi\n"}));
+}
+
 TEST_F(ClientTest, LeavingIsAnnouncedAndTheSlotCleared) {
   Connect(1, "ann");
   Connect(2, "bo");

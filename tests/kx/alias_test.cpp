@@ -45,6 +45,10 @@ TEST_F(KxAliasTest, ReferencesResolveToTheNextMatchAfterTheStart) {
   EXPECT_EQ(UTIL_FindEntityByTargetname(nullptr, "*locus", y), y);
   EXPECT_EQ(UTIL_FindEntityByTargetname(y, "*locus", y), nullptr);
   EXPECT_EQ(UTIL_FindEntityByTargetname(nullptr, "*locus"), nullptr);  // a plain name here
+
+  // A player whose client left stays in his slot, but is "*player" no more.
+  host.disconnectClient(1);
+  EXPECT_EQ(UTIL_FindEntityByTargetname(nullptr, "*player"), nullptr);
 }
 
 TEST_F(KxAliasTest, AReferenceLoopEndsWithAnAlert) {
