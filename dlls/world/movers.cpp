@@ -79,6 +79,13 @@ string_t CNumberedSounds::Precache(int number) const {
   return MAKE_STRING(name);
 }
 
+string_t CNumberedSounds::PrecacheOr(int number, string_t custom) const {
+  const int i = number - first;
+  if ((i >= 0 && i < count) || FStringNull(custom) || FStrEq(STRING(custom), kNullSound)) return Precache(number);
+  g_engfuncs.precache_sound(STRING(custom));
+  return custom;
+}
+
 Vector LinearMoverStop(entvars_t *pev, float lip) {
   const Vector &dir = pev->movedir;
   const Vector &size = pev->size;

@@ -24,6 +24,9 @@ struct CNumberedSounds {
   const char *Name(int number) const;
   // The name as a string handle, precached unless it is the silent sound.
   string_t Precache(int number) const;
+  // The numbered sound when the number names one, else `custom` (a sound
+  // file a map names; none: the fallback), precached the same way.
+  string_t PrecacheOr(int number, string_t custom) const;
 };
 
 // The movement sounds of doors ("movesnd" 1 to 10, a lever's door 1 to 8) and

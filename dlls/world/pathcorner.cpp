@@ -24,12 +24,32 @@ TYPEDESCRIPTION CPathCorner::m_SaveData[] = {
 
 IMPLEMENT_SAVERESTORE(CPathCorner, CPointEntity)
 
+namespace {
+
+#ifdef VT_FRAMEWORK
+// A turn speed for the trains that pass: three numbers into avelocity, marked
+// by a spawn flag; an empty value gives none.
+bool TakeTurnSpeed(CBaseEntity *node, KeyValueData *kvd, int flag) {
+  if (!FStrEq(kvd->szKeyName, "turnspeed")) return false;
+  if (kvd->szValue[0] != '\0') {
+    UTIL_StringToVector(&node->pev->avelocity.x, kvd->szValue);
+    node->pev->spawnflags |= flag;
+  }
+  kvd->fHandled = 1;
+  return true;
+}
+#else
+bool TakeTurnSpeed(CBaseEntity *, KeyValueData *, int) { return false; }
+#endif
+
+}  // namespace
+
 void CPathCorner::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "wait")) {
     m_flWait = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
-  } else {
-    kvd->fHandled = 0;
+  } else if (!TakeTurnSpeed(this, kvd, SF_CORNER_TURNSPEED)) {
+    CPointEntity::KeyValue(kvd);
   }
 }
 
@@ -47,8 +67,8 @@ void CPathTrack::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "altpath")) {
     m_altName = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
-  } else {
-    kvd->fHandled = 0;
+  } else if (!TakeTurnSpeed(this, kvd, SF_PATH_TURNSPEED)) {
+    CPointEntity::KeyValue(kvd);
   }
 }
 
@@ -59,8 +79,10 @@ void CPathTrack::Spawn() {
   m_pprevious = nullptr;
 }
 
+// Linked first; then, on the framework, a track may join its parent.
 void CPathTrack::Activate() {
   if (!FStringNull(pev->targetname)) Link();
+  CPointEntity::Activate();
 }
 
 CPathTrack *CPathTrack::Instance(edict_t *e) {
@@ -68,18 +90,20 @@ CPathTrack *CPathTrack::Instance(edict_t *e) {
   return nullptr;
 }
 
+// Names resolve as every target does (on the framework through aliases);
+// only a path_track found is linked.
 void CPathTrack::Link() {
   if (!FStringNull(pev->target)) {
-    edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
-    if (FNullEnt(found)) ALERT(at_console, "Dead end link %s\n", STRING(pev->target));
-    CPathTrack *next = FNullEnt(found) ? nullptr : Instance(found);
+    CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+    if (!found) ALERT(at_console, "Dead end link %s\n", STRING(pev->target));
+    CPathTrack *next = found ? Instance(found->edict()) : nullptr;
     m_pnext = next;
     if (next) next->SetPrevious(this);
   }
   if (!FStringNull(m_altName)) {
-    edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(m_altName));
-    if (!FNullEnt(found)) {
-      CPathTrack *alternate = Instance(found);
+    CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(m_altName));
+    if (found) {
+      CPathTrack *alternate = Instance(found->edict());
       m_paltpath = alternate;
       if (alternate) alternate->SetPrevious(this);
     }

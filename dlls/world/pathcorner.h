@@ -10,10 +10,16 @@ enum {
   SF_PATH_FIREONCE = 2,
   SF_PATH_ALTREVERSE = 4,
   SF_PATH_DISABLE_TRAIN = 8,
-  SF_PATH_ALTERNATE = 0x8000
+  SF_PATH_ALTERNATE = 0x8000,
+  SF_PATH_TURNSPEED = 0x80000  // the framework's: "turnspeed" gave avelocity
 };
 // Spawn flags of path_corner, read by its users.
-enum { SF_CORNER_WAITFORTRIG = 1, SF_CORNER_TELEPORT = 2, SF_CORNER_FIREONCE = 4 };
+enum {
+  SF_CORNER_WAITFORTRIG = 1,
+  SF_CORNER_TELEPORT = 2,
+  SF_CORNER_FIREONCE = 4,
+  SF_CORNER_TURNSPEED = 0x800000  // the framework's: "turnspeed" gave avelocity
+};
 
 class CPathCorner : public CPointEntity {
  public:

@@ -63,14 +63,29 @@ void CBasePlatTrain::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(kvd->szKeyName, "stopsnd")) {
     m_bStopSnd = static_cast<uint8_t>(UTIL_TextToInt(kvd->szValue));
     kvd->fHandled = 1;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "custommovesnd")) {
+    pev->noise = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "customstopsnd")) {
+    pev->noise1 = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+#endif
   } else {
     CBaseToggle::KeyValue(kvd);
   }
 }
 
+// On the framework a sound file the map names plays where no numbered sound
+// is chosen; the stock line knows only the numbers.
 void CBasePlatTrain::Precache() {
+#ifdef VT_FRAMEWORK
+  pev->noise = kPlatMoveTable.PrecacheOr(m_bMoveSnd, pev->noise);
+  pev->noise1 = kPlatStopTable.PrecacheOr(m_bStopSnd, pev->noise1);
+#else
   pev->noise = kPlatMoveTable.Precache(m_bMoveSnd);
   pev->noise1 = kPlatStopTable.Precache(m_bStopSnd);
+#endif
 }
 
 // --- the trigger volume -------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include "basemonster.h"
 #include "movers.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "movewith.h"
+#endif
 
 namespace {
 
@@ -46,7 +49,7 @@ float FixupAngle(float angle) {
 
 }  // namespace
 
-void FixupAngles(Vector &v) {
+VT_REPLACEABLE void FixupAngles(Vector &v) {
   v.x = FixupAngle(v.x);
   v.y = FixupAngle(v.y);
   v.z = FixupAngle(v.z);
@@ -125,7 +128,14 @@ LINK_ENTITY_TO_CLASS(func_train, CFuncTrain)
 TYPEDESCRIPTION CFuncTrain::m_SaveData[] = {
     DEFINE_FIELD(CFuncTrain, m_sounds, ftInteger),
     DEFINE_FIELD(CFuncTrain, m_pevCurrentTarget, ftHandle),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CFuncTrain, m_iState, ftInteger),
+    DEFINE_FIELD(CFuncTrain, m_fStoredThink, ftTime),
+    DEFINE_FIELD(CFuncTrain, m_pSequence, ftHandle),
+    DEFINE_FIELD(CFuncTrain, m_vecAvelocity, ftVector),
+#else
     DEFINE_FIELD(CFuncTrain, m_activated, ftBoolean),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CFuncTrain, CBasePlatTrain)
@@ -139,21 +149,291 @@ void CFuncTrain::KeyValue(KeyValueData *kvd) {
   }
 }
 
-void CFuncTrain::Precache() { CBasePlatTrain::Precache(); }
-
 void CFuncTrain::Spawn() {
   Precache();
   if (pev->speed == 0) pev->speed = kDefaultTrainSpeed;
+#ifdef VT_FRAMEWORK
+  if (FStringNull(pev->target)) ALERT(at_console, "func_train \"%s\" has no target\n", STRING(pev->targetname));
+  if (pev->dmg == 0)
+    pev->dmg = kDefaultTrainDamage;
+  else if (pev->dmg == -1)
+    pev->dmg = 0;  // pushes without hurting
+  m_iState = STATE_OFF;
+#else
   if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
   if (pev->dmg == 0) pev->dmg = kDefaultTrainDamage;
+  m_activated = 0;
+#endif
   pev->movetype = MOVETYPE_PUSH;
   pev->solid = (pev->spawnflags & SF_TRAIN_PASSABLE) ? SOLID_NOT : SOLID_BSP;
   g_engfuncs.set_model(edict(), STRING(pev->model));
   UTIL_SetSize(pev, pev->mins, pev->maxs);
   UTIL_SetOrigin(pev, pev->origin);
-  m_activated = 0;
   if (m_volume == 0) m_volume = kDefaultTrainVolume;
 }
+
+void CFuncTrain::PlayStopSounds() {
+  if (!FStringNull(pev->noise))
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
+  if (!FStringNull(pev->noise1))
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise1), m_volume, kMoverAttenuation, 0, PITCH_NORM);
+}
+
+#ifdef VT_FRAMEWORK
+namespace {
+
+constexpr float kTrainFirstLeg = 1.5f;  // an unnamed train sets off this long after activation
+constexpr float kSoundRestart = 0.1f;
+
+Vector ParentPlace(const CBaseEntity *entity) {
+  return entity->m_pMoveWith ? entity->m_pMoveWith->pev->origin : Vector(0, 0, 0);
+}
+
+// How a corner changes the speed of the leg that starts there.
+enum { kSpeedSet = 0, kSpeedAdd = 1, kSpeedTimed = 2 };
+
+}  // namespace
+
+CBaseEntity *FindOnPath(CBaseEntity *start, string_t target) {
+  CBaseEntity *walk = start;
+  for (int steps = 0; walk && steps < gpGlobals->max_entities; ++steps) {
+    if (FStrEq(STRING(walk->pev->target), STRING(target))) return walk;
+    walk = walk->GetNextTarget();
+    if (walk == start) break;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// A turn over a leg of `time` seconds; a leg of no time or of no finite time
+// (no distance, no speed) gives no turn.
+Vector TurnRate(const Vector &turn, float time) {
+  if (!(time > 0) || !std::isfinite(time)) return Vector(0, 0, 0);
+  return turn / time;
+}
+
+}  // namespace
+
+// Stands or stands on the corner with its origin (flag 2) or its middle.
+Vector CFuncTrain::CornerPlace(const entvars_t *corner) const {
+  return (pev->spawnflags & SF_TRAIN_ORIGIN_ON_CORNERS) ? corner->origin : corner->origin - BoxCentreOffset(pev);
+}
+
+void CFuncTrain::Precache() {
+  CBasePlatTrain::Precache();
+  // Restored while moving: the sound starts again, and the leg still ends
+  // when it was due.
+  if (m_iState != STATE_ON || FStringNull(pev->noise)) return;
+  if (m_fStoredThink == 0) m_fStoredThink = m_fNextThink;
+  SetThink(&CFuncTrain::SoundSetup);
+  SetNextThink(kSoundRestart);
+}
+
+void CFuncTrain::SoundSetup() {
+  EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), m_volume, kMoverAttenuation, 0, PITCH_NORM);
+  SetNextThink(m_fStoredThink - pev->ltime);
+  m_fStoredThink = 0;
+  SetThink(&CBaseToggle::LinearMoveDone);
+}
+
+void CFuncTrain::ThinkCorrection() {
+  if (m_fStoredThink != 0 && pev->nextthink != m_fPevNextThink) m_fStoredThink += pev->nextthink - m_fPevNextThink;
+  CBasePlatTrain::ThinkCorrection();
+}
+
+void CFuncTrain::PostSpawn() {
+  m_iState = STATE_OFF;
+  CBaseEntity *corner = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  if (!corner) {
+    ALERT(at_console, "Missing train target \"%s\"\n", STRING(pev->target));
+    return;
+  }
+  pev->message = corner->pev->targetname;
+  pev->target = corner->pev->target;
+  m_pevCurrentTarget = corner;
+  if (pev->avelocity != Vector(0, 0, 0)) {
+    m_vecAvelocity = pev->avelocity;
+    UTIL_SetAvelocity(this, Vector(0, 0, 0));
+  }
+  const Vector place = CornerPlace(corner->pev);
+  m_vecSpawnDisplacement = m_vecSpawnDisplacement + (place - pev->origin);
+  UTIL_AssignOrigin(this, place);
+  if (FStringNull(pev->targetname) || (pev->spawnflags & SF_TRAIN_START_MOVING)) {
+    SetThink(&CFuncTrain::ThinkDoNext);
+    SetNextThink(kTrainFirstLeg);
+  } else {
+    pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  }
+}
+
+// Never sets off while the level's clock still stands at its start.
+void CFuncTrain::ThinkDoNext() {
+  SetNextThink(kFirstThink);
+  if (gpGlobals->time != 1.0f) SetThink(&CFuncTrain::Next);
+}
+
+// The corner the train leaves sets the leg: its speed by mode, its turn
+// rate, and the angles it takes there.
+void CFuncTrain::TakeCornerSettings(entvars_t *from, CBaseEntity *to) {
+  if (from->speed != 0) {
+    switch (static_cast<int>(from->armortype)) {
+      case kSpeedSet:
+        pev->speed = from->speed;
+        ALERT(at_aiconsole, "Train %s speed set to %4.2f\n", STRING(pev->targetname), pev->speed);
+        break;
+      case kSpeedAdd:
+        pev->speed += from->speed;
+        ALERT(at_aiconsole, "Train %s speed accel to %4.2f\n", STRING(pev->targetname), pev->speed);
+        break;
+      case kSpeedTimed:
+        pev->speed = (CornerPlace(to->pev) - pev->origin).Length() / from->speed;
+        ALERT(at_aiconsole, "Train %s speed to %4.2f (timed)\n", STRING(pev->targetname), pev->speed);
+        break;
+      default:
+        break;
+    }
+  }
+  if (from->spawnflags & SF_CORNER_TURNSPEED) {
+    m_vecAvelocity = to->pev->avelocity;
+    UTIL_SetAvelocity(this, m_vecAvelocity);
+  }
+  if (from->armorvalue != 0) UTIL_SetAngles(this, from->angles);
+}
+
+void CFuncTrain::Halt() {
+  UTIL_SetVelocity(this, Vector(0, 0, 0));
+  UTIL_SetAvelocity(this, Vector(0, 0, 0));
+  m_iState = STATE_OFF;
+  PlayStopSounds();
+}
+
+void CFuncTrain::Next() {
+  // Corners it reaches at once (teleports, no distance, no wait) pass it on
+  // within this call: a ring of them stops the train, as a missing corner does.
+  CFiringGuard guard(this, "passing corners");
+  CBaseEntity *corner = guard.Refused() ? nullptr : GetNextTarget();
+  if (!corner) {
+    Halt();
+    return;
+  }
+  pev->message = pev->target;
+  // Driven backwards, the corner after this one is the one whose target it
+  // is, found along the path from the sequence's destination.
+  CTrainSequence *sequence = m_pSequence;
+  if ((pev->spawnflags & SF_TRAIN_REVERSE) && sequence) {
+    CBaseEntity *before = FindOnPath(sequence->m_pDestination, pev->target);
+    if (before) pev->target = before->pev->targetname;
+  } else {
+    pev->target = corner->pev->target;
+  }
+  m_flWait = corner->GetDelay();
+  if (entvars_t *from = CurrentCorner()) TakeCornerSettings(from, corner);
+  m_pevCurrentTarget = corner;
+  pev->enemy = corner->edict();
+
+  const Vector place = CornerPlace(corner->pev);
+  if (corner->pev->spawnflags & SF_CORNER_TELEPORT) {
+    pev->effects |= EF_NOINTERP;
+    UTIL_AssignOrigin(this, place);
+    if (corner->pev->armorvalue != 0) UTIL_SetAngles(this, corner->pev->angles);
+    Wait();
+    return;
+  }
+  // A train that passes a corner without stopping keeps its sound running.
+  if (m_iState == STATE_OFF && !FStringNull(pev->noise)) {
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), m_volume, kMoverAttenuation, 0, PITCH_NORM);
+  }
+  pev->effects &= ~EF_NOINTERP;
+  SetMoveDone(&CFuncTrain::Wait);
+  if (corner->pev->armorvalue != 0) {
+    Vector angles = pev->angles;
+    FixupAngles(angles);
+    UTIL_SetAngles(this, angles);
+    const float time = (corner->pev->origin - pev->origin).Length() / pev->speed;
+    m_vecAvelocity = TurnRate(corner->pev->angles - angles, time);
+  }
+  UTIL_SetAvelocity(this, m_vecAvelocity);
+  m_iState = STATE_ON;
+  LinearMove(place - ParentPlace(this), pev->speed);
+}
+
+void CFuncTrain::Wait() {
+  entvars_t *corner = CurrentCorner();
+  if (CTrainSequence *sequence = m_pSequence) {
+    if (!sequence->m_pTrain && !sequence->m_pTrackTrain)
+      ALERT(at_error, "scripted_trainsequence: ArrivalNotify without a train!?\n");
+    else if (corner && sequence->m_pDestination.Get() == ENT(corner))
+      sequence->EndThink();
+  }
+  corner = CurrentCorner();
+  if (corner && !FStringNull(corner->message)) {
+    FireTargets(STRING(corner->message), this, this, USE_TOGGLE, 0);
+    if (corner->spawnflags & SF_CORNER_FIREONCE) corner->message = 0;
+  }
+  if ((corner && (corner->spawnflags & SF_CORNER_WAITFORTRIG)) || (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER)) {
+    pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+    Halt();
+    DontThink();
+    return;
+  }
+  if (m_flWait != 0) {
+    Halt();
+    SetNextThink(m_flWait);
+    SetThink(&CFuncTrain::Next);
+    return;
+  }
+  Next();
+}
+
+void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!ShouldToggle(type)) return;
+  if (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER) {
+    pev->spawnflags &= ~SF_TRAIN_WAIT_RETRIGGER;
+    Next();
+    return;
+  }
+  pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  // Started again, it heads for the corner it was travelling to.
+  if (pev->enemy) pev->target = pev->enemy->v.targetname;
+  DontThink();
+  Halt();
+}
+
+// Its children are put back where they belong before it pushes.
+void CFuncTrain::Blocked(CBaseEntity *other) {
+  UTIL_AssignOrigin(this, pev->origin);
+  if (gpGlobals->time < m_flActivateFinished) return;
+  m_flActivateFinished = gpGlobals->time + kBlockedDamageInterval;
+  if (pev->dmg != 0) other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH);
+}
+
+void CFuncTrain::OverrideReset() {
+  if (m_iState != STATE_ON) return;
+  pev->target = pev->message;
+  if (!GetNextTarget()) {
+    DontThink();
+    UTIL_SetVelocity(this, Vector(0, 0, 0));
+    m_iState = STATE_OFF;
+    return;
+  }
+  SetThink(&CFuncTrain::Next);
+  SetNextThink(kFirstThink);
+}
+
+void CFuncTrain::StartSequence(CTrainSequence *sequence) {
+  m_pSequence = sequence;
+  pev->spawnflags &= ~SF_TRAIN_WAIT_RETRIGGER;
+}
+
+void CFuncTrain::StopSequence() {
+  m_pSequence = nullptr;
+  pev->spawnflags &= ~SF_TRAIN_REVERSE;
+  Use(this, this, USE_OFF, 0);
+}
+#else
+void CFuncTrain::Precache() { CBasePlatTrain::Precache(); }
 
 // A train whose first corner names nothing has nowhere to stand and stays
 // where the map put it.
@@ -172,13 +452,6 @@ void CFuncTrain::Activate() {
   } else {
     pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
   }
-}
-
-void CFuncTrain::PlayStopSounds() {
-  if (!FStringNull(pev->noise))
-    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
-  if (!FStringNull(pev->noise1))
-    EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise1), m_volume, kMoverAttenuation, 0, PITCH_NORM);
 }
 
 void CFuncTrain::Next() {
@@ -272,6 +545,7 @@ void CFuncTrain::OverrideReset() {
   SetThink(&CFuncTrain::Next);
   SetNextThink(kFirstThink);
 }
+#endif
 
 // --- func_tracktrain -------------------------------------------------------------------
 
@@ -290,6 +564,9 @@ TYPEDESCRIPTION CFuncTrackTrain::m_SaveData[] = {
     DEFINE_FIELD(CFuncTrackTrain, m_flVolume, ftFloat),
     DEFINE_FIELD(CFuncTrackTrain, m_flBank, ftFloat),
     DEFINE_FIELD(CFuncTrackTrain, m_oldSpeed, ftFloat),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CFuncTrackTrain, m_pSequence, ftHandle),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CFuncTrackTrain, CBaseEntity)

@@ -6,8 +6,16 @@
 #include "pathcorner.h"
 #include "plats.h"
 
-// Spawn flags of func_train.
-enum { SF_TRAIN_WAIT_RETRIGGER = 1, SF_TRAIN_PASSABLE = 8 };
+// Spawn flags of func_train; the framework's put the train's origin on the
+// corners, start a named train by itself, and walk the path backwards for a
+// train sequence.
+enum {
+  SF_TRAIN_WAIT_RETRIGGER = 1,
+  SF_TRAIN_ORIGIN_ON_CORNERS = 2,
+  SF_TRAIN_START_MOVING = 4,
+  SF_TRAIN_PASSABLE = 8,
+  SF_TRAIN_REVERSE = 0x800000
+};
 // Spawn flags of func_tracktrain.
 enum {
   SF_TRACKTRAIN_NOPITCH = 1,
@@ -39,11 +47,37 @@ void SpawnControlsBrush(CBaseEntity *controls);
 // The first entity named `name` of the class; null when there is none.
 edict_t *FindNamedOfClass(string_t name, const char *classname);
 
+#ifdef VT_FRAMEWORK
+class CTrainSequence;
+// The first entity along a path from `start` (following each one's target)
+// whose target is `target`; null when the walk ends, comes back to its start
+// or has visited as many entities as the level holds.
+CBaseEntity *FindOnPath(CBaseEntity *start, string_t target);
+#endif
+
 class CFuncTrain : public CBasePlatTrain {
  public:
   EHANDLE m_pevCurrentTarget;  // the corner it heads for or stands at (saved under its old name)
   int m_sounds;
+#ifdef VT_FRAMEWORK
+  // The framework's train knows whether it moves, restarts its sound after a
+  // load, may be driven by a train sequence and turns while it travels.
+  STATE m_iState;
+  float m_fStoredThink;  // the arrival kept while the sound starts again after a load
+  THandle<CTrainSequence> m_pSequence;
+  Vector m_vecAvelocity;
+
+  STATE GetState() override { return m_iState; }
+  void PostSpawn() override;
+  void ThinkCorrection() override;
+  void StartSequence(CTrainSequence *sequence);
+  void StopSequence();
+  VT_EXPORT void ThinkDoNext();
+  VT_EXPORT void SoundSetup();
+#else
   int m_activated;
+  void Activate() override;
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -57,7 +91,6 @@ class CFuncTrain : public CBasePlatTrain {
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  void Activate() override;
   void OverrideReset() override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
   void Blocked(CBaseEntity *other) override;
@@ -67,6 +100,11 @@ class CFuncTrain : public CBasePlatTrain {
 
  private:
   void PlayStopSounds();
+#ifdef VT_FRAMEWORK
+  Vector CornerPlace(const entvars_t *corner) const;
+  void TakeCornerSettings(entvars_t *from, CBaseEntity *to);
+  void Halt();
+#endif
 };
 
 class CFuncTrackTrain : public CBaseEntity {
@@ -85,6 +123,18 @@ class CFuncTrackTrain : public CBaseEntity {
   float m_flBank;
   float m_oldSpeed;
   unsigned short m_usTrainEvent;
+#ifdef VT_FRAMEWORK
+  THandle<CTrainSequence> m_pSequence;  // the train sequence that bound it
+
+  void StartSequence(CTrainSequence *sequence) {
+    m_pSequence = sequence;
+    pev->spawnflags &= ~SF_TRACKTRAIN_NOPITCH;
+  }
+  void StopSequence() {
+    DontThink();
+    m_pSequence = nullptr;
+  }
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -117,6 +167,44 @@ class CFuncTrackTrain : public CBaseEntity {
   void RollIntoDeadEnd(const Vector &nextPos);
   void PlayTrainEvent(int packed, int stop);
 };
+
+#ifdef VT_FRAMEWORK
+// Takes a path train to a destination corner (forwards, backwards, the
+// shorter way or straight there) and gives it back on arrival; a track train
+// it only binds.
+class CTrainSequence : public CBaseEntity {
+ public:
+  string_t m_iszEntity;
+  string_t m_iszDestination;
+  EHANDLE m_pDestination;
+  string_t m_iszTerminate;
+  float m_fDuration;
+  int m_iDirection;
+  int m_iPostDirection;
+  THandle<CFuncTrain> m_pTrain;
+  THandle<CFuncTrackTrain> m_pTrackTrain;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+  STATE GetState() override { return (m_pTrain || m_pTrackTrain) ? STATE_ON : STATE_OFF; }
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void EndThink();
+  VT_EXPORT void TimeOutThink();
+
+ private:
+  void Forwards();
+  void Backwards();
+  int ShortestWay();
+  void Stop();
+  void GiveBack();
+  void Fire(string_t name);
+};
+#endif
 
 class CFuncTrainControls : public CBaseEntity {
  public:

@@ -227,4 +227,49 @@ TEST_F(KxLibraryTest, AMotionThreadRunsAfterALoadAndEndsWhenItsTargetIsGone) {
   EXPECT_EQ(EdictNamed(host, "classname", "motion_thread"), nullptr);
 }
 
+// A path train on a timed corner covers its leg in exactly the corner's time,
+// also when the game is saved and loaded halfway: the loaded train starts its
+// sound again and still arrives when it was due.
+TEST_F(KxLevelTest, APathTrainArrivesOnTimeAcrossASave) {
+  host.brushModels["*1"] = {Vector(-16, -16, -16), Vector(16, 16, 16)};
+  const std::vector<vt::host::MapEntity> map = {
+      {{{"classname", "worldspawn"}}},
+      {{{"classname", "info_player_start"}, {"origin", "0 0 -500"}}},
+      {{{"classname", "func_train"}, {"model", "*1"}, {"target", "c1"}, {"spawnflags", "2"}, {"targetname", "t"},
+        {"speed", "40"}}},
+      {{{"classname", "path_corner"}, {"targetname", "c1"}, {"origin", "0 0 0"}, {"target", "c2"},
+        {"speed", "2"}, {"armortype", "2"}}},
+      {{{"classname", "path_corner"}, {"targetname", "c2"}, {"origin", "310 0 0"}}},
+  };
+  host.startLevel("timed", map);
+  std::string error;
+  ASSERT_TRUE(host.connectClient(1, "ann", &error)) << error;
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  auto frame = [&](vt::host::Host &h) {
+    h.runFrame(0.1f);
+    h.runCommand(1, cmd);
+  };
+  edict_t *train = EdictNamed(host, "targetname", "t");
+  ASSERT_NE(train, nullptr);
+  frame(host);
+  host.game().DispatchUse(train, train);  // leaves c1 for c2 in the next frame's desired pass
+  frame(host);
+  const float left = host.globals().time;
+  for (int i = 0; i < 9; ++i) frame(host);
+  EXPECT_NEAR(train->v.origin.x, 139.5f, 1e-3);
+
+  vt::host::SavedGame saved;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  train = EdictNamed(host, "targetname", "t");
+  ASSERT_NE(train, nullptr);
+  while (host.globals().time < left + 1.85f) frame(host);  // 0.1 s before the leg's 2 seconds are up
+  EXPECT_LT(train->v.origin.x, 300);
+  frame(host);
+  EXPECT_EQ(train->v.origin, Vector(310, 0, 0));
+}
+
 }  // namespace

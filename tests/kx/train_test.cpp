@@ -1,0 +1,224 @@
+// Path trains and train sequences of the framework as a level runs them:
+// timed, added and set speeds at corners, turning to a corner's angles, uses
+// by state, and a sequence's ways to its destination.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kx_fixture.h"
+#include "trains.h"
+
+extern "C" void func_train(entvars_t *pev);
+extern "C" void path_corner(entvars_t *pev);
+extern "C" void scripted_trainsequence(entvars_t *pev);
+
+namespace {
+
+class KxTrainTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["func_train"] = func_train;
+    factories["path_corner"] = path_corner;
+    factories["scripted_trainsequence"] = scripted_trainsequence;
+    host.brushModels["*1"] = {Vector(-16, -16, -16), Vector(16, 16, 16)};
+  }
+
+  static Keys Corner(const std::string &name, const std::string &origin, const std::string &target,
+                     Keys extra = {}) {
+    Keys keys{{"classname", "path_corner"}, {"targetname", name}, {"origin", origin}, {"target", target}};
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  }
+  static Keys Train(const char *name, const char *target, Keys extra = {}) {
+    Keys keys{{"classname", "func_train"}, {"model", "*1"}, {"target", target}, {"speed", "100"}};
+    if (name) keys.push_back({"targetname", name});
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  }
+  CFuncTrain *TrainNamed(const char *name) { return static_cast<CFuncTrain *>(Named(name)); }
+  // The first func_train of the level.
+  CFuncTrain *FirstTrain() {
+    for (int i = 1; i < gpGlobals->max_entities; ++i) {
+      edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && FClassnameIs(&e->v, "func_train"))
+        return static_cast<CFuncTrain *>(CBaseEntity::Instance(e));
+    }
+    return nullptr;
+  }
+  // Frames until the train starts a leg; the frames run.
+  int FramesUntilMoving(CFuncTrain *train, int limit = 40) {
+    for (int i = 0; i < limit; ++i) {
+      if (train->GetState() == STATE_ON) return i;
+      RunFrame();
+    }
+    return limit;
+  }
+};
+
+TEST(KxFixupAngles, BringsEachAngleIntoOneTurn) {
+  const struct {
+    float in, out;
+  } cases[] = {{-30, 330}, {725, 5}, {360, 360}, {0, 0}, {-720, 0}};
+  for (const auto &c : cases) {
+    Vector v(c.in, c.in, c.in);
+    FixupAngles(v);
+    EXPECT_FLOAT_EQ(v.x, c.out) << c.in;
+    EXPECT_FLOAT_EQ(v.z, c.out) << c.in;
+  }
+  // A huge angle is reduced first instead of stepping for ever.
+  Vector huge(3e30f, -3e30f, 1e9f);
+  FixupAngles(huge);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(huge[i] >= 0 && huge[i] <= 360) << i;
+}
+
+// A corner with "speed" 2 and "armortype" 2 takes the train to the next one
+// in exactly 2 seconds; "armortype" 1 adds its speed on the next leg.
+TEST_F(KxTrainTest, TimedAndAddedSpeeds) {
+  StartWithPlayer({Train(nullptr, "c1", {{"spawnflags", "2"}}),
+                   Corner("c1", "0 0 0", "c2", {{"speed", "2"}, {"armortype", "2"}}),
+                   Corner("c2", "300 0 0", "c3", {{"speed", "50"}, {"armortype", "1"}}),
+                   Corner("c3", "300 400 0", "c4"), Corner("c4", "300 400 100", "")});
+  CFuncTrain *train = FirstTrain();
+  ASSERT_NE(train, nullptr);
+  EXPECT_EQ(train->pev->origin, Vector(0, 0, 0));  // its origin, not its middle, on the corner
+  FramesUntilMoving(train);
+  EXPECT_FLOAT_EQ(train->pev->speed, 150);
+  for (int i = 0; i < 19; ++i) RunFrame();
+  EXPECT_LT(train->pev->origin.x, 300);
+  RunFrame();
+  EXPECT_EQ(train->pev->origin, Vector(300, 0, 0));
+  RunFrame();
+  EXPECT_FLOAT_EQ(train->pev->speed, 200);  // 150 + 50 from c2 on
+}
+
+// Travelling to a corner with "armorvalue" the train turns to its angles and
+// has them on arrival; a leg of no length gives no turn rather than a
+// rate that is not a number.
+TEST_F(KxTrainTest, TurnsToACornersAngles) {
+  StartWithPlayer({Train(nullptr, "a", {{"spawnflags", "2"}}), Corner("a", "0 0 0", "b"),
+                   Corner("b", "200 0 0", "c", {{"armorvalue", "1"}, {"angles", "0 90 0"}}),
+                   Corner("c", "200 0 0", "", {{"armorvalue", "1"}, {"angles", "0 180 0"}})});
+  CFuncTrain *train = FirstTrain();
+  FramesUntilMoving(train);
+  EXPECT_NEAR(train->pev->avelocity.y, 45, 1e-3);  // 90 degrees over 2 seconds
+  for (int i = 0; i < 25; ++i) RunFrame();
+  EXPECT_NEAR(train->pev->angles.y, 90, 1e-2);
+  EXPECT_TRUE(std::isfinite(train->pev->angles.y));
+  EXPECT_EQ(train->pev->avelocity, Vector(0, 0, 0));
+}
+
+// Uses go by state: on does nothing to a moving train, off stops it, and a
+// train pausing at a corner is stopped by on as well.
+TEST_F(KxTrainTest, UsesFollowTheState) {
+  StartWithPlayer({Train("t", "a", {{"spawnflags", "6"}}), Corner("a", "0 0 0", "b"),
+                   Corner("b", "100 0 0", "c", {{"wait", "5"}}), Corner("c", "200 0 0", "")});
+  CFuncTrain *train = TrainNamed("t");
+  FramesUntilMoving(train);
+  train->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(train->GetState(), STATE_ON);
+  for (int i = 0; i < 12; ++i) RunFrame();
+  ASSERT_EQ(train->pev->origin, Vector(100, 0, 0));
+  ASSERT_EQ(train->GetState(), STATE_OFF);  // pausing
+  train->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_TRUE(train->pev->spawnflags & 1);
+  for (int i = 0; i < 60; ++i) RunFrame();
+  EXPECT_EQ(train->pev->origin, Vector(100, 0, 0));
+  train->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(train->GetState(), STATE_ON);
+}
+
+class KxTrainSequenceTest : public KxTrainTest {
+ protected:
+  // Ten corners on a ring of 100-unit legs: r0 (0 0) .. r4 (400 0), r5 (400
+  // 100) .. r9 (0 100), and a named train standing at r0.
+  std::vector<Keys> Ring(Keys sequence) {
+    const char *origins[] = {"0 0 0",     "100 0 0",   "200 0 0",   "300 0 0", "400 0 0",
+                             "400 100 0", "300 100 0", "200 100 0", "100 100 0", "0 100 0"};
+    std::vector<Keys> map;
+    names_.clear();
+    for (int i = 0; i < 10; ++i) names_.push_back("r" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) map.push_back(Corner(names_[i], origins[i], names_[(i + 1) % 10]));
+    map.push_back(Train("t", "r0", {{"spawnflags", "2"}}));
+    sequence.insert(sequence.begin(), {{"classname", "scripted_trainsequence"}, {"targetname", "seq"},
+                                       {"m_iszEntity", "t"}});
+    map.push_back(sequence);
+    map.push_back(Recorder("end"));
+    map.push_back(Recorder("done"));
+    return map;
+  }
+  std::vector<std::string> names_;
+
+  // Way 4 from r0 to the destination: which way the train sets off, and that
+  // it arrives, hands itself back and the sequence fires its target.
+  void RunShortestWay(const char *destination, bool forwards) {
+    StartWithPlayer(Ring({{"m_iDirection", "4"}, {"m_iszDestination", destination}, {"target", "done"}}));
+    CFuncTrain *train = TrainNamed("t");
+    CBaseEntity *sequence = Named("seq");
+    sequence->Use(nullptr, nullptr, USE_ON, 0);
+    EXPECT_EQ(sequence->GetState(), STATE_ON) << destination;
+    for (int i = 0; i < 8; ++i) RunFrame();
+    if (forwards)
+      EXPECT_GT(train->pev->origin.x, 10) << destination;
+    else
+      EXPECT_GT(train->pev->origin.y, 10) << destination;
+    for (int i = 0; i < 60; ++i) RunFrame();
+    EXPECT_EQ(train->pev->origin, Named(destination)->pev->origin) << destination;
+    EXPECT_EQ(sequence->GetState(), STATE_OFF) << destination;
+    EXPECT_EQ(train->m_pSequence, nullptr);
+    EXPECT_EQ(UsedNames(), std::vector<std::string>{"done"}) << destination;
+  }
+};
+
+// Way 4 takes the shorter way: two corners ahead against eight behind goes
+// forwards, five against five too; the other way round goes backwards.
+TEST_F(KxTrainSequenceTest, ShortestWayForwards) { RunShortestWay("r2", true); }
+TEST_F(KxTrainSequenceTest, ShortestWayTieGoesForwards) { RunShortestWay("r5", true); }
+TEST_F(KxTrainSequenceTest, ShortestWayBackwards) { RunShortestWay("r8", false); }
+
+// A destination neither walker reaches within ten steps stops the train:
+// 0.1 seconds after the use the sequence ends and fires its terminate target
+// and then its own.
+TEST_F(KxTrainSequenceTest, ShortestWayGivesUpAfterTenSteps) {
+  std::vector<Keys> map = Ring({{"m_iDirection", "4"}, {"m_iszDestination", "x0"}, {"target", "done"},
+                                {"m_iszTerminate", "end"}});
+  for (int i = 0; i < 12; ++i)
+    map.push_back(Corner("x" + std::to_string(i), std::to_string(i * 50) + " 500 0", "x" + std::to_string(i + 1)));
+  StartWithPlayer(map);
+  CBaseEntity *sequence = Named("seq");
+  sequence->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(sequence->GetState(), STATE_ON);
+  EXPECT_TRUE(CKxRecorder::sUses.empty());
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(sequence->GetState(), STATE_OFF);
+  EXPECT_EQ(UsedNames(), (std::vector<std::string>{"end", "done"}));
+  EXPECT_EQ(TrainNamed("t")->pev->origin, Vector(0, 0, 0));
+}
+
+// A train already driven by one sequence is left alone by another; a use of
+// the running sequence hands it back at once, and with flag 2 the sequence
+// is gone afterwards.
+TEST_F(KxTrainSequenceTest, BusyTrainsAndStopping) {
+  std::vector<Keys> map = Ring({{"m_iDirection", "1"}, {"spawnflags", "2"}, {"m_iszTerminate", "end"}});
+  map.push_back({{"classname", "scripted_trainsequence"}, {"targetname", "other"}, {"m_iszEntity", "t"},
+                 {"m_iDirection", "2"}});
+  StartWithPlayer(map);
+  CBaseEntity *sequence = Named("seq");
+  sequence->Use(nullptr, nullptr, USE_ON, 0);
+  CBaseEntity *other = Named("other");
+  other->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(other->GetState(), STATE_OFF);
+  sequence->Use(nullptr, nullptr, USE_ON, 0);  // on to a running sequence: nothing
+  EXPECT_EQ(sequence->GetState(), STATE_ON);
+  sequence->Use(nullptr, nullptr, USE_OFF, 0);
+  EXPECT_EQ(UsedNames(), std::vector<std::string>{"end"});
+  EXPECT_EQ(TrainNamed("t")->m_pSequence, nullptr);
+  RunFrame();
+  EXPECT_EQ(Named("seq"), nullptr);
+}
+
+}  // namespace
