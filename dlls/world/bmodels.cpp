@@ -62,6 +62,20 @@ class CFuncWall : public CBaseEntity {
   void Spawn() override;
   int ObjectCaps() override { return 0; }
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return pev->frame != 0 ? STATE_ON : STATE_OFF; }
+
+ protected:
+  // A light style switched with the texture frame: 32 and up lit ("a") at
+  // frame 0, -32 and down the other way round.
+  void SwitchStyle() { SwitchTextureStyle(m_iStyle, pev->frame != 0); }
+  // A wall carried by a parent is no world brush.
+  bool WorldBrush() const { return FStringNull(m_MoveWith); }
+#else
+ protected:
+  void SwitchStyle() {}
+  static bool WorldBrush() { return true; }
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(func_wall, CFuncWall)
@@ -71,12 +85,15 @@ void CFuncWall::Spawn() {
   pev->movetype = MOVETYPE_PUSH;
   pev->solid = SOLID_BSP;
   g_engfuncs.set_model(edict(), STRING(pev->model));
-  pev->flags |= FL_WORLDBRUSH;
+  if (WorldBrush()) pev->flags |= FL_WORLDBRUSH;
+  SwitchStyle();
 }
 
-// Switches the wall's texture frame.
+// Switches the wall's texture frame, and its light style with it.
 void CFuncWall::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (ShouldToggle(type, static_cast<int>(pev->frame))) pev->frame = 1 - pev->frame;
+  if (!ShouldToggle(type, static_cast<int>(pev->frame))) return;
+  pev->frame = 1 - pev->frame;
+  SwitchStyle();
 }
 
 // --- func_wall_toggle ---------------------------------------------------------------
@@ -85,6 +102,9 @@ class CFuncWallToggle : public CFuncWall {
  public:
   void Spawn() override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return IsOn() ? STATE_ON : STATE_OFF; }
+#endif
 
  private:
   bool IsOn() const { return pev->solid != SOLID_NOT; }

@@ -14,11 +14,14 @@ enum {
   SF_BUTTON_DONTMOVE = 1,
   SF_ROTBUTTON_NOTSOLID = 1,
   SF_ROTBUTTON_BACKWARDS = 2,
+  SF_BUTTON_ONLYDIRECT = 0x10,  // the framework's: used only when aimed at
   SF_BUTTON_TOGGLE = 0x20,
   SF_BUTTON_SPARK_IF_OFF = 0x40,
-  SF_BUTTON_TOUCH_ONLY = 0x100
+  SF_BUTTON_NOTSOLID = 0x80,  // the framework's
+  SF_BUTTON_TOUCH_ONLY = 0x100,
+  SF_BUTTON_USEKEY = 0x200  // the framework's: switches whether the player's use key counts
 };
-enum { SF_SPARK_TOGGLE = 0x20, SF_SPARK_START_ON = 0x40 };
+enum { SF_SPARK_CYCLIC = 0x10, SF_SPARK_TOGGLE = 0x20, SF_SPARK_START_ON = 0x40 };
 
 constexpr float kDefaultButtonSpeed = 40;
 constexpr float kDefaultButtonLip = 4;
@@ -47,7 +50,7 @@ class CBaseButton : public CBaseToggle {
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return pev->takedamage ? 0 : FCAP_IMPULSE_USE; }
+  int ObjectCaps() override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   int IsAllowedToSpeak() override { return 1; }
 
@@ -57,6 +60,10 @@ class CBaseButton : public CBaseToggle {
   VT_EXPORT void ButtonReturn();
   VT_EXPORT void TriggerAndWait();
   VT_EXPORT void ButtonBackHome();
+#ifdef VT_FRAMEWORK
+  VT_EXPORT void ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  void PostSpawn() override;
+#endif
   void ButtonActivate();
   BUTTON_CODE ButtonResponseToTouch();
 
@@ -68,6 +75,26 @@ class CBaseButton : public CBaseToggle {
   void PlayPressSound() {
     g_engfuncs.emit_sound(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
   }
+#ifdef VT_FRAMEWORK
+  // Pressed by touch with flag 256; the use handler by flags 256 and 512:
+  // a player's use key counts when both or neither are set.
+  void SetPressHandlers() {
+    RestoreTouch();
+    const bool touchOnly = (pev->spawnflags & SF_BUTTON_TOUCH_ONLY) != 0;
+    const bool switched = (pev->spawnflags & SF_BUTTON_USEKEY) != 0;
+    if (touchOnly == switched)
+      SetUse(&CBaseButton::ButtonUse);
+    else
+      SetUse(&CBaseButton::ButtonUse_IgnorePlayer);
+  }
+  // A light style switched with the button: 32 and up dark while pressed,
+  // -32 and down the other way round.
+  void SwitchStyle(bool pressed) { SwitchTextureStyle(m_iStyle, !pressed); }
+  // Flag 1 on a sliding button: pressing and returning take no movement.
+  bool MovesNot() const { return (pev->spawnflags & SF_BUTTON_DONTMOVE) && !m_fRotating; }
+  void StopThinking() { DontThink(); }
+  void SparkLater() { SetNextThink(kSparkRestart); }
+#else
   // Pressed by touch, or else by use.
   void SetPressHandlers() {
     if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY) {
@@ -76,6 +103,18 @@ class CBaseButton : public CBaseToggle {
       SetTouch(nullptr);
       SetUse(&CBaseButton::ButtonUse);
     }
+  }
+  void SwitchStyle(bool) {}
+  static bool MovesNot() { return false; }
+  void StopThinking() {}
+  void SparkLater() { pev->nextthink = gpGlobals->time + kSparkRestart; }
+#endif
+  // Its far stop, from where it rests (relative to a parent on the framework).
+  void SetStops(const Vector &rest) {
+    m_vecPosition1 = rest;
+    m_vecPosition2 = rest + (LinearMoverStop(pev, m_flLip) - pev->origin);
+    if ((m_vecPosition2 - m_vecPosition1).Length() < 1 || (pev->spawnflags & SF_BUTTON_DONTMOVE))
+      m_vecPosition2 = m_vecPosition1;
   }
   void RestoreTouch() {
     if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY)
@@ -86,6 +125,28 @@ class CBaseButton : public CBaseToggle {
 };
 
 LINK_ENTITY_TO_CLASS(func_button, CBaseButton)
+
+// Used by the use key while it cannot be shot; on the framework maybe only
+// when aimed at.
+int CBaseButton::ObjectCaps() {
+  const int caps = pev->takedamage ? 0 : FCAP_IMPULSE_USE;
+#ifdef VT_FRAMEWORK
+  if (pev->spawnflags & SF_BUTTON_ONLYDIRECT) return caps | FCAP_ONLYDIRECT_USE;
+#endif
+  return caps;
+}
+
+#ifdef VT_FRAMEWORK
+// Its stops are taken again once it is linked to its parent, relative to it.
+void CBaseButton::PostSpawn() {
+  SetStops(m_pMoveWith ? pev->origin - m_pMoveWith->pev->origin : pev->origin);
+}
+
+void CBaseButton::ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (caller && caller->IsPlayer()) return;
+  ButtonUse(activator, caller, type, value);
+}
+#endif
 
 TYPEDESCRIPTION CBaseButton::m_SaveData[] = {
     DEFINE_FIELD(CBaseButton, m_fStayPushed, ftBoolean),
@@ -123,12 +184,19 @@ void CBaseButton::Spawn() {
   Precache();
   if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) {
     SetThink(&CBaseButton::ButtonSpark);
-    pev->nextthink = gpGlobals->time + kSparkRestart;
+    SparkLater();
   }
   SetMovedir(pev);
   pev->movetype = MOVETYPE_PUSH;
   pev->solid = SOLID_BSP;
+#ifdef VT_FRAMEWORK
+  if (pev->spawnflags & SF_BUTTON_NOTSOLID) {
+    pev->solid = SOLID_NOT;
+    pev->skin = -1;  // empty contents
+  }
+#endif
   g_engfuncs.set_model(edict(), STRING(pev->model));
+  SwitchStyle(false);
 
   if (pev->speed == 0) pev->speed = kDefaultButtonSpeed;
   if (pev->health > 0) pev->takedamage = DAMAGE_YES;
@@ -136,10 +204,7 @@ void CBaseButton::Spawn() {
   if (m_flLip == 0) m_flLip = kDefaultButtonLip;
 
   m_toggle_state = TS_AT_BOTTOM;
-  m_vecPosition1 = pev->origin;
-  m_vecPosition2 = LinearMoverStop(pev, m_flLip);
-  if ((m_vecPosition2 - m_vecPosition1).Length() < 1 || (pev->spawnflags & SF_BUTTON_DONTMOVE))
-    m_vecPosition2 = m_vecPosition1;
+  SetStops(pev->origin);
 
   m_fStayPushed = m_flWait == -1;
   m_fRotating = 0;
@@ -212,6 +277,10 @@ void CBaseButton::ButtonActivate() {
   }
   PlayLockSounds(pev, &m_lockSounds, 0, 1);
   m_toggle_state = TS_GOING_UP;
+  if (MovesNot()) {
+    TriggerAndWait();
+    return;
+  }
   SetMoveDone(&CBaseButton::TriggerAndWait);
   if (m_fRotating)
     AngularMove(m_vecAngle2, pev->speed);
@@ -222,6 +291,21 @@ void CBaseButton::ButtonActivate() {
 void CBaseButton::TriggerAndWait() {
   if (!UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) return;
   m_toggle_state = TS_AT_TOP;
+#ifdef VT_FRAMEWORK
+  // Pressed: the style switches and the targets fire before the return is
+  // set off, which with no wait is at once.
+  pev->frame = 1;
+  SwitchStyle(true);
+  SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+  if (m_fStayPushed || (pev->spawnflags & SF_BUTTON_TOGGLE)) {
+    RestoreTouch();
+  } else if (m_flWait == 0) {
+    ButtonReturn();
+  } else {
+    SetThink(&CBaseButton::ButtonReturn);
+    SetNextThink(m_flWait);
+  }
+#else
   if (m_fStayPushed || (pev->spawnflags & SF_BUTTON_TOGGLE)) {
     RestoreTouch();
   } else {
@@ -230,41 +314,60 @@ void CBaseButton::TriggerAndWait() {
   }
   pev->frame = 1;
   SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+#endif
 }
 
 void CBaseButton::ButtonReturn() {
   m_toggle_state = TS_GOING_DOWN;
+  if (MovesNot()) {
+    pev->frame = 0;
+    SwitchStyle(false);
+    ButtonBackHome();
+    return;
+  }
   SetMoveDone(&CBaseButton::ButtonBackHome);
   if (m_fRotating)
     AngularMove(m_vecAngle1, pev->speed);
   else
     LinearMove(m_vecPosition1, pev->speed);
   pev->frame = 0;
+  SwitchStyle(false);
 }
 
 void CBaseButton::ButtonBackHome() {
   m_toggle_state = TS_AT_BOTTOM;
   if (pev->spawnflags & SF_BUTTON_TOGGLE) SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
 
-  // Coming out switches this button's input to its masters back off.
+  // Coming out switches this button's input to its masters back off (on the
+  // framework the name may be an alias's, resolved with the activator).
   if (!FStringNull(pev->target)) {
     const char *target = STRING(pev->target);
+#ifdef VT_FRAMEWORK
+    CBaseEntity *activator = m_hActivator;
+    for (CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, target, activator);
+         found && !FNullEnt(found->edict()); found = UTIL_FindEntityByTargetname(found, target, activator)) {
+      if (FClassnameIs(found->pev, "multisource")) found->Use(activator, this, USE_TOGGLE, 0);
+    }
+#else
     edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", target);
     for (; !FNullEnt(found); found = g_engfuncs.find_entity_by_string(found, "targetname", target)) {
       if (!FClassnameIs(VARS(found), "multisource")) continue;
       if (CBaseEntity *master = ObjectOf(found)) master->Use(m_hActivator, this, USE_TOGGLE, 0);
     }
+#endif
   }
   RestoreTouch();
   if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) {
     SetThink(&CBaseButton::ButtonSpark);
-    pev->nextthink = gpGlobals->time + kSparkRestart;
+    SparkLater();
+  } else {
+    StopThinking();
   }
 }
 
 void CBaseButton::ButtonSpark() {
   SetThink(&CBaseButton::ButtonSpark);
-  pev->nextthink = pev->ltime + 0.1f + RANDOM_FLOAT(0, 1.5f);
+  SetNextThink(0.1f + RANDOM_FLOAT(0, 1.5f));
   DoSpark(pev, pev->absmin);
 }
 
@@ -273,6 +376,15 @@ void CBaseButton::ButtonSpark() {
 class CRotButton : public CBaseButton {
  public:
   void Spawn() override;
+#ifdef VT_FRAMEWORK
+  // "axes" gives the axis; its stops are angles, set at spawn.
+  void KeyValue(KeyValueData *kvd) override {
+    if (!FStrEq(kvd->szKeyName, "axes")) return CBaseButton::KeyValue(kvd);
+    UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+    kvd->fHandled = 1;
+  }
+  void PostSpawn() override {}
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(func_rot_button, CRotButton)
@@ -335,6 +447,13 @@ TYPEDESCRIPTION CMomentaryRotButton::m_SaveData[] = {
 IMPLEMENT_SAVERESTORE(CMomentaryRotButton, CBaseToggle)
 
 void CMomentaryRotButton::KeyValue(KeyValueData *kvd) {
+#ifdef VT_FRAMEWORK
+  if (FStrEq(kvd->szKeyName, "axes")) {
+    UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+    kvd->fHandled = 1;
+    return;
+  }
+#endif
   if (FStrEq(kvd->szKeyName, "returnspeed")) {
     m_returnSpeed = ReturnSpeedFromKey(UTIL_TextToFloat(kvd->szValue));
     kvd->fHandled = 1;
@@ -372,6 +491,9 @@ void CMomentaryRotButton::Spawn() {
 }
 
 void CMomentaryRotButton::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+#ifdef VT_FRAMEWORK
+  if (IsLockedByMaster()) return;  // a wheel whose master is off does not turn
+#endif
   pev->ideal_yaw = Position(pev->angles);
   UpdateAllButtons(pev->ideal_yaw, 1);
   // The targets hear where the wheel will be at its next think.
@@ -427,12 +549,19 @@ void CMomentaryRotButton::UpdateTarget(float value) {
   if (FStringNull(pev->target)) return;
   CFiringGuard guard(this, "turning");
   if (guard.Refused()) return;
+#ifdef VT_FRAMEWORK
+  const char *name = STRING(pev->target);
+  for (CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, name); target && !FNullEnt(target->edict());
+       target = UTIL_FindEntityByTargetname(target, name))
+    target->Use(this, this, USE_SET, value);
+#else
   edict_t *found = nullptr;
   for (;;) {
     found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
     if (FNullEnt(found)) break;
     if (CBaseEntity *target = CBaseEntity::Instance(found)) target->Use(this, this, USE_SET, value);
   }
+#endif
 }
 
 void CMomentaryRotButton::Off() {
@@ -470,6 +599,13 @@ void CMomentaryRotButton::UpdateSelfReturn(float value) {
 class CEnvSpark : public CBaseEntity {
  public:
   float m_flDelay;
+#ifdef VT_FRAMEWORK
+  STATE m_iState;  // on while a toggled spark runs
+
+  STATE GetState() override { return m_iState; }
+  VT_EXPORT void SparkCyclic(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void SparkWait();
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -489,6 +625,9 @@ LINK_ENTITY_TO_CLASS(env_debris, CEnvSpark)
 
 TYPEDESCRIPTION CEnvSpark::m_SaveData[] = {
     DEFINE_FIELD(CEnvSpark, m_flDelay, ftFloat),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CEnvSpark, m_iState, ftInteger),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CEnvSpark, CBaseEntity)
@@ -509,6 +648,68 @@ void CEnvSpark::KeyValue(KeyValueData *kvd) {
   CBaseEntity::KeyValue(kvd);
 }
 
+#ifdef VT_FRAMEWORK
+// A cyclic spark makes one spark per use, at most one per pause; only a
+// spark that thinks on its own gets a first spark and a default pause.
+void CEnvSpark::Spawn() {
+  SetThink(nullptr);
+  SetUse(nullptr);
+  m_iState = STATE_OFF;
+  if (pev->spawnflags & SF_SPARK_CYCLIC) {
+    SetUse(&CEnvSpark::SparkCyclic);
+  } else if (pev->spawnflags & SF_SPARK_TOGGLE) {
+    if (pev->spawnflags & SF_SPARK_START_ON) {
+      SetThink(&CEnvSpark::SparkThink);
+      SetUse(&CEnvSpark::SparkStop);
+    } else {
+      SetUse(&CEnvSpark::SparkStart);
+    }
+  } else {
+    SetThink(&CEnvSpark::SparkThink);
+  }
+  if (m_pfnThink) {
+    SetNextThink(0.1f + RANDOM_FLOAT(0, 1.5f));
+    if (m_flDelay <= 0) m_flDelay = 1.5f;
+  }
+  Precache();
+}
+
+void CEnvSpark::SparkThink() {
+  DoSpark(pev, pev->origin);
+  if (pev->spawnflags & SF_SPARK_CYCLIC)
+    SetThink(nullptr);
+  else
+    SetNextThink(0.1f + RANDOM_FLOAT(0, m_flDelay));
+}
+
+void CEnvSpark::SparkStart(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetUse(&CEnvSpark::SparkStop);
+  SetThink(&CEnvSpark::SparkThink);
+  m_iState = STATE_ON;
+  SetNextThink(0.1f + RANDOM_FLOAT(0, m_flDelay));
+}
+
+void CEnvSpark::SparkStop(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetUse(&CEnvSpark::SparkStart);
+  SetThink(nullptr);
+  DontThink();
+  m_iState = STATE_OFF;
+}
+
+// Inside its pause a use only makes sure one spark follows when the pause
+// ends, however many uses come.
+void CEnvSpark::SparkCyclic(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  if (m_pfnThink) {
+    SetThink(&CEnvSpark::SparkThink);
+    return;
+  }
+  DoSpark(pev, pev->origin);
+  SetThink(&CEnvSpark::SparkWait);
+  SetNextThink(m_flDelay);
+}
+
+void CEnvSpark::SparkWait() { SetThink(nullptr); }
+#else
 void CEnvSpark::Spawn() {
   SetThink(nullptr);
   SetUse(nullptr);
@@ -542,3 +743,4 @@ void CEnvSpark::SparkStop(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetUse(&CEnvSpark::SparkStart);
   SetThink(nullptr);
 }
+#endif

@@ -21,8 +21,6 @@ enum {
   SF_DOOR_FORCETOUCHABLE = 0x400,  // the framework's: touchable though used only
   SF_DOOR_SILENT = static_cast<int>(0x80000000)
 };
-// ObjectCaps: the player's use search takes the entity only when aimed at it.
-constexpr int FCAP_ONLYDIRECT_USE = 0x100;
 
 constexpr float kDefaultDoorSpeed = 100;
 constexpr float kMomentaryArrival = 0.1f;  // a lever's door reaches each new place this soon

@@ -79,6 +79,13 @@ string_t CNumberedSounds::Precache(int number) const {
   return MAKE_STRING(name);
 }
 
+void SwitchTextureStyle(int style, bool z) {
+  if (style >= 32)
+    g_engfuncs.light_style(style, z ? "z" : "a");
+  else if (style <= -32)
+    g_engfuncs.light_style(-style, z ? "a" : "z");
+}
+
 string_t CNumberedSounds::PrecacheOr(int number, string_t custom) const {
   const int i = number - first;
   if ((i >= 0 && i < count) || FStringNull(custom) || FStrEq(STRING(custom), kNullSound)) return Precache(number);

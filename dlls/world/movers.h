@@ -10,6 +10,25 @@ enum { FL_BASEVELOCITY = 0x400000, FL_WORLDBRUSH = 0x2000000 };
 // The normal fall-off of a mover's sounds.
 constexpr float kMoverAttenuation = 0.8f;
 
+#ifdef VT_FRAMEWORK
+#include "movewith.h"
+#else
+// The setters that carry a mover's family along on the framework: the stock
+// line has no families, so they set the mover alone.
+inline void UTIL_AssignOrigin(CBaseEntity *entity, const Vector &origin) { UTIL_SetOrigin(entity->pev, origin); }
+inline void UTIL_SetAngles(CBaseEntity *entity, const Vector &angles) { entity->pev->angles = angles; }
+inline void UTIL_SetVelocity(CBaseEntity *entity, const Vector &velocity) { entity->pev->velocity = velocity; }
+inline void UTIL_SetAvelocity(CBaseEntity *entity, const Vector &avelocity) { entity->pev->avelocity = avelocity; }
+#endif
+
+// ObjectCaps: the player's use search takes the entity only when aimed at it.
+constexpr int FCAP_ONLYDIRECT_USE = 0x100;
+
+// A texture light style a brush switches by its "style" key: 32 and up is
+// that style, set to "z" or "a"; -32 and down is style -key with the two
+// patterns swapped; anything between switches nothing.
+void SwitchTextureStyle(int style, bool z);
+
 // The silent sound a mover plays when its number names none.
 constexpr const char *kNullSound = "common/null.wav";
 

@@ -138,7 +138,7 @@ void CFuncTrackChange::UpdateTrain(const Vector &dest) {
   entvars_t *train = m_train->pev;
   train->velocity = pev->velocity;
   train->avelocity = pev->avelocity;
-  m_train->NextThink(train->ltime + time, 0);
+  m_train->NextThink(time, 0);
   if (time <= 0) return;
 
   const Vector offset = train->origin - pev->origin;

@@ -39,6 +39,14 @@ const char *const kTrainStart = "plats/ttrain_start1.wav";
 
 Vector BoxCentreOffset(const entvars_t *pev) { return (pev->mins + pev->maxs) * 0.5f; }
 
+// The roll rate of a train banking into a curve it turns through at
+// `yawRate`, or levelling out of it.
+float BankRate(float yawRate, float roll, float bank) {
+  if (yawRate < -5) return UTIL_AngleDistance(UTIL_ApproachAngle(-bank, roll, bank * 2), roll);
+  if (yawRate > 5) return UTIL_AngleDistance(UTIL_ApproachAngle(bank, roll, bank * 2), roll);
+  return UTIL_AngleDistance(UTIL_ApproachAngle(0, roll, bank * 4), roll) * 4;
+}
+
 // Degrees brought into 0..360.
 float FixupAngle(float angle) {
   angle = std::fmod(angle, 360.0f);  // adding 360 to a huge angle leaves it as it was
@@ -56,8 +64,12 @@ VT_REPLACEABLE void FixupAngles(Vector &v) {
 }
 
 CPathTrack *PlaceAtTrackStart(CBaseEntity *mover, float length, float height, bool noPitch) {
+  return PlaceOnTrack(mover, g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(mover->pev->target)),
+                      length, height, noPitch);
+}
+
+CPathTrack *PlaceOnTrack(CBaseEntity *mover, edict_t *found, float length, float height, bool noPitch) {
   entvars_t *pev = mover->pev;
-  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
   if (FNullEnt(found)) return nullptr;
   if (!FClassnameIs(VARS(found), "path_track")) {
     ALERT(at_error, "func_track_train must be on a path of path_track\n");
@@ -73,10 +85,11 @@ CPathTrack *PlaceAtTrackStart(CBaseEntity *mover, float length, float height, bo
   look.z += height;
 
   // The model faces backwards along the track.
-  pev->angles = UTIL_VecToAngles(look - start);
-  pev->angles.y += 180;
-  if (noPitch) pev->angles.x = 0;
-  UTIL_SetOrigin(pev, start);
+  Vector angles = UTIL_VecToAngles(look - start);
+  angles.y += 180;
+  if (noPitch) angles.x = 0;
+  UTIL_SetAngles(mover, angles);
+  UTIL_AssignOrigin(mover, start);
   return path;
 }
 
@@ -565,6 +578,8 @@ TYPEDESCRIPTION CFuncTrackTrain::m_SaveData[] = {
     DEFINE_FIELD(CFuncTrackTrain, m_flBank, ftFloat),
     DEFINE_FIELD(CFuncTrackTrain, m_oldSpeed, ftFloat),
 #ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CFuncTrackTrain, m_vecMasterAvel, ftVector),
+    DEFINE_FIELD(CFuncTrackTrain, m_vecBaseAvel, ftVector),
     DEFINE_FIELD(CFuncTrackTrain, m_pSequence, ftHandle),
 #endif
 };
@@ -596,8 +611,19 @@ void CFuncTrackTrain::KeyValue(KeyValueData *kvd) {
     // Tenths: "10" is full volume.
     m_flVolume = static_cast<float>(UTIL_TextToInt(kvd->szValue)) * 0.1f;
     kvd->fHandled = 1;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "custommovesound")) {
+    pev->noise = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "custombrakesound")) {
+    pev->noise1 = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+  } else if (FStrEq(kvd->szKeyName, "customstartsound")) {
+    pev->noise2 = ALLOC_STRING(kvd->szValue);
+    kvd->fHandled = 1;
+#endif
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 
@@ -605,10 +631,21 @@ void CFuncTrackTrain::Spawn() {
   m_speed = pev->speed != 0 ? pev->speed : kDefaultTrainSpeed;
   pev->speed = 0;
   pev->velocity = Vector(0, 0, 0);
+#ifdef VT_FRAMEWORK
+  // The map's turn rate drives the axes the track does not steer.
+  m_vecBaseAvel = pev->avelocity;
+  if (FStringNull(pev->target)) {
+    if (FStringNull(pev->targetname))
+      ALERT(at_console, "func_tracktrain with no target\n");
+    else
+      ALERT(at_console, "func_tracktrain %s has no target\n", STRING(pev->targetname));
+  }
+#else
+  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
+#endif
   pev->avelocity = Vector(0, 0, 0);
   pev->impulse = UTIL_WholeNumber(m_speed);
   m_dir = 1;
-  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
 
   pev->solid = (pev->spawnflags & SF_TRACKTRAIN_PASSABLE) ? SOLID_NOT : SOLID_BSP;
   pev->movetype = MOVETYPE_PUSH;
@@ -622,30 +659,48 @@ void CFuncTrackTrain::Spawn() {
   m_controlMaxs.z += kControlHeadroom;
 
   // The track nodes link themselves in the meantime.
-  NextThink(pev->ltime + kFirstThink, 0);
+  NextThink(kFirstThink, 0);
   SetThink(&CFuncTrackTrain::Find);
   Precache();
 }
 
+// On the framework the map may name a movement sound of its own for "sounds"
+// 0, and its start and brake sounds; the stock line knows only the numbers.
 void CFuncTrackTrain::Precache() {
   if (m_flVolume == 0) m_flVolume = 1;
+#ifdef VT_FRAMEWORK
+  if (FStringNull(pev->noise1)) pev->noise1 = MAKE_STRING(kTrainBrake);
+  if (FStringNull(pev->noise2)) pev->noise2 = MAKE_STRING(kTrainStart);
+#else
   pev->noise = 0;
-  if (m_sounds >= 1 && m_sounds <= static_cast<int>(ARRAYSIZE(kTrackTrainSounds))) {
-    const char *sample = kTrackTrainSounds[m_sounds - 1];
-    g_engfuncs.precache_sound(sample);
-    pev->noise = MAKE_STRING(sample);
-  }
-  g_engfuncs.precache_sound(kTrainBrake);
-  g_engfuncs.precache_sound(kTrainStart);
+#endif
+  if (m_sounds >= 1 && m_sounds <= static_cast<int>(ARRAYSIZE(kTrackTrainSounds)))
+    pev->noise = MAKE_STRING(kTrackTrainSounds[m_sounds - 1]);
+  if (!FStringNull(pev->noise)) g_engfuncs.precache_sound(STRING(pev->noise));
+  g_engfuncs.precache_sound(BrakeSound());
+  g_engfuncs.precache_sound(StartSound());
   m_usTrainEvent = g_engfuncs.precache_event(1, "events/train.sc");
 }
 
-void CFuncTrackTrain::NextThink(float thinkTime, int alwaysThink) {
+// On the framework the train arrives exactly at its think time.
+#ifdef VT_FRAMEWORK
+const char *CFuncTrackTrain::StartSound() const { return STRING(pev->noise2); }
+const char *CFuncTrackTrain::BrakeSound() const { return STRING(pev->noise1); }
+#else
+const char *CFuncTrackTrain::StartSound() const { return kTrainStart; }
+const char *CFuncTrackTrain::BrakeSound() const { return kTrainBrake; }
+#endif
+
+void CFuncTrackTrain::NextThink(float delay, int alwaysThink) {
   if (alwaysThink)
     pev->flags |= FL_ALWAYSTHINK;
   else
     pev->flags &= ~FL_ALWAYSTHINK;
-  pev->nextthink = thinkTime;
+#ifdef VT_FRAMEWORK
+  SetNextThink(delay, 1);
+#else
+  pev->nextthink = pev->ltime + delay;
+#endif
 }
 
 void CFuncTrackTrain::SetControls(entvars_t *pevControls) {
@@ -667,10 +722,16 @@ void CFuncTrackTrain::UpdateSound() {
   const float pitch = static_cast<float>(kTrainStartPitch + std::fabs(static_cast<double>(pev->speed)) *
                                                                 (kTrainMaxPitch - kTrainStartPitch) / kTrainMaxSpeed);
   if (!m_soundActive) {
-    EMIT_SOUND_DYN(edict(), CHAN_ITEM, kTrainStart, m_flVolume, kMoverAttenuation, 0, PITCH_NORM);
+    EMIT_SOUND_DYN(edict(), CHAN_ITEM, StartSound(), m_flVolume, kMoverAttenuation, 0, PITCH_NORM);
     EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), m_flVolume, kMoverAttenuation, 0,
                    UTIL_WholeNumber(pitch));
     m_soundActive = 1;
+    return;
+  }
+  // A sound of the map's own (no number) is bent on the server.
+  if (m_sounds == 0) {
+    EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), m_flVolume, kMoverAttenuation, SND_CHANGE_PITCH,
+                   UTIL_WholeNumber(pitch));
     return;
   }
   // The clients bend the running sound: number, pitch and volume in one integer.
@@ -681,21 +742,47 @@ void CFuncTrackTrain::UpdateSound() {
 
 void CFuncTrackTrain::StopSound() {
   if (m_soundActive && !FStringNull(pev->noise)) {
-    PlayTrainEvent((m_sounds & 7) << 12, 1);
-    EMIT_SOUND_DYN(edict(), CHAN_ITEM, kTrainBrake, m_flVolume, kMoverAttenuation, 0, PITCH_NORM);
+    if (m_sounds == 0)
+      EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
+    else
+      PlayTrainEvent((m_sounds & 7) << 12, 1);
+    EMIT_SOUND_DYN(edict(), CHAN_ITEM, BrakeSound(), m_flVolume, kMoverAttenuation, 0, PITCH_NORM);
   }
   m_soundActive = 0;
 }
 
+// On the framework the track's name may be an alias's.
 void CFuncTrackTrain::Find() {
+#ifdef VT_FRAMEWORK
+  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  if (!found) return;
+  m_ppath = PlaceOnTrack(this, found->edict(), m_length, m_height, (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) != 0);
+#else
   if (FNullEnt(g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)))) return;
   m_ppath = PlaceAtTrackStart(this, m_length, m_height, (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) != 0);
+#endif
   if (!m_ppath) return;
-  NextThink(pev->ltime + kFirstThink, 0);
-  SetThink(&CFuncTrackTrain::Next);
+  NextThink(kFirstThink, 0);
+  SetMotionThink();
   pev->speed = m_startSpeed;
   UpdateSound();
 }
+
+// The think that moves it: on the framework the step waits for the desired
+// pass, after its parent and the frame's other movers have moved.
+void CFuncTrackTrain::SetMotionThink() {
+#ifdef VT_FRAMEWORK
+  SetThink(&CFuncTrackTrain::PostponeNext);
+#else
+  SetThink(&CFuncTrackTrain::Next);
+#endif
+}
+
+#ifdef VT_FRAMEWORK
+bool CFuncTrackTrain::FixedTurn() const { return (pev->spawnflags & SF_TRACKTRAIN_FIXED_TURN) != 0; }
+#else
+bool CFuncTrackTrain::FixedTurn() const { return false; }
+#endif
 
 // Turns toward the point ahead and banks in curves.
 void CFuncTrackTrain::Steer(const Vector &nextFront, bool onTrack) {
@@ -711,19 +798,12 @@ void CFuncTrackTrain::Steer(const Vector &nextFront, bool onTrack) {
       (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) ? 0 : UTIL_AngleDistance(target.x, pev->angles.x) * 10;
 
   if (m_flBank == 0) return;
-  const float roll = pev->angles.z;
-  if (pev->avelocity.y < -5) {
-    pev->avelocity.z = UTIL_AngleDistance(UTIL_ApproachAngle(-m_flBank, roll, m_flBank * 2), roll);
-  } else if (pev->avelocity.y > 5) {
-    pev->avelocity.z = UTIL_AngleDistance(UTIL_ApproachAngle(m_flBank, roll, m_flBank * 2), roll);
-  } else {
-    pev->avelocity.z = UTIL_AngleDistance(UTIL_ApproachAngle(0, roll, m_flBank * 4), roll) * 4;
-  }
+  pev->avelocity.z = BankRate(pev->avelocity.y, pev->angles.z, m_flBank);
 }
 
 // Fires the node the train just passed: the one ahead going forward, the one
 // left behind when reversing.
-void CFuncTrackTrain::PassNode(CPathTrack *pnext) {
+CPathTrack *CFuncTrackTrain::PassNode(CPathTrack *pnext) {
   CPathTrack *fire = pev->speed >= 0 ? pnext : m_ppath;
   m_ppath = pnext;
   if (!FStringNull(fire->pev->message)) {
@@ -731,19 +811,15 @@ void CFuncTrackTrain::PassNode(CPathTrack *pnext) {
     if (fire->pev->spawnflags & SF_PATH_FIREONCE) fire->pev->message = 0;
   }
   if (fire->pev->spawnflags & SF_PATH_DISABLE_TRAIN) pev->spawnflags |= SF_TRACKTRAIN_NOCONTROL;
-  // Only a train nobody drives takes the track's speeds.
-  if ((pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) && fire->pev->speed != 0) {
-    pev->speed = fire->pev->speed;
-    ALERT(at_aiconsole, "TrackTrain %s speed to %4.2f\n", STRING(pev->targetname), pev->speed);
-  }
+  return fire;
 }
 
 // The end of the track: the train rolls the last piece at its old speed,
 // forward or backward, and stops there.
 void CFuncTrackTrain::RollIntoDeadEnd(const Vector &nextPos) {
   StopSound();
-  pev->velocity = nextPos - pev->origin;
-  pev->avelocity = Vector(0, 0, 0);
+  UTIL_SetVelocity(this, nextPos - pev->origin);
+  if (!FixedTurn()) UTIL_SetAvelocity(this, Vector(0, 0, 0));
   const float distance = pev->velocity.Length();
   m_oldSpeed = pev->speed;
   pev->speed = 0;
@@ -751,9 +827,9 @@ void CFuncTrackTrain::RollIntoDeadEnd(const Vector &nextPos) {
   // old speed's size counts, or the train would roll away and think in the past.
   const float oldSpeed = std::fabs(m_oldSpeed);
   if (distance > 0 && oldSpeed > 0) {
-    pev->velocity = pev->velocity * (oldSpeed / distance);
+    UTIL_SetVelocity(this, pev->velocity * (oldSpeed / distance));
     SetThink(&CFuncTrackTrain::DeadEnd);
-    NextThink(pev->ltime + distance / oldSpeed, 0);
+    NextThink(distance / oldSpeed, 0);
   } else {
     DeadEnd();
   }
@@ -791,9 +867,16 @@ void CFuncTrackTrain::Next() {
     RollIntoDeadEnd(nextPos);
     return;
   }
-  if (pnext != m_ppath) PassNode(pnext);
+  // Only a train nobody drives takes the track's speeds.
+  if (pnext != m_ppath) {
+    CPathTrack *fire = PassNode(pnext);
+    if ((pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) && fire->pev->speed != 0) {
+      pev->speed = fire->pev->speed;
+      ALERT(at_aiconsole, "TrackTrain %s speed to %4.2f\n", STRING(pev->targetname), pev->speed);
+    }
+  }
   SetThink(&CFuncTrackTrain::Next);
-  NextThink(pev->ltime + kTrackKeepAlive, 1);
+  NextThink(kTrackKeepAlive, 1);
 }
 
 void CFuncTrackTrain::DeadEnd() {
@@ -804,8 +887,8 @@ void CFuncTrackTrain::DeadEnd() {
     if (!next) break;
     track = next;
   }
-  pev->velocity = Vector(0, 0, 0);
-  pev->avelocity = Vector(0, 0, 0);
+  UTIL_SetVelocity(this, Vector(0, 0, 0));
+  if (!FixedTurn()) UTIL_SetAvelocity(this, Vector(0, 0, 0));
   if (!track) {
     ALERT(at_aiconsole, "\n");
     return;
@@ -814,6 +897,162 @@ void CFuncTrackTrain::DeadEnd() {
   if (!FStringNull(track->pev->netname)) FireTargets(STRING(track->pev->netname), this, this, USE_TOGGLE, 0);
 }
 
+#ifdef VT_FRAMEWORK
+void CFuncTrackTrain::PostponeNext() { UTIL_DesiredAction(this); }
+
+// The throttle in quarter steps, truncated towards zero. A top speed that
+// rounds to 0 (a track's added or timed speed may make it so) steps as if it
+// were 1 of its sign.
+float CFuncTrackTrain::Throttle() const {
+  int top = UTIL_WholeNumber(m_speed);
+  if (top == 0) top = m_speed < 0 ? -1 : 1;
+  return static_cast<float>(UTIL_WholeNumber(pev->speed * 4) / top) * 0.25f;
+}
+
+// Steered along the track towards the point ahead, except on the axes the
+// map fixes; banks in curves judged by the yaw rate it had.
+void CFuncTrackTrain::SteerAlong(const Vector &nextFront, bool onTrack) {
+  const Vector delta = nextFront - pev->origin;
+  Vector target = UTIL_VecToAngles(delta);
+  target.y += 180;
+  FixupAngles(target);
+  FixupAngles(pev->angles);
+  if (!onTrack || (delta.x == 0 && delta.y == 0)) target = pev->angles;
+  Vector rate;
+  rate.x = (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) ? m_vecBaseAvel.x
+                                                     : UTIL_AngleDistance(target.x, pev->angles.x) * 10;
+  rate.y = (pev->spawnflags & SF_TRACKTRAIN_FIXED_YAW) ? m_vecBaseAvel.y
+                                                       : UTIL_AngleDistance(target.y, pev->angles.y) * 10;
+  rate.z = m_flBank == 0 ? m_vecBaseAvel.z : BankRate(pev->avelocity.y, pev->angles.z, m_flBank);
+  UTIL_SetAvelocity(this, rate);
+}
+
+// What the track node the train passes asks of it: a turn, a speed, and a
+// turn towards the angles of the node after it.
+void CFuncTrackTrain::PassNodeTurns(CPathTrack *passed) {
+  const float throttle = Throttle();
+  entvars_t *node = passed->pev;
+  if (node->armorvalue == 1 && FixedTurn()) UTIL_SetAngles(this, node->angles - Vector(0, 180, 0));
+  if (node->frags == 2) {
+    pev->spawnflags &= ~(SF_TRACKTRAIN_SCALED_TURN | SF_TRACKTRAIN_FIXED_TURN);
+  } else if (node->spawnflags & SF_PATH_TURNSPEED) {
+    if (node->frags == 1) {
+      m_vecMasterAvel = node->avelocity;
+      UTIL_SetAvelocity(this, m_vecMasterAvel * throttle);
+      pev->spawnflags |= SF_TRACKTRAIN_SCALED_TURN | SF_TRACKTRAIN_FIXED_TURN;
+    } else if (node->frags == 0) {
+      UTIL_SetAvelocity(this, node->avelocity);
+      pev->spawnflags |= SF_TRACKTRAIN_FIXED_TURN;
+      pev->spawnflags &= ~SF_TRACKTRAIN_SCALED_TURN;
+    }
+  }
+  CPathTrack *after = pev->speed > 0 ? passed->GetNext() : passed->GetPrevious();
+  // A timed speed or a turn needs the way to the next node: without one
+  // neither is taken.
+  const float toAfter = after ? (after->pev->origin - pev->origin).Length() : 0;
+  if (node->speed != 0) {
+    const char *report = nullptr;
+    switch (static_cast<int>(node->armortype)) {
+      case 0:
+        if (pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) pev->speed = node->speed;
+        report = "TrackTrain %s speed set to %4.2f\n";
+        break;
+      case 1:
+        m_speed += node->speed;
+        report = "TrackTrain %s speed accel to %4.2f\n";
+        break;
+      case 2:
+        if (after) {
+          m_speed = toAfter / node->speed;
+          report = "TrackTrain %s speed to %4.2f (timed)\n";
+        }
+        break;
+      case 3:
+        m_speed = node->speed;
+        report = "TrackTrain %s master speed set to %4.2f\n";
+        break;
+      default:
+        break;
+    }
+    if (report && static_cast<int>(node->armortype) != 0) {
+      pev->impulse = UTIL_WholeNumber(m_speed);
+      pev->speed = m_speed * throttle;
+    }
+    if (report) ALERT(at_aiconsole, report, STRING(pev->targetname), pev->speed);
+  }
+  if (!after || after->pev->armorvalue != 1) return;
+  pev->spawnflags |= SF_TRACKTRAIN_SCALED_TURN | SF_TRACKTRAIN_FIXED_TURN;
+  Vector own = pev->angles;
+  FixupAngles(own);
+  UTIL_SetAngles(this, own);
+  Vector turn;
+  for (int i = 0; i < 3; ++i)
+    turn[i] = throttle > 0 ? UTIL_AngleDistance(after->pev->angles[i], own[i])
+                           : UTIL_AngleDistance(own[i], after->pev->angles[i]);
+  turn.y += turn.y > 0 ? -180 : 180;
+  const float time = toAfter / m_speed;
+  m_vecMasterAvel = time > 0 && std::isfinite(time) ? turn / time : Vector(0, 0, 0);
+  UTIL_SetAvelocity(this, m_vecMasterAvel * throttle);
+}
+
+// The motion step, in the desired pass: a tenth of a second's way along the
+// track at the current speed, steering, and what the nodes passed ask.
+void CFuncTrackTrain::DesiredAction() {
+  if (pev->speed == 0 || !m_ppath) {
+    UTIL_SetVelocity(this, Vector(0, 0, 0));
+    DontThink();
+    ALERT(at_aiconsole, pev->speed == 0 ? "TRAIN(%s): Speed is 0\n" : "TRAIN(%s): Lost path\n",
+          STRING(pev->targetname));
+    StopSound();
+    return;
+  }
+  UpdateSound();
+
+  Vector nextPos = pev->origin;
+  nextPos.z -= m_height;
+  CPathTrack *pnext = m_ppath->LookAhead(&nextPos, pev->speed * kTrackTrainStep, 1);
+  nextPos.z += m_height;
+  UTIL_SetVelocity(this, (nextPos - pev->origin) * (1 / kTrackTrainStep));
+
+  Vector nextFront = pev->origin;
+  nextFront.z -= m_height;
+  m_ppath->LookAhead(&nextFront, m_length > 0 ? m_length : kTrackLookAhead, 0);
+  nextFront.z += m_height;
+  if (!FixedTurn()) SteerAlong(nextFront, pnext != nullptr);
+
+  if (!pnext) {
+    RollIntoDeadEnd(nextPos);
+    return;
+  }
+  if (pnext != m_ppath) PassNodeTurns(PassNode(pnext));
+  SetThink(&CFuncTrackTrain::PostponeNext);
+  NextThink(kTrackKeepAlive, 1);
+}
+
+void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (type == USE_VALUE) {
+    float throttle = std::fmax(-1.0f, std::fmin(1.0f, Throttle() + value * 0.25f));
+    if ((pev->spawnflags & SF_TRACKTRAIN_FORWARDONLY) && throttle < 0) throttle = 0;
+    pev->speed = m_speed * throttle;
+    if (pev->spawnflags & SF_TRACKTRAIN_SCALED_TURN) UTIL_SetAvelocity(this, m_vecMasterAvel * throttle);
+    UTIL_DesiredAction(this);
+    ALERT(at_aiconsole, "TRAIN(%s), speed to %.2f\n", STRING(pev->targetname), pev->speed);
+    return;
+  }
+  const int moving = pev->speed != 0;
+  if (!ShouldToggle(type, moving)) return;
+  if (moving) {
+    pev->speed = 0;
+    UTIL_SetVelocity(this, Vector(0, 0, 0));
+    if (!FixedTurn()) UTIL_SetAvelocity(this, Vector(0, 0, 0));
+    StopSound();
+    SetThink(nullptr);
+  } else {
+    pev->speed = m_speed * m_dir;
+    UTIL_DesiredAction(this);
+  }
+}
+#else
 void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (type == USE_SET) {
     // Quarter steps of the top speed; a top speed below 1 steps as if it were 1.
@@ -840,6 +1079,7 @@ void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE 
     Next();
   }
 }
+#endif
 
 void CFuncTrackTrain::Blocked(CBaseEntity *other) {
   entvars_t *blocker = other->pev;
@@ -863,13 +1103,13 @@ void CFuncTrackTrain::NearestPath() {
   }
   m_ppath = node;
   if (pev->speed != 0) {
-    NextThink(pev->ltime + kFirstThink, 0);
-    SetThink(&CFuncTrackTrain::Next);
+    NextThink(kFirstThink, 0);
+    SetMotionThink();
   }
 }
 
 void CFuncTrackTrain::OverrideReset() {
-  NextThink(pev->ltime + kFirstThink, 0);
+  NextThink(kFirstThink, 0);
   SetThink(&CFuncTrackTrain::NearestPath);
 }
 

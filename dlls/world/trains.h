@@ -16,12 +16,16 @@ enum {
   SF_TRAIN_PASSABLE = 8,
   SF_TRAIN_REVERSE = 0x800000
 };
-// Spawn flags of func_tracktrain.
+// Spawn flags of func_tracktrain; the framework's fix the yaw rate, and at
+// run time scale the turn by the throttle or fix the turn altogether.
 enum {
   SF_TRACKTRAIN_NOPITCH = 1,
   SF_TRACKTRAIN_NOCONTROL = 2,
   SF_TRACKTRAIN_FORWARDONLY = 4,
-  SF_TRACKTRAIN_PASSABLE = 8
+  SF_TRACKTRAIN_PASSABLE = 8,
+  SF_TRACKTRAIN_FIXED_YAW = 0x10,
+  SF_TRACKTRAIN_SCALED_TURN = 0x400000,
+  SF_TRACKTRAIN_FIXED_TURN = 0x800000
 };
 // Spawn flags of the track changers.
 enum { SF_TRACK_STARTBOTTOM = 8, SF_TRACK_DONT_MOVE = 0x10 };
@@ -35,6 +39,9 @@ void FixupAngles(Vector &v);
 // track (backwards: the models face back); the node, or null when the target
 // is no track.
 CPathTrack *PlaceAtTrackStart(CBaseEntity *mover, float length, float height, bool noPitch);
+// The same on the track node `found` (null or no track: null).
+CPathTrack *PlaceOnTrack(CBaseEntity *mover, edict_t *found, float length, float height, bool noPitch);
+
 // The track node nearest the mover (or the next one when that lies nearer
 // still); null when none lies within reach.
 CPathTrack *NearestTrackNode(CBaseEntity *mover);
@@ -124,7 +131,12 @@ class CFuncTrackTrain : public CBaseEntity {
   float m_oldSpeed;
   unsigned short m_usTrainEvent;
 #ifdef VT_FRAMEWORK
+  Vector m_vecMasterAvel;  // the turn rate at full throttle
+  Vector m_vecBaseAvel;    // the map's angular velocity, for the axes the track does not steer
   THandle<CTrainSequence> m_pSequence;  // the train sequence that bound it
+
+  void DesiredAction() override;
+  VT_EXPORT void PostponeNext();
 
   void StartSequence(CTrainSequence *sequence) {
     m_pSequence = sequence;
@@ -154,7 +166,8 @@ class CFuncTrackTrain : public CBaseEntity {
   VT_EXPORT void NearestPath();
   VT_EXPORT void DeadEnd();
 
-  void NextThink(float thinkTime, int alwaysThink);
+  // Thinks `delay` seconds on; with `alwaysThink` every frame it moves.
+  void NextThink(float delay, int alwaysThink);
   void SetControls(entvars_t *pevControls);
   void StopSound();
   void UpdateSound();
@@ -163,9 +176,19 @@ class CFuncTrackTrain : public CBaseEntity {
 
  private:
   void Steer(const Vector &nextFront, bool onTrack);
-  void PassNode(CPathTrack *pnext);
+  CPathTrack *PassNode(CPathTrack *pnext);
+  void SetMotionThink();
+  bool FixedTurn() const;
+#ifdef VT_FRAMEWORK
+  float Throttle() const;
+  void SteerAlong(const Vector &nextFront, bool onTrack);
+  void PassNodeTurns(CPathTrack *passed);
+#endif
   void RollIntoDeadEnd(const Vector &nextPos);
   void PlayTrainEvent(int packed, int stop);
+  // Its start and brake sounds: on the framework a map may name its own.
+  const char *StartSound() const;
+  const char *BrakeSound() const;
 };
 
 #ifdef VT_FRAMEWORK

@@ -14,6 +14,8 @@
 extern "C" void func_train(entvars_t *pev);
 extern "C" void path_corner(entvars_t *pev);
 extern "C" void scripted_trainsequence(entvars_t *pev);
+extern "C" void func_tracktrain(entvars_t *pev);
+extern "C" void path_track(entvars_t *pev);
 
 namespace {
 
@@ -219,6 +221,84 @@ TEST_F(KxTrainSequenceTest, BusyTrainsAndStopping) {
   EXPECT_EQ(TrainNamed("t")->m_pSequence, nullptr);
   RunFrame();
   EXPECT_EQ(Named("seq"), nullptr);
+}
+
+class KxTrackTrainTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["func_tracktrain"] = func_tracktrain;
+    factories["path_track"] = path_track;
+    host.brushModels["*1"] = {Vector(-16, -16, 0), Vector(16, 16, 16)};
+  }
+  static Keys Track(const std::string &name, const std::string &origin, const std::string &target, Keys extra = {}) {
+    Keys keys{{"classname", "path_track"}, {"targetname", name}, {"origin", origin}, {"target", target}};
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  }
+  CFuncTrackTrain *Start(Keys second, Keys train = {}) {
+    Keys trainKeys{{"classname", "func_tracktrain"}, {"model", "*1"}, {"targetname", "tt"}, {"target", "p1"},
+                   {"speed", "100"}};
+    trainKeys.insert(trainKeys.end(), train.begin(), train.end());
+    StartWithPlayer({trainKeys, Track("p1", "0 0 0", "p2"), Track("p2", "100 0 0", "p3", second),
+                     Track("p3", "300 0 0", "p4"), Track("p4", "500 0 0", "")});
+    RunFrame();
+    RunFrame();
+    return static_cast<CFuncTrackTrain *>(Named("tt"));
+  }
+  // Frames until the train has passed `x`, at most `limit`.
+  void RunPast(CFuncTrackTrain *train, float x, int limit = 60) {
+    for (int i = 0; i < limit && train->pev->origin.x <= x; ++i) RunFrame();
+  }
+
+  // Each throttle step is a quarter of the top speed, within -1..1, and a
+  // forward-only train never gets a negative speed.
+  void StepThrottle(bool forwardOnly) {
+    CFuncTrackTrain *train = Start({}, {{"spawnflags", forwardOnly ? "4" : "0"}});
+    const struct {
+      float value, speed;
+    } steps[] = {{1, 25}, {1, 50}, {4, 100}, {1, 100}, {-2, 50}, {-3, forwardOnly ? 0.0f : -25.0f},
+                 {-8, forwardOnly ? 0.0f : -100.0f}};
+    for (const auto &step : steps) {
+      train->Use(nullptr, nullptr, USE_VALUE, step.value);
+      EXPECT_FLOAT_EQ(train->pev->speed, step.speed) << step.value << (forwardOnly ? " forward only" : "");
+    }
+  }
+};
+
+TEST_F(KxTrackTrainTest, ThrottleMovesInQuarters) { StepThrottle(false); }
+TEST_F(KxTrackTrainTest, ForwardOnlyThrottle) { StepThrottle(true); }
+
+// A track's master speed becomes the top speed at the driver's throttle; an
+// added speed that brings the top speed to 0 stops the train without a
+// division by zero, and the throttle still steps.
+TEST_F(KxTrackTrainTest, SpeedModesAtATrack) {
+  CFuncTrackTrain *train = Start({{"speed", "200"}, {"armortype", "3"}});
+  train->Use(nullptr, nullptr, USE_VALUE, 2);  // half throttle
+  RunPast(train, 110);
+  EXPECT_FLOAT_EQ(train->m_speed, 200);
+  EXPECT_FLOAT_EQ(train->pev->speed, 100);
+}
+
+TEST_F(KxTrackTrainTest, AddedSpeedDownToNothing) {
+  CFuncTrackTrain *train = Start({{"speed", "-100"}, {"armortype", "1"}});
+  train->Use(nullptr, nullptr, USE_VALUE, 4);
+  RunPast(train, 110);
+  EXPECT_FLOAT_EQ(train->m_speed, 0);
+  EXPECT_FLOAT_EQ(train->pev->speed, 0);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_EQ(train->pev->velocity, Vector(0, 0, 0));
+  train->Use(nullptr, nullptr, USE_VALUE, 1);
+  EXPECT_FLOAT_EQ(train->pev->speed, 0);
+}
+
+// A timed track sets the top speed that covers the way to the next track in
+// its time at full throttle.
+TEST_F(KxTrackTrainTest, TimedSpeed) {
+  CFuncTrackTrain *train = Start({{"speed", "4"}, {"armortype", "2"}});
+  train->Use(nullptr, nullptr, USE_VALUE, 4);
+  RunPast(train, 100);
+  EXPECT_NEAR(train->m_speed, (300 - train->pev->origin.x) / 4, 5);
 }
 
 }  // namespace

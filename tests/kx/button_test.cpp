@@ -1,0 +1,176 @@
+// Buttons, sparks and simple brushes of the framework as a level runs them:
+// the use and touch handlers by flags, light styles switched with buttons and
+// walls, the no-movement press, sparks by state, and the shine message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kx_fixture.h"
+
+extern "C" void func_button(entvars_t *pev);
+extern "C" void env_spark(entvars_t *pev);
+extern "C" void func_wall(entvars_t *pev);
+extern "C" void func_wall_toggle(entvars_t *pev);
+extern "C" void func_shine(entvars_t *pev);
+
+namespace {
+
+class KxButtonTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["func_button"] = func_button;
+    factories["env_spark"] = env_spark;
+    factories["func_wall"] = func_wall;
+    factories["func_wall_toggle"] = func_wall_toggle;
+    factories["func_shine"] = func_shine;
+    host.brushModels["*1"] = {Vector(0, 0, 0), Vector(16, 16, 16)};
+    // The engine widens a brush's absolute box by a unit each way: 0..128, 0..64, 0..8.
+    host.brushModels["*2"] = {Vector(1, 1, 1), Vector(127, 63, 7)};
+  }
+  static Keys Button(const std::string &name, const std::string &flags, Keys extra = {}) {
+    Keys keys{{"classname", "func_button"}, {"model", "*1"}, {"targetname", name}, {"spawnflags", flags},
+              {"angles", "0 0 0"}, {"wait", "3"}};
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  }
+  CBaseToggle *Toggle(const std::string &name) { return static_cast<CBaseToggle *>(Named(name.c_str())); }
+  CBaseEntity *Player() { return CBaseEntity::Instance(host.edict(1)); }
+  std::string Style(int style) { return messages.lightStyles[style]; }
+};
+
+// Flags 256 and 512 choose who may press: a player's use key counts with
+// both or neither, a trigger's use always, a touch only with 256.
+TEST_F(KxButtonTest, TheHandlerTable) {
+  const struct {
+    const char *flags;
+    bool byPlayer, byTrigger, byTouch;
+  } rows[] = {{"0", true, true, false}, {"512", false, true, false}, {"256", false, true, true},
+              {"768", true, true, true}};
+  std::vector<Keys> map;
+  for (const auto &row : rows)
+    for (const char *way : {"player", "trigger", "touch"})
+      map.push_back(Button(std::string(way) + row.flags, row.flags));
+  map.push_back(Recorder("relay"));
+  StartWithPlayer(map);
+  CBaseEntity *relay = Named("relay");
+  for (const auto &row : rows) {
+    Toggle(std::string("player") + row.flags)->Use(Player(), Player(), USE_TOGGLE, 0);
+    Toggle(std::string("trigger") + row.flags)->Use(Player(), relay, USE_TOGGLE, 0);
+    Toggle(std::string("touch") + row.flags)->Touch(Player());
+    EXPECT_EQ(Toggle(std::string("player") + row.flags)->m_toggle_state == TS_GOING_UP, row.byPlayer) << row.flags;
+    EXPECT_EQ(Toggle(std::string("trigger") + row.flags)->m_toggle_state == TS_GOING_UP, row.byTrigger) << row.flags;
+    EXPECT_EQ(Toggle(std::string("touch") + row.flags)->m_toggle_state == TS_GOING_UP, row.byTouch) << row.flags;
+  }
+}
+
+// A button's light style is lit at rest and dark while pressed ("style" 40),
+// or the other way round (-40); it switches back when the return starts.
+TEST_F(KxButtonTest, LightStylesFollowThePress) {
+  StartWithPlayer({Button("up", "0", {{"style", "40"}, {"speed", "160"}}),
+                   Button("down", "0", {{"style", "-41"}, {"speed", "160"}})});
+  EXPECT_EQ(Style(40), "z");
+  EXPECT_EQ(Style(41), "a");
+  Toggle("up")->Use(Player(), Player(), USE_TOGGLE, 0);
+  Toggle("down")->Use(Player(), Player(), USE_TOGGLE, 0);
+  for (int i = 0; i < 3; ++i) RunFrame();
+  ASSERT_EQ(Toggle("up")->m_toggle_state, TS_AT_TOP);
+  EXPECT_EQ(Style(40), "a");
+  EXPECT_EQ(Style(41), "z");
+  for (int i = 0; i < 30; ++i) RunFrame();
+  EXPECT_EQ(Toggle("up")->m_toggle_state, TS_GOING_DOWN);
+  EXPECT_EQ(Style(40), "z");
+}
+
+// Flag 1: the press and the return take no movement; the targets fire at the
+// press, and a toggle button comes back at once on the next use.
+TEST_F(KxButtonTest, NoMovementPress) {
+  StartWithPlayer({Button("still", "33", {{"target", "t"}}), Recorder("t")});
+  CBaseToggle *button = Toggle("still");
+  const Vector rest = button->pev->origin;
+  button->Use(Player(), Player(), USE_TOGGLE, 0);
+  EXPECT_EQ(button->m_toggle_state, TS_AT_TOP);
+  EXPECT_EQ(UsedNames(), std::vector<std::string>{"t"});
+  button->Use(Player(), Player(), USE_TOGGLE, 0);
+  EXPECT_EQ(button->m_toggle_state, TS_AT_BOTTOM);
+  EXPECT_EQ(button->pev->origin, rest);
+}
+
+// A toggled spark reads on only between its start and its stop; a cyclic
+// spark makes one spark at the first use and one more after its pause,
+// however many uses come in between.
+TEST_F(KxButtonTest, SparksByStateAndCycle) {
+  StartWithPlayer({{{"classname", "env_spark"}, {"targetname", "toggled"}, {"spawnflags", "32"}},
+                   {{"classname", "env_spark"}, {"targetname", "cyclic"}, {"spawnflags", "16"}, {"MaxDelay", "2"}}});
+  CBaseEntity *toggled = Named("toggled");
+  EXPECT_EQ(toggled->GetState(), STATE_OFF);
+  toggled->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(toggled->GetState(), STATE_ON);
+  toggled->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(toggled->GetState(), STATE_OFF);
+
+  auto sparks = [this] {
+    int count = 0;
+    for (const auto &sound : messages.sounds)
+      if (sound.sample.rfind("buttons/spark", 0) == 0) ++count;
+    return count;
+  };
+  messages.clear();
+  CBaseEntity *cyclic = Named("cyclic");
+  for (int i = 0; i < 5; ++i) {
+    cyclic->Use(nullptr, nullptr, USE_TOGGLE, 0);
+    RunFrame();
+  }
+  EXPECT_EQ(sparks(), 1);
+  for (int i = 0; i < 20; ++i) RunFrame();
+  EXPECT_EQ(sparks(), 2);
+  for (int i = 0; i < 30; ++i) RunFrame();
+  EXPECT_EQ(sparks(), 2);
+}
+
+// A wall's style switches with its frame; a toggle wall starting off reads
+// off and comes on solid and visible.
+TEST_F(KxButtonTest, WallsSwitchStyles) {
+  StartWithPlayer({{{"classname", "func_wall"}, {"model", "*1"}, {"targetname", "w"}, {"style", "33"}},
+                   {{"classname", "func_wall"}, {"model", "*1"}, {"targetname", "v"}, {"style", "-40"}},
+                   {{"classname", "func_wall_toggle"}, {"model", "*1"}, {"targetname", "g"}, {"spawnflags", "1"}}});
+  EXPECT_EQ(Style(33), "a");
+  EXPECT_EQ(Style(40), "z");
+  Named("w")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  Named("v")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(Named("w")->GetState(), STATE_ON);
+  EXPECT_EQ(Style(33), "z");
+  EXPECT_EQ(Style(40), "a");
+  Named("w")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(Style(33), "a");
+  EXPECT_TRUE(Named("w")->pev->flags & 0x2000000);
+
+  CBaseEntity *gate = Named("g");
+  EXPECT_EQ(gate->GetState(), STATE_OFF);
+  gate->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(gate->GetState(), STATE_ON);
+  EXPECT_EQ(gate->pev->solid, SOLID_BSP);
+  EXPECT_FALSE(gate->pev->effects & EF_NODRAW);
+}
+
+// A shine sends its image and area once, 1.5 seconds after play begins; one
+// without an image sends nothing.
+TEST_F(KxButtonTest, ShineIsSentOnce) {
+  StartWithPlayer({{{"classname", "func_shine"}, {"model", "*2"}, {"message", "sprites/shine.spr"},
+                    {"scale", "2"}, {"renderamt", "200"}},
+                   {{"classname", "func_shine"}, {"model", "*2"}, {"scale", "2"}, {"renderamt", "200"}}});
+  for (int i = 0; i < 30; ++i) RunFrame();
+  const auto sent = messages.decodedNamed("AddShine");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].integer("scale"), 2);
+  EXPECT_EQ(sent[0].integer("alpha"), 200);
+  EXPECT_EQ(sent[0].number("minx"), 2);
+  EXPECT_EQ(sent[0].number("maxx"), 126);
+  EXPECT_EQ(sent[0].number("miny"), 2);
+  EXPECT_EQ(sent[0].number("maxy"), 62);
+  EXPECT_EQ(sent[0].number("z"), 2);
+  EXPECT_EQ(sent[0].text("texture"), "sprites/shine.spr");
+}
+
+}  // namespace
