@@ -155,6 +155,14 @@ TYPEDESCRIPTION CBreakable::m_SaveData[] = {
     DEFINE_FIELD(CBreakable, m_angle, ftFloat),
     DEFINE_FIELD(CBreakable, m_iszGibModel, ftString),
     DEFINE_FIELD(CBreakable, m_iszSpawnObject, ftString),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CBreakable, m_iRespawnTime, ftInteger),
+    DEFINE_FIELD(CBreakable, m_iInitialHealth, ftInteger),
+    DEFINE_FIELD(CBreakable, m_iInitialRenderAmt, ftInteger),
+    DEFINE_FIELD(CBreakable, m_iInitialRenderMode, ftInteger),
+    DEFINE_FIELD(CBreakable, m_iszWhenHit, ftString),
+    DEFINE_FIELD(CBreakable, m_pHitProxy, ftHandle),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CBreakable, CBaseDelay)
@@ -177,6 +185,14 @@ void CBreakable::KeyValue(KeyValueData *kvd) {
       m_iszSpawnObject = MAKE_STRING(pSpawnObjects[object]);
   } else if (FStrEq(key, "explodemagnitude")) {
     pev->impulse = UTIL_TextToInt(kvd->szValue);
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(key, "respawn")) {
+    m_iRespawnTime = UTIL_TextToInt(kvd->szValue);
+  } else if (FStrEq(key, "whenhit")) {
+    m_iszWhenHit = ALLOC_STRING(kvd->szValue);
+  } else if (FStrEq(key, "m_iClass")) {
+    m_iClass = UTIL_TextToInt(kvd->szValue);
+#endif
   } else {
     CBaseDelay::KeyValue(kvd);
   }
@@ -185,16 +201,39 @@ void CBreakable::KeyValue(KeyValueData *kvd) {
 void CBreakable::Spawn() {
   Precache();
   pev->takedamage = (pev->spawnflags & SF_BREAK_TRIGGER_ONLY) ? DAMAGE_NO : DAMAGE_YES;
+#ifdef VT_FRAMEWORK
+  // A class makes it a target monsters see, at the middle of its bounds.
+  if (m_iClass != 0) {
+    pev->flags |= FL_MONSTER;
+    pev->view_ofs = (pev->mins + pev->maxs) * 0.5f;
+  }
+  if (!FStringNull(m_iszWhenHit)) {
+    CPointEntity *proxy = GetClassPtr(static_cast<CPointEntity *>(nullptr));
+    if (proxy) proxy->pev->classname = MAKE_STRING("info_target");
+    m_pHitProxy = proxy;
+  }
+#endif
   pev->solid = SOLID_BSP;
   pev->movetype = MOVETYPE_PUSH;
   m_angle = pev->angles.y;
   pev->angles.y = 0;
+#ifdef VT_FRAMEWORK
+  m_iInitialHealth = UTIL_WholeNumber(pev->health);
+  m_iInitialRenderAmt = UTIL_WholeNumber(pev->renderamt);
+  m_iInitialRenderMode = pev->rendermode;
+#endif
   // Glass tells the clients to draw what lies behind it.
   if (m_Material == matGlass) pev->class_marker = 1;
   g_engfuncs.set_model(edict(), STRING(pev->model));
   SetTouch(&CBreakable::BreakTouch);
   if (pev->spawnflags & SF_BREAK_TRIGGER_ONLY) SetTouch(nullptr);
+#ifdef VT_FRAMEWORK
+  SetUse(&CBreakable::BreakUse);
+#endif
   if (!IsBreakable() && pev->rendermode != 0) pev->flags |= FL_WORLDBRUSH;
+#ifdef VT_FRAMEWORK
+  SwitchTextureStyle(m_iStyle, true);
+#endif
 }
 
 void CBreakable::Precache() {
@@ -256,6 +295,16 @@ void CBreakable::TraceAttack(entvars_t *attacker, float damage, Vector direction
       EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, RANDOM_FLOAT(0.7f, 1.0f), kBreakAttenuation, 0, PITCH_NORM);
     }
   }
+#ifdef VT_FRAMEWORK
+  // Every hit is told at the point hit, along the attack.
+  if (!FStringNull(m_iszWhenHit)) {
+    if (CBaseEntity *proxy = m_pHitProxy) {
+      proxy->pev->origin = tr->end_position;
+      proxy->pev->velocity = direction;
+      FireTargets(STRING(m_iszWhenHit), proxy, this, USE_TOGGLE, 0);
+    }
+  }
+#endif
   CBaseDelay::TraceAttack(attacker, damage, direction, tr, damage_bits);
 }
 
@@ -276,7 +325,10 @@ int CBreakable::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dama
 
   pev->health -= damage;
   if (pev->health <= 0) {
+    // On the framework it breaks without being killed, so it can come back.
+#ifndef VT_FRAMEWORK
     Killed(attacker, GIB_NORMAL);
+#endif
     Die();
     return 0;
   }
@@ -312,6 +364,25 @@ void CBreakable::Die() {
   }
 
   // Neither the targets fired now nor its own blast can break it again.
+#ifdef VT_FRAMEWORK
+  // One that comes back keeps its name, and lies hidden until then.
+  if (m_iRespawnTime == 0) pev->targetname = 0;
+  pev->solid = SOLID_NOT;
+  pev->effects |= EF_NODRAW;
+  pev->takedamage = DAMAGE_NO;
+  SwitchTextureStyle(m_iStyle, false);
+  SUB_UseTargets(nullptr, USE_TOGGLE, 0);
+  if (m_iRespawnTime == -1) {
+    SetUse(&CBreakable::RespawnUse);
+  } else if (m_iRespawnTime != 0) {
+    SetThink(&CBreakable::RespawnThink);
+    SetNextThink(static_cast<float>(m_iRespawnTime));
+  } else {
+    SetThink(&CBaseEntity::SUB_Remove);
+    SetNextThink(kBreakRemoveDelay);
+    if (CBaseEntity *proxy = m_pHitProxy) UTIL_Remove(proxy);
+  }
+#else
   pev->solid = SOLID_NOT;
   pev->takedamage = DAMAGE_NO;
   pev->targetname = 0;
@@ -319,13 +390,20 @@ void CBreakable::Die() {
 
   SetThink(&CBaseEntity::SUB_Remove);
   pev->nextthink = pev->ltime + kBreakRemoveDelay;
+#endif
 
   if (!FStringNull(m_iszSpawnObject))
     CBaseEntity::Create(STRING(m_iszSpawnObject), VecBModelOrigin(pev), pev->angles, edict());
   if (pev->impulse > 0) ExplosionCreate(Center(), pev->angles, edict(), pev->impulse, 1);
 }
 
+#ifdef VT_FRAMEWORK
+// One that comes back ignores "on" while it stands.
+void CBreakable::BreakUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (m_iRespawnTime != 0 && type == USE_ON) return;
+#else
 void CBreakable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+#endif
   if (!IsBreakable()) return;
   // Broken by a trigger: the pieces fly the way the map pointed it.
   pev->angles.y = m_angle;
@@ -333,6 +411,66 @@ void CBreakable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
   g_vecAttackDir = gpGlobals->forward;
   Die();
 }
+
+#ifdef VT_FRAMEWORK
+namespace {
+constexpr float kRespawnRetry = 2;  // while somebody stands in its place
+constexpr float kFadeStep = 0.1f;
+constexpr int kFadeAmount = 50;
+constexpr int kRenderTexture = 2;
+constexpr int kFullAmount = 255;
+}  // namespace
+
+STATE CBreakable::GetState() {
+  if (m_iRespawnTime == 0) return STATE_OFF;
+  return (pev->effects & EF_NODRAW) ? STATE_OFF : STATE_ON;
+}
+
+void CBreakable::RespawnUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (type == USE_OFF) return;
+  SetThink(&CBreakable::RespawnThink);
+  SetNextThink(0.1f);
+}
+
+// Comes back once nobody stands in its place, maybe fading in.
+void CBreakable::RespawnThink() {
+  CBaseEntity *inside[2];
+  if (UTIL_EntitiesInBox(inside, 2, pev->origin + pev->mins, pev->origin + pev->maxs, FL_CLIENT | FL_MONSTER) > 0) {
+    SetNextThink(kRespawnRetry);
+    return;
+  }
+  if (pev->spawnflags & SF_BREAK_FADE_RESPAWN) {
+    SetThink(&CBreakable::RespawnFadeThink);
+    SetNextThink(kFadeStep);
+    pev->renderamt = 0;
+    if (m_iInitialRenderMode == 0) pev->rendermode = kRenderTexture;
+  } else {
+    SetThink(nullptr);
+  }
+  pev->solid = SOLID_BSP;
+  pev->effects &= ~EF_NODRAW;
+  UTIL_SetOrigin(pev, pev->origin);
+  pev->health = static_cast<float>(m_iInitialHealth);
+  SetUse(&CBreakable::BreakUse);
+  pev->takedamage = (pev->spawnflags & SF_BREAK_TRIGGER_ONLY) ? DAMAGE_NO : DAMAGE_YES;
+  if (!FStringNull(pev->netname)) FireTargets(STRING(pev->netname), this, this, USE_TOGGLE, 0);
+}
+
+// A breakable drawn normally fades in to full, then is drawn normally again;
+// any other fades to the amount it had.
+void CBreakable::RespawnFadeThink() {
+  const int target = m_iInitialRenderMode == 0 ? kFullAmount : m_iInitialRenderAmt;
+  const int amount = UTIL_WholeNumber(pev->renderamt) + kFadeAmount;
+  if (amount < target) {
+    pev->renderamt = static_cast<float>(amount);
+    SetNextThink(kFadeStep);
+    return;
+  }
+  pev->renderamt = static_cast<float>(target);
+  pev->rendermode = m_iInitialRenderMode;
+  SetThink(nullptr);
+}
+#endif
 
 int CBreakable::DamageDecal(int damage_bits) {
   if (m_Material == matUnbreakableGlass) return DECAL_BPROOF1;
@@ -422,10 +560,18 @@ void CPushable::Touch(CBaseEntity *other) {
 
 void CPushable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (activator && activator->IsPlayer()) {
+#ifdef VT_FRAMEWORK
+    if (pev->spawnflags & SF_PUSH_NO_USE) return;
+#endif
     if (activator->pev->velocity != Vector(0, 0, 0)) Move(activator, 0);
     return;
   }
+#ifdef VT_FRAMEWORK
+  // A breakable crate is broken, or brought back, by its use handler.
+  if ((pev->spawnflags & SF_PUSH_BREAKABLE) && m_pfnUse) (this->*m_pfnUse)(activator, caller, type, value);
+#else
   if ((pev->spawnflags & SF_PUSH_BREAKABLE) && IsBreakable()) CBreakable::Use(activator, caller, type, value);
+#endif
 }
 
 namespace {

@@ -25,10 +25,11 @@ enum {
   SF_BREAK_TRIGGER_ONLY = 1,
   SF_BREAK_TOUCH = 2,
   SF_BREAK_PRESSURE = 4,
+  SF_BREAK_FADE_RESPAWN = 8,  // the framework's
   SF_BREAK_CROWBAR = 0x100
 };
-// Spawn flag of func_pushable.
-enum { SF_PUSH_BREAKABLE = 0x80 };
+// Spawn flags of func_pushable; the framework's keeps the player's use key off.
+enum { SF_PUSH_BREAKABLE = 0x80, SF_PUSH_NO_USE = 0x200 };
 
 class CBreakable : public CBaseDelay {
  public:
@@ -38,6 +39,25 @@ class CBreakable : public CBaseDelay {
   float m_angle;
   string_t m_iszGibModel;
   string_t m_iszSpawnObject;
+#ifdef VT_FRAMEWORK
+  // The framework's breakable may come back, after a time or on a use,
+  // fading in; reports each hit through a point at the hit; and may be a
+  // target for monsters by its class.
+  int m_iRespawnTime;  // 0 never, -1 on a use, else seconds
+  int m_iInitialHealth;
+  int m_iInitialRenderAmt;
+  int m_iInitialRenderMode;
+  string_t m_iszWhenHit;
+  EHANDLE m_pHitProxy;
+  int m_iClass;
+
+  int Classify() override { return m_iClass; }
+  STATE GetState() override;
+  VT_EXPORT void BreakUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void RespawnUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void RespawnThink();
+  VT_EXPORT void RespawnFadeThink();
+#endif
 
   static TYPEDESCRIPTION m_SaveData[];
   static const char *pSoundsWood[];
@@ -56,7 +76,9 @@ class CBreakable : public CBaseDelay {
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   int DamageDecal(int damage_bits) override;
+#ifndef VT_FRAMEWORK
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+#endif
 
   VT_EXPORT void BreakTouch(CBaseEntity *other);
   VT_EXPORT void Die();

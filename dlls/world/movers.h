@@ -13,6 +13,7 @@ constexpr float kMoverAttenuation = 0.8f;
 #ifdef VT_FRAMEWORK
 #include "movewith.h"
 #else
+#include "util.h"
 // The setters that carry a mover's family along on the framework: the stock
 // line has no families, so they set the mover alone.
 inline void UTIL_AssignOrigin(CBaseEntity *entity, const Vector &origin) { UTIL_SetOrigin(entity->pev, origin); }

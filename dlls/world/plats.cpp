@@ -133,7 +133,7 @@ void CPlatTrigger::Touch(CBaseEntity *other) {
   if (platform->m_toggle_state == TS_AT_BOTTOM)
     platform->GoUp();
   else if (platform->m_toggle_state == TS_AT_TOP)
-    platform->pev->nextthink = platform->pev->ltime + 1;  // a rider in the volume keeps it up
+    platform->SetNextThink(1);  // a rider in the volume keeps it up
 }
 
 // --- func_plat ----------------------------------------------------------------------
@@ -168,15 +168,53 @@ void CFuncPlat::Spawn() {
   Setup();
   Precache();
   if (!FStringNull(pev->targetname)) {
-    UTIL_SetOrigin(pev, m_vecPosition1);
+    UTIL_AssignOrigin(this, m_vecPosition1);
     m_toggle_state = TS_AT_TOP;
     SetUse(&CFuncPlat::PlatUse);
   } else {
-    UTIL_SetOrigin(pev, m_vecPosition2);
+    UTIL_AssignOrigin(this, m_vecPosition2);
     m_toggle_state = TS_AT_BOTTOM;
   }
 }
 
+#ifdef VT_FRAMEWORK
+void CFuncPlat::PostSpawn() {
+  if (!m_pMoveWith) return;
+  m_vecPosition1 = m_vecPosition1 - m_pMoveWith->pev->origin;
+  m_vecPosition2 = m_vecPosition2 - m_pMoveWith->pev->origin;
+}
+
+// Moves start in the desired pass: the time comes from the way and speed.
+float CFuncPlat::MoveTime(const Vector &destination) {
+  const Vector parent = m_pMoveWith ? m_pMoveWith->pev->origin : Vector(0, 0, 0);
+  return pev->speed > 0 ? (destination + parent - pev->origin).Length() / pev->speed : 0;
+}
+#else
+// The move just started has set the arrival.
+float CFuncPlat::MoveTime(const Vector &) { return pev->nextthink - pev->ltime; }
+#endif
+
+#ifdef VT_FRAMEWORK
+// The move starts at the next think, not inside the use.
+void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (IsTogglePlat()) {
+    if (!ShouldToggle(type, m_toggle_state == TS_AT_BOTTOM)) return;
+    if (m_toggle_state == TS_AT_BOTTOM)
+      SetThink(&CFuncPlat::CallGoUp);
+    else if (m_toggle_state == TS_AT_TOP)
+      SetThink(&CFuncPlat::CallGoDown);
+    else
+      return;
+    SetNextThink(0.01f);
+    return;
+  }
+  // A named lift is sent down once; its trigger runs it from then on.
+  SetUse(nullptr);
+  if (m_toggle_state != TS_AT_TOP) return;
+  SetThink(&CFuncPlat::CallGoDown);
+  SetNextThink(0.01f);
+}
+#else
 void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (IsTogglePlat()) {
     if (!ShouldToggle(type, m_toggle_state == TS_AT_BOTTOM)) return;
@@ -190,6 +228,7 @@ void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   SetUse(nullptr);
   if (m_toggle_state == TS_AT_TOP) GoDown();
 }
+#endif
 
 void CFuncPlat::GoDown() {
   if (!FStringNull(pev->noise))
@@ -239,10 +278,21 @@ void CFuncPlat::Blocked(CBaseEntity *other) {
   other->TakeDamage(pev, pev, 1, DMG_CRUSH);
   if (!FStringNull(pev->noise))
     g_engfuncs.emit_sound(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
+#ifdef VT_FRAMEWORK
+  // Turned back at its next think, through handlers a save can name.
+  if (m_toggle_state == TS_GOING_DOWN)
+    SetThink(&CFuncPlat::CallGoUp);
+  else if (m_toggle_state == TS_GOING_UP)
+    SetThink(&CFuncPlat::CallGoDown);
+  else
+    return;
+  SetNextThink(0);
+#else
   if (m_toggle_state == TS_GOING_DOWN)
     GoUp();
   else if (m_toggle_state == TS_GOING_UP)
     GoDown();
+#endif
 }
 
 // --- func_platrot -------------------------------------------------------------------
@@ -265,7 +315,7 @@ void CFuncPlatRot::SetupRotation() {
     m_start = Vector(0, 0, 0);
     m_end = Vector(0, 0, 0);
   }
-  if (!FStringNull(pev->targetname)) pev->angles = m_end;
+  if (!FStringNull(pev->targetname)) UTIL_SetAngles(this, m_end);
 }
 
 void CFuncPlatRot::Spawn() {
@@ -273,36 +323,44 @@ void CFuncPlatRot::Spawn() {
   SetupRotation();
 }
 
+#ifdef VT_FRAMEWORK
+void CFuncPlatRot::KeyValue(KeyValueData *kvd) {
+  if (!FStrEq(kvd->szKeyName, "axes")) return CFuncPlat::KeyValue(kvd);
+  UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+  kvd->fHandled = 1;
+}
+#endif
+
 // Turns in the travel time of the move just started; a move too short to
 // turn in gets the whole turn at once and a late correction.
 void CFuncPlatRot::RotMove(const Vector &destAngle, float time) {
   const Vector delta = destAngle - pev->angles;
   if (time >= 0.1f) {
-    pev->avelocity = delta / time;
+    UTIL_SetAvelocity(this, delta / time);
   } else {
-    pev->avelocity = delta;
+    UTIL_SetAvelocity(this, delta);
     SetNextThink(1);
   }
 }
 
 void CFuncPlatRot::GoDown() {
   CFuncPlat::GoDown();
-  RotMove(m_start, pev->nextthink - pev->ltime);
+  RotMove(m_start, MoveTime(m_vecPosition2));
 }
 
 void CFuncPlatRot::GoUp() {
   CFuncPlat::GoUp();
-  RotMove(m_end, pev->nextthink - pev->ltime);
+  RotMove(m_end, MoveTime(m_vecPosition1));
 }
 
 void CFuncPlatRot::HitBottom() {
   CFuncPlat::HitBottom();
-  pev->avelocity = Vector(0, 0, 0);
-  pev->angles = m_start;
+  UTIL_SetAvelocity(this, Vector(0, 0, 0));
+  UTIL_SetAngles(this, m_start);
 }
 
 void CFuncPlatRot::HitTop() {
   CFuncPlat::HitTop();
-  pev->avelocity = Vector(0, 0, 0);
-  pev->angles = m_end;
+  UTIL_SetAvelocity(this, Vector(0, 0, 0));
+  UTIL_SetAngles(this, m_end);
 }

@@ -35,7 +35,14 @@ class CFuncPlat : public CBasePlatTrain {
   virtual void HitBottom();
 
   void Setup();
+  // The travel time of the move to `destination` just started.
+  float MoveTime(const Vector &destination);
   VT_EXPORT void PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+#ifdef VT_FRAMEWORK
+  // Its stops follow its parent.
+  void PostSpawn() override;
+  VT_EXPORT void CallGoUp() { GoUp(); }
+#endif
   VT_EXPORT void CallGoDown() { GoDown(); }
   VT_EXPORT void CallHitTop() { HitTop(); }
   VT_EXPORT void CallHitBottom() { HitBottom(); }
@@ -50,6 +57,9 @@ class CFuncPlatRot : public CFuncPlat {
   static TYPEDESCRIPTION m_SaveData[];
 
   void Spawn() override;
+#ifdef VT_FRAMEWORK
+  void KeyValue(KeyValueData *kvd) override;  // "axes"
+#endif
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   void GoUp() override;

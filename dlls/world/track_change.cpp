@@ -17,10 +17,19 @@ bool SameNode(const CPathTrack *node, const EHANDLE &link) {
   return link && static_cast<CBaseEntity *>(link) == node;
 }
 
-CPathTrack *FindTrack(string_t name) {
+// The first entity of the name, as targets are found (on the framework
+// through aliases); null when there is none.
+edict_t *FindNamed(string_t name) {
+#ifdef VT_FRAMEWORK
+  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(name));
+  return found ? found->edict() : nullptr;
+#else
   edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(name));
-  return FNullEnt(found) ? nullptr : CPathTrack::Instance(found);
+  return FNullEnt(found) ? nullptr : found;
+#endif
 }
+
+CPathTrack *FindTrack(string_t name) { return CPathTrack::Instance(FindNamed(name)); }
 
 void EnableNode(CPathTrack *node, bool enabled) {
   if (enabled)
@@ -56,6 +65,9 @@ void CFuncTrackChange::KeyValue(KeyValueData *kvd) {
   else if (FStrEq(kvd->szKeyName, "bottomtrack"))
     name = &m_trackBottomName;
   if (!name) {
+#ifdef VT_FRAMEWORK
+    if (FStrEq(kvd->szKeyName, "axes")) return CFuncPlatRot::KeyValue(kvd);
+#endif
     CBasePlatTrain::KeyValue(kvd);
     return;
   }
@@ -105,8 +117,7 @@ void CFuncTrackChange::Find() {
     ALERT(at_error, "Can't find bottom track for track change! %s\n", STRING(m_trackBottomName));
     return;
   }
-  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(m_trainName));
-  m_train = FNullEnt(found) ? nullptr : CFuncTrackTrain::Instance(found);
+  m_train = CFuncTrackTrain::Instance(FindNamed(m_trainName));
   if (!m_train) {
     ALERT(at_error, "Can't find train for track change! %s\n", STRING(m_trainName));
     return;
@@ -133,11 +144,21 @@ TRAIN_CODE CFuncTrackChange::EvaluateTrain(CPathTrack *pcurrent) {
 }
 
 // The train moves with the section and swings about its origin as it turns.
+// On the framework a linear move that has not started yet (it starts in the
+// desired pass) gives its velocity and time from its way and speed.
 void CFuncTrackChange::UpdateTrain(const Vector &dest) {
-  const float time = pev->nextthink - pev->ltime;
+  Vector velocity = pev->velocity;
+  float time = pev->nextthink - pev->ltime;
+#ifdef VT_FRAMEWORK
+  if (m_pfnThink == static_cast<BASEPTR>(&CBaseToggle::LinearMoveNow)) {
+    const Vector parent = m_pMoveWith ? m_pMoveWith->pev->origin : Vector(0, 0, 0);
+    time = MoveTime(m_vecFinalDest);
+    velocity = time > 0 ? (m_vecFinalDest + parent - pev->origin) / time : Vector(0, 0, 0);
+  }
+#endif
   entvars_t *train = m_train->pev;
-  train->velocity = pev->velocity;
-  train->avelocity = pev->avelocity;
+  UTIL_SetVelocity(m_train, velocity);
+  UTIL_SetAvelocity(m_train, pev->avelocity);
   m_train->NextThink(time, 0);
   if (time <= 0) return;
 
@@ -145,7 +166,7 @@ void CFuncTrackChange::UpdateTrain(const Vector &dest) {
   UTIL_MakeInvVectors(dest - pev->angles, gpGlobals);
   const Vector local(DotProduct(offset, gpGlobals->forward), DotProduct(offset, gpGlobals->right),
                      DotProduct(offset, gpGlobals->up));
-  train->velocity = pev->velocity + (local - offset) * (1.0f / time);
+  UTIL_SetVelocity(m_train, velocity + (local - offset) * (1.0f / time));
 }
 
 void CFuncTrackChange::GoDown() {

@@ -69,7 +69,6 @@ CPathTrack *PlaceAtTrackStart(CBaseEntity *mover, float length, float height, bo
 }
 
 CPathTrack *PlaceOnTrack(CBaseEntity *mover, edict_t *found, float length, float height, bool noPitch) {
-  entvars_t *pev = mover->pev;
   if (FNullEnt(found)) return nullptr;
   if (!FClassnameIs(VARS(found), "path_track")) {
     ALERT(at_error, "func_track_train must be on a path of path_track\n");

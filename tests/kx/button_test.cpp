@@ -13,6 +13,7 @@ extern "C" void env_spark(entvars_t *pev);
 extern "C" void func_wall(entvars_t *pev);
 extern "C" void func_wall_toggle(entvars_t *pev);
 extern "C" void func_shine(entvars_t *pev);
+extern "C" void func_breakable(entvars_t *pev);
 
 namespace {
 
@@ -171,6 +172,88 @@ TEST_F(KxButtonTest, ShineIsSentOnce) {
   EXPECT_EQ(sent[0].number("maxy"), 62);
   EXPECT_EQ(sent[0].number("z"), 2);
   EXPECT_EQ(sent[0].text("texture"), "sprites/shine.spr");
+}
+
+class KxBreakableTest : public KxButtonTest {
+ protected:
+  void SetUp() override {
+    KxButtonTest::SetUp();
+    factories["func_breakable"] = func_breakable;
+  }
+  static Keys Breakable(const std::string &name, Keys extra) {
+    Keys keys{{"classname", "func_breakable"}, {"model", "*2"}, {"targetname", name}, {"health", "20"},
+              {"material", "1"}};
+    keys.insert(keys.end(), extra.begin(), extra.end());
+    return keys;
+  }
+};
+
+// Coming back on a use: off does nothing, any other use brings it back a
+// tenth of a second later, or two seconds later again and again while a
+// player stands in its place; present, it ignores "on" but breaks on a
+// toggle. One that does not come back loses its name.
+TEST_F(KxBreakableTest, RespawnsOnAUseIntoAFreePlace) {
+  StartWithPlayer({Breakable("crate", {{"respawn", "-1"}, {"netname", "back"}}), Breakable("once", {}),
+                   Recorder("back")});
+  CBaseEntity *crate = Named("crate");
+  EXPECT_EQ(crate->GetState(), STATE_ON);
+  crate->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(crate->GetState(), STATE_ON);
+  crate->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(crate->GetState(), STATE_OFF);
+  EXPECT_EQ(crate->pev->solid, SOLID_NOT);
+  crate->Use(nullptr, nullptr, USE_OFF, 0);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_EQ(crate->GetState(), STATE_OFF);
+
+  CBaseEntity *player = Player();
+  UTIL_SetOrigin(player->pev, Vector(64, 32, 40));
+  crate->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  for (int i = 0; i < 25; ++i) {
+    player->pev->origin = Vector(64, 32, 40);  // she stays in its place
+    RunFrame();
+  }
+  EXPECT_EQ(crate->GetState(), STATE_OFF);
+  UTIL_SetOrigin(player->pev, Vector(0, 0, -1000));
+  for (int i = 0; i < 21; ++i) RunFrame();
+  EXPECT_EQ(crate->GetState(), STATE_ON);
+  EXPECT_EQ(crate->pev->solid, SOLID_BSP);
+  EXPECT_FLOAT_EQ(crate->pev->health, 20);
+  EXPECT_EQ(UsedNames(), std::vector<std::string>{"back"});
+
+  CBaseEntity *once = Named("once");
+  once->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_TRUE(FStringNull(once->pev->targetname));
+}
+
+// After its time a breakable drawn normally comes back solid at amount 0 in
+// texture mode, reaches full in six tenths of a second and is drawn normally
+// again; one drawn in another mode fades to the amount it had.
+TEST_F(KxBreakableTest, FadesInOnRespawn) {
+  StartWithPlayer({Breakable("plain", {{"respawn", "5"}, {"spawnflags", "8"}}),
+                   Breakable("tinted", {{"respawn", "5"}, {"spawnflags", "8"}, {"rendermode", "2"},
+                                        {"renderamt", "120"}})});
+  CBaseEntity *plain = Named("plain");
+  CBaseEntity *tinted = Named("tinted");
+  plain->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  tinted->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  int frames = 0;
+  while (plain->GetState() == STATE_OFF && frames < 80) {
+    RunFrame();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 50, 1);
+  EXPECT_EQ(plain->pev->rendermode, 2);
+  EXPECT_EQ(plain->pev->renderamt, 0);
+  EXPECT_EQ(plain->pev->solid, SOLID_BSP);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_EQ(plain->pev->rendermode, 2);
+  RunFrame();
+  EXPECT_EQ(plain->pev->renderamt, 255);
+  EXPECT_EQ(plain->pev->rendermode, 0);
+  RunFrame();
+  EXPECT_EQ(tinted->pev->renderamt, 120);
+  EXPECT_EQ(tinted->pev->rendermode, 2);
 }
 
 }  // namespace
