@@ -249,6 +249,26 @@ class CFuncRotating : public CBaseEntity {
   VT_EXPORT void Rotate();
   VT_EXPORT void HurtTouch(CBaseEntity *other);
   void RampPitchVol();
+#ifdef VT_FRAMEWORK
+  // The framework's brush keeps its spin speed of its own and reports its
+  // state: off, speeding up, on, slowing down (not saved: off after a load).
+  float m_fCurSpeed;
+  STATE m_iState;
+
+  STATE GetState() override { return m_iState; }
+  VT_EXPORT void WaitForStart();
+
+ private:
+  void SetSpin(float speed) {
+    m_fCurSpeed = speed;
+    UTIL_SetAvelocity(this, pev->movedir * speed);
+  }
+  void RampTo(float fraction) {
+    int pitch = static_cast<int>(30 + 70 * fraction);
+    if (pitch == PITCH_NORM) pitch = PITCH_NORM - 1;
+    PlayFan(m_flVolume * fraction, SND_CHANGE_VOL | SND_CHANGE_PITCH, pitch);
+  }
+#endif
 
  private:
   void RunFor(BASEPTR think, float delay) {
@@ -268,6 +288,9 @@ TYPEDESCRIPTION CFuncRotating::m_SaveData[] = {
     DEFINE_FIELD(CFuncRotating, m_flVolume, ftFloat),
     DEFINE_FIELD(CFuncRotating, m_pitch, ftFloat),
     DEFINE_FIELD(CFuncRotating, m_sounds, ftInteger),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CFuncRotating, m_fCurSpeed, ftFloat),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CFuncRotating, CBaseEntity)
@@ -285,8 +308,12 @@ void CFuncRotating::KeyValue(KeyValueData *kvd) {
     if (origin != Vector(0, 0, 0)) pev->origin = origin;
   } else if (FStrEq(kvd->szKeyName, "sounds")) {
     m_sounds = UTIL_TextToInt(kvd->szValue);
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "axes")) {
+    UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+#endif
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 
@@ -302,14 +329,25 @@ void CFuncRotating::Spawn() {
   else if (pev->spawnflags & SF_BRUSH_ROTATE_LARGERADIUS)
     m_flAttenuation = kMoverAttenuation;
 
+#ifdef VT_FRAMEWORK
+  m_iState = STATE_OFF;
+  m_fCurSpeed = 0;
+  if (m_flFanFriction <= 0) m_flFanFriction = 1;
+  // An axis the map gave stays.
+  const bool axisGiven = pev->movedir != Vector(0, 0, 0);
+#else
   if (m_flFanFriction == 0) m_flFanFriction = 1;
+  const bool axisGiven = false;
+#endif
 
-  if (pev->spawnflags & SF_BRUSH_ROTATE_Z_AXIS)
+  if (axisGiven) {
+  } else if (pev->spawnflags & SF_BRUSH_ROTATE_Z_AXIS) {
     pev->movedir = Vector(0, 0, 1);
-  else if (pev->spawnflags & SF_BRUSH_ROTATE_X_AXIS)
+  } else if (pev->spawnflags & SF_BRUSH_ROTATE_X_AXIS) {
     pev->movedir = Vector(1, 0, 0);
-  else
+  } else {
     pev->movedir = Vector(0, 1, 0);
+  }
   if (pev->spawnflags & SF_BRUSH_ROTATE_BACKWARDS) pev->movedir = pev->movedir * -1;
 
   pev->movetype = MOVETYPE_PUSH;
@@ -324,7 +362,13 @@ void CFuncRotating::Spawn() {
   SetUse(&CFuncRotating::RotatingUse);
 
   if (pev->speed <= 0) pev->speed = 0;
+#ifdef VT_FRAMEWORK
+  // One nobody names starts by itself.
+  if ((pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) || FStringNull(pev->targetname))
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::WaitForStart), kRotatingStartDelay);
+#else
   if (pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) RunFor(&CBaseEntity::SUB_CallUseToggle, kRotatingStartDelay);
+#endif
   if (pev->spawnflags & SF_BRUSH_HURT) SetTouch(&CFuncRotating::HurtTouch);
   Precache();
 }
@@ -340,6 +384,74 @@ void CFuncRotating::Precache() {
   if (pev->avelocity != Vector(0, 0, 0)) RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinUp), kRotatingStartDelay);
 }
 
+#ifdef VT_FRAMEWORK
+// Starts once the game's clock has passed its first second.
+void CFuncRotating::WaitForStart() {
+  if (gpGlobals->time > 1) {
+    Use(this, this, USE_TOGGLE, 0);
+    return;
+  }
+  SetNextThink(kRotatingRampStep);
+}
+
+// A brush that still turns is not started again: it goes on slowing down.
+void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!ShouldToggle(type)) return;
+  const bool stopped = m_fCurSpeed == 0;
+  if (pev->spawnflags & SF_BRUSH_ACCDCC) {
+    if (stopped) {
+      m_iState = STATE_TURN_ON;
+      RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinUp), kRotatingRampStep);
+      PlayFan(0.01f, 0, 30);
+    } else {
+      m_iState = STATE_TURN_OFF;
+      RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
+    }
+    return;
+  }
+  if (stopped) {
+    m_iState = STATE_ON;
+    PlayFan(m_flVolume, 0, PITCH_NORM);
+    SetSpin(pev->speed);
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+  } else {
+    m_iState = STATE_OFF;
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
+  }
+}
+
+void CFuncRotating::SpinUp() {
+  SetSpin(m_fCurSpeed + pev->speed * m_flFanFriction);
+  if (m_fCurSpeed < pev->speed) {
+    RampTo(m_fCurSpeed / pev->speed);
+    SetNextThink(kRotatingRampStep);
+    return;
+  }
+  m_iState = STATE_ON;
+  SetSpin(pev->speed);
+  PlayFan(m_flVolume, SND_CHANGE_VOL | SND_CHANGE_PITCH, PITCH_NORM);
+  RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+}
+
+void CFuncRotating::SpinDown() {
+  SetSpin(m_fCurSpeed - pev->speed * m_flFanFriction);
+  if (m_fCurSpeed > 0) {
+    RampTo(m_fCurSpeed / pev->speed);
+    SetNextThink(kRotatingRampStep);
+    return;
+  }
+  m_iState = STATE_OFF;
+  SetSpin(0);
+  PlayFan(0, SND_STOP, static_cast<int>(m_pitch));
+  RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+}
+
+void CFuncRotating::HurtTouch(CBaseEntity *other) {
+  if (other->pev->takedamage == 0) return;
+  pev->dmg = m_fCurSpeed / 10;
+  ThrowClear(pev, other, pev->dmg);
+}
+#else
 void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   const bool stopped = pev->avelocity == Vector(0, 0, 0);
   if (pev->spawnflags & SF_BRUSH_ACCDCC) {
@@ -401,13 +513,14 @@ void CFuncRotating::RampPitchVol() {
   PlayFan(m_flVolume * fraction, SND_CHANGE_VOL | SND_CHANGE_PITCH, pitch);
 }
 
-void CFuncRotating::Rotate() { SetNextThink(kRotatingIdleThink); }
-
 void CFuncRotating::HurtTouch(CBaseEntity *other) {
   if (other->pev->takedamage == 0) return;
   pev->dmg = pev->avelocity.Length() / 10;
   ThrowClear(pev, other, pev->dmg);
 }
+#endif
+
+void CFuncRotating::Rotate() { SetNextThink(kRotatingIdleThink); }
 
 void CFuncRotating::Blocked(CBaseEntity *other) { other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH); }
 
@@ -435,6 +548,9 @@ class CPendulum : public CBaseEntity {
   void Blocked(CBaseEntity *other) override { m_time = gpGlobals->time; }
 
   VT_EXPORT void PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return pev->speed != 0 ? STATE_ON : STATE_OFF; }
+#endif
   VT_EXPORT void Swing();
   VT_EXPORT void Stop();
   VT_EXPORT void RopeTouch(CBaseEntity *other);
@@ -458,8 +574,13 @@ void CPendulum::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(kvd->szKeyName, "damp")) {
     m_damp = UTIL_TextToFloat(kvd->szValue) * 0.001f;
     kvd->fHandled = 1;
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(kvd->szKeyName, "axes")) {
+    UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+    kvd->fHandled = 1;
+#endif
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 
@@ -487,6 +608,9 @@ void CPendulum::Spawn() {
 }
 
 void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+#ifdef VT_FRAMEWORK
+  if (!ShouldToggle(type)) return;
+#endif
   if (pev->speed != 0) {
     if (pev->spawnflags & SF_PENDULUM_AUTO_RETURN) {
       const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_start);

@@ -23,6 +23,7 @@ const CNumberedSounds kPlatStopTable{1, kPlatStopSounds, ARRAYSIZE(kPlatStopSoun
 constexpr float kDefaultPlatSpeed = 150;
 constexpr float kDefaultPlatVolume = 0.85f;
 constexpr float kPlatReturnDelay = 3;
+constexpr float kPlatMoveDelay = 0.01f;  // the framework's lift moves this long after a use
 constexpr float kTriggerInset = 25;
 constexpr float kNarrowPlat = 50;  // narrower lifts get a trigger one unit thick on their centre line
 
@@ -205,14 +206,14 @@ void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
       SetThink(&CFuncPlat::CallGoDown);
     else
       return;
-    SetNextThink(0.01f);
+    SetNextThink(kPlatMoveDelay);
     return;
   }
   // A named lift is sent down once; its trigger runs it from then on.
   SetUse(nullptr);
   if (m_toggle_state != TS_AT_TOP) return;
   SetThink(&CFuncPlat::CallGoDown);
-  SetNextThink(0.01f);
+  SetNextThink(kPlatMoveDelay);
 }
 #else
 void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
@@ -279,14 +280,16 @@ void CFuncPlat::Blocked(CBaseEntity *other) {
   if (!FStringNull(pev->noise))
     g_engfuncs.emit_sound(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
 #ifdef VT_FRAMEWORK
-  // Turned back at its next think, through handlers a save can name.
+  // Turned back at its next think, through handlers a save can name. A
+  // pusher's think due at its own time now would never come: a hundredth of
+  // a second on, as a use's move.
   if (m_toggle_state == TS_GOING_DOWN)
     SetThink(&CFuncPlat::CallGoUp);
   else if (m_toggle_state == TS_GOING_UP)
     SetThink(&CFuncPlat::CallGoDown);
   else
     return;
-  SetNextThink(0);
+  SetNextThink(kPlatMoveDelay);
 #else
   if (m_toggle_state == TS_GOING_DOWN)
     GoUp();

@@ -14,6 +14,7 @@ extern "C" void func_wall(entvars_t *pev);
 extern "C" void func_wall_toggle(entvars_t *pev);
 extern "C" void func_shine(entvars_t *pev);
 extern "C" void func_breakable(entvars_t *pev);
+extern "C" void func_rotating(entvars_t *pev);
 
 namespace {
 
@@ -26,6 +27,7 @@ class KxButtonTest : public KxFixture {
     factories["func_wall"] = func_wall;
     factories["func_wall_toggle"] = func_wall_toggle;
     factories["func_shine"] = func_shine;
+    factories["func_rotating"] = func_rotating;
     host.brushModels["*1"] = {Vector(0, 0, 0), Vector(16, 16, 16)};
     // The engine widens a brush's absolute box by a unit each way: 0..128, 0..64, 0..8.
     host.brushModels["*2"] = {Vector(1, 1, 1), Vector(127, 63, 7)};
@@ -172,6 +174,44 @@ TEST_F(KxButtonTest, ShineIsSentOnce) {
   EXPECT_EQ(sent[0].number("maxy"), 62);
   EXPECT_EQ(sent[0].number("z"), 2);
   EXPECT_EQ(sent[0].text("texture"), "sprites/shine.spr");
+}
+
+// A fan that speeds up ("fanfriction" 25, speed 100) reaches full speed on
+// the fourth tenth of a second, its sound ramping through pitches 47, 65 and
+// 82 to 100; on does nothing while it speeds up, off slows it down. One that
+// nobody names starts by itself once the clock passes a second.
+TEST_F(KxButtonTest, RotatingBrushRampsAndReportsItsState) {
+  StartWithPlayer({{{"classname", "func_rotating"}, {"model", "*1"}, {"targetname", "fan"}, {"spawnflags", "16"},
+                    {"fanfriction", "25"}, {"speed", "100"}, {"sounds", "1"}},
+                   {{"classname", "func_rotating"}, {"model", "*1"}, {"speed", "50"}, {"origin", "100 0 0"}}});
+  CBaseEntity *fan = Named("fan");
+  EXPECT_EQ(fan->GetState(), STATE_OFF);
+  messages.clear();
+  fan->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(fan->GetState(), STATE_TURN_ON);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  std::vector<int> pitches;
+  for (const auto &sound : messages.sounds)
+    if (sound.sample == "fans/fan1.wav") pitches.push_back(sound.pitch);
+  EXPECT_EQ(pitches, (std::vector<int>{30, 47, 65, 82, 100}));
+  EXPECT_EQ(fan->GetState(), STATE_ON);
+  EXPECT_EQ(fan->pev->avelocity, Vector(0, 100, 0));
+  fan->Use(nullptr, nullptr, USE_ON, 0);
+  EXPECT_EQ(fan->GetState(), STATE_ON);
+  fan->Use(nullptr, nullptr, USE_OFF, 0);
+  EXPECT_EQ(fan->GetState(), STATE_TURN_OFF);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_EQ(fan->GetState(), STATE_OFF);
+  EXPECT_EQ(fan->pev->avelocity, Vector(0, 0, 0));
+
+  for (int i = 0; i < 10; ++i) RunFrame();  // a pusher's own clock began at 0
+  bool started = false;
+  for (int i = 1; i < gpGlobals->max_entities; ++i) {
+    edict_t *e = host.edict(i);
+    if (!e->free && FClassnameIs(&e->v, "func_rotating") && FStringNull(e->v.targetname))
+      started = e->v.avelocity == Vector(0, 50, 0);
+  }
+  EXPECT_TRUE(started);
 }
 
 class KxBreakableTest : public KxButtonTest {
