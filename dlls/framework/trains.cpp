@@ -111,9 +111,9 @@ void CTrainSequence::GiveBack() {
   if (pev->spawnflags & SF_SEQUENCE_REMOVE) UTIL_Remove(this);
 }
 
-// Stopped before the train arrived: it is given back where it is.
-void CTrainSequence::Stop() {
-  DontThink();
+// A path train is given back where it is; a bound track train stays bound.
+// Either way the terminate target fires.
+void CTrainSequence::HandBack() {
   if (m_pTrain) {
     GiveBack();
     Fire(m_iszTerminate);
@@ -124,15 +124,14 @@ void CTrainSequence::Stop() {
   }
 }
 
+// Stopped before the train arrived.
+void CTrainSequence::Stop() {
+  DontThink();
+  HandBack();
+}
+
 void CTrainSequence::EndThink() {
-  if (m_pTrain) {
-    GiveBack();
-    Fire(m_iszTerminate);
-  } else if (m_pTrackTrain) {
-    Fire(m_iszTerminate);
-  } else {
-    ALERT(at_error, "scripted_trainsequence: StopSequence without a train!?\n");
-  }
+  HandBack();
   Fire(pev->target);
 }
 

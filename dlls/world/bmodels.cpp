@@ -35,12 +35,15 @@ const char *const kFanSounds[] = {"fans/fan1.wav", "fans/fan2.wav", "fans/fan3.w
                                   "fans/fan5.wav"};
 const CNumberedSounds kFanSoundTable{1, kFanSounds, 5, kNullSound};
 
-// The first component that is not zero (x, then y, then z); zero for none.
+#ifndef VT_FRAMEWORK
+// The first component that is not zero (x, then y, then z); zero for none:
+// the stock brush reads its spin back from its angular velocity.
 float FirstNonZero(const Vector &v) {
   if (v.x != 0) return v.x;
   if (v.y != 0) return v.y;
   return v.z;
 }
+#endif
 
 // Away from a brush's centre; straight up when standing on it.
 Vector AwayFromBrush(entvars_t *brush, const Vector &point) {

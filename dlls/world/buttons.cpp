@@ -618,6 +618,27 @@ class CEnvSpark : public CBaseEntity {
   VT_EXPORT void SparkThink();
   VT_EXPORT void SparkStart(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
   VT_EXPORT void SparkStop(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+
+ private:
+  // Its think and use by its flags; none for a spark that only waits.
+  void ChooseHandlers() {
+    SetThink(nullptr);
+    SetUse(nullptr);
+#ifdef VT_FRAMEWORK
+    if (pev->spawnflags & SF_SPARK_CYCLIC) {
+      SetUse(&CEnvSpark::SparkCyclic);
+      return;
+    }
+#endif
+    if (!(pev->spawnflags & SF_SPARK_TOGGLE)) {
+      SetThink(&CEnvSpark::SparkThink);
+    } else if (pev->spawnflags & SF_SPARK_START_ON) {
+      SetThink(&CEnvSpark::SparkThink);
+      SetUse(&CEnvSpark::SparkStop);
+    } else {
+      SetUse(&CEnvSpark::SparkStart);
+    }
+  }
 };
 
 LINK_ENTITY_TO_CLASS(env_spark, CEnvSpark)
@@ -652,21 +673,8 @@ void CEnvSpark::KeyValue(KeyValueData *kvd) {
 // A cyclic spark makes one spark per use, at most one per pause; only a
 // spark that thinks on its own gets a first spark and a default pause.
 void CEnvSpark::Spawn() {
-  SetThink(nullptr);
-  SetUse(nullptr);
   m_iState = STATE_OFF;
-  if (pev->spawnflags & SF_SPARK_CYCLIC) {
-    SetUse(&CEnvSpark::SparkCyclic);
-  } else if (pev->spawnflags & SF_SPARK_TOGGLE) {
-    if (pev->spawnflags & SF_SPARK_START_ON) {
-      SetThink(&CEnvSpark::SparkThink);
-      SetUse(&CEnvSpark::SparkStop);
-    } else {
-      SetUse(&CEnvSpark::SparkStart);
-    }
-  } else {
-    SetThink(&CEnvSpark::SparkThink);
-  }
+  ChooseHandlers();
   if (m_pfnThink) {
     SetNextThink(0.1f + RANDOM_FLOAT(0, 1.5f));
     if (m_flDelay <= 0) m_flDelay = 1.5f;
@@ -711,18 +719,7 @@ void CEnvSpark::SparkCyclic(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
 void CEnvSpark::SparkWait() { SetThink(nullptr); }
 #else
 void CEnvSpark::Spawn() {
-  SetThink(nullptr);
-  SetUse(nullptr);
-  if (pev->spawnflags & SF_SPARK_TOGGLE) {
-    if (pev->spawnflags & SF_SPARK_START_ON) {
-      SetThink(&CEnvSpark::SparkThink);
-      SetUse(&CEnvSpark::SparkStop);
-    } else {
-      SetUse(&CEnvSpark::SparkStart);
-    }
-  } else {
-    SetThink(&CEnvSpark::SparkThink);
-  }
+  ChooseHandlers();
   pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, 1.5f);
   if (m_flDelay <= 0) m_flDelay = 1.5f;
   Precache();

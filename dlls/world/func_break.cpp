@@ -568,7 +568,7 @@ void CPushable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, 
   }
 #ifdef VT_FRAMEWORK
   // A breakable crate is broken, or brought back, by its use handler.
-  if ((pev->spawnflags & SF_PUSH_BREAKABLE) && m_pfnUse) (this->*m_pfnUse)(activator, caller, type, value);
+  if (pev->spawnflags & SF_PUSH_BREAKABLE) CBaseEntity::Use(activator, caller, type, value);
 #else
   if ((pev->spawnflags & SF_PUSH_BREAKABLE) && IsBreakable()) CBreakable::Use(activator, caller, type, value);
 #endif

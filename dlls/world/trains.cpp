@@ -184,6 +184,30 @@ void CFuncTrain::Spawn() {
   if (m_volume == 0) m_volume = kDefaultTrainVolume;
 }
 
+// Fires the corner's message (once only, with its flag); true when the train
+// is to wait there for a use.
+bool CFuncTrain::ArriveAt(entvars_t *corner) {
+  if (corner && !FStringNull(corner->message)) {
+    FireTargets(STRING(corner->message), this, this, USE_TOGGLE, 0);
+    if (corner->spawnflags & SF_CORNER_FIREONCE) corner->message = 0;
+  }
+  if (!(corner && (corner->spawnflags & SF_CORNER_WAITFORTRIG)) && !(pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER))
+    return false;
+  pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  return true;
+}
+
+void CFuncTrain::Next() {
+  // Corners it reaches at once (teleports, no distance, no wait) pass it on
+  // within this call: a ring of them stops the train, as a missing corner does.
+  CFiringGuard guard(this, "passing corners");
+  CBaseEntity *corner = guard.Refused() ? nullptr : GetNextTarget();
+  if (corner)
+    LeaveFor(corner);
+  else
+    StopAtEnd();
+}
+
 void CFuncTrain::PlayStopSounds() {
   if (!FStringNull(pev->noise))
     EMIT_SOUND_DYN(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
@@ -320,15 +344,9 @@ void CFuncTrain::Halt() {
   PlayStopSounds();
 }
 
-void CFuncTrain::Next() {
-  // Corners it reaches at once (teleports, no distance, no wait) pass it on
-  // within this call: a ring of them stops the train, as a missing corner does.
-  CFiringGuard guard(this, "passing corners");
-  CBaseEntity *corner = guard.Refused() ? nullptr : GetNextTarget();
-  if (!corner) {
-    Halt();
-    return;
-  }
+void CFuncTrain::StopAtEnd() { Halt(); }
+
+void CFuncTrain::LeaveFor(CBaseEntity *corner) {
   pev->message = pev->target;
   // Driven backwards, the corner after this one is the one whose target it
   // is, found along the path from the sequence's destination.
@@ -379,13 +397,7 @@ void CFuncTrain::Wait() {
     else if (corner && sequence->m_pDestination.Get() == ENT(corner))
       sequence->EndThink();
   }
-  corner = CurrentCorner();
-  if (corner && !FStringNull(corner->message)) {
-    FireTargets(STRING(corner->message), this, this, USE_TOGGLE, 0);
-    if (corner->spawnflags & SF_CORNER_FIREONCE) corner->message = 0;
-  }
-  if ((corner && (corner->spawnflags & SF_CORNER_WAITFORTRIG)) || (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER)) {
-    pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  if (ArriveAt(CurrentCorner())) {
     Halt();
     DontThink();
     return;
@@ -466,15 +478,9 @@ void CFuncTrain::Activate() {
   }
 }
 
-void CFuncTrain::Next() {
-  // Corners it reaches at once (teleports, no distance, no wait) pass it on
-  // within this call: a ring of them stops the train, as a missing corner does.
-  CFiringGuard guard(this, "passing corners");
-  CBaseEntity *corner = guard.Refused() ? nullptr : GetNextTarget();
-  if (!corner) {
-    PlayStopSounds();
-    return;
-  }
+void CFuncTrain::StopAtEnd() { PlayStopSounds(); }
+
+void CFuncTrain::LeaveFor(CBaseEntity *corner) {
   pev->message = pev->target;
   pev->target = corner->pev->target;
   m_flWait = corner->GetDelay();
@@ -504,13 +510,7 @@ void CFuncTrain::Next() {
 }
 
 void CFuncTrain::Wait() {
-  entvars_t *corner = CurrentCorner();
-  if (corner && !FStringNull(corner->message)) {
-    FireTargets(STRING(corner->message), this, this, USE_TOGGLE, 0);
-    if (corner->spawnflags & SF_CORNER_FIREONCE) corner->message = 0;
-  }
-  if ((corner && (corner->spawnflags & SF_CORNER_WAITFORTRIG)) || (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER)) {
-    pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  if (ArriveAt(CurrentCorner())) {
     PlayStopSounds();
     DontThink();
     return;

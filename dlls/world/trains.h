@@ -107,6 +107,10 @@ class CFuncTrain : public CBasePlatTrain {
 
  private:
   void PlayStopSounds();
+  bool ArriveAt(entvars_t *corner);
+  // Sets off for the next corner; stops where it is when there is none.
+  void LeaveFor(CBaseEntity *corner);
+  void StopAtEnd();
 #ifdef VT_FRAMEWORK
   Vector CornerPlace(const entvars_t *corner) const;
   void TakeCornerSettings(entvars_t *from, CBaseEntity *to);
@@ -225,6 +229,7 @@ class CTrainSequence : public CBaseEntity {
   int ShortestWay();
   void Stop();
   void GiveBack();
+  void HandBack();
   void Fire(string_t name);
 };
 #endif
