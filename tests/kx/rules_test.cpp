@@ -7,6 +7,7 @@
 
 #include "client.h"
 #include "kx_fixture.h"
+#include "movewith.h"
 #include "rule_sets.h"
 #include "skilldata.h"
 
