@@ -419,8 +419,9 @@ void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
     return;
   }
   pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
-  // Started again, it heads for the corner it was travelling to.
-  if (pev->enemy) pev->target = pev->enemy->v.targetname;
+  // Started again, it heads for the corner it was travelling to, while that
+  // corner lives: the slot of one the map removed may hold another entity.
+  if (pev->enemy && pev->enemy == m_pevCurrentTarget.Get()) pev->target = pev->enemy->v.targetname;
   DontThink();
   Halt();
 }

@@ -230,7 +230,7 @@ TEST_F(KxLibraryTest, AMotionThreadRunsAfterALoadAndEndsWhenItsTargetIsGone) {
 // A path train on a timed corner covers its leg in exactly the corner's time,
 // also when the game is saved and loaded halfway: the loaded train starts its
 // sound again and still arrives when it was due.
-TEST_F(KxLevelTest, APathTrainArrivesOnTimeAcrossASave) {
+TEST_F(KxLibraryTest, APathTrainArrivesOnTimeAcrossASave) {
   host.brushModels["*1"] = {Vector(-16, -16, -16), Vector(16, 16, 16)};
   const std::vector<vt::host::MapEntity> map = {
       {{{"classname", "worldspawn"}}},
