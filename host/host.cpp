@@ -546,12 +546,12 @@ bool Host::hasAlert(const std::string &text) const {
 }
 
 void Host::addAlert(int level, std::string text) {
-  if (config_.echo) std::fprintf(stderr, "[alert %d] %s", level, text.c_str());
+  if (config_.echo) std::fprintf(config_.echoTo ? config_.echoTo : stderr, "[alert %d] %s", level, text.c_str());
   alerts_.push_back({level, std::move(text)});
 }
 
 void Host::addConsole(std::string text) {
-  if (config_.echo) std::fputs(text.c_str(), stderr);
+  if (config_.echo) std::fputs(text.c_str(), config_.echoTo ? config_.echoTo : stderr);
   console_.push_back(std::move(text));
 }
 

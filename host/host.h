@@ -4,6 +4,7 @@
 // README.md for the choices it makes where the game leaves them open.
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,7 +38,8 @@ struct HostConfig {
   enum class StringPlacement { Anywhere, NearLibrary, FarFromLibrary } strings = StringPlacement::Anywhere;
   size_t string_region_bytes = 16u << 20;
   uint32_t seed = 1;
-  bool echo = false;  // print alerts and console lines to stderr as they come
+  bool echo = false;  // print alerts and console lines as they come
+  FILE *echoTo = nullptr;  // where they go: stderr unless set
 };
 
 struct Alert {

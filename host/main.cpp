@@ -83,6 +83,7 @@ int main(int argc, char **argv) {
 
   vt::host::HostConfig config;
   config.echo = verbose;
+  config.echoTo = stdout;  // in the one stream with the run's story, in order
   // The game stays loaded until the process ends, as under an engine: what it
   // keeps for its lifetime (the rules, the node graph) is never unloaded from
   // under it, so the engine's pieces live as long.

@@ -344,6 +344,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
       continue;
     }
     ++report->carried;
+    report->carriedSlots.push_back(static_cast<int>(row.edict - host.edict(0)));
   }
   host.globals().save_data = nullptr;
   host.activateLevel();

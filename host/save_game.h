@@ -71,6 +71,7 @@ struct LevelChangeReport {
   SavedGame saved;              // the level left, with the flags the game set per row
   SpawnReport spawned;          // the next map's own entities
   int carried = 0;              // entities restored into the next map, clients included
+  std::vector<int> carriedSlots;  // their entity indexes
   std::vector<std::string> refused;  // "class: reason"
 };
 

@@ -2,6 +2,7 @@
 #include "scripted_run.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kFlagClient = 8;       // FL_CLIENT
 constexpr int kFlagMonster = 32;     // FL_MONSTER
+constexpr unsigned kSuitBit = 1u << 31;  // the suit's bit in a player's weapons
 constexpr int kContentsWater = -3;
 // The buttons a script holds, by the names it gives them.
 constexpr struct {
@@ -217,8 +219,8 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
     slot_ = 1;
     takeView();
     const Vector &at = host_.edict(slot_)->v.origin;
-    std::fprintf(out_, "%s connected\n", w[1].c_str());
-    std::fprintf(out_, "%s spawned at (%.0f %.0f %.0f)\n", w[1].c_str(), at.x, at.y, at.z);
+    tell("%s connected\n", w[1].c_str());
+    tell("%s spawned at (%.0f %.0f %.0f)\n", w[1].c_str(), at.x, at.y, at.z);
   } else if (verb == "look" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFloat(w[2], &b)) {
     pitch_ = a;
     yaw_ = b;
@@ -235,11 +237,11 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
   } else if (verb == "save" && w.size() == 2) {
     if (!SaveGame(host_, {}, &saves_[w[1]], error)) return false;
     lastSave_ = w[1];
-    std::fprintf(out_, "saved %s\n", w[1].c_str());
+    tell("saved %s\n", w[1].c_str());
   } else if (verb == "load" && w.size() == 2) {
     if (!load(w[1], error)) return false;
     takeView();
-    std::fprintf(out_, "loaded %s\n", w[1].c_str());
+    tell("loaded %s\n", w[1].c_str());
   } else if (verb == "cmd" && w.size() > 1 && slot_) {
     std::string line = w[1];
     for (size_t i = 2; i < w.size(); ++i) line += " " + w[i];
@@ -250,6 +252,15 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
     return false;
   }
   return true;
+}
+
+// One line of the run's story; the summary counts them as its events.
+void ScriptedRun::tell(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(out_, format, args);
+  va_end(args);
+  ++events_;
 }
 
 ScriptedRun::~ScriptedRun() {
@@ -297,7 +308,7 @@ void ScriptedRun::reload() {
   std::string error;
   if (!lastSave_.empty()) {
     if (load(lastSave_, &error))
-      std::fprintf(out_, "reloaded %s\n", lastSave_.c_str());
+      tell("reloaded %s\n", lastSave_.c_str());
     else
       std::fprintf(out_, "reload of %s failed: %s\n", lastSave_.c_str(), error.c_str());
     return;
@@ -312,10 +323,10 @@ void ScriptedRun::reload() {
   host_.restartLevel(name, entities);
   forgetLevel();
   ammo_.clear();
-  std::fprintf(out_, "restarted %s\n", name.c_str());
+  tell("restarted %s\n", name.c_str());
   if (slot_ && host_.clientConnected(slot_)) {
     const entvars_t &player = host_.edict(slot_)->v;
-    std::fprintf(out_, "%s spawned at (%.0f %.0f %.0f)\n", host_.string(player.netname), player.origin.x,
+    tell("%s spawned at (%.0f %.0f %.0f)\n", host_.string(player.netname), player.origin.x,
                  player.origin.y, player.origin.z);
   }
 }
@@ -379,7 +390,7 @@ void ScriptedRun::costSummary() const {
 
 void ScriptedRun::reportSections() {
   for (; seenSections_ < host_.endedSections.size(); ++seenSections_) {
-    std::fprintf(out_, "section ended: %s\n", host_.endedSections[seenSections_].c_str());
+    tell("section ended: %s\n", host_.endedSections[seenSections_].c_str());
     if (endedSection_.empty()) endedSection_ = host_.endedSections[seenSections_];
   }
 }
@@ -415,8 +426,13 @@ void ScriptedRun::changeLevel() {
   }
   forgetLevel();
   ammo_.clear();  // the client arrives with its HUD reset: the game tells it anew
-  std::fprintf(out_, "changed level to %s: %zu entities, %d created, %d came along\n", name.c_str(),
-               entities.size(), report.spawned.created, report.carried);
+  std::string along;
+  for (int index : report.carriedSlots) {
+    const edict_t *e = host_.edict(index);
+    if (e && !e->free && e->private_data) along += (along.empty() ? ": " : ", ") + nameOf(index);
+  }
+  tell("changed level to %s: %zu entities, %d created, %d came along%s\n", name.c_str(), entities.size(),
+       report.spawned.created, report.carried, along.c_str());
   for (const std::string &r : report.spawned.refused) std::fprintf(out_, "  refused: %s\n", r.c_str());
   for (const std::string &u : report.spawned.unknown) std::fprintf(out_, "  unknown class, skipped: %s\n", u.c_str());
   for (const std::string &r : report.refused) std::fprintf(out_, "  not carried: %s\n", r.c_str());
@@ -427,10 +443,25 @@ void ScriptedRun::changeLevel() {
 void ScriptedRun::forgetLevel() {
   movers_.clear();
   alive_.clear();
+  suited_.clear();
   breakables_.clear();
 }
 
+// A creature goes by its class and target name, or its index where it has
+// none (a soldier's squad name only marks it); a brush entity by its target
+// name, or its model; a player by her name.
 std::string ScriptedRun::nameOf(int index) {
+  edict_t *e = host_.edict(index);
+  if (!e) return "?";
+  if (!(e->v.flags & kFlagMonster) || (e->v.flags & kFlagClient)) return digestName(index);
+  std::string name = host_.string(e->v.classname);
+  name += e->v.targetname ? " \"" + std::string(host_.string(e->v.targetname)) + "\"" : " #" + std::to_string(index);
+  if (e->v.netname) name += std::string(" of squad \"") + host_.string(e->v.netname) + "\"";
+  return name;
+}
+
+// The name the replay digest has always used: its lines are the golden files'.
+std::string ScriptedRun::digestName(int index) {
   edict_t *e = host_.edict(index);
   if (!e) return "?";
   const std::string classname = host_.string(e->v.classname);
@@ -454,7 +485,13 @@ void ScriptedRun::reportMessages() {
     if (m.name != "WeaponList" && m.name != "WeapPickup" && m.name != "AmmoPickup" && m.name != "ItemPickup") continue;
     const DecodedMessage d = DecodeUserMessage(m.name, m.payload.data(), m.payload.size());
     if (m.name == "WeaponList") {
-      weaponNames_[static_cast<int>(d.integer("id"))] = d.text("weapon");
+      const std::string weapon = d.text("weapon");
+      weaponNames_[static_cast<int>(d.integer("id"))] = weapon;
+      for (const char *field : {"ammo1", "ammo2"}) {
+        std::vector<std::string> &users = ammoUsers_[static_cast<int>(d.integer(field))];
+        if (d.integer(field) >= 0 && std::find(users.begin(), users.end(), weapon) == users.end())
+          users.push_back(weapon);
+      }
       continue;
     }
     const std::string who = nameOf(m.client);
@@ -462,12 +499,18 @@ void ScriptedRun::reportMessages() {
       const auto known = weaponNames_.find(static_cast<int>(d.integer("id")));
       const std::string weapon =
           known != weaponNames_.end() ? known->second : "weapon " + std::to_string(d.integer("id"));
-      std::fprintf(out_, "%s picked up %s\n", who.c_str(), weapon.c_str());
+      tell("%s picked up %s\n", who.c_str(), weapon.c_str());
     } else if (m.name == "AmmoPickup") {
-      std::fprintf(out_, "%s picked up %lld rounds of ammunition %lld\n", who.c_str(),
-                   static_cast<long long>(d.integer("amount")), static_cast<long long>(d.integer("type")));
+      // Named by the weapons that fire it, as the weapon list tells them.
+      const auto users = ammoUsers_.find(static_cast<int>(d.integer("type")));
+      std::string of = "ammunition " + std::to_string(d.integer("type"));
+      if (users != ammoUsers_.end() && !users->second.empty()) {
+        of = "ammunition for ";
+        for (size_t i = 0; i < users->second.size(); ++i) of += (i ? ", " : "") + users->second[i];
+      }
+      tell("%s picked up %lld rounds of %s\n", who.c_str(), static_cast<long long>(d.integer("amount")), of.c_str());
     } else {
-      std::fprintf(out_, "%s picked up %s\n", who.c_str(), d.text("item").c_str());
+      tell("%s picked up %s\n", who.c_str(), d.text("item").c_str());
     }
   }
 }
@@ -477,7 +520,7 @@ void ScriptedRun::reportEvents() {
     const CapturedEvent &event = messages_.events[seenEvents_];
     const size_t index = event.index;
     const std::string script = index >= 1 && index <= host_.eventScripts.size() ? host_.eventScripts[index - 1] : "?";
-    std::fprintf(out_, "%s fired (%s)\n", nameOf(event.invoker).c_str(), script.c_str());
+    tell("%s fired (%s)\n", nameOf(event.invoker).c_str(), script.c_str());
   }
 }
 
@@ -495,10 +538,10 @@ void ScriptedRun::reportMovers() {
     const bool moving = e->v.origin != mover.origin || e->v.angles != mover.angles;
     const bool home = e->v.origin == mover.home_origin && e->v.angles == mover.home_angles;
     if (!door && !lift && moving && !mover.moving && mover.origin == mover.home_origin && mover.angles == mover.home_angles)
-      std::fprintf(out_, "%s pressed\n", nameOf(i).c_str());
-    if (door && !moving && mover.moving) std::fprintf(out_, "%s %s\n", nameOf(i).c_str(), home ? "closed" : "opened");
+      tell("%s pressed\n", nameOf(i).c_str());
+    if (door && !moving && mover.moving) tell("%s %s\n", nameOf(i).c_str(), home ? "closed" : "opened");
     if (lift && !moving && mover.moving) {
-      std::fprintf(out_, "%s went %s\n", nameOf(i).c_str(), e->v.origin.z > mover.rest.z ? "up" : "down");
+      tell("%s went %s\n", nameOf(i).c_str(), e->v.origin.z > mover.rest.z ? "up" : "down");
       mover.rest = e->v.origin;
     }
     mover.moving = moving;
@@ -518,16 +561,23 @@ void ScriptedRun::reportDeaths() {
       ++at;
       continue;
     }
-    std::fprintf(out_, "%s broke\n", at->second.c_str());
+    tell("%s broke\n", at->second.c_str());
     at = breakables_.erase(at);
   }
   for (int i = 1; i < host_.globals().max_entities; ++i) {
     if (breakable(i) && !breakables_.count(i)) breakables_[i] = nameOf(i);
     edict_t *e = host_.edict(i);
     if (!e || e->free || !e->private_data || !(e->v.flags & (kFlagClient | kFlagMonster))) continue;
+    if (e->v.flags & kFlagClient) {
+      // The suit sends the client no pick-up message: its bit in the weapons shows it.
+      const bool suit = (static_cast<unsigned>(e->v.weapons) & kSuitBit) != 0;
+      auto [worn, seen] = suited_.try_emplace(i, suit);
+      if (!seen && suit && !worn->second) tell("%s picked up the suit\n", nameOf(i).c_str());
+      worn->second = suit;
+    }
     const bool alive = e->v.deadflag == 0 && e->v.health > 0;
     auto [at, first] = alive_.try_emplace(i, alive);
-    if (!first && at->second && !alive) std::fprintf(out_, "%s was killed\n", nameOf(i).c_str());
+    if (!first && at->second && !alive) tell("%s was killed\n", nameOf(i).c_str());
     at->second = alive;
   }
 }
@@ -543,14 +593,14 @@ void ScriptedRun::reportGraph() {
     const std::string text = Trimmed(alerts[seenAlerts_].text);
     int nodes = 0, links = 0;
     if (text == "*Graph Loaded!") {
-      std::fprintf(out_, "node graph read from %s\n", file.c_str());
+      tell("node graph read from %s\n", file.c_str());
     } else if (text == ".NOD File will be updated") {
-      std::fprintf(out_, "node graph older than the level\n");
+      tell("node graph older than the level\n");
     } else if (std::sscanf(text.c_str(), "%d Nodes, %d Connections", &nodes, &links) == 2) {
-      std::fprintf(out_, "node graph built: %d nodes, %d links\n", nodes, links);
+      tell("node graph built: %d nodes, %d links\n", nodes, links);
     } else if (text.rfind("Created: ", 0) == 0 && text.size() >= file.size() &&
                text.compare(text.size() - file.size(), file.size(), file) == 0) {
-      std::fprintf(out_, "node graph written to %s\n", file.c_str());
+      tell("node graph written to %s\n", file.c_str());
     }
   }
 }
@@ -562,7 +612,7 @@ void ScriptedRun::reportFreed(const edict_t &e) {
   const auto at = alive_.find(index);
   if (at == alive_.end()) return;
   const bool killed = at->second && (e.v.deadflag != 0 || e.v.health <= 0);
-  if (killed) std::fprintf(out_, "%s was killed\n", nameOf(index).c_str());
+  if (killed) tell("%s was killed\n", nameOf(index).c_str());
   alive_.erase(at);
 }
 
@@ -587,7 +637,7 @@ std::vector<std::string> ScriptedRun::digestLines() {
     if (!e || e->free || !e->private_data) continue;
     const entvars_t &v = e->v;
     const std::string classname = host_.string(v.classname);
-    std::string name = nameOf(i);
+    std::string name = digestName(i);
     if (v.netname && (v.flags & kFlagClient)) name = classname + " \"" + name + "\"";
     if (name.empty()) name = "(no class)";  // helpers the game makes without a class name, a lift's trigger
     char flags[16];
@@ -661,12 +711,17 @@ bool ScriptedRun::replayVerdict() const {
 }
 
 void ScriptedRun::summary() const {
-  std::fprintf(out_, "summary: %d frames (%.1f s of game time), %d entities in use, %zu messages, %zu sounds, %zu events\n",
-               frames_, host_.globals().time, host_.entitiesInUse(), messages_.messages.size(),
+  std::fprintf(out_,
+               "summary: %d frames (%.1f s of game time), %d entities in use, %d events told above; the game sent "
+               "%zu messages, %zu sounds and %zu client effects\n",
+               frames_, host_.globals().time, host_.entitiesInUse(), events_, messages_.messages.size(),
                messages_.sounds.size(), messages_.events.size());
-  if (!endedSection_.empty() && stopLine_)
+  if (!endedSection_.empty() && stopLine_ && stepsNotRun_)
     std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during script line %d; %zu later steps not run\n",
                  endedSection_.c_str(), frames_, stopLine_, stepsNotRun_);
+  else if (!endedSection_.empty() && stopLine_)
+    std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during script line %d\n", endedSection_.c_str(),
+                 frames_, stopLine_);
   else if (!endedSection_.empty())
     std::fprintf(out_, "the section \"%s\" ended the run at frame %d\n", endedSection_.c_str(), frames_);
   if (slot_) {

@@ -147,6 +147,8 @@ class ScriptedRun {
   void reportGraph();
   void reportFreed(const edict_t &e);
   std::string nameOf(int index);
+  std::string digestName(int index);
+  void tell(const char *format, ...) __attribute__((format(printf, 2, 3)));
   void reportSections();
   bool enterMap(const std::string &name, std::vector<MapEntity> *entities, std::string *error);
   void changeLevel();
@@ -164,6 +166,9 @@ class ScriptedRun {
   std::vector<int64_t> frameCosts_;
   size_t seenMessages_ = 0, seenEvents_ = 0, seenAlerts_ = 0;
   std::map<int, std::string> weaponNames_;  // weapon id -> name, from the weapon list
+  std::map<int, std::vector<std::string>> ammoUsers_;  // ammunition type -> weapons firing it, from the list
+  std::map<int, bool> suited_;              // clients by entity index: whether the suit is on
+  int events_ = 0;                          // lines told of the run's story
   std::map<int, Mover> movers_;             // by entity index
   std::map<int, bool> alive_;               // players and monsters, by entity index
   std::map<int, std::string> breakables_;   // unbroken breakables by entity index: their names

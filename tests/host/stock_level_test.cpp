@@ -1111,7 +1111,7 @@ TEST_F(StockLevelTest, ADoorOpenForGoodStaysOpenThroughASave) {
 
 // A creature blown apart by something that thinks before it in the frame is
 // gibbed and freed in that same frame: the run still tells it was killed,
-// naming it by its class and its squad.
+// naming it by its class, its index and its squad.
 TEST_F(StockLevelTest, ACreatureGibbedInTheFrameItDiesIsToldKilled) {
   if (host.clientConnected(1)) host.disconnectClient(1);
   host.endLevel();
@@ -1136,6 +1136,8 @@ TEST_F(StockLevelTest, ACreatureGibbedInTheFrameItDiesIsToldKilled) {
   std::fclose(out);
   const std::string told(text, size);
   std::free(text);
-  EXPECT_NE(told.find("monster_headcrab \"pack\" was killed\n"), std::string::npos) << told;
+  const size_t killed = told.find(" of squad \"pack\" was killed\n");
+  ASSERT_NE(killed, std::string::npos) << told;
+  EXPECT_EQ(told.rfind("monster_headcrab #", killed), told.rfind('\n', killed) + 1) << told;
   EXPECT_EQ(host.onFreeEntity, nullptr);
 }
