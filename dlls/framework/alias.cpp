@@ -102,7 +102,7 @@ CBaseEntity *CInfoAlias::FollowAlias(CBaseEntity *start) {
 
 void CMultiAlias::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "m_iMode")) {
-    m_iMode = std::atoi(kvd->szValue);
+    m_iMode = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
     return;
   }

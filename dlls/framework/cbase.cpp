@@ -117,9 +117,9 @@ void CBaseEntity::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "movewith")) {
     m_MoveWith = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "skill")) {
-    m_iLFlags = std::atoi(kvd->szValue);
+    m_iLFlags = UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "style")) {
-    m_iStyle = std::atoi(kvd->szValue);
+    m_iStyle = UTIL_TextToInt(kvd->szValue);
   } else {
     kvd->fHandled = 0;
     return;
