@@ -7,6 +7,7 @@
 #include "effects.h"
 #include "func_break.h"
 #include "gib.h"
+#include "shooters.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
 #include "locus.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr const char *kBubbleSprite = "sprites/bubble.spr";
 constexpr const char *kHumanGibs = "models/hgibs.mdl";
+#ifdef VT_FRAMEWORK
+constexpr const char *kAlienGibs = "models/agibs.mdl";
+#endif
 constexpr const char *kLightningSprite = "sprites/lgtning.spr";
 constexpr const char *kFunnelSprite = "sprites/flare6.spr";
 constexpr const char *kCanModel = "models/can.mdl";
@@ -24,7 +28,6 @@ constexpr float kNormalFalloff = 0.8f;
 
 enum { kBubbleRenderMode = 2 };  // textured, see-through
 enum { SF_BUBBLES_STARTOFF = 1 };
-enum { SF_GIBSHOOTER_REPEATABLE = 1 };
 enum { SF_BLOOD_RANDOM = 1, SF_BLOOD_STREAM = 2, SF_BLOOD_PLAYER = 4, SF_BLOOD_DECAL = 8 };
 enum { SF_FUNNEL_REVERSE = 1, SF_FUNNEL_REPEATABLE = 2 };
 constexpr int kYellowBlood = 195;
@@ -156,32 +159,13 @@ void CBubbling::FizzThink() {
 }
 
 // --- gibshooter, env_shooter -----------------------------------------------------------
-
-class CGibShooter : public CBaseDelay {
- public:
-  int m_iGibs;
-  int m_iGibCapacity;
-  int m_iGibMaterial;
-  int m_iGibModelIndex;
-  float m_flGibVelocity;
-  float m_flVariance;
-  float m_flGibLife;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-  virtual CGib *CreateGib();
-
-  VT_EXPORT void ShootThink();
-};
+// The framework's keys, save records, volleys and shots are its own
+// (dlls/framework/shooters.cpp).
 
 LINK_ENTITY_TO_CLASS(gibshooter, CGibShooter)
+LINK_ENTITY_TO_CLASS(env_shooter, CEnvShooter)
 
+#ifndef VT_FRAMEWORK
 TYPEDESCRIPTION CGibShooter::m_SaveData[] = {
     DEFINE_FIELD(CGibShooter, m_iGibs, ftInteger),
     DEFINE_FIELD(CGibShooter, m_iGibCapacity, ftInteger),
@@ -191,10 +175,7 @@ TYPEDESCRIPTION CGibShooter::m_SaveData[] = {
     DEFINE_FIELD(CGibShooter, m_flVariance, ftFloat),
     DEFINE_FIELD(CGibShooter, m_flGibLife, ftFloat),
 };
-
 IMPLEMENT_SAVERESTORE(CGibShooter, CBaseDelay)
-
-void CGibShooter::Precache() { m_iGibModelIndex = g_engfuncs.precache_model(kHumanGibs); }
 
 void CGibShooter::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "m_iGibs")) {
@@ -212,58 +193,15 @@ void CGibShooter::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
 }
 
-void CGibShooter::Spawn() {
-  Precache();
-  pev->solid = SOLID_NOT;
-  pev->effects = EF_NODRAW;
-  if (m_flDelay == 0) m_flDelay = 0.1f;
-  if (m_flGibLife == 0) m_flGibLife = 25;
-  SetMovedir(pev);
-  pev->body = g_engfuncs.model_frame_count(m_iGibModelIndex);
-}
-
 void CGibShooter::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CGibShooter::ShootThink);
   SetNextThink(0);
 }
 
-CGib *CGibShooter::CreateGib() {
-  if (g_engfuncs.cvar_float("violence_hgibs") == 0) return nullptr;
-  CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
-  if (!gib) return nullptr;
-  gib->Spawn(kHumanGibs);
-  gib->m_gibBloodColor = BLOOD_COLOR_RED;
-  if (pev->body <= 1) ALERT(at_aiconsole, "GibShooter Body is <= 1!\n");
-  gib->pev->body = RANDOM_LONG(1, pev->body - 1);  // the skull is part 0
-  return gib;
-}
-
 void CGibShooter::ShootThink() {
   SetNextThink(m_flDelay);
-
-  // The global vectors stand as the last code left them.
-  Vector direction = pev->movedir;
-  const float r1 = RANDOM_FLOAT(-1, 1);
-  direction = direction + gpGlobals->right * r1 * m_flVariance;
-  const float r2 = RANDOM_FLOAT(-1, 1);
-  direction = direction + gpGlobals->forward * r2 * m_flVariance;
-  const float r3 = RANDOM_FLOAT(-1, 1);
-  direction = direction + gpGlobals->up * r3 * m_flVariance;
-  direction = direction.Normalize();
-
-  if (CGib *gib = CreateGib()) {
-    gib->pev->origin = pev->origin;
-    gib->pev->velocity = direction * m_flGibVelocity;
-    gib->pev->avelocity.x = RANDOM_FLOAT(100, 200);
-    gib->pev->avelocity.y = RANDOM_FLOAT(100, 300);
-    const float life = m_flGibLife * RANDOM_FLOAT(0.95f, 1.05f);
-    gib->m_gibLifeTime = life;
-    if (gib->pev->nextthink > gpGlobals->time + life) {
-      gib->pev->nextthink = gpGlobals->time + life;
-      gib->m_gibLifeTime = 0;
-    }
-  }
-
+  CreateGib(pev->origin, Spread(pev->movedir) * m_flGibVelocity);
+  StopForRoom();
   if (--m_iGibs > 0) return;
   if (pev->spawnflags & SF_GIBSHOOTER_REPEATABLE) {
     m_iGibs = m_iGibCapacity;
@@ -274,15 +212,103 @@ void CGibShooter::ShootThink() {
     SetNextThink(0);
   }
 }
+#endif
 
-class CEnvShooter : public CGibShooter {
- public:
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  CGib *CreateGib() override;
-};
+namespace {
 
-LINK_ENTITY_TO_CLASS(env_shooter, CEnvShooter)
+const char *ShooterGibModel(const CGibShooter *shooter) {
+#ifdef VT_FRAMEWORK
+  if (shooter->m_iBloodColor == kYellowBlood) return kAlienGibs;
+#endif
+  (void)shooter;
+  return kHumanGibs;
+}
+
+int ShooterGibBlood(const CGibShooter *shooter) {
+#ifdef VT_FRAMEWORK
+  if (shooter->m_iBloodColor != 0) return shooter->m_iBloodColor;
+#endif
+  (void)shooter;
+  return BLOOD_COLOR_RED;
+}
+
+}  // namespace
+
+void CGibShooter::Precache() { m_iGibModelIndex = g_engfuncs.precache_model(ShooterGibModel(this)); }
+
+void CGibShooter::Spawn() {
+  Precache();
+  pev->solid = SOLID_NOT;
+  pev->effects = EF_NODRAW;
+#ifndef VT_FRAMEWORK
+  if (m_flDelay == 0) m_flDelay = 0.1f;  // the framework throws all at once then
+#endif
+  if (m_flGibLife == 0) m_flGibLife = 25;
+  SetMovedir(pev);
+  pev->body = g_engfuncs.model_frame_count(m_iGibModelIndex);
+}
+
+// The global vectors stand as the last code left them.
+Vector CGibShooter::Spread(const Vector &direction) const {
+  Vector spread = direction;
+  const float r1 = RANDOM_FLOAT(-1, 1);
+  spread = spread + gpGlobals->right * r1 * m_flVariance;
+  const float r2 = RANDOM_FLOAT(-1, 1);
+  spread = spread + gpGlobals->forward * r2 * m_flVariance;
+  const float r3 = RANDOM_FLOAT(-1, 1);
+  spread = spread + gpGlobals->up * r3 * m_flVariance;
+  return spread.Normalize();
+}
+
+CGib *CGibShooter::MakeGib(const char *model, const Vector &position, const Vector &velocity) {
+  CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
+  if (!gib) {
+    m_fNoRoom = true;
+    return nullptr;
+  }
+  gib->Spawn(model);
+  gib->pev->origin = position;
+  gib->pev->velocity = velocity;
+  return gib;
+}
+
+void CGibShooter::LaunchGib(CGib *gib) {
+  gib->pev->avelocity.x = RANDOM_FLOAT(100, 200);
+  gib->pev->avelocity.y = RANDOM_FLOAT(100, 300);
+  const float life = m_flGibLife * RANDOM_FLOAT(0.95f, 1.05f);
+  gib->m_gibLifeTime = life;
+  if (gib->pev->nextthink > gpGlobals->time + life) {
+    gib->AbsoluteNextThink(gpGlobals->time + life);
+    gib->m_gibLifeTime = 0;
+  }
+}
+
+// Pieces that never die, or a volley larger than the engine's entities, would
+// otherwise ask for entities for good.
+bool CGibShooter::StopForRoom() {
+  if (!m_fNoRoom) return false;
+  m_fNoRoom = false;
+  ALERT(at_error, "%s \"%s\" has no free entity for its pieces: it stops\n", STRING(pev->classname),
+        STRING(pev->targetname));
+  m_iGibs = 0;
+  return true;
+}
+
+CBaseEntity *CGibShooter::CreateGib(const Vector &position, const Vector &velocity) {
+  if (g_engfuncs.cvar_float("violence_hgibs") == 0) return nullptr;
+  CGib *gib = MakeGib(ShooterGibModel(this), position, velocity);
+  if (!gib) return nullptr;
+  gib->m_gibBloodColor = ShooterGibBlood(this);
+  // Part 0 is the skull: a model of one part or none has only that to give.
+  if (pev->body <= 1) {
+    ALERT(at_aiconsole, "GibShooter Body is <= 1!\n");
+    gib->pev->body = 0;
+  } else {
+    gib->pev->body = RANDOM_LONG(1, pev->body - 1);
+  }
+  LaunchGib(gib);
+  return gib;
+}
 
 namespace {
 
@@ -300,6 +326,10 @@ void CEnvShooter::KeyValue(KeyValueData *kvd) {
     pev->model = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "shootsounds")) {
     m_iGibMaterial = ShooterMaterial(KeyInt(kvd));
+#ifdef VT_FRAMEWORK
+  } else if (ShotKeyValue(kvd)) {
+    return;
+#endif
   } else {
     CGibShooter::KeyValue(kvd);
     return;
@@ -308,16 +338,32 @@ void CEnvShooter::KeyValue(KeyValueData *kvd) {
 }
 
 void CEnvShooter::Precache() {
-  m_iGibModelIndex = g_engfuncs.precache_model(STRING(pev->model));
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(pev->model))
+#endif
+    m_iGibModelIndex = g_engfuncs.precache_model(STRING(pev->model));
   CBreakable::MaterialSoundPrecache(static_cast<Materials>(m_iGibMaterial));
 }
 
-CGib *CEnvShooter::CreateGib() {
-  CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
+CBaseEntity *CEnvShooter::CreateGib(const Vector &position, const Vector &velocity) {
+#ifdef VT_FRAMEWORK
+  if (m_iPhysics >= kFirstShotPhysics) return CreateShot(position, velocity);
+#endif
+  CGib *gib = MakeGib(STRING(pev->model), position, velocity);
   if (!gib) return nullptr;
-  gib->Spawn(STRING(pev->model));
+#ifdef VT_FRAMEWORK
+  if (m_iPhysics != 0) {  // sticky
+    gib->pev->movetype = MOVETYPE_TOSS;
+    gib->pev->solid = SOLID_BBOX;
+    UTIL_SetSize(gib->pev, Vector(0, 0, 0), Vector(0, 0, 0));
+    gib->SetTouch(&CGib::StickyGibTouch);
+  }
+#endif
   gib->pev->body = pev->body > 1 ? RANDOM_LONG(0, pev->body - 1) : 0;
   gib->m_gibBloodColor = DONT_BLEED;
+#ifdef VT_FRAMEWORK
+  if (m_iBloodColor != 0) gib->m_gibBloodColor = m_iBloodColor;
+#endif
   gib->m_gibMaterial = m_iGibMaterial;
   gib->pev->rendermode = pev->rendermode;
   gib->pev->renderamt = pev->renderamt;
@@ -325,6 +371,7 @@ CGib *CEnvShooter::CreateGib() {
   gib->pev->renderfx = pev->renderfx;
   gib->pev->scale = pev->scale;
   gib->pev->skin = pev->skin;
+  LaunchGib(gib);
   return gib;
 }
 

@@ -590,4 +590,89 @@ TEST_F(KxEffectsTest, AnAnimatedModelPlaysFlipsAndFreezes) {
   EXPECT_TRUE(host.hasAlert("env_model lid: unknown sequence \"nosuch\"\n"));
 }
 
+int AlertsSaying(const vt::host::Host &host, const std::string &text) {
+  return static_cast<int>(std::count_if(host.alerts().begin(), host.alerts().end(),
+                                        [&](const vt::host::Alert &a) { return a.text == text; }));
+}
+
+// Delay 0 throws the whole volley in one frame: each gib named, flying at the
+// locus velocity times the factor, each firing the spawn target; a
+// non-repeating shooter then goes.
+TEST_F(KxEffectsTest, AShooterWithoutDelayThrowsItsVolleyInOneFrame) {
+  host.spriteFrames["models/hgibs.mdl"] = 6;
+  Start({{{"classname", "gibshooter"}, {"targetname", "shooter"}, {"origin", "0 0 64"}, {"delay", "0"},
+          {"m_iGibs", "5"}, {"m_iszVelocity", "300 0 0"}, {"m_flVelocity", "2"}, {"m_flVariance", "0"},
+          {"m_iszTargetName", "piece"}, {"m_iszSpawnTarget", "whoosh"}},
+         {{"classname", "env_funnel"}, {"targetname", "whoosh"}, {"spawnflags", "2"}}});
+  Use("shooter");
+  Frames(1);
+  const std::vector<edict_t *> gibs = OfClass(host, "gib");
+  ASSERT_EQ(gibs.size(), 5u);
+  for (edict_t *gib : gibs) {
+    EXPECT_STREQ(host.string(gib->v.targetname), "piece");
+    EXPECT_NEAR(gib->v.velocity.x, 600, 0.5f);
+    EXPECT_NEAR(gib->v.velocity.y, 0, 0.5f);
+    EXPECT_GE(gib->v.body, 1) << "part 0 is the skull";
+    EXPECT_LE(gib->v.body, 5);
+  }
+  EXPECT_EQ(Take("large funnel").size(), 5u);
+  Frames(1);
+  EXPECT_EQ(Named("shooter"), nullptr);
+}
+
+// Shots fire their touch targets at most once a tenth of a second, the other
+// one with what they touched as activator (the player: the marker shooter
+// throws at its activator's place); a load makes them again.
+TEST_F(KxEffectsTest, ShotsFireTheirTouchTargetsAndOutliveASaveAndLoad) {
+  Start({{{"classname", "env_shooter"}, {"targetname", "gun"}, {"origin", "0 0 64"}, {"delay", "0"},
+          {"m_iGibs", "1"}, {"shootmodel", "sprites/glow01.spr"}, {"m_iPhysics", "3"}, {"m_vecSize", "16 16 16"},
+          {"m_iszTouch", "whoosh"}, {"m_iszTouchOther", "marker"}, {"m_flGibLife", "100"}},
+         {{"classname", "env_funnel"}, {"targetname", "whoosh"}, {"spawnflags", "2"}},
+         {{"classname", "env_shooter"}, {"targetname", "marker"}, {"delay", "0"}, {"m_iGibs", "1"},
+          {"spawnflags", "1"}, {"shootmodel", "sprites/glow01.spr"}, {"m_iPhysics", "2"}, {"m_iszPosition", "*locus"},
+          {"m_iszTargetName", "mark"}}},
+        "0 0 -1000");
+  Use("gun");
+  Frames(1);
+  SaveAndLoad();
+  const std::vector<edict_t *> shots = OfClass(host, "shot");
+  ASSERT_EQ(shots.size(), 1u);
+  edict_t *shot = shots[0];
+  EXPECT_EQ(shot->v.movetype, 9);
+  EXPECT_EQ(shot->v.solid, 3);
+  EXPECT_EQ(shot->v.mins, Vector(-8, -8, -8));
+  EXPECT_EQ(shot->v.maxs, Vector(8, 8, 8));
+  messages.clear();
+  edict_t *player = host.edict(1);
+  host.game().DispatchTouch(shot, player);
+  host.game().DispatchTouch(shot, player);
+  EXPECT_EQ(Take("large funnel").size(), 1u) << "once within a tenth of a second";
+  Frames(1);
+  edict_t *mark = Named("mark");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_LT((mark->v.origin - player->v.origin).Length(), 40) << "at the player";
+  Frames(1);
+  host.game().DispatchTouch(shot, host.edict(0));
+  EXPECT_EQ(Take("large funnel").size(), 1u);
+  EXPECT_EQ(OfClass(host, "shot").size(), 2u) << "the world fires no touch-other target";
+}
+
+// A volley larger than the free entities, of shots that live long: the
+// shooter stops with one alert when no entity is left, refills, and stops
+// again on its next use; the server runs on.
+TEST_F(KxEffectsTest, AShooterStopsWhenNoEntityIsLeft) {
+  Start({{{"classname", "env_shooter"}, {"targetname", "gun"}, {"delay", "0"}, {"m_iGibs", "5000"},
+          {"spawnflags", "1"}, {"shootmodel", "sprites/glow01.spr"}, {"m_iPhysics", "2"}, {"m_flGibLife", "1000"}}});
+  const std::string stop = "env_shooter \"gun\" has no free entity for its pieces: it stops\n";
+  for (int use = 1; use <= 2; ++use) {
+    Use("gun");
+    Frames(1);
+    EXPECT_EQ(AlertsSaying(host, stop), use);
+    EXPECT_EQ(AlertsSaying(host, "no free entity slot\n"), use) << "one failed request per volley";
+  }
+  EXPECT_GT(OfClass(host, "shot").size(), 900u);
+  EXPECT_NE(Named("gun"), nullptr);
+  Frames(3);
+}
+
 }  // namespace

@@ -284,8 +284,9 @@ TEST_F(EffectEntityTest, HumanGibShooterCountsItsShotsDownWithViolenceOffAndRepo
   Load(R"({ "classname" "gibshooter" "targetname" "fx" "m_iGibs" "1" })");
   Fire("fx");
   Frames(2);
-  EXPECT_EQ(OfClass("gib").size(), 1u);
+  ASSERT_EQ(OfClass("gib").size(), 1u);
   EXPECT_TRUE(host.hasAlert("GibShooter Body is <= 1!\n"));
+  EXPECT_EQ(OfClass("gib")[0]->v.body, 0) << "the only part there is";
 }
 
 TEST_F(EffectEntityTest, DispenserGivesOneCanAtATimeUntilItsTenAreGone) {
