@@ -2,6 +2,8 @@
 // glancing walls and its one punch through a thin one, the egon's beams and
 // flare kept alive and pointed along the predicted view between its events,
 // and the shock rifle's crackle on the view model.
+#include <cmath>
+
 #include "cl_entity.h"
 #include "cl_services.h"
 #include "ev_hldm.h"
@@ -83,6 +85,15 @@ void UpdateBeams() {
 constexpr int kGaussMaxSegments = 10;
 constexpr float kGaussWeakest = 10;  // a beam of this much or less is not drawn on
 constexpr float kGaussReach = 8192;
+// No gun charges a beam this strong; a stronger number in the event (up to an
+// infinite one) is drawn as this strong, so the ball counts it gives stay whole
+// numbers.
+constexpr float kGaussStrongest = 1.0e6f;
+
+float GaussDamageDrawn(float sent) {
+  if (!(sent == sent)) return 0;
+  return std::fmax(-kGaussStrongest, std::fmin(sent, kGaussStrongest));
+}
 
 // One shot's beam as it is drawn on, segment after segment.
 struct GaussBeam {
@@ -259,7 +270,7 @@ void EV_FireGauss(event_args_s *args) {
   beam.shooter = args->entindex;
   beam.local = EV_IsLocal(args->entindex);
   beam.primary = args->bparam1 != 0;
-  beam.damage = args->fparam1;
+  beam.damage = GaussDamageDrawn(args->fparam1);
   EV_GetGunPosition(args, &beam.source.x, &args->origin.x);
   Vector right, up;
   gEngfuncs.angle_vectors(&args->angles.x, &beam.forward.x, &right.x, &up.x);

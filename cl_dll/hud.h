@@ -352,6 +352,11 @@ class CHudSpectator : public CHudBase {
   int m_lastSecondary = 0;
   cameraWayPoint_t m_path[MAX_CAM_WAYPOINTS] = {};
 
+  // A bound of the overview file's inset window (a sum of its numbers) on a
+  // screen scaled by `scale`, truncated to whole pixels; what no int holds
+  // is held at the nearest bound.
+  static int InsetPixels(long long units, float scale);
+
  private:
   int InsetMode() const;
   void SetInsetMode(int mode);

@@ -209,6 +209,14 @@ void CHudSpectator::InitHUDData() {
   gHUD.m_fov = static_cast<int>(gEngfuncs.get_cvar_float("default_fov"));
 }
 
+int CHudSpectator::InsetPixels(long long units, float scale) {
+  const float pixels = static_cast<float>(units) * scale;
+  if (!(pixels == pixels)) return 0;
+  if (pixels >= 2147483648.0f) return 2147483647;
+  if (pixels <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(pixels);
+}
+
 int CHudSpectator::InsetMode() const { return static_cast<int>(SpecVariable(m_pip)); }
 void CHudSpectator::SetInsetMode(int mode) { m_pip->value = static_cast<float>(mode); }
 
@@ -598,11 +606,11 @@ int CHudSpectator::Draw(float) {
   gHUD.GetAllPlayersInfo();
   const float xScale = std::fmax(1.0f, static_cast<float>(gHUD.m_screenInfo.width) / 1280);
   const float yScale = std::fmax(1.0f, static_cast<float>(gHUD.m_screenInfo.height) / 720);
-  const int left = static_cast<int>(static_cast<float>(m_overview.insetWindowX) * xScale);
-  const int top = static_cast<int>(static_cast<float>(m_overview.insetWindowY) * yScale);
-  const int right = static_cast<int>(static_cast<float>(m_overview.insetWindowX + m_overview.insetWindowWidth) * xScale);
-  const int bottom =
-      static_cast<int>(static_cast<float>(m_overview.insetWindowY + m_overview.insetWindowHeight) * yScale);
+  const long long insetX = m_overview.insetWindowX, insetY = m_overview.insetWindowY;
+  const int left = InsetPixels(insetX, xScale);
+  const int top = InsetPixels(insetY, yScale);
+  const int right = InsetPixels(insetX + m_overview.insetWindowWidth, xScale);
+  const int bottom = InsetPixels(insetY + m_overview.insetWindowHeight, yScale);
   for (int i = 0; i < MAX_PLAYERS; ++i) {
     if (m_labelPos[i][2] < 0) continue;
     const int slot = i + 1;

@@ -728,10 +728,10 @@ void V_CalcSpectatorRefdef(ref_params_s *params) {
     // The inset pass.
     const float width_scale = std::fmax(1.0f, gHUD.m_screenInfo.width / 1280.0f);
     const float height_scale = std::fmax(1.0f, gHUD.m_screenInfo.height / 720.0f);
-    params->viewport[0] = static_cast<int>(spectator.m_overview.insetWindowX * width_scale);
-    params->viewport[1] = static_cast<int>(spectator.m_overview.insetWindowY * height_scale);
-    params->viewport[2] = static_cast<int>(spectator.m_overview.insetWindowWidth * width_scale);
-    params->viewport[3] = static_cast<int>(spectator.m_overview.insetWindowHeight * height_scale);
+    params->viewport[0] = CHudSpectator::InsetPixels(spectator.m_overview.insetWindowX, width_scale);
+    params->viewport[1] = CHudSpectator::InsetPixels(spectator.m_overview.insetWindowY, height_scale);
+    params->viewport[2] = CHudSpectator::InsetPixels(spectator.m_overview.insetWindowWidth, width_scale);
+    params->viewport[3] = CHudSpectator::InsetPixels(spectator.m_overview.insetWindowHeight, height_scale);
     params->nextView = 0;
     switch (pip) {
       case 1:

@@ -5,6 +5,9 @@
 // bullet spread); every other one does nothing and answers a neutral value,
 // so a trace hits nothing, sounds, decals, messages and damage go nowhere
 // and every entity query answers no.
+#include <algorithm>
+#include <climits>
+
 #include "arsenal.h"
 #include "com_weapons.h"
 #include "effects.h"
@@ -23,6 +26,17 @@ constexpr float kReloadIdleDelay = 3.0f;
 // What the player carries of an ammunition type; none for a type outside the table.
 int PlayerCarries(const CBasePlayer *player, int type) {
   return type >= 0 && type < MAX_PLAYER_AMMO_SLOTS ? player->m_rgAmmo[type] : 0;
+}
+
+// The cartridges a reload moves from the carried stock into the clip: as many
+// as there is room for, no more than are carried (fewer than none when the
+// clip holds more than its size). A clip or stock the server reports beyond
+// reason is held where the clip and the stock stay whole numbers.
+int ReloadMoves(int clipSize, int clip, int carried) {
+  const long long size = clipSize, inClip = clip, stock = carried;
+  const long long lowest = std::max(INT_MIN - inClip, stock - INT_MAX);
+  const long long highest = std::min(INT_MAX - inClip, stock - INT_MIN);
+  return static_cast<int>(std::clamp(std::min(size - inClip, stock), lowest, highest));
 }
 
 }  // namespace
@@ -322,9 +336,7 @@ int CBasePlayerWeapon::DefaultDeploy(const char *viewModel, const char *, int an
 // The clip fills later, in the firing loop, once the reload's delay is over.
 int CBasePlayerWeapon::DefaultReload(int clipSize, int anim, float delay, int body) {
   const int carried = PlayerCarries(m_pPlayer, m_iPrimaryAmmoType);
-  const int room = clipSize - m_iClip;
-  const int j = room < carried ? room : carried;
-  if (carried <= 0 || j == 0) return 0;
+  if (carried <= 0 || ReloadMoves(clipSize, m_iClip, carried) == 0) return 0;
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + delay;
   SendWeaponAnim(anim, UseDecrement(), body);
   m_fReloading = 1;
@@ -358,9 +370,7 @@ void CBasePlayerWeapon::ItemPostFrame() {
   if (m_fReloading && m_pPlayer->m_flNextAttack <= 0) {
     ItemInfo info{};
     GetItemInfo(&info);
-    const int carried = PlayerCarries(m_pPlayer, m_iPrimaryAmmoType);
-    const int room = info.clipSize - m_iClip;
-    const int j = room < carried ? room : carried;
+    const int j = ReloadMoves(info.clipSize, m_iClip, PlayerCarries(m_pPlayer, m_iPrimaryAmmoType));
     m_iClip += j;
     if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS)
       m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] -= j;

@@ -1,6 +1,7 @@
 // Weapon fire events as the engine delivers them to the hooked handlers:
 // what the shooter sees and hears, and the local player's bullets traced
 // into a wall of the view's world.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -315,6 +316,29 @@ TEST_F(BeamEventsTest, GaussGlancesOffAWall) {
   ASSERT_EQ(trails.size(), 1u);
   EXPECT_EQ(trails[0]->values.at(1), 3) << "three balls";
   EXPECT_TRUE(host.effectsOf(53).empty()) << "no scorch on a glancing hit";
+}
+
+// A charge no gun fires (infinite, or beyond any ball count) is drawn as the
+// strongest beam there is; a charge that is no number draws nothing.
+TEST_F(BeamEventsTest, GaussChargesNoGunFiresAreHeldAtTheStrongestBeam) {
+  AddWall(200, 6);
+  struct Case {
+    float damage;
+    size_t beams;
+    float balls;
+  } const cases[] = {{INFINITY, 2, 299995}, {1e30f, 2, 299995}, {NAN, 0, 0}};
+  for (const Case &c : cases) {
+    host.effectsMade.clear();
+    FireGauss(c.damage, false);
+    const auto beams = Beams();
+    ASSERT_EQ(beams.size(), c.beams) << c.damage;
+    if (c.beams) {
+      EXPECT_FLOAT_EQ(beams[0].brightness, 1e6f / 255) << c.damage;
+    }
+    float balls = 0;
+    for (const auto *trail : host.effectsOf(40)) balls = std::max(balls, trail->values.at(1));
+    EXPECT_FLOAT_EQ(balls, c.balls) << c.damage;
+  }
 }
 
 TEST_F(BeamEventsTest, WeakPrimaryAndStoppingGaussEvents) {

@@ -1,5 +1,6 @@
 // Weapon prediction as the engine runs it: the acknowledged state of the
 // pistol in, the predicted state out, with what the shooter sees and hears.
+#include <climits>
 #include <cmath>
 
 #include "client_fixture.h"
@@ -68,6 +69,21 @@ TEST_F(PredictionTest, ReloadFillsTheClipOnceTheAttackDelayIsOver) {
   EXPECT_EQ(done.weapondata[kPistol].m_iClip, 17);
   EXPECT_EQ(done.weapondata[kPistol].m_fInReload, 0);
   EXPECT_FLOAT_EQ(done.client.vuser4[1], 18);
+}
+
+// A clip or stock the server reports beyond reason is reloaded without
+// leaving what a whole number holds.
+TEST_F(PredictionTest, ReloadOfClipsBeyondReasonStaysWhole) {
+  struct Case {
+    int clip, carried, clipAfter, carriedAfter;
+  } const cases[] = {{INT_MIN, 30, INT_MIN + 30, 0}, {INT_MAX, 30, 30, INT_MAX}, {-5, INT_MAX, 17, INT_MAX - 22}};
+  for (const Case &c : cases) {
+    local_state_s from = Holding(c.clip, c.carried);
+    from.weapondata[kPistol].m_fInReload = 1;
+    const local_state_s to = Predict(from, 0);
+    EXPECT_EQ(to.weapondata[kPistol].m_iClip, c.clipAfter) << c.clip;
+    EXPECT_FLOAT_EQ(to.client.vuser4[1], static_cast<float>(c.carriedAfter)) << c.clip;
+  }
 }
 
 TEST_F(PredictionTest, ReloadButtonStartsAReloadOnlyWithRoomAndCartridges) {

@@ -1,6 +1,7 @@
 // The view: the camera and view model the library places each frame.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -208,6 +209,39 @@ TEST_F(ViewTest, IntermissionShowsTheSimulatedOriginWithoutViewModel) {
   EXPECT_EQ(params.vieworg, Vector(1, 2, 3));
   EXPECT_EQ(host.viewModel.model, nullptr);
   EXPECT_EQ(v_origin, Vector(1, 2, 3));
+}
+
+// The inset pass places the overview file's inset window on the screen,
+// doubled on a screen twice 1280 x 720; numbers no viewport holds are held at
+// the nearest bound.
+TEST_F(ViewTest, InsetPassPlacesTheOverviewsInsetWindow) {
+  g_iUser1 = 4;
+  g_iUser2 = 2;
+  host.entity(2)->curstate.solid = 3;
+  host.command("spec_pip 2");
+  CHudSpectator &spectator = gHUD.m_spectator;
+  const auto overview = spectator.m_overview;
+  const SCREENINFO screen = gHUD.m_screenInfo;
+  gHUD.m_screenInfo.width = 2560;
+  gHUD.m_screenInfo.height = 1440;
+  struct Case {
+    int inset[4];
+    int viewport[4];
+  } const cases[] = {{{4, 4, 240, 180}, {8, 8, 480, 360}},
+                     {{INT_MAX, INT_MIN, 0, 5}, {INT_MAX, INT_MIN, 0, 10}},
+                     {{-3, 1 << 30, INT_MIN, INT_MAX}, {-6, INT_MAX, INT_MIN, INT_MAX}}};
+  for (const Case &c : cases) {
+    spectator.m_overview.insetWindowX = c.inset[0];
+    spectator.m_overview.insetWindowY = c.inset[1];
+    spectator.m_overview.insetWindowWidth = c.inset[2];
+    spectator.m_overview.insetWindowHeight = c.inset[3];
+    params.nextView = 1;
+    Frame();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(params.viewport[i], c.viewport[i]) << c.inset[i];
+  }
+  spectator.m_overview = overview;
+  gHUD.m_screenInfo = screen;
+  host.command("spec_pip 1");
 }
 
 }  // namespace
