@@ -409,6 +409,28 @@ TEST_F(BeamEventsTest, EgonBeamsLiveFromStartUpToStop) {
   EXPECT_TRUE(host.sounds[0].stop);
 }
 
+// With other players about, the egon's flare shows only where the beam ends on
+// something that can be hurt: not on the world's brushes nor on a mover.
+TEST_F(BeamEventsTest, EgonFlareInMultiplayerShowsOnlyOnWhatCanBeHurt) {
+  struct Case {
+    int clients, solid, movetype;
+    bool unseen;
+  } const cases[] = {{1, 4, 0, false}, {4, 4, 0, true}, {4, 2, 0, false}, {4, 2, 13, true}};
+  for (const Case &c : cases) {
+    pBeam = pBeam2 = nullptr;
+    pFlare = nullptr;
+    host.maxClients = c.clients;
+    host.physents[kWall].solid = c.solid;
+    host.physents[kWall].movetype = c.movetype;
+    event_args_s start = Shot(1);
+    start.bparam1 = 1;
+    host.playEvent("events/egon_fire.sc", start);
+    ASSERT_NE(pFlare, nullptr);
+    Game_AddObjects();
+    EXPECT_EQ((pFlare->flags & 0x40000) != 0, c.unseen) << c.clients << " " << c.solid << " " << c.movetype;
+  }
+}
+
 TEST_F(BeamEventsTest, ShockCracklesOnTheViewModelWhoeverFired) {
   host.viewModel.index = 300;
   event_args_s args = Shot(2);

@@ -2278,15 +2278,22 @@ TEST_F(ArsenalTest, ShotgunReloadsShellByShellAsItIdles) {
 
   // The idles drive it on: a shell goes in, then the next, then the pump.
   std::vector<std::pair<int, int>> stages;  // (stage, clip) as they change
+  std::vector<int> steps;                   // and the step each change came in
   int endingAnim = -1;
-  for (int i = 0; i < 40 && endingAnim < 0; ++i) {
+  for (int i = 1; i <= 40 && endingAnim < 0; ++i) {
     Step(0);
     const std::pair<int, int> now(shotgun->m_fInSpecialReload, shotgun->m_iClip);
-    if (stages.empty() || stages.back() != now) stages.push_back(now);
+    if (stages.empty() || stages.back() != now) {
+      stages.push_back(now);
+      steps.push_back(i);
+    }
     if (now.first == 0) endingAnim = player->pev->weapon_anim;
   }
   const std::vector<std::pair<int, int>> expected = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {0, 3}};
   EXPECT_EQ(stages, expected);
+  // A second's wait before the first shell (the attack delay the start sets),
+  // then half a second for each shell to go in (the first step past it).
+  EXPECT_EQ(steps, (std::vector<int>{1, 10, 16, 17, 23, 24}));
   EXPECT_EQ(player->m_rgAmmo[shells], 0);
   EXPECT_EQ(endingAnim, 4) << "the pump ends it";
 
