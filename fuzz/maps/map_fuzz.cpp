@@ -5,18 +5,19 @@
 // each other in rings; "nan", infinities, huge and negative numbers, names of
 // 300 characters, targets that do not exist). The level runs a few hundred
 // frames with a player pressing keys, is saved, loaded and runs on. A crash,
-// a sanitizer report or a frame longer than a second is a finding.
+// a sanitizer report or a frame that works longer than a second (processor
+// time, so a busy machine raises no false alarm) is a finding.
 //
 // kFuzzLibrary is the library; kFuzzFactories lists the factory lists
 // (variants/exports) that name its classes, separated by ','. Each target
 // defines both in a file of its own, so this one is compiled once for all.
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <set>
@@ -211,6 +212,14 @@ std::vector<vt::host::MapEntity> BuildMap(Fuzzed &f, Bytes &in) {
   return map;
 }
 
+// The processor time this thread has spent: a frame is long by the work it
+// does, not by the time other programs on a busy machine take from it.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void Frames(Fuzzed &f, Bytes &in, int count) {
   for (int i = 0; i < count; ++i) {
     usercmd_s cmd{};
@@ -220,10 +229,10 @@ void Frames(Fuzzed &f, Bytes &in, int count) {
     cmd.side_move = static_cast<float>(static_cast<int>((move / 5) % 3) - 1) * 200;
     cmd.buttons = static_cast<uint16_t>(((move & 0x80) ? 0x20 /* use */ : 0) | ((move & 0x40) ? 1 /* attack */ : 0));
     cmd.view_angles[1] = static_cast<float>(in.pick(360));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     f.host.runFrame(0.1f);
     if (f.host.clientConnected(1)) f.host.runCommand(1, cmd);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took = ThreadSeconds() - start;
     if (took > kLongestFrame) {
       std::fprintf(stderr, "map_fuzz: frame %d took %.2f s\n", i, took);
       std::abort();

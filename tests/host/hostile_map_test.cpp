@@ -332,13 +332,15 @@ TEST(HostileMapTest, ATrackChangerOutlivesItsTrainAndNodes) {
                {{"classname", "func_trackchange"}, {"targetname", "changer"}, {"train", "train"},
                 {"toptrack", "p1"}, {"bottomtrack", "p3"}, {"height", "100"}, {"model", "*2"},
                 {"origin", "0 0 0"}},
-               {{"classname", "multi_manager"}, {"targetname", "loop"}, {"killtrain", "1"}, {"killnodes", "1.5"},
-                {"changer", "2"}, {"changer#2", "4"}},
+               // After the changer has found its train and nodes (at about 2 s).
+               {{"classname", "multi_manager"}, {"targetname", "loop"}, {"killtrain", "2.5"}, {"killnodes", "3"},
+                {"changer", "3.5"}, {"changer#2", "5.5"}},
                {{"classname", "trigger_relay"}, {"targetname", "killtrain"}, {"killtarget", "train"}},
                {{"classname", "trigger_relay"}, {"targetname", "killnodes"}, {"killtarget", "p1"}},
                {{"classname", "trigger_relay"}, {"targetname", "killnodes"}, {"killtarget", "p3"}},
                FiresLoop()});
     map.Frames(80);
+    EXPECT_EQ(map.AlertsWith("Can't find"), 0) << "it found them before they were killed";
     int left = 0;
     for (int i = 0; i < map.host.globals().max_entities; ++i)
       left += !map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.classname)) == "func_tracktrain";
@@ -468,7 +470,8 @@ TEST(HostileMapTest, ADoorWithANegativeSpeedArrivesAtOnce) {
 }
 
 // In deathmatch, a trip mine a map tells to answer as a player kills the
-// player: the rules credit no player with it (they would read the mine as one).
+// player: the rules credit no player with it (they would read the mine as
+// one, past the end of its memory).
 TEST(HostileMapTest, AnEntityThatAnswersAsAPlayerIsNotTakenForOne) {
   for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
     SCOPED_TRACE(library);
@@ -478,13 +481,16 @@ TEST(HostileMapTest, AnEntityThatAnswersAsAPlayerIsNotTakenForOne) {
     map.Start({{{"classname", "info_player_deathmatch"}, {"origin", "-980 -900 37"}},
                {{"classname", "monster_tripmine"}, {"origin", "-900 -1020 36"}, {"angles", "0 90 0"},
                 {"m_iClass", "2"}}});
-    map.Frames(40);      // the mine powers up
+    map.Frames(40);  // the mine powers up
+    // Weak enough for any blast to kill him (kx_amd64's spawn arms him).
+    entvars_t &player = map.host.edict(1)->v;
+    player.health = 1;
+    player.armorvalue = 0;
     map.Frames(20, 200);  // he walks into its beam
     map.console.set("deathmatch", "0");
-    // The mine went off (and killed him where a blast takes all his health);
-    // the sanitizer checks what the rules read.
-    const entvars_t &player = map.host.edict(1)->v;
-    EXPECT_TRUE(player.deadflag != 0 || player.health < player.max_health);
+    // The mine killed him; the sanitizer checks what the rules read.
+    EXPECT_NE(player.deadflag, 0);
+    EXPECT_EQ(map.AlertsWith("committed suicide with \"tripmine\""), 1) << "no player killed him";
   }
 }
 

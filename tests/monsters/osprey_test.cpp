@@ -157,6 +157,27 @@ TEST_P(OspreyLossTest, ALostSoldierIsReplacedAtTheNextStop) {
 
 INSTANTIATE_TEST_SUITE_P(Losses, OspreyLossTest, ::testing::ValuesIn(kLosses));
 
+// With one free entity left at the stop the new soldier takes it and comes
+// down without his rope: the rope that could not be made is not used.
+TEST_F(OspreyTest, WithOneEntityLeftTheSoldierComesDownWithoutARope) {
+  COsprey *osprey = StartOsprey();
+  ASSERT_NE(osprey, nullptr);
+  auto grunts = All("monster_human_grunt");
+  ASSERT_EQ(grunts.size(), 2u);
+  grunts[0]->TakeDamage(player_->pev, player_->pev, grunts[0]->pev->health + 5, DMG_BULLET);
+  for (int frame = 0; frame < 80 && GoalName(osprey) != "p2"; ++frame) Frames(1);
+  ASSERT_EQ(GoalName(osprey), "p2");
+  std::vector<edict_t *> taken;
+  for (edict_t *e; (e = host.createEntity()) != nullptr;) taken.push_back(e);
+  host.freeEntity(taken.back());
+  taken.pop_back();
+  for (int frame = 0; frame < 60 && All("monster_human_grunt").size() < 3; ++frame) Frames(1);
+  EXPECT_EQ(All("monster_human_grunt").size(), 3u) << "the soldier came down";
+  EXPECT_TRUE(All<CBeam>("beam").empty());
+  Frames(5);
+  for (edict_t *e : taken) host.freeEntity(e);
+}
+
 struct EngineHitCase {
   const char *what;
   int hitGroup;
