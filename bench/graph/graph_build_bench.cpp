@@ -85,6 +85,7 @@ BENCHMARK(BM_BuildGraph512)->Unit(benchmark::kMillisecond)->Iterations(kBuilds);
 }  // namespace
 
 #ifdef VT_GRAPH_BUILD_COUNT
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 int main(int argc, char **argv) {
@@ -98,7 +99,17 @@ int main(int argc, char **argv) {
     links = map.Build();
     progress.End(std::to_string(links) + " links");
   }
-  std::printf("%ld builds of %d nodes, %d links\n", builds, WorldGraph.m_cNodes, links);
+  // A digest of the static routes, to show that a change of the build's
+  // speed leaves what it builds alone.
+  uint64_t digest = 1469598103934665603ull;
+  const auto mix = [&digest](uint8_t byte) { digest = (digest ^ byte) * 1099511628211ull; };
+  for (int i = 0; i < WorldGraph.m_nRouteBytes; ++i) mix(WorldGraph.m_pRouteBytes[i]);
+  for (int i = 0; i < WorldGraph.m_cNodes; ++i)
+    for (const auto &row : WorldGraph.Node(i).m_iRouteStart)
+      for (int start : row)
+        for (int b = 0; b < 4; ++b) mix(static_cast<uint8_t>(start >> (8 * b)));
+  std::printf("%ld builds of %d nodes, %d links, routes %d bytes, digest %016llx\n", builds, WorldGraph.m_cNodes,
+              links, WorldGraph.m_nRouteBytes, static_cast<unsigned long long>(digest));
   if (links <= 0)
     for (const auto &alert : map.host.alerts()) std::fputs(alert.text.c_str(), stderr);
   WorldGraph.InitGraph();

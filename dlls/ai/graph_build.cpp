@@ -238,16 +238,28 @@ void CGraph::ComputeStaticRoutingTables() {
   }
   short *next = scratch.next;
   int *path = scratch.path;
+  // The searches below stand for the live ones FindShortestPath would run.
+  const bool searchOnce = m_fGraphBuilt && m_fLinkEntitiesBound && !m_fStaticRoutes;
 
   size_t used = 0;
   for (int hull = 0; hull < MAX_NODE_HULLS; ++hull)
     for (int capabilityClass = 0; capabilityClass < NODE_ROUTE_CLASSES; ++capabilityClass) {
       const int capabilities = capabilityClass ? bits_NODE_CAP_ROUTE_CLASS : 0;
       std::fill(next, next + cells * cells, static_cast<short>(-1));
-      for (int s = 0; s < n; ++s)
+      for (int s = 0; s < n; ++s) {
+        // One search from each node serves every destination still unknown:
+        // it finds the very paths a search stopping at each of them would.
+        bool searched = false;
         for (int d = n - 1; d >= 0; --d) {
           if (next[s * n + d] != -1) continue;
-          const int count = FindShortestPath(path, s, d, hull, capabilities);
+          int count;
+          if (s == d || !searchOnce) {
+            count = FindShortestPath(path, s, d, hull, capabilities);
+          } else {
+            if (!searched) SearchRoutes(s, hull, capabilities, -1);
+            searched = true;
+            count = SearchedPath(path, s, d, PathCapacity());
+          }
           if (count < 2) {
             next[s * n + d] = static_cast<short>(s);
             next[d * n + s] = static_cast<short>(d);
@@ -256,6 +268,7 @@ void CGraph::ComputeStaticRoutingTables() {
           for (int i = 0; i + 1 < count; ++i)
             for (int t = i + 1; t < count; ++t) next[path[i] * n + path[t]] = static_cast<short>(path[i + 1]);
         }
+      }
       for (int s = 0; s < n; ++s) {
         const size_t length = static_cast<size_t>(CompressRoute(next + s * n, s, scratch.row));
         const void *found = used ? memmem(scratch.routes, used, scratch.row, length) : nullptr;

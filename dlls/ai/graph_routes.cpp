@@ -249,6 +249,11 @@ int CGraph::FindShortestPath(int *path, int start, int destination, int hull, in
 }
 
 int CGraph::FindDynamicPath(int *path, int start, int destination, int hull, int capabilities, int capacity) {
+  SearchRoutes(start, hull, capabilities, destination);
+  return SearchedPath(path, start, destination, capacity);
+}
+
+void CGraph::SearchRoutes(int start, int hull, int capabilities, int destination) {
   for (int i = 0; i < m_cNodes; ++i) m_pNodeArray[i].m_flPathCost = -1;
   m_pNodeArray[start].m_flPathCost = 0;
   m_pNodeArray[start].m_iPrevNode = start;
@@ -274,8 +279,10 @@ int CGraph::FindDynamicPath(int *path, int start, int destination, int hull, int
       }
     }
   }
-  if (m_pNodeArray[destination].m_flPathCost < -0.5f) return 0;
+}
 
+int CGraph::SearchedPath(int *path, int start, int destination, int capacity) const {
+  if (m_pNodeArray[destination].m_flPathCost < -0.5f) return 0;
   int count = 1;
   for (int n = destination; n != start; n = m_pNodeArray[n].m_iPrevNode)
     if (++count > m_cNodes) return 0;  // the predecessors run in a circle

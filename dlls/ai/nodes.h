@@ -262,6 +262,15 @@ class CGraph {
  private:
   int RegionOf(int axis, float coordinate) const;
   int FindDynamicPath(int *path, int start, int destination, int hull, int capabilities, int capacity);
+  // The live search from `start` over the links the hull fits, cheapest
+  // first, leaving each reached node's cost and predecessor in its scratch
+  // fields; it stops when `destination` is taken from the queue (-1: never).
+  // A node's predecessor is settled when the node is first taken, so a search
+  // that goes on past a destination leaves the same path to it.
+  void SearchRoutes(int start, int hull, int capabilities, int destination);
+  // The path to `destination` that the last search left, as FindShortestPath
+  // writes it.
+  int SearchedPath(int *path, int start, int destination, int capacity) const;
 };
 
 extern CGraph WorldGraph;

@@ -145,6 +145,35 @@ TEST_F(GraphTest, StaticRoutesAgreeWithTheLiveSearch) {
         }
   EXPECT_GT(compared, 1000);
 
+  // Node by node, every route's next node is the one a live search to each
+  // destination gives: a path found from s fixes the next node for every pair
+  // along it, destinations taken from the last down.
+  const int n = WorldGraph.m_cNodes;
+  for (int hull = 0; hull < MAX_NODE_HULLS; ++hull)
+    for (int routeClass = 0; routeClass < NODE_ROUTE_CLASSES; ++routeClass) {
+      std::vector<int> next(static_cast<size_t>(n * n), -1);
+      WorldGraph.m_fStaticRoutes = 0;
+      for (int s = 0; s < n; ++s)
+        for (int d = n - 1; d >= 0; --d) {
+          if (next[s * n + d] != -1) continue;
+          const int count = WorldGraph.FindShortestPath(live.data(), s, d, hull,
+                                                        routeClass ? bits_NODE_CAP_ROUTE_CLASS : 0);
+          if (count < 2) {
+            next[s * n + d] = s;
+            next[d * n + s] = d;
+          }
+          for (int i = 0; i + 1 < count; ++i)
+            for (int t = i + 1; t < count; ++t) next[live[i] * n + live[t]] = live[i + 1];
+        }
+      WorldGraph.m_fStaticRoutes = 1;
+      for (int s = 0; s < n; ++s)
+        for (int d = 0; d < n; ++d)
+          if (s != d) {
+            ASSERT_EQ(WorldGraph.NextNodeInRoute(s, d, hull, routeClass), next[s * n + d])
+                << s << " -> " << d << " hull " << hull << " class " << routeClass;
+          }
+    }
+
   // The door splits the graph for monsters that cannot open it.
   int path[MAX_STATIC_PATH];
   EXPECT_EQ(WorldGraph.FindShortestPath(path, 0, WorldGraph.m_cNodes - 1, NODE_SMALL_HULL, 0), 0);
