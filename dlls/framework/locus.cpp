@@ -140,6 +140,14 @@ bool TakeMemberKey(T *entity, KeyValueData *kvd, const MemberKey<T> (&keys)[N]) 
 
 }  // namespace
 
+// Saved by its class name: it comes back as an info_target, which holds
+// nothing of its own.
+CBaseEntity *CreateLocusProxy() {
+  CPointEntity *proxy = GetClassPtr(static_cast<CPointEntity *>(nullptr));
+  if (proxy) proxy->pev->classname = MAKE_STRING("info_target");
+  return proxy;
+}
+
 // --- reading values --------------------------------------------------------------
 
 void UTIL_StringToRandomVector(float *out, const char *text) {

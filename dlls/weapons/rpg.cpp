@@ -91,8 +91,13 @@ void CLaserSpot::Spawn() {
 
 void CLaserSpot::Precache() { g_engfuncs.precache_model("sprites/laserdot.spr"); }
 
+// A negative time hides the spot until it is revived.
 void CLaserSpot::Suspend(float seconds) {
   pev->effects |= EF_NODRAW;
+  if (seconds < 0) {
+    SetThink(nullptr);
+    return;
+  }
   SetThink(&CLaserSpot::Revive);
   pev->nextthink = gpGlobals->time + seconds;
 }

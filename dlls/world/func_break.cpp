@@ -7,6 +7,9 @@
 #include "explode.h"
 #include "movers.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "locus.h"
+#endif
 
 namespace {
 
@@ -208,9 +211,7 @@ void CBreakable::Spawn() {
     pev->view_ofs = (pev->mins + pev->maxs) * 0.5f;
   }
   if (!FStringNull(m_iszWhenHit)) {
-    CPointEntity *proxy = GetClassPtr(static_cast<CPointEntity *>(nullptr));
-    if (proxy) proxy->pev->classname = MAKE_STRING("info_target");
-    m_pHitProxy = proxy;
+    m_pHitProxy = CreateLocusProxy();
   }
 #endif
   pev->solid = SOLID_BSP;

@@ -8,18 +8,16 @@
 
 #include "effects.h"
 #include "explode.h"
+#include "func_tank.h"
 #include "player.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "locus.h"
+#endif
 
 namespace {
 
-enum {
-  SF_TANK_ACTIVE = 0x0001,
-  SF_TANK_LINEOFSIGHT = 0x0010,
-  SF_TANK_CANCONTROL = 0x0020,
-  SF_TANK_SOUNDON = 0x8000
-};
 enum { TANK_BULLET_NONE = 0, TANK_BULLET_9MM, TANK_BULLET_MP5, TANK_BULLET_12MM };
 enum { kRenderTransAlpha = 4, kRenderTransAdd = 5, kRenderFxNoDissipation = 14 };
 
@@ -53,72 +51,6 @@ CSprite *MuzzleSprite(string_t model, const Vector &at, float rate) {
 
 }  // namespace
 
-class CFuncTank : public CBaseEntity {
- public:
-  EHANDLE m_pController;  // a handle: a controller who leaves the game lets go
-  float m_flNextAttack;
-  Vector m_vecControllerUsePos;
-  float m_yawCenter;
-  float m_yawRate;
-  float m_yawRange;
-  float m_yawTolerance;
-  float m_pitchCenter;
-  float m_pitchRate;
-  float m_pitchRange;
-  float m_pitchTolerance;
-  float m_fireLast;
-  float m_fireRate;
-  float m_lastSightTime;
-  float m_persist;
-  float m_minRange;
-  float m_maxRange;
-  Vector m_barrelPos;
-  float m_spriteScale;
-  string_t m_iszSpriteSmoke;
-  string_t m_iszSpriteFlash;
-  int m_bulletType;
-  int m_iBulletDamage;
-  Vector m_sightOrigin;
-  int m_spread;
-  string_t m_iszMaster;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  int OnControls(entvars_t *pevTest) override;
-  void Think() override;
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-  void UpdateOnRemove() override;
-  virtual void Fire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker);
-  virtual Vector UpdateTargetPosition(CBaseEntity *target) { return target->BodyTarget(pev->origin); }
-  virtual void StopFire() {}
-
-  void TrackTarget();
-  int StartControl(CBasePlayer *player);
-  void StopControl();
-  void ControllerPostFrame();
-  int InRange(float range) const;
-  CBaseEntity *FindTarget(CBaseEntity *target) { return target; }
-  void AdjustAnglesForBarrel(Vector &angles, float distance) const;
-  void StartRotSound();
-  void StopRotSound();
-  void TankTrace(const Vector &start, const Vector &forward, const Vector &spread, TraceResult &tr);
-
- protected:
-  CBasePlayer *Controller() const { return static_cast<CBasePlayer *>(static_cast<CBaseEntity *>(m_pController)); }
-  int IsActive() const { return pev->spawnflags & SF_TANK_ACTIVE; }
-  int CanFire() const { return gpGlobals->time - m_lastSightTime < m_persist; }
-  const Vector &Spread() const { return gTankSpread[m_spread]; }
-  Vector BarrelPosition();
-  // Shots owed since the last one of a firing run; 0 before a run starts.
-  int ShotsDue() const;
-};
-
 TYPEDESCRIPTION CFuncTank::m_SaveData[] = {
     DEFINE_FIELD(CFuncTank, m_yawCenter, ftFloat),
     DEFINE_FIELD(CFuncTank, m_yawRate, ftFloat),
@@ -141,11 +73,24 @@ TYPEDESCRIPTION CFuncTank::m_SaveData[] = {
     DEFINE_FIELD(CFuncTank, m_bulletType, ftInteger),
     DEFINE_FIELD(CFuncTank, m_sightOrigin, ftVector),
     DEFINE_FIELD(CFuncTank, m_spread, ftInteger),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CFuncTank, m_pControls, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_pSequence, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_pSequenceEnemy, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_pSpot, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_pFireProxy, ftHandle),
+#else
     DEFINE_FIELD(CFuncTank, m_pController, ftHandle),
     DEFINE_FIELD(CFuncTank, m_vecControllerUsePos, ftVector),
+#endif
     DEFINE_FIELD(CFuncTank, m_flNextAttack, ftTime),
     DEFINE_FIELD(CFuncTank, m_iBulletDamage, ftInteger),
     DEFINE_FIELD(CFuncTank, m_iszMaster, ftString),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CFuncTank, m_iszFireMaster, ftString),
+    DEFINE_FIELD(CFuncTank, m_iTankClass, ftInteger),
+    DEFINE_FIELD(CFuncTank, m_iszLocusFire, ftString),
+#endif
 };
 
 IMPLEMENT_SAVERESTORE(CFuncTank, CBaseEntity)
@@ -214,6 +159,14 @@ void CFuncTank::KeyValue(KeyValueData *kvd) {
     pev->noise = ALLOC_STRING(value);
   } else if (FStrEq(key, "master")) {
     m_iszMaster = ALLOC_STRING(value);
+#ifdef VT_FRAMEWORK
+  } else if (FStrEq(key, "firemaster")) {
+    m_iszFireMaster = ALLOC_STRING(value);
+  } else if (FStrEq(key, "m_iClass")) {
+    m_iTankClass = UTIL_TextToInt(value);
+  } else if (FStrEq(key, "m_iszLocusFire")) {
+    m_iszLocusFire = ALLOC_STRING(value);
+#endif
   } else {
     kvd->fHandled = 0;
     CBaseEntity::KeyValue(kvd);
@@ -234,6 +187,9 @@ void CFuncTank::Spawn() {
   m_fireRate = std::min(m_fireRate, kMaxFireRate);
   if (m_spread < 0 || m_spread >= kTankSpreads) m_spread = 0;
   pev->oldorigin = pev->origin;
+#ifdef VT_FRAMEWORK
+  if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
+#endif
 }
 
 void CFuncTank::Precache() {
@@ -242,10 +198,16 @@ void CFuncTank::Precache() {
   if (!FStringNull(pev->noise)) g_engfuncs.precache_sound(STRING(pev->noise));
 }
 
+#ifndef VT_FRAMEWORK
+CBasePlayer *CFuncTank::Controller() const {
+  return static_cast<CBasePlayer *>(static_cast<CBaseEntity *>(m_pController));
+}
+
 int CFuncTank::OnControls(entvars_t *pevTest) {
   if (!(pev->spawnflags & SF_TANK_CANCONTROL)) return 0;
   return (m_vecControllerUsePos - pevTest->origin).Length() < kControlDistance;
 }
+#endif
 
 int CFuncTank::InRange(float range) const {
   if (range < m_minRange) return 0;
@@ -259,6 +221,10 @@ Vector CFuncTank::BarrelPosition() {
   return pev->origin + forward * m_barrelPos.x + right * m_barrelPos.y + up * m_barrelPos.z;
 }
 
+const Vector &CFuncTank::Spread() const {
+  return gTankSpread[m_spread >= 0 && m_spread < kTankSpreads ? m_spread : 0];
+}
+
 int CFuncTank::ShotsDue() const {
   if (m_fireLast == 0) return 0;
   return UTIL_WholeNumber((gpGlobals->time - m_fireLast) * m_fireRate);
@@ -266,20 +232,34 @@ int CFuncTank::ShotsDue() const {
 
 // --- control by a player ---------------------------------------------------------------
 
+void CFuncTank::SwitchOn() {
+  pev->spawnflags |= SF_TANK_ACTIVE;
+  SetNextThink(0.1f);
+  m_fireLast = 0;
+#ifdef VT_FRAMEWORK
+  ShowSpot(true);
+#endif
+}
+
+void CFuncTank::SwitchOff() {
+  pev->spawnflags &= ~SF_TANK_ACTIVE;
+  m_fireLast = 0;
+  StopRotSound();
+#ifdef VT_FRAMEWORK
+  ShowSpot(false);
+#endif
+}
+
 void CFuncTank::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (!(pev->spawnflags & SF_TANK_CANCONTROL)) {
     if (!ShouldToggle(type, IsActive())) return;
-    if (IsActive()) {
-      pev->spawnflags &= ~SF_TANK_ACTIVE;
-      m_fireLast = 0;
-      StopRotSound();
-    } else {
-      pev->spawnflags |= SF_TANK_ACTIVE;
-      SetNextThink(0.1f);
-      m_fireLast = 0;
-    }
+    if (IsActive())
+      SwitchOff();
+    else
+      SwitchOn();
     return;
   }
+#ifndef VT_FRAMEWORK  // the framework's guns are taken only through their controls
   if (!activator || activator->Classify() != CLASS_PLAYER) return;
   CBaseEntity *controller = m_pController;
   // One player at a time: another's use neither takes the gun nor frees it.
@@ -291,7 +271,10 @@ void CFuncTank::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, 
   } else {
     StartControl(static_cast<CBasePlayer *>(activator));
   }
+#endif
 }
+
+#ifndef VT_FRAMEWORK
 
 int CFuncTank::StartControl(CBasePlayer *player) {
   if (m_pController) return 0;
@@ -331,19 +314,41 @@ void CFuncTank::ControllerPostFrame() {
   CBasePlayer *controller = Controller();
   if (!controller || gpGlobals->time < m_flNextAttack) return;
   if (!(controller->pev->button & IN_ATTACK)) return;
+  FireOnce(controller);
+  if (controller->IsPlayer()) controller->m_iWeaponVolume = kLoudGunVolume;
+}
+#else
+// A gun the map removes takes its spot and its proxy along.
+void CFuncTank::UpdateOnRemove() {
+  StopFire();
+  if (CBaseEntity *spot = m_pSpot) UTIL_Remove(spot);
+  if (CBaseEntity *proxy = m_pFireProxy) UTIL_Remove(proxy);
+  CBaseEntity::UpdateOnRemove();
+}
+#endif
+
+void CFuncTank::FireOnce(CBaseEntity *attacker) {
   Vector forward, right, up;
   g_engfuncs.angle_vectors(pev->angles, forward, right, up);
   // Exactly one shot is due.
   m_fireLast = gpGlobals->time - 1.0f / m_fireRate - 0.01f;
-  Fire(BarrelPosition(), forward, controller->pev);
-  if (controller->IsPlayer()) controller->m_iWeaponVolume = kLoudGunVolume;
+  TryFire(BarrelPosition(), forward, attacker->pev);
   m_flNextAttack = gpGlobals->time + 1.0f / m_fireRate;
+}
+
+void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
+#ifdef VT_FRAMEWORK
+  if (!UTIL_IsMasterTriggered(m_iszFireMaster, nullptr)) return;
+#endif
+  Fire(barrelEnd, forward, pevAttacker);
 }
 
 // --- aiming ----------------------------------------------------------------------------
 
 void CFuncTank::Think() {
+#ifndef VT_FRAMEWORK  // the framework's gun keeps turning while it has nothing new to aim at
   pev->avelocity = Vector(0, 0, 0);
+#endif
   TrackTarget();
   if (std::fabs(pev->avelocity.x) > 1 || std::fabs(pev->avelocity.y) > 1)
     StartRotSound();
@@ -363,64 +368,86 @@ void CFuncTank::AdjustAnglesForBarrel(Vector &angles, float distance) const {
   if (z != 0 && q > z * z) angles.x += static_cast<float>(std::atan2(-z, std::sqrt(q - z * z)) * kRadiansToDegrees);
 }
 
-void CFuncTank::TrackTarget() {
-  CBasePlayer *controller = Controller();
-  bool updateTime = false;
-  Vector angles;
-  Vector direction;
-  edict_t *target = nullptr;
+Vector CFuncTank::AimAngles(const Vector &point) const {
+  const Vector direction = point - pev->origin;
+  Vector angles = UTIL_VecToAngles(direction);
+  AdjustAnglesForBarrel(angles, direction.Length());
+  return angles;
+}
 
-  if (controller) {
-    angles = controller->pev->v_angle;
-    angles.x = -angles.x;
-    SetNextThink(0.05f);
-  } else {
-    if (!IsActive()) return;
-    SetNextThink(0.1f);
-    target = g_engfuncs.find_client_in_pvs(edict());
-    CBaseEntity *player = FNullEnt(target) ? nullptr : FindTarget(CBaseEntity::Instance(target));
-    if (!player) {
-      SetNextThink(2.0f);
-      return;
-    }
-    const Vector barrelEnd = BarrelPosition();
-    const Vector targetPosition = player->pev->origin + player->pev->view_ofs;
-    const float range = (targetPosition - barrelEnd).Length();
-    if (!InRange(range)) return;
+CBaseEntity *CFuncTank::OwnTarget() {
+#ifdef VT_FRAMEWORK
+  return BestVisibleEnemy();
+#else
+  edict_t *player = g_engfuncs.find_client_in_pvs(edict());
+  return FNullEnt(player) ? nullptr : CBaseEntity::Instance(player);
+#endif
+}
 
-    TraceResult tr;
-    UTIL_TraceLine(barrelEnd, targetPosition, dont_ignore_monsters, edict(), &tr);
-    if ((tr.fraction == 1.0f || tr.hit == target) && player->IsAlive() && InRange(range)) {
-      updateTime = true;
-      m_sightOrigin = UpdateTargetPosition(player);
-    }
-    direction = m_sightOrigin - pev->origin;
-    angles = UTIL_VecToAngles(direction);
-    AdjustAnglesForBarrel(angles, direction.Length());
+bool CFuncTank::AimOnOwn(Vector &angles, bool &seen, CBaseEntity *&target, Vector &direction) {
+  if (!IsActive()) {
+    DontThink();
+    UTIL_SetAvelocity(this, Vector(0, 0, 0));
+    return false;
   }
+  SetNextThink(0.1f);
+#ifdef VT_FRAMEWORK
+  UpdateSpot();
+#endif
+  target = OwnTarget();
+  if (!target) {
+    SetNextThink(2.0f);
+    return false;
+  }
+  const Vector barrelEnd = BarrelPosition();
+  const Vector targetPosition = target->pev->origin + target->pev->view_ofs;
+  const float range = (targetPosition - barrelEnd).Length();
+  if (!InRange(range)) return false;
 
+  TraceResult tr;
+  UTIL_TraceLine(barrelEnd, targetPosition, dont_ignore_monsters, edict(), &tr);
+  if ((tr.fraction == 1.0f || tr.hit == target->edict()) && target->IsAlive()) {
+    seen = true;
+    m_sightOrigin = UpdateTargetPosition(target);
+  }
+  direction = m_sightOrigin - pev->origin;
+  angles = AimAngles(m_sightOrigin);
+  return true;
+}
+
+void CFuncTank::TurnToward(Vector angles, bool seen, float &distX, float &distY) {
+  float yawCenter = m_yawCenter;
+  float pitchCenter = m_pitchCenter;
+#ifdef VT_FRAMEWORK
+  // The arcs turn with the parent.
+  if (m_pMoveWith) {
+    yawCenter += m_pMoveWith->pev->angles.y;
+    pitchCenter += m_pMoveWith->pev->angles.x;
+  }
+#endif
   angles.x = -angles.x;
-  angles.y = m_yawCenter + UTIL_AngleDistance(angles.y, m_yawCenter);
-  angles.x = m_pitchCenter + UTIL_AngleDistance(angles.x, m_pitchCenter);
+  angles.y = yawCenter + UTIL_AngleDistance(angles.y, yawCenter);
+  angles.x = pitchCenter + UTIL_AngleDistance(angles.x, pitchCenter);
 
   // A target outside the yaw limits is not in sight, however clear the view.
-  if (angles.y > m_yawCenter + m_yawRange) {
-    angles.y = m_yawCenter + m_yawRange;
-    updateTime = false;
-  } else if (angles.y < m_yawCenter - m_yawRange) {
-    angles.y = m_yawCenter - m_yawRange;
-    updateTime = false;
+  if (angles.y > yawCenter + m_yawRange) {
+    angles.y = yawCenter + m_yawRange;
+    seen = false;
+  } else if (angles.y < yawCenter - m_yawRange) {
+    angles.y = yawCenter - m_yawRange;
+    seen = false;
   }
-  if (updateTime) m_lastSightTime = gpGlobals->time;
+  if (seen) m_lastSightTime = gpGlobals->time;
 
-  const float distY = UTIL_AngleDistance(angles.y, pev->angles.y);
-  pev->avelocity.y = std::clamp(distY * kTurnGain, -m_yawRate, m_yawRate);
-  angles.x = std::clamp(angles.x, m_pitchCenter - m_pitchRange, m_pitchCenter + m_pitchRange);
-  const float distX = UTIL_AngleDistance(angles.x, pev->angles.x);
-  pev->avelocity.x = std::clamp(distX * kTurnGain, -m_pitchRate, m_pitchRate);
+  distY = UTIL_AngleDistance(angles.y, pev->angles.y);
+  const float yawSpeed = std::clamp(distY * kTurnGain, -m_yawRate, m_yawRate);
+  angles.x = std::clamp(angles.x, pitchCenter - m_pitchRange, pitchCenter + m_pitchRange);
+  distX = UTIL_AngleDistance(angles.x, pev->angles.x);
+  const float pitchSpeed = std::clamp(distX * kTurnGain, -m_pitchRate, m_pitchRate);
+  UTIL_SetAvelocity(this, Vector(pitchSpeed, yawSpeed, 0));
+}
 
-  if (controller) return;
-
+void CFuncTank::FireOnOwn(float distX, float distY, CBaseEntity *target, const Vector &direction) {
   const bool aimed = std::fabs(distX) < m_pitchTolerance && std::fabs(distY) < m_yawTolerance;
   if (!CanFire() || !(aimed || (pev->spawnflags & SF_TANK_LINEOFSIGHT))) {
     m_fireLast = 0;
@@ -428,17 +455,38 @@ void CFuncTank::TrackTarget() {
   }
   Vector forward, right, up;
   g_engfuncs.angle_vectors(pev->angles, forward, right, up);
-  if (pev->spawnflags & SF_TANK_LINEOFSIGHT) {
+  if ((pev->spawnflags & SF_TANK_LINEOFSIGHT) && target) {
     const Vector barrelEnd = BarrelPosition();
     TraceResult tr;
     UTIL_TraceLine(barrelEnd, barrelEnd + forward * direction.Length(), dont_ignore_monsters, edict(), &tr);
-    if (tr.hit != target) {
+    if (tr.hit != target->edict()) {
       m_fireLast = 0;
       return;
     }
   }
-  Fire(BarrelPosition(), forward, pev);
+  TryFire(BarrelPosition(), forward, pev);
 }
+
+#ifndef VT_FRAMEWORK  // the framework's guns also answer to sequences and controls: its own file
+void CFuncTank::TrackTarget() {
+  CBasePlayer *controller = Controller();
+  Vector angles;
+  Vector direction;
+  bool seen = false;
+  CBaseEntity *target = nullptr;
+  if (controller) {
+    angles = controller->pev->v_angle;
+    angles.x = -angles.x;
+    SetNextThink(0.05f);
+  } else if (!AimOnOwn(angles, seen, target, direction)) {
+    return;
+  }
+  float distX = 0;
+  float distY = 0;
+  TurnToward(angles, seen, distX, distY);
+  if (!controller) FireOnOwn(distX, distY, target, direction);
+}
+#endif
 
 void CFuncTank::StartRotSound() {
   if (FStringNull(pev->noise) || (pev->spawnflags & SF_TANK_SOUNDON)) return;
@@ -479,6 +527,10 @@ void CFuncTank::Fire(const Vector &barrelEnd, const Vector &, entvars_t *) {
         flash->pev->nextthink = gpGlobals->time + 0.1f;  // seen for a moment at least
       }
     }
+#ifdef VT_FRAMEWORK
+    // Effects placed through the proxy appear at the barrel.
+    if (!FStringNull(m_iszLocusFire)) FireTargets(STRING(m_iszLocusFire), m_pFireProxy, this, USE_TOGGLE, 0);
+#endif
     SUB_UseTargets(this, USE_TOGGLE, 0);
   }
   m_fireLast = gpGlobals->time;
@@ -564,11 +616,11 @@ void CFuncTankLaser::KeyValue(KeyValueData *kvd) {
 
 CLaser *CFuncTankLaser::GetLaser() {
   if (CBaseEntity *laser = m_pLaser) return static_cast<CLaser *>(laser);
-  for (edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->message)); !FNullEnt(e);
-       e = g_engfuncs.find_entity_by_string(e, "targetname", STRING(pev->message))) {
-    if (!FClassnameIs(&e->v, "env_laser") || !ObjectOf(e)) continue;
-    m_pLaser = ObjectOf(e);
-    return static_cast<CLaser *>(ObjectOf(e));
+  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, STRING(pev->message)); e;
+       e = UTIL_FindEntityByTargetname(e, STRING(pev->message))) {
+    if (!FClassnameIs(e->pev, "env_laser")) continue;
+    m_pLaser = e;
+    return static_cast<CLaser *>(e);
   }
   return nullptr;
 }
@@ -604,7 +656,14 @@ void CFuncTankLaser::Fire(const Vector &barrelEnd, const Vector &forward, entvar
       laser->TurnOn();
       laser->pev->dmgtime = gpGlobals->time - 1.0f;
       laser->FireAtPoint(tr);
-      laser->pev->nextthink = 0;
+#ifdef VT_FRAMEWORK
+      // What crosses the shot trips the laser's target.
+      if (!FStringNull(laser->pev->target)) {
+        if (CBaseEntity *tripped = laser->GetTripEntity(&tr))
+          FireTargets(STRING(laser->pev->target), tripped, laser, USE_TOGGLE, 0);
+      }
+#endif
+      laser->DontThink();
     }
   }
   CFuncTank::Fire(barrelEnd, forward, pevAttacker);
@@ -672,6 +731,7 @@ void CFuncTankMortar::Fire(const Vector &barrelEnd, const Vector &forward, entva
   CFuncTank::Fire(barrelEnd, forward, pevAttacker);
 }
 
+#ifndef VT_FRAMEWORK  // the framework's controls command several guns: its own file
 // --- func_tankcontrols -----------------------------------------------------------------
 
 // The place a player uses to take a gun over; it finds its gun once the guns
@@ -721,3 +781,4 @@ void CFuncTankControls::Think() {
 void CFuncTankControls::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (CBaseEntity *tank = m_pTank) tank->Use(activator, caller, type, value);
 }
+#endif
