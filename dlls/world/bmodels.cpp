@@ -529,6 +529,15 @@ void CFuncRotating::Blocked(CBaseEntity *other) { other->TakeDamage(pev, pev, pe
 
 // --- func_pendulum ------------------------------------------------------------------
 
+// The framework's saves name the pendulum's thinks SwingThink and StopThink.
+#ifdef VT_FRAMEWORK
+#define PENDULUM_SWING SwingThink
+#define PENDULUM_STOP StopThink
+#else
+#define PENDULUM_SWING Swing
+#define PENDULUM_STOP Stop
+#endif
+
 class CPendulum : public CBaseEntity {
  public:
   float m_accel;
@@ -554,8 +563,8 @@ class CPendulum : public CBaseEntity {
 #ifdef VT_FRAMEWORK
   STATE GetState() override { return pev->speed != 0 ? STATE_ON : STATE_OFF; }
 #endif
-  VT_EXPORT void Swing();
-  VT_EXPORT void Stop();
+  VT_EXPORT void PENDULUM_SWING();
+  VT_EXPORT void PENDULUM_STOP();
   VT_EXPORT void RopeTouch(CBaseEntity *other);
 };
 
@@ -618,8 +627,8 @@ void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
     if (pev->spawnflags & SF_PENDULUM_AUTO_RETURN) {
       const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_start);
       pev->avelocity = pev->movedir * m_maxSpeed;
-      pev->nextthink = pev->ltime + delta / m_maxSpeed;
-      SetThink(&CPendulum::Stop);
+      SetNextThink(delta / m_maxSpeed);
+      SetThink(&CPendulum::PENDULUM_STOP);
     } else {
       pev->speed = 0;
       SetThink(nullptr);
@@ -629,18 +638,18 @@ void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
   }
   SetNextThink(0.1f);
   m_time = gpGlobals->time;
-  SetThink(&CPendulum::Swing);
+  SetThink(&CPendulum::PENDULUM_SWING);
   m_dampSpeed = m_maxSpeed;
 }
 
-void CPendulum::Stop() {
+void CPendulum::PENDULUM_STOP() {
   pev->angles = m_start;
   pev->speed = 0;
   SetThink(nullptr);
   pev->avelocity = Vector(0, 0, 0);
 }
 
-void CPendulum::Swing() {
+void CPendulum::PENDULUM_SWING() {
   const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_center);
   const float dt = gpGlobals->time - m_time;
   m_time = gpGlobals->time;
@@ -680,3 +689,6 @@ void CPendulum::RopeTouch(CBaseEntity *other) {
     other->pev->movetype = MOVETYPE_NONE;
   }
 }
+
+#undef PENDULUM_SWING
+#undef PENDULUM_STOP

@@ -1141,7 +1141,11 @@ void CFuncTrainControls::Spawn() {
 }
 
 void CFuncTrainControls::Find() {
-  CFuncTrackTrain *train = CFuncTrackTrain::Instance(FindNamedOfClass(pev->target, "func_tracktrain"));
+  // Through aliases on the framework.
+  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  while (found && !FClassnameIs(found->pev, "func_tracktrain"))
+    found = UTIL_FindEntityByTargetname(found, STRING(pev->target));
+  CFuncTrackTrain *train = found ? CFuncTrackTrain::Instance(found->edict()) : nullptr;
   if (!train) {
     ALERT(at_console, "No train %s\n", STRING(pev->target));
     return;
@@ -1172,7 +1176,7 @@ class CGunTarget : public CBaseMonster {
   void Spawn() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
+  int ObjectCaps() override { return MoverCaps(this, 0); }
   void Activate() override;
   int Classify() override { return CLASS_MACHINE; }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
@@ -1218,10 +1222,12 @@ void CGunTarget::Spawn() {
 }
 
 void CGunTarget::Activate() {
-  CBaseEntity *corner = GetNextTarget();
-  if (!corner) return;
-  m_hTargetEnt = corner;
-  UTIL_SetOrigin(pev, PlaceAt(corner));
+  if (CBaseEntity *corner = GetNextTarget()) {
+    m_hTargetEnt = corner;
+    UTIL_SetOrigin(pev, PlaceAt(corner));
+  }
+  // Linked to its parent once it stands on its corner.
+  CBaseEntity::Activate();
 }
 
 void CGunTarget::Start() { Use(this, this, USE_ON, 0); }

@@ -158,6 +158,7 @@ void CFuncVehicle::KeyValue(KeyValueData *kvd) {
     m_accelLevel = level < 1 ? 1 : level > 10 ? 10 : level;
   } else {
     kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 

@@ -3,6 +3,7 @@
 // and the controls that mark where its driver stands.
 
 #include "basemonster.h"
+#include "movers.h"
 #include "pathcorner.h"
 
 class CBasePlayer;
@@ -54,7 +55,7 @@ class CFuncVehicle : public CBaseEntity {
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return FCAP_DIRECTIONAL_USE; }
+  int ObjectCaps() override { return MoverCaps(this, FCAP_DIRECTIONAL_USE); }
   int Classify() override { return CLASS_VEHICLE; }
   void OverrideReset() override;
   int OnControls(entvars_t *pevTest) override;
@@ -90,7 +91,7 @@ class CFuncVehicle : public CBaseEntity {
 class CFuncVehicleControls : public CBaseEntity {
  public:
   void Spawn() override;
-  int ObjectCaps() override { return 0; }
+  int ObjectCaps() override { return MoverCaps(this, 0); }
 
   VT_EXPORT void Find();
 };

@@ -15,6 +15,7 @@ extern "C" void func_wall_toggle(entvars_t *pev);
 extern "C" void func_shine(entvars_t *pev);
 extern "C" void func_breakable(entvars_t *pev);
 extern "C" void func_rotating(entvars_t *pev);
+extern "C" void momentary_rot_button(entvars_t *pev);
 
 namespace {
 
@@ -66,6 +67,34 @@ TEST_F(KxButtonTest, TheHandlerTable) {
     EXPECT_EQ(Toggle(std::string("trigger") + row.flags)->m_toggle_state == TS_GOING_UP, row.byTrigger) << row.flags;
     EXPECT_EQ(Toggle(std::string("touch") + row.flags)->m_toggle_state == TS_GOING_UP, row.byTouch) << row.flags;
   }
+}
+
+// A wheel moving with a parent, held by continuous uses: its target hears
+// where the wheel will stand at its next think, a position within its turn,
+// and the wheel stops soon after the uses stop.
+TEST_F(KxButtonTest, AHeldWheelWithAParentTurnsAndStops) {
+  factories["momentary_rot_button"] = momentary_rot_button;
+  StartWithPlayer({{{"classname", "info_movewith"}, {"targetname", "base"}},
+                   {{"classname", "momentary_rot_button"}, {"targetname", "wheel"}, {"model", "*1"},
+                    {"target", "valve"}, {"distance", "90"}, {"speed", "90"}, {"movewith", "base"}},
+                   Recorder("valve")});
+  CBaseEntity *wheel = Named("wheel");
+  ASSERT_EQ(wheel->m_pMoveWith, Named("base"));
+  for (int i = 0; i < 5; ++i) {
+    wheel->Use(Player(), Player(), USE_SET, 1);
+    RunFrame();
+  }
+  EXPECT_NEAR(wheel->pev->angles.y, 45, 10);
+  ASSERT_FALSE(CKxRecorder::sUses.empty());
+  for (const KxUse &use : CKxRecorder::sUses) {
+    EXPECT_GT(use.value, 0);
+    EXPECT_LE(use.value, 0.75f);
+  }
+  for (int i = 0; i < 4; ++i) RunFrame();
+  EXPECT_EQ(wheel->pev->avelocity, Vector(0, 0, 0));
+  const float stopped = wheel->pev->angles.y;
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_EQ(wheel->pev->angles.y, stopped);
 }
 
 // A button's light style is lit at rest and dark while pressed ("style" 40),

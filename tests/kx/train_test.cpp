@@ -16,6 +16,7 @@ extern "C" void path_corner(entvars_t *pev);
 extern "C" void scripted_trainsequence(entvars_t *pev);
 extern "C" void func_tracktrain(entvars_t *pev);
 extern "C" void path_track(entvars_t *pev);
+extern "C" void func_guntarget(entvars_t *pev);
 
 namespace {
 
@@ -133,6 +134,27 @@ TEST_F(KxTrainTest, UsesFollowTheState) {
   EXPECT_EQ(train->GetState(), STATE_ON);
 }
 
+// A gun target moving with a parent is linked to it once it stands on its
+// first corner, and with spawn flag 1 it sets off 0.3 seconds after spawn.
+TEST_F(KxTrainTest, AGunTargetStandsOnItsCornerWithItsParent) {
+  factories["func_guntarget"] = func_guntarget;
+  StartWithPlayer({{{"classname", "info_movewith"}, {"targetname", "carrier"}, {"origin", "0 0 0"}},
+                   {{"classname", "func_guntarget"}, {"targetname", "gt"}, {"model", "*1"}, {"target", "a"},
+                    {"movewith", "carrier"}, {"spawnflags", "1"}, {"health", "10"}},
+                   Corner("a", "0 50 0", "b"), Corner("b", "100 50 0", "")});
+  CBaseEntity *target = Named("gt");
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->m_pMoveWith, Named("carrier"));
+  EXPECT_EQ(target->pev->origin, Vector(0, 50, 0));
+  EXPECT_EQ(target->m_vecMoveWithOffset, Vector(0, 50, 0));
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(target->pev->velocity, Vector(0, 0, 0));
+  RunFrame();
+  RunFrame();
+  EXPECT_GT(target->pev->velocity.x, 0);
+}
+
 class KxTrainSequenceTest : public KxTrainTest {
  protected:
   // Ten corners on a ring of 100-unit legs: r0 (0 0) .. r4 (400 0), r5 (400
@@ -236,12 +258,12 @@ class KxTrackTrainTest : public KxFixture {
     keys.insert(keys.end(), extra.begin(), extra.end());
     return keys;
   }
-  CFuncTrackTrain *Start(Keys second, Keys train = {}) {
+  CFuncTrackTrain *Start(Keys second, Keys train = {}, Keys third = {}) {
     Keys trainKeys{{"classname", "func_tracktrain"}, {"model", "*1"}, {"targetname", "tt"}, {"target", "p1"},
                    {"speed", "100"}};
     trainKeys.insert(trainKeys.end(), train.begin(), train.end());
     StartWithPlayer({trainKeys, Track("p1", "0 0 0", "p2"), Track("p2", "100 0 0", "p3", second),
-                     Track("p3", "300 0 0", "p4"), Track("p4", "500 0 0", "")});
+                     Track("p3", "300 0 0", "p4", third), Track("p4", "500 0 0", "")});
     RunFrame();
     RunFrame();
     return static_cast<CFuncTrackTrain *>(Named("tt"));
@@ -290,6 +312,33 @@ TEST_F(KxTrackTrainTest, AddedSpeedDownToNothing) {
   EXPECT_EQ(train->pev->velocity, Vector(0, 0, 0));
   train->Use(nullptr, nullptr, USE_VALUE, 1);
   EXPECT_FLOAT_EQ(train->pev->speed, 0);
+}
+
+// A track's turn speed with "frags" 1 turns the train at that rate times the
+// throttle, also when the throttle changes later; "frags" 0 turns it at the
+// rate itself; a later track's "frags" 2 gives the steering back.
+TEST_F(KxTrackTrainTest, TurnSpeedModes) {
+  for (const char *mode : {"1", "0"}) {
+    CFuncTrackTrain *train = Start({{"turnspeed", "0 30 0"}, {"frags", mode}});
+    train->Use(nullptr, nullptr, USE_VALUE, 2);  // half throttle
+    RunPast(train, 110);
+    const bool scaled = mode[0] == '1';
+    EXPECT_NEAR(train->pev->avelocity.y, scaled ? 15 : 30, 1e-3) << mode;
+    EXPECT_TRUE(train->pev->spawnflags & SF_TRACKTRAIN_FIXED_TURN) << mode;
+    train->Use(nullptr, nullptr, USE_VALUE, 1);  // three quarters
+    RunFrame();
+    EXPECT_NEAR(train->pev->avelocity.y, scaled ? 22.5 : 30, 1e-3) << mode;
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
+TEST_F(KxTrackTrainTest, TurnSpeedEndsAtATrackOfFrags2) {
+  CFuncTrackTrain *train = Start({{"turnspeed", "0 30 0"}, {"frags", "1"}}, {}, {{"frags", "2"}});
+  train->Use(nullptr, nullptr, USE_VALUE, 4);
+  RunPast(train, 310);
+  EXPECT_FALSE(train->pev->spawnflags & (SF_TRACKTRAIN_FIXED_TURN | SF_TRACKTRAIN_SCALED_TURN));
 }
 
 // A timed track sets the top speed that covers the way to the next track in
