@@ -95,6 +95,7 @@ class KxTankTest : public KxFixture {
     host.disconnectClient(1);
     host.endLevel();
     host.clearLevel();
+    CKxRecorder::sUses.clear();
   }
 
   // A frame with the player's command holding `buttons`.
@@ -305,6 +306,40 @@ TEST_F(KxTankTest, ASequenceWhoseEnemyIsRemovedEnds) {
   const int shots = Uses("shot");
   Frames(10);
   EXPECT_EQ(Uses("shot"), shots);
+}
+
+// Until 1 with shoot 3 ends on facing without a shot (the end comes before
+// fire is enabled); without an end condition, shoot 3 fires from the moment
+// the gun faces its aim and goes on.
+TEST_F(KxTankTest, FiringOnceFacingDependsOnTheEndCondition) {
+  for (const char *until : {"1", "0"}) {
+    Level({Gun("gun", {{"angles", "0 90 0"}, {"target", "shot"}}), Wall(),
+           Sequence({{"origin", "200 0 -950"}, {"m_iTurn", "2"}, {"m_iUntil", until}, {"m_iShoot", "3"},
+                     {"spawnflags", "2"}})});
+    Named("seq")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+    Frames(12);  // the gun takes over after a second
+    EXPECT_EQ(Uses("shot"), 0) << until;
+    Frames(20);
+    const bool endsFacing = until[0] == '1';
+    EXPECT_EQ(Uses("done"), endsFacing ? 1 : 0) << until;
+    EXPECT_EQ(Uses("shot") > 1, !endsFacing) << until;
+    EXPECT_EQ(Named("seq")->GetState(), endsFacing ? STATE_OFF : STATE_ON) << until;
+    EndLevel();
+  }
+}
+
+// The arcs of a gun moving with a parent turn with the parent: a controller
+// looking along x cannot take the gun beyond its yaw range around the
+// parent's new heading.
+TEST_F(KxTankTest, AGunsArcsTurnWithItsParent) {
+  Level({{{"classname", "info_movewith"}, {"targetname", "base"}, {"origin", "0 0 -950"}},
+         Gun("gun", {{"movewith", "base"}, {"yawrange", "30"}}), Controls()});
+  CFuncTank *gun = GunNamed("gun");
+  ASSERT_EQ(gun->m_pMoveWith, Named("base"));
+  Named("base")->pev->angles = Vector(0, 90, 0);
+  Named("controls")->Use(Player(), Player(), USE_ON, 0);
+  Frames(20);
+  EXPECT_NEAR(gun->pev->angles.y, 60, 0.5);
 }
 
 // Used again while running, a sequence stops at once and fires neither its
