@@ -272,4 +272,60 @@ TEST_F(KxLibraryTest, APathTrainArrivesOnTimeAcrossASave) {
   EXPECT_EQ(train->v.origin, Vector(310, 0, 0));
 }
 
+// A player at tank controls and a tank sequence on another gun, saved and
+// loaded midway: the loaded controls still hold the player and their gun
+// fires at his attack button, and the sequence still turns its gun, ends on
+// facing and fires its target.
+TEST_F(KxLibraryTest, TankControlsAndASequenceGoOnAfterALoad) {
+  host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
+  host.brushModels["*2"] = {Vector(184, -64, -1000), Vector(216, 64, -900)};
+  host.brushModels["*3"] = {Vector(-64, -64, -1000), Vector(64, 64, -900)};
+  host.worldBoxes.push_back({Vector(-2048, -2048, -1100), Vector(2048, 2048, -1000)});
+  const auto gun = [](const char *name, const char *origin, const char *angles) {
+    return vt::host::MapEntity{{{"classname", "func_tank"}, {"targetname", name}, {"model", "*1"},
+                                {"origin", origin}, {"angles", angles}, {"yawrate", "1000"}, {"pitchrate", "1000"},
+                                {"yawrange", "180"}, {"pitchrange", "60"}, {"bullet", "1"},
+                                {"bullet_damage", "1"}, {"firerate", "2"}}};
+  };
+  host.globals().time = 10;
+  host.startLevel("tanks", {{{{"classname", "worldspawn"}}},
+                            {{{"classname", "info_player_start"}, {"origin", "0 -100 -964"}}},
+                            gun("gun", "0 0 -950", "0 0 0"),
+                            gun("other", "0 -40 -950", "0 90 0"),
+                            {{{"classname", "func_breakable"}, {"targetname", "wall"}, {"model", "*2"},
+                              {"health", "1000"}}},
+                            {{{"classname", "func_tankcontrols"}, {"targetname", "controls"}, {"model", "*3"},
+                              {"target", "gun"}}},
+                            {{{"classname", "scripted_tanksequence"}, {"targetname", "seq"},
+                              {"m_iszEntity", "other"}, {"origin", "200 -40 -950"}, {"m_iTurn", "2"},
+                              {"m_iUntil", "1"}, {"target", "done"}}}});
+  std::string error;
+  ASSERT_TRUE(host.connectClient(1, "ann", &error)) << error;
+  edict_t *player = host.edict(1);
+  host.engine().set_origin(player, Vector(0, -100, -964));
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  auto frame = [&] {
+    host.runFrame(0.1f);
+    host.runCommand(1, cmd);
+  };
+  host.game().DispatchUse(EdictNamed(host, "targetname", "controls"), player);
+  host.game().DispatchUse(EdictNamed(host, "targetname", "seq"), player);
+  frame();
+
+  vt::host::SavedGame saved;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  host.clearAlerts();
+  cmd.buttons = 1;  // attack
+  for (int i = 0; i < 30; ++i) frame();
+  edict_t *wall = EdictNamed(host, "targetname", "wall");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_LE(wall->v.health, 1000 - 6);  // two shots a second from the held gun
+  EXPECT_NEAR(EdictNamed(host, "targetname", "other")->v.angles.y, 0, 0.1);
+  EXPECT_TRUE(host.hasAlert("Firing: (done)\n"));
+}
+
 }  // namespace
