@@ -17,6 +17,7 @@ extern "C" void scripted_trainsequence(entvars_t *pev);
 extern "C" void func_tracktrain(entvars_t *pev);
 extern "C" void path_track(entvars_t *pev);
 extern "C" void func_guntarget(entvars_t *pev);
+extern "C" void func_traincontrols(entvars_t *pev);
 
 namespace {
 
@@ -339,6 +340,22 @@ TEST_F(KxTrackTrainTest, TurnSpeedEndsAtATrackOfFrags2) {
   train->Use(nullptr, nullptr, USE_VALUE, 4);
   RunPast(train, 310);
   EXPECT_FALSE(train->pev->spawnflags & (SF_TRACKTRAIN_FIXED_TURN | SF_TRACKTRAIN_SCALED_TURN));
+}
+
+// Train controls find their train through an alias, tell it and go.
+TEST_F(KxTrackTrainTest, TrainControlsFindTheirTrainThroughAnAlias) {
+  factories["func_traincontrols"] = func_traincontrols;
+  host.brushModels["*2"] = {Vector(-8, -8, 0), Vector(8, 8, 8)};
+  StartWithPlayer({{{"classname", "func_tracktrain"}, {"model", "*1"}, {"targetname", "tt"}, {"target", "p1"},
+                    {"speed", "100"}},
+                   Track("p1", "0 0 0", "p2"), Track("p2", "100 0 0", ""),
+                   {{"classname", "info_alias"}, {"targetname", "drive"}, {"target", "tt"}},
+                   {{"classname", "func_traincontrols"}, {"targetname", "ctl"}, {"model", "*2"},
+                    {"target", "*drive"}}});
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(Named("ctl"), nullptr);  // told the train and went
+  EXPECT_FALSE(host.hasAlert("No train *drive\n"));
 }
 
 // A timed track sets the top speed that covers the way to the next track in
