@@ -235,6 +235,8 @@ class CBaseEntity {
   virtual void AbsoluteNextThink(float time) { AbsoluteNextThink(time, 0); }
   virtual void AbsoluteNextThink(float time, int correctSpeed);
   virtual void ThinkCorrection();
+  // The time the next think is due, also while the engine's own is parked.
+  float ScheduledThink() const { return m_fNextThink; }
   virtual Vector CalcPosition(CBaseEntity *locus) { return pev->origin; }
   virtual Vector CalcVelocity(CBaseEntity *locus) { return pev->velocity; }
   virtual float CalcRatio(CBaseEntity *locus) { return 0; }
@@ -248,6 +250,7 @@ class CBaseEntity {
   }
   void AbsoluteNextThink(float time) { pev->nextthink = time; }
   void DontThink() { pev->nextthink = 0; }
+  float ScheduledThink() const { return pev->nextthink; }
   // The engine's think time is the entity's own: nothing to bring up to date
   // before a save.
   void ThinkCorrection() {}

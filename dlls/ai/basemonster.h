@@ -71,6 +71,11 @@ enum {
   MONSTER_SF_GAG = 2,
   MONSTER_SF_MONSTER_CLIP = 4,
   MONSTER_SF_PRISONER = 16,
+#ifdef VT_FRAMEWORK
+  MONSTER_SF_QUIET_IF_STUCK = 128,  // no level-design alert when it starts in a wall
+#else
+  MONSTER_SF_QUIET_IF_STUCK = 0,
+#endif
   MONSTER_SF_PRE_DISASTER = 256,
   MONSTER_SF_FADE_CORPSE = 512,
   MONSTER_SF_NO_DROP = static_cast<int>(0x80000000),
@@ -337,6 +342,9 @@ class CBaseMonster : public CBaseToggle {
   VT_EXPORT void MonsterUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
   VT_EXPORT void CorpseFallThink();
   void SetEyePosition();
+  // Walks (or flies) the path from its first corner on; with no corner it
+  // reports the target it could not find.
+  void StartPatrol(CBaseEntity *corner);
 
   // --- senses ---
   void Listen();

@@ -37,19 +37,19 @@ void CLegacyCineMonster::CineSpawn(const char *model) {
   m_bloodColor = kRedBlood;
   if (FStringNull(pev->targetname)) {
     SetThink(&CLegacyCineMonster::CineThink);
-    pev->nextthink += kCineInterval;
+    AbsoluteNextThink(ScheduledThink() + kCineInterval);
   }
 }
 
 void CLegacyCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   pev->animtime = 0;
   SetThink(&CLegacyCineMonster::CineThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CLegacyCineMonster::CineThink() {
   if (pev->animtime == 0) ResetSequenceInfo();  // starts the animation
-  pev->nextthink = gpGlobals->time + kCineInterval;
+  SetNextThink(kCineInterval);
   if (pev->spawnflags != 0 && m_fSequenceFinished) {
     Die();
     return;
@@ -59,7 +59,7 @@ void CLegacyCineMonster::CineThink() {
 
 void CLegacyCineMonster::Die() {
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CLegacyCineMonster::Pain() {
@@ -104,14 +104,14 @@ void CCineBlood::Spawn() {
 
 void CCineBlood::BloodStart(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CCineBlood::BloodGush);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CCineBlood::BloodGush() {
   UTIL_MakeVectors(pev->angles);
   const Vector forward = gpGlobals->forward;
   const Vector right = gpGlobals->right;
-  pev->nextthink = gpGlobals->time + kGushInterval;
+  SetNextThink(kGushInterval);
   // The last gush still happens: the entity goes at the end of the frame,
   // not under this think.
   if (pev->health-- < 0) UTIL_Remove(this);

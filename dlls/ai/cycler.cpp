@@ -71,7 +71,7 @@ void CCycler::Spawn() {
   ChangeYaw(360);
   m_flFrameRate = 75;
   m_flGroundSpeed = 0;
-  pev->nextthink += 1.0f;
+  AbsoluteNextThink(ScheduledThink() + 1.0f);
   ResetSequenceInfo();
   // A cycler placed on a chosen sequence or frame holds it.
   if (pev->sequence != 0 || pev->frame != 0) {
@@ -83,7 +83,7 @@ void CCycler::Spawn() {
 }
 
 void CCycler::Think() {
-  pev->nextthink = gpGlobals->time + kCyclerInterval;
+  SetNextThink(kCyclerInterval);
   if (m_animate) StudioFrameAdvance();
   if (m_fSequenceFinished && !m_fSequenceLoops) {
     // A sequence that does not loop starts over.
@@ -174,7 +174,7 @@ void CCyclerSprite::Spawn() {
   pev->takedamage = DAMAGE_YES;
   pev->effects = 0;
   pev->frame = 0;
-  pev->nextthink = gpGlobals->time + kCyclerInterval;
+  SetNextThink(kCyclerInterval);
   m_animate = 1;
   m_lastTime = gpGlobals->time;
   g_engfuncs.precache_model(STRING(pev->model));
@@ -184,7 +184,7 @@ void CCyclerSprite::Spawn() {
 
 void CCyclerSprite::Think() {
   if (m_animate && m_maxFrame > 1) Animate(pev->framerate * (gpGlobals->time - m_lastTime));
-  pev->nextthink = gpGlobals->time + kCyclerInterval;
+  SetNextThink(kCyclerInterval);
   m_lastTime = gpGlobals->time;
 }
 
@@ -290,7 +290,7 @@ void CWreckage::Spawn() {
   pev->takedamage = DAMAGE_NO;
   pev->effects = 0;
   pev->frame = 0;
-  pev->nextthink = gpGlobals->time + kCyclerInterval;
+  SetNextThink(kCyclerInterval);
   if (!FStringNull(pev->model)) {
     g_engfuncs.precache_model(STRING(pev->model));
     g_engfuncs.set_model(edict(), STRING(pev->model));
@@ -306,7 +306,7 @@ void CWreckage::Precache() {
 // thins out.
 void CWreckage::Think() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kWreckageInterval;
+  SetNextThink(kWreckageInterval);
   if (pev->dmgtime != 0) {
     if (pev->dmgtime < gpGlobals->time) {
       UTIL_Remove(this);

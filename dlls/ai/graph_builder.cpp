@@ -106,10 +106,10 @@ void CTestHull::Spawn() {
   pev->renderamt = 0;
   if (WorldGraph.m_fGraphBuilt) {
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
   } else {
     SetThink(&CTestHull::DropDelay);
-    pev->nextthink = gpGlobals->time + 1;
+    SetNextThink(1);
   }
 }
 
@@ -117,7 +117,7 @@ void CTestHull::DropDelay() {
   UTIL_ClientPrintAll(HUD_PRINTCENTER, "Node Graph out of Date. Rebuilding...");
   if (WorldGraph.m_pNodeArray && WorldGraph.m_cNodes > 0) UTIL_SetOrigin(pev, WorldGraph.Node(0).m_vecOrigin);
   SetThink(&CTestHull::CallBuildNodeGraph);
-  pev->nextthink = gpGlobals->time + 1;
+  SetNextThink(1);
 }
 
 void CTestHull::CallBuildNodeGraph() {
@@ -136,7 +136,7 @@ void CTestHull::ShowBadNode() {
   for (const Vector &spot : {pev->origin, pev->origin + forward * 64, pev->origin - forward * 64,
                              pev->origin + right * 64, pev->origin - right * 64})
     UTIL_ParticleEffect(spot, zero, 255, 25);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 }
 
 void CTestHull::PathFind() {
@@ -230,7 +230,7 @@ void CTestHull::WalkTests(CLink *pool, CGraphReport &report, int *totalLinks) {
 
 void CTestHull::BuildNodeGraph() {
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 
   CGraph &graph = WorldGraph;
   const int nodes = graph.m_cNodes;
@@ -281,7 +281,7 @@ void CTestHull::BuildNodeGraph() {
     ALERT(at_aiconsole, "**ConnectVisibleNodes FAILED!\n");
     if (badNode >= 0 && badNode < nodes) UTIL_SetOrigin(pev, graph.Node(badNode).m_vecOrigin);
     SetThink(&CTestHull::ShowBadNode);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
     std::free(pool);
     std::fclose(file);
     return;

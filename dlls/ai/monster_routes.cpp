@@ -415,7 +415,7 @@ float CBaseMonster::OpenDoorAndWait(entvars_t *door) {
   CBaseEntity *doorEntity = door ? CBaseEntity::Instance(door) : nullptr;
   if (!doorEntity) return gpGlobals->time;
   doorEntity->Use(this, this, USE_ON, 0);
-  const float travel = door->nextthink - door->ltime;
+  const float travel = doorEntity->ScheduledThink() - door->ltime;
   // Doors linked by name open together.
   if (door->targetname) {
     CBaseEntity *other = nullptr;

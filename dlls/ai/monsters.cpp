@@ -62,6 +62,11 @@ static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 37);
 namespace {
 
 constexpr float kThinkInterval = 0.1f;
+#ifdef VT_FRAMEWORK
+constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target \"%s\"\n";
+#else
+constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target %s\n";
+#endif
 constexpr int kMaxSighted = 100;
 constexpr float kBestSoundRange = 8192;
 constexpr int kBodyChannel = 4;
@@ -187,7 +192,7 @@ void CBaseMonster::MonsterInit() {
   m_flDistLook = 2048;
   SetEyePosition();
   SetThink(&CBaseMonster::MonsterInitThink);
-  pev->nextthink = gpGlobals->time + kThinkInterval;
+  SetNextThink(kThinkInterval);
   SetUse(&CBaseMonster::MonsterUse);
 }
 
@@ -219,7 +224,7 @@ void CBaseMonster::StartMonster() {
   if (pev->movetype != MOVETYPE_FLY && !(pev->spawnflags & MONSTER_SF_NO_DROP)) {
     pev->origin.z += 1;
     g_engfuncs.drop_to_floor(edict());
-    if (!g_engfuncs.walk_move(edict(), 0, 0, WALKMOVE_NORMAL)) {
+    if (!g_engfuncs.walk_move(edict(), 0, 0, WALKMOVE_NORMAL) && !(pev->spawnflags & MONSTER_SF_QUIET_IF_STUCK)) {
       ALERT(at_error, "Monster %s stuck in wall--level design error\n", STRING(pev->classname));
       if (g_engfuncs.cvar_float("developer") != 0) pev->effects = EF_BRIGHTFIELD;
     }
@@ -228,29 +233,40 @@ void CBaseMonster::StartMonster() {
   }
 
   if (!FStringNull(pev->target)) {
-    m_pGoalEnt = CBaseEntity::Instance(g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)));
-    if (m_pGoalEnt && !FNullEnt(m_pGoalEnt->edict())) {
-      MakeIdealYaw(m_pGoalEnt->pev->origin);
-      m_movementGoal = GOAL_PATH_CORNER;
-      m_movementActivity = pev->movetype == MOVETYPE_FLY ? ACT_FLY : ACT_WALK;
-      if (!FRefreshRoute()) ALERT(at_aiconsole, "Can't Create Route!\n");
-      SetState(MS_IDLE);
-      ChangeSchedule(GetScheduleOfType(SCHEDULE_IDLE_WALK));
-    } else {
-      m_pGoalEnt = nullptr;
-      ALERT(at_error, "ReadyMonster()--%s couldn't find target %s\n", STRING(pev->classname),
-            STRING(pev->target));
-    }
+#ifdef VT_FRAMEWORK
+    // The framework's patrol starts at the corner a name resolves to, aliases
+    // included, without first turning toward it.
+    StartPatrol(UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)));
+#else
+    CBaseEntity *corner =
+        CBaseEntity::Instance(g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)));
+    if (corner && FNullEnt(corner->edict())) corner = nullptr;
+    if (corner) MakeIdealYaw(corner->pev->origin);
+    StartPatrol(corner);
+#endif
   }
 
   SetThink(&CBaseMonster::CallMonsterThink);
-  pev->nextthink += RANDOM_FLOAT(0.1f, 0.4f);
+  AbsoluteNextThink(ScheduledThink() + RANDOM_FLOAT(0.1f, 0.4f));
 
   if (!FStringNull(pev->targetname) && !m_pCine) {
     SetState(MS_IDLE);
     SetActivity(ACT_IDLE);
     ChangeSchedule(GetScheduleOfType(SCHEDULE_WAIT_TRIGGER));
   }
+}
+
+void CBaseMonster::StartPatrol(CBaseEntity *corner) {
+  m_pGoalEnt = corner;
+  if (!corner) {
+    ALERT(at_error, kPatrolTargetMissing, STRING(pev->classname), STRING(pev->target));
+    return;
+  }
+  m_movementGoal = GOAL_PATH_CORNER;
+  m_movementActivity = pev->movetype == MOVETYPE_FLY ? ACT_FLY : ACT_WALK;
+  if (!FRefreshRoute()) ALERT(at_aiconsole, "Can't Create Route!\n");
+  SetState(MS_IDLE);
+  ChangeSchedule(GetScheduleOfType(SCHEDULE_IDLE_WALK));
 }
 
 void CBaseMonster::MonsterUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
@@ -260,7 +276,7 @@ void CBaseMonster::MonsterUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
 // --- think ----------------------------------------------------------------------------
 
 void CBaseMonster::MonsterThink() {
-  pev->nextthink = gpGlobals->time + kThinkInterval;
+  SetNextThink(kThinkInterval);
   RunAI();
   const float interval = StudioFrameAdvance();
   if (m_MonsterState != MS_SCRIPT && m_MonsterState != MS_DEAD && m_Activity == ACT_IDLE &&

@@ -59,7 +59,7 @@ void CNodeViewer::Spawn() {
   ALERT(at_aiconsole, "%d nodes\n", m_nVisited);
   m_iDraw = 0;
   SetThink(&CNodeViewer::DrawThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CNodeViewer::FindNodeConnections(int node) {
@@ -81,7 +81,7 @@ void CNodeViewer::AddNode(int from, int to) {
 }
 
 void CNodeViewer::DrawThink() {
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
   for (int i = 0; i < kPairsPerThink; ++i) {
     if (m_iDraw >= m_nVisited) {
       UTIL_Remove(this);

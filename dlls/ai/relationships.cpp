@@ -431,7 +431,7 @@ void CBaseMonster::MonsterInitDead() {
   UTIL_SetOrigin(pev, pev->origin);
   BecomeDead();
   SetThink(&CBaseMonster::CorpseFallThink);
-  pev->nextthink = gpGlobals->time + 0.5f;
+  SetNextThink(0.5f);
 }
 
 void CBaseMonster::CorpseFallThink() {
@@ -440,7 +440,7 @@ void CBaseMonster::CorpseFallThink() {
     SetSequenceBox();
     UTIL_SetOrigin(pev, pev->origin);
   } else {
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
 }
 

@@ -176,7 +176,7 @@ void CCineMonster::Spawn() {
   // its monster early and holds it until triggered.
   if (FStringNull(pev->targetname) || !FStringNull(m_iszIdle)) {
     SetThink(&CCineMonster::CineThink);
-    pev->nextthink = gpGlobals->time + kSearchInterval;
+    SetNextThink(kSearchInterval);
     if (!FStringNull(pev->targetname)) m_startTime = gpGlobals->time + kWaitForTrigger;
   }
   m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
@@ -204,7 +204,7 @@ void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   CBaseMonster *monster = HeldMonster();
   if (!monster) {
     SetThink(&CCineMonster::CineThink);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     return;
   }
   if (monster->m_scriptState != SCRIPT_PLAYING) m_startTime = gpGlobals->time + kStartSoon;
@@ -215,7 +215,7 @@ int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DA
 
 void CCineMonster::Die() {
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CCineMonster::CineThink() {
@@ -822,7 +822,7 @@ void CScriptedSentence::Spawn() {
   m_active = 1;
   if (FStringNull(pev->targetname)) {
     SetThink(&CScriptedSentence::FindThink);
-    pev->nextthink = gpGlobals->time + 1.0f;
+    SetNextThink(1.0f);
   }
   const int attenuation = pev->impulse;
   const int known = static_cast<int>(sizeof(kSentenceAttenuations) / sizeof(kSentenceAttenuations[0]));
@@ -834,25 +834,25 @@ void CScriptedSentence::Spawn() {
 void CScriptedSentence::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   if (!m_active) return;
   SetThink(&CScriptedSentence::FindThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CScriptedSentence::FindThink() {
   CBaseToggle *speaker = FindEntity();
   if (!speaker) {
-    pev->nextthink = gpGlobals->time + m_flRepeat + kSentenceRetry;
+    AbsoluteNextThink(gpGlobals->time + m_flRepeat + kSentenceRetry);
     return;
   }
   StartSentence(speaker);
   if (pev->spawnflags & SF_SENTENCE_ONCE) UTIL_Remove(this);
   SetThink(&CScriptedSentence::DelayThink);
-  pev->nextthink = gpGlobals->time + m_flDuration + m_flRepeat;
+  AbsoluteNextThink(gpGlobals->time + m_flDuration + m_flRepeat);
   m_active = 0;
 }
 
 void CScriptedSentence::DelayThink() {
   m_active = 1;
-  if (FStringNull(pev->targetname)) pev->nextthink = gpGlobals->time + 0.1f;
+  if (FStringNull(pev->targetname)) SetNextThink(0.1f);
   SetThink(&CScriptedSentence::FindThink);
 }
 

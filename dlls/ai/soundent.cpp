@@ -33,7 +33,7 @@ void CSound::Reset() {
 void CSoundEnt::Spawn() {
   pev->solid = SOLID_NOT;
   Initialize();
-  pev->nextthink = gpGlobals->time + 1;
+  SetNextThink(1);
 }
 
 void CSoundEnt::Initialize() {
@@ -96,7 +96,7 @@ void CSoundEnt::FreeSound(int index, int previous) {
 }
 
 void CSoundEnt::Think() {
-  pev->nextthink = gpGlobals->time + kExpiryInterval;
+  SetNextThink(kExpiryInterval);
   int previous = SOUNDLIST_EMPTY;
   for (int index = m_iActiveHead; IsSlot(index);) {
     const int next = m_SoundSlots[index].m_iNextSlot;

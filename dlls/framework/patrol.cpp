@@ -72,21 +72,6 @@ void CTriggerRotTest::Think() {
 
 // --- trigger_startpatrol ----------------------------------------------------------
 
-namespace {
-
-// The monster walks (or flies) the path from its first corner on, without
-// first turning toward it.
-void StartPatrol(CBaseMonster *monster, CBaseEntity *path) {
-  monster->m_pGoalEnt = path;
-  monster->m_movementGoal = GOAL_PATH_CORNER;
-  monster->m_movementActivity = monster->pev->movetype == MOVETYPE_FLY ? ACT_FLY : ACT_WALK;
-  if (!monster->FRefreshRoute()) ALERT(at_aiconsole, "Can't Create Route!\n");
-  monster->SetState(MS_IDLE);
-  monster->ChangeSchedule(monster->GetScheduleOfType(SCHEDULE_IDLE_WALK));
-}
-
-}  // namespace
-
 class CTriggerSetPatrol : public CBaseDelay {
  public:
   string_t m_iszPath;
@@ -117,5 +102,5 @@ void CTriggerSetPatrol::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
   CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target), activator);
   CBaseEntity *path = UTIL_FindEntityByTargetname(nullptr, STRING(m_iszPath), activator);
   CBaseMonster *monster = target ? target->MyMonsterPointer() : nullptr;
-  if (monster && path) StartPatrol(monster, path);
+  if (monster && path) monster->StartPatrol(path);
 }

@@ -113,7 +113,7 @@ void CFlockingFlyerFlock::SpawnFlock() {
     boid->pev->velocity = Vector(0, 0, 0);
     boid->pev->angles = pev->angles;
     boid->pev->frame = 0;
-    boid->pev->nextthink = gpGlobals->time + kBoidIdleThink;
+    boid->SetNextThink(kBoidIdleThink);
     boid->SetThink(&CFlockingFlyer::IdleThink);
     if (boid != leader) leader->SquadAdd(boid);
   }
@@ -125,7 +125,7 @@ void CFlockingFlyer::Spawn() {
   Precache();
   SpawnCommonCode();
   pev->frame = 0;
-  pev->nextthink = gpGlobals->time + kBoidThink;
+  SetNextThink(kBoidThink);
   SetThink(&CFlockingFlyer::IdleThink);
 }
 
@@ -208,10 +208,10 @@ void CFlockingFlyer::SquadRemove(CFlockingFlyer *member) {
 // --- flight ---------------------------------------------------------------------------------
 
 void CFlockingFlyer::IdleThink() {
-  pev->nextthink = gpGlobals->time + kBoidIdleThink;
+  SetNextThink(kBoidIdleThink);
   if (FClientInPVS(edict())) {
     SetThink(&CFlockingFlyer::Start);
-    pev->nextthink = gpGlobals->time + kBoidThink;
+    SetNextThink(kBoidThink);
   }
 }
 
@@ -232,11 +232,11 @@ void CFlockingFlyer::FormFlock() {
     }
   }
   SetThink(&CFlockingFlyer::IdleThink);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CFlockingFlyer::Start() {
-  pev->nextthink = gpGlobals->time + kBoidThink;
+  SetNextThink(kBoidThink);
   if (IsLeader()) {
     SetThink(&CFlockingFlyer::FlockLeaderThink);
   } else {
@@ -314,7 +314,7 @@ void CFlockingFlyer::KeepOffTheGround() {
 }
 
 void CFlockingFlyer::FlockLeaderThink() {
-  pev->nextthink = gpGlobals->time + kBoidThink;
+  SetNextThink(kBoidThink);
   UTIL_MakeVectors(pev->angles);
   if (!FPathBlocked()) {
     if (m_fTurning) {
@@ -358,7 +358,7 @@ void CFlockingFlyer::SpreadFlock2() {
 }
 
 void CFlockingFlyer::FlockFollowerThink() {
-  pev->nextthink = gpGlobals->time + kBoidThink;
+  SetNextThink(kBoidThink);
   CFlockingFlyer *leader = Leader();
   // Without a leader it flies by the leader's rules.
   if (!leader || leader == this) {
@@ -404,7 +404,7 @@ void CFlockingFlyer::Killed(entvars_t *, int) {
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   pev->movetype = MOVETYPE_TOSS;
   SetThink(&CFlockingFlyer::FallHack);
-  pev->nextthink = gpGlobals->time + kBoidThink;
+  SetNextThink(kBoidThink);
 }
 
 // A body that lands on anything but the world falls off it.
@@ -413,7 +413,7 @@ void CFlockingFlyer::FallHack() {
   edict_t *ground = pev->groundentity;
   if (!ground || !FClassnameIs(&ground->v, "worldspawn")) {
     pev->flags &= ~FL_ONGROUND;
-    pev->nextthink = gpGlobals->time + kBoidThink;
+    SetNextThink(kBoidThink);
     return;
   }
   pev->velocity = Vector(0, 0, 0);

@@ -135,7 +135,7 @@ void CApache::Spawn() {
   } else {
     SetThink(&CApache::HuntThink);
     SetTouch(&CApache::FlyTouch);
-    pev->nextthink = gpGlobals->time + 1.0f;
+    SetNextThink(1.0f);
   }
   m_iRockets = kRocketLoad;
 }
@@ -158,7 +158,7 @@ void CApache::Precache() {
 void CApache::StartupUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CApache::HuntThink);
   SetTouch(&CApache::FlyTouch);
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
   SetUse(nullptr);
 }
 
@@ -170,7 +170,7 @@ void CApache::SetObjectCollisionBox() {
 
 void CApache::NullThink() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + 0.5f;
+  SetNextThink(0.5f);
 }
 
 void CApache::FlyTo(CBaseEntity *node) {
@@ -184,7 +184,7 @@ void CApache::FlyTo(CBaseEntity *node) {
 
 void CApache::HuntThink() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
   ShowDamage();
 
   if (!m_hGoalEnt && !FStringNull(pev->target)) FlyTo(UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)));
@@ -419,7 +419,7 @@ void CApache::Killed(entvars_t *, int) {
   UTIL_SetSize(pev, Vector(-32, -32, -64), Vector(32, 32, 0));
   SetThink(&CApache::DyingThink);
   SetTouch(&CApache::CrashTouch);
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
   pev->health = 0;
   pev->takedamage = DAMAGE_NO;
   m_flNextRocket = gpGlobals->time + ((pev->spawnflags & SF_APACHE_SHORT_CRASH) ? 4 : 15);
@@ -430,12 +430,12 @@ void CApache::CrashTouch(CBaseEntity *other) {
   if (other->pev->solid != SOLID_BSP) return;
   SetTouch(nullptr);
   m_flNextRocket = gpGlobals->time;
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CApache::DyingThink() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
   pev->avelocity = pev->avelocity * 1.02f;
   if (m_flNextRocket > gpGlobals->time) {
     const Vector blast = pev->origin + RandomBlastOffset();
@@ -454,7 +454,7 @@ void CApache::DyingThink() {
 
     // Touching an entity on the way down must not stop the fall.
     pev->flags &= ~FL_ONGROUND;
-    pev->nextthink = gpGlobals->time + 0.2f;
+    SetNextThink(0.2f);
     return;
   }
   FallOver();
@@ -498,7 +498,7 @@ void CApache::FallOver() {
   UTIL_TempBreakModel(centre + Vector(0, 0, 64), Vector(400, 400, 128), Vector(0, 0, 200), 30, m_iBodyGibs, 200, 200,
                       2);
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
 }
 
 // --- the rocket ---------------------------------------------------------------------------
@@ -515,7 +515,7 @@ void CApacheHVR::Spawn() {
   UTIL_MakeAimVectors(pev->angles);
   m_vecForward = gpGlobals->forward;
   pev->gravity = 0.5f;
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
   pev->dmg = 150;
 }
 
@@ -538,7 +538,7 @@ void CApacheHVR::IgniteThink() {
   g_engfuncs.message_end();
 
   SetThink(&CApacheHVR::AccelerateThink);
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
 }
 
 void CApacheHVR::AccelerateThink() {
@@ -550,5 +550,5 @@ void CApacheHVR::AccelerateThink() {
   }
   if (pev->velocity.Length() < kRocketTopSpeed) pev->velocity = pev->velocity + m_vecForward * kRocketThrust;
   pev->angles = UTIL_VecToAngles(pev->velocity);
-  pev->nextthink = gpGlobals->time + kApacheThink;
+  SetNextThink(kApacheThink);
 }

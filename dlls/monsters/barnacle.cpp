@@ -67,7 +67,7 @@ void CBarnacle::Spawn() {
   InitBoneControllers();
   SetActivity(ACT_IDLE);
   SetThink(&CBarnacle::BarnacleThink);
-  pev->nextthink = gpGlobals->time + 0.5f;
+  SetNextThink(0.5f);
   UTIL_SetOrigin(pev, pev->origin);
 }
 
@@ -117,7 +117,7 @@ CBaseEntity *CBarnacle::TongueTouchEnt(float *length) {
 }
 
 void CBarnacle::BarnacleThink() {
-  pev->nextthink = gpGlobals->time + kBarnacleThinkGap;
+  SetNextThink(kBarnacleThinkGap);
   CBaseEntity *victim = m_hEnemy;
   if (victim) {
     if (!victim->IsAlive()) {
@@ -139,7 +139,7 @@ void CBarnacle::BarnacleThink() {
     // A victim removed or gibbed while it rose reads as none: it is let go.
     m_fLiftingPrey = 0;
     if (FNullEnt(g_engfuncs.find_client_in_pvs(edict())))
-      pev->nextthink = gpGlobals->time + RANDOM_FLOAT(1, 1.5f);
+      SetNextThink(RANDOM_FLOAT(1, 1.5f));
     Fidget();
     float length = 0;
     CBaseEntity *prey = TongueTouchEnt(&length);
@@ -236,13 +236,13 @@ void CBarnacle::Killed(entvars_t *, int) {
   SetActivity(ACT_DIESIMPLE);
   SetBoneController(0, 0);
   StudioFrameAdvance(kBarnacleThinkGap);
-  pev->nextthink = gpGlobals->time + kBarnacleThinkGap;
+  SetNextThink(kBarnacleThinkGap);
   SetThink(&CBarnacle::WaitTillDead);
 }
 
 // The corpse plays its death once and stays on the ceiling.
 void CBarnacle::WaitTillDead() {
-  pev->nextthink = gpGlobals->time + kBarnacleThinkGap;
+  SetNextThink(kBarnacleThinkGap);
   StudioFrameAdvance(kBarnacleThinkGap);
   DispatchAnimEvents(kBarnacleThinkGap);
   if (!m_fSequenceFinished) return;

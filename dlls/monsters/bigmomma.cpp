@@ -175,13 +175,13 @@ CBMortar *CBMortar::Shoot(edict_t *owner, const Vector &start, const Vector &vel
   mortar->pev->owner = owner;
   mortar->pev->scale = 2.5f;
   mortar->SetThink(&CBMortar::Animate);
-  mortar->pev->nextthink = gpGlobals->time + 0.1f;
+  mortar->SetNextThink(0.1f);
   return mortar;
 }
 
 // A trail of spray behind it, and its frames over and over.
 void CBMortar::Animate() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   if (gpGlobals->time > pev->dmgtime) {
     pev->dmgtime = gpGlobals->time + 0.2f;
     MortarSpray(pev->origin, pev->velocity.Normalize() * -1, gSpitSprite, 3);

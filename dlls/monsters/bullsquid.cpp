@@ -169,7 +169,7 @@ void CSquidSpit::Spawn() {
 
 // The first step always leaves frame 0; later ones wrap past the last frame.
 void CSquidSpit::Animate() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   const float before = pev->frame;
   pev->frame += 1;
   if (before != 0 && pev->frame > m_maxFrame) pev->frame = 0;
@@ -183,7 +183,7 @@ void CSquidSpit::Shoot(entvars_t *owner, const Vector &start, const Vector &velo
   spit->pev->velocity = velocity;
   spit->pev->owner = ENT(owner);
   spit->SetThink(&CSquidSpit::Animate);
-  spit->pev->nextthink = gpGlobals->time + 0.1f;
+  spit->SetNextThink(0.1f);
 }
 
 // The world gets a splash of acid; a creature, the spit's damage.
@@ -201,7 +201,7 @@ void CSquidSpit::Touch(CBaseEntity *other) {
     other->TakeDamage(pev, pev, gSkillData.sk_bullsquid_dmg_spit, DMG_GENERIC);
   }
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 // --- the bullsquid ----------------------------------------------------------------------

@@ -111,7 +111,7 @@ void SpawnControllerBall(CBaseEntity *ball, float scale) {
   UTIL_SetSize(ball->pev, Vector(0, 0, 0), Vector(0, 0, 0));
   UTIL_SetOrigin(ball->pev, ball->pev->origin);
   ball->pev->dmgtime = gpGlobals->time;
-  ball->pev->nextthink = gpGlobals->time + 0.1f;
+  ball->SetNextThink(0.1f);
 }
 
 }  // namespace
@@ -592,7 +592,7 @@ void CControllerHeadBall::Precache() {
 
 // It fades as it hunts, and is gone once old, faint, lost or far out.
 void CControllerHeadBall::HuntThink() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   pev->renderamt -= 5;
   ControllerEntityLight(this, 0, pev->origin, pev->renderamt / 16, 255, 255, 255, 2, 0);
 
@@ -627,7 +627,7 @@ void CControllerHeadBall::Zap(CBaseEntity *enemy) {
   g_engfuncs.message_end();
   UTIL_EmitAmbientSound(edict(), tr.end_position, "weapons/electro4.wav", 0.5f, ATTN_NORM, 0, RANDOM_LONG(140, 160));
   SetThink(&CControllerHeadBall::DieThink);
-  pev->nextthink = gpGlobals->time + 0.3f;
+  SetNextThink(0.3f);
 }
 
 void CControllerHeadBall::DieThink() { UTIL_Remove(this); }
@@ -660,7 +660,7 @@ void CControllerZapBall::Spawn() {
 void CControllerZapBall::Precache() { g_engfuncs.precache_model(kControllerOrbSprite); }
 
 void CControllerZapBall::AnimateThink() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   pev->frame = static_cast<float>((static_cast<int>(pev->frame) + 1) % 11);
   if (gpGlobals->time - pev->dmgtime > kControllerBallLife || pev->velocity.Length() < 10) {
     SetTouch(nullptr);

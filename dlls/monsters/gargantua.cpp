@@ -60,9 +60,10 @@ const char kGargPlateModel[] = "models/metalplategibs.mdl";
 Vector GargDirection(const Vector &v) { return v.Length() == 0 ? Vector(0, 0, 1) : v.Normalize(); }
 
 // An unseen point that thinks at once.
-void GargEffectSpawn(entvars_t *pev) {
+void GargEffectSpawn(CBaseEntity *effect) {
+  entvars_t *pev = effect->pev;
   pev->movetype = MOVETYPE_NONE;
-  pev->nextthink = gpGlobals->time;
+  effect->SetNextThink(0);
   pev->solid = SOLID_NOT;
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   pev->effects |= EF_NODRAW;
@@ -113,7 +114,7 @@ void SpawnExplosion(Vector center, float randomRange, float delay, int magnitude
   explosion->pev->spawnflags |= SF_ENVEXPLOSION_NODAMAGE;
   explosion->Spawn();
   explosion->SetThink(&CBaseEntity::SUB_CallUseToggle);
-  explosion->pev->nextthink = gpGlobals->time + delay;
+  explosion->SetNextThink(delay);
 }
 
 LINK_ENTITY_TO_CLASS(garg_stomp, CStomp)
@@ -133,7 +134,7 @@ CStomp *CStomp::StompCreate(const Vector &origin, const Vector &end, float speed
 }
 
 void CStomp::Spawn() {
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
   pev->classname = MAKE_STRING("garg_stomp");
   pev->dmgtime = gpGlobals->time;
   pev->framerate = 30;
@@ -166,7 +167,7 @@ void CStomp::ShedSprite() {
   sprite->pev->origin = tr.end_position;
   sprite->pev->velocity = Vector{RANDOM_FLOAT(-200, 200), RANDOM_FLOAT(-200, 200), 175};
   sprite->SetThink(&CBaseEntity::SUB_Remove);
-  sprite->pev->nextthink = gpGlobals->time + 0.3f;
+  sprite->SetNextThink(0.3f);
   sprite->pev->rendermode = 5;
   sprite->pev->rendercolor = Vector(255, 255, 255);
   sprite->pev->renderamt = 255;
@@ -176,7 +177,7 @@ void CStomp::ShedSprite() {
 // The wave speeds up every think and moves in fixed steps of game time, so
 // its course is the same whatever the frame rate.
 void CStomp::Think() {
-  pev->nextthink = gpGlobals->time + kStompThink;
+  SetNextThink(kStompThink);
   Hit();
   pev->speed += kStompHitSpan * pev->framerate;
   pev->framerate += 22.5f;
@@ -198,7 +199,7 @@ CSpiral *CSpiral::Create(const Vector &origin, float height, float radius, float
   CSpiral *spiral = GetClassPtr(static_cast<CSpiral *>(nullptr));
   if (!spiral) return nullptr;
   spiral->Spawn();
-  spiral->pev->dmgtime = spiral->pev->nextthink;
+  spiral->pev->dmgtime = spiral->ScheduledThink();
   spiral->pev->origin = origin;
   spiral->pev->scale = radius;
   spiral->pev->dmg = height;
@@ -208,7 +209,7 @@ CSpiral *CSpiral::Create(const Vector &origin, float height, float radius, float
   return spiral;
 }
 
-void CSpiral::Spawn() { GargEffectSpawn(pev); }
+void CSpiral::Spawn() { GargEffectSpawn(this); }
 
 // One splash per tenth of a second of game time, however long the frames:
 // eight turns up the whole height, the radius growing to its full size.
@@ -231,11 +232,11 @@ void CSpiral::Think() {
     pev->dmgtime += 0.1f;
     pev->health += 0.1f;
   }
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
   if (pev->health >= pev->speed) UTIL_Remove(this);
 }
 
-void CSmoker::Spawn() { GargEffectSpawn(pev); }
+void CSmoker::Spawn() { GargEffectSpawn(this); }
 
 void CSmoker::Think() {
   const Vector puff{pev->origin.x + RANDOM_FLOAT(-pev->dmg, pev->dmg),
@@ -245,7 +246,7 @@ void CSmoker::Think() {
   UTIL_TempSmoke(MSG_PVS, puff, g_sModelIndexSmoke, scale, RANDOM_LONG(8, 14));
   pev->health -= 1;
   if (pev->health > 0)
-    pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.1f, 0.2f);
+    SetNextThink(RANDOM_FLOAT(0.1f, 0.2f));
   else
     UTIL_Remove(this);
 }
@@ -641,7 +642,7 @@ void CGargantua::DeathEffect() {
   smoker->pev->health = 1;
   smoker->pev->scale = 46;
   smoker->pev->dmg = 0;
-  smoker->pev->nextthink = gpGlobals->time + 2.5f;
+  smoker->SetNextThink(2.5f);
 }
 
 void CGargantua::BurstIntoPlates() {
@@ -649,7 +650,7 @@ void CGargantua::BurstIntoPlates() {
   pev->rendercolor = Vector(255, 0, 0);
   pev->framerate = 0;
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + 0.15f;
+  SetNextThink(0.15f);
   for (int i = 0; i < kGargPlates; ++i) {
     CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
     if (!gib) break;
@@ -662,7 +663,7 @@ void CGargantua::BurstIntoPlates() {
     const Vector direction = UTIL_RandomBloodVector();
     gib->pev->velocity = direction * RANDOM_FLOAT(300, 500);
     gib->SetThink(&CBaseEntity::SUB_FadeOut);
-    gib->pev->nextthink = gpGlobals->time + 1.25f;
+    gib->SetNextThink(1.25f);
   }
   UTIL_TempBreakModel(pev->origin, Vector(200, 200, 128), Vector(0, 0, 0), 200, gGargGibModel, 50, 20, 4);
 }

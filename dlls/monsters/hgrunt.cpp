@@ -902,7 +902,7 @@ void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
       rope->SetFlags(kRopeSolid);
       rope->SetColor(255, 255, 255);
       rope->SetThink(&CBaseEntity::SUB_Remove);
-      rope->pev->nextthink = gpGlobals->time - kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f;
+      rope->AbsoluteNextThink(gpGlobals->time - kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
     }
   }
   UTIL_Remove(this);

@@ -235,11 +235,11 @@ void CLeech::Wander(float *targetYaw) {
 void CLeech::SwimThink() {
   const float now = gpGlobals->time;
   if (!FClientInPVS(edict())) {
-    pev->nextthink = now + RANDOM_FLOAT(1, 1.5f);
+    SetNextThink(RANDOM_FLOAT(1, 1.5f));
     pev->velocity = Vector(0, 0, 0);
     return;
   }
-  pev->nextthink = now + kLeechThink;
+  SetNextThink(kLeechThink);
 
   float targetSpeed = kLeechSwimSpeed;
   float targetYaw = 0;
@@ -374,7 +374,7 @@ void CLeech::DeadThink() {
     }
   }
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kLeechThink;
+  SetNextThink(kLeechThink);
   if (pev->velocity.x != 0 || pev->velocity.y != 0) {
     if (TraceFraction(pev->origin + pev->velocity * 0.5f) != 1.0f) {
       pev->velocity.x = 0;

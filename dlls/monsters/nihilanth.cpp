@@ -202,7 +202,7 @@ void CNihilanth::Spawn() {
   InitBoneControllers();
 
   SetThink(&CNihilanth::StartupThink);
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   m_vecDesired = Vector(1, 0, 0);
   m_posDesired = Vector(pev->origin.x, pev->origin.y, 512);
   m_iLevel = kNihFirstRecharger;
@@ -256,11 +256,11 @@ void CNihilanth::StartupThink() {
 
   SetThink(&CNihilanth::HuntThink);
   SetUse(&CNihilanth::CommandUse);
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
 }
 
 void CNihilanth::HuntThink() {
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   DispatchAnimEvents(kNihThink);
   StudioFrameAdvance();
   ShootBalls();
@@ -647,7 +647,7 @@ void CNihilanth::DeathSound() { Play(CHAN_VOICE, RandomSound(kNihDeath), 0.1f); 
 // It rises to the top of its shaft, spinning, throwing lightning and green
 // balls until the map takes it away.
 void CNihilanth::DyingThink() {
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   DispatchAnimEvents(kNihThink);
   StudioFrameAdvance();
 
@@ -802,7 +802,7 @@ void CNihilanthHVR::CircleInit(CBaseEntity *target) {
   UTIL_SetOrigin(pev, pev->origin);
   SetThink(&CNihilanthHVR::HoverThink);
   SetTouch(&CNihilanthHVR::BounceTouch);
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   m_hTargetEnt = target;
 }
 
@@ -830,7 +830,7 @@ void CNihilanthHVR::ZapInit(CBaseEntity *enemy) {
   m_hEnemy = enemy;
   SetThink(&CNihilanthHVR::ZapThink);
   SetTouch(&CNihilanthHVR::ZapTouch);
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "debris/zap4.wav", 1, ATTN_NORM, 0, PITCH_NORM);
 }
 
@@ -846,7 +846,7 @@ void CNihilanthHVR::TeleportInit(CNihilanth *owner, CBaseEntity *enemy, CBaseEnt
   m_hTouch = touch;
   SetThink(&CNihilanthHVR::TeleportThink);
   SetTouch(&CNihilanthHVR::TeleportTouch);
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, kHvrTeleportSound, 1, kNihAttenuation, 0, PITCH_NORM);
 }
 
@@ -880,7 +880,7 @@ void CNihilanthHVR::StopTeleportSound() {
 }
 
 void CNihilanthHVR::HoverThink() {
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   if (CBaseEntity *target = m_hTargetEnt) {
     CircleTarget(target->pev->origin + Vector(0, 0, kNihOrbitHeight));
   } else {
@@ -931,7 +931,7 @@ void CNihilanthHVR::BounceTouch(CBaseEntity *) {
 }
 
 void CNihilanthHVR::ZapThink() {
-  pev->nextthink = gpGlobals->time + 0.05f;
+  SetNextThink(0.05f);
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy || NihOutsideCube(pev->origin)) {
     Vanish();
@@ -961,7 +961,7 @@ void CNihilanthHVR::Strike() {
   NihBeamToPoint(this, 0, tr.end_position, {0, 10, 3, 20, 20, 64, 196, 255, 255, 10});
   UTIL_EmitAmbientSound(edict(), tr.end_position, "weapons/electro4.wav", 0.5f, ATTN_NORM, 0, RANDOM_LONG(140, 160));
   Vanish();
-  pev->nextthink = gpGlobals->time + 0.2f;
+  SetNextThink(0.2f);
 }
 
 void CNihilanthHVR::ZapTouch(CBaseEntity *) {
@@ -969,11 +969,11 @@ void CNihilanthHVR::ZapTouch(CBaseEntity *) {
   RadiusDamage(pev, pev, 50, CLASS_NONE, DMG_SHOCK);
   pev->velocity = Vector(0, 0, 0);
   Vanish();
-  pev->nextthink = gpGlobals->time + 0.2f;
+  SetNextThink(0.2f);
 }
 
 void CNihilanthHVR::TeleportThink() {
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy || !enemy->IsAlive() || NihOutsideCube(pev->origin)) {
     StopTeleportSound();
@@ -1020,7 +1020,7 @@ void CNihilanthHVR::TeleportTouch(CBaseEntity *other) {
 }
 
 void CNihilanthHVR::DissipateThink() {
-  pev->nextthink = gpGlobals->time + kNihThink;
+  SetNextThink(kNihThink);
   if (pev->scale > 5) UTIL_Remove(this);
   pev->renderamt -= 2;
   pev->scale += 0.1f;

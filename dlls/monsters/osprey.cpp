@@ -125,7 +125,7 @@ void COsprey::Spawn() {
 
   SetThink(&COsprey::FindAllThink);
   SetUse(&COsprey::CommandUse);
-  if (!(pev->spawnflags & kWaitForUse)) pev->nextthink = gpGlobals->time + 1;
+  if (!(pev->spawnflags & kWaitForUse)) SetNextThink(1);
   m_pos2 = pev->origin;
   m_ang2 = pev->angles;
   m_vel2 = pev->velocity;
@@ -145,7 +145,7 @@ void COsprey::Precache() {
 }
 
 void COsprey::CommandUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
 }
 
 // The census: the living soldiers it will keep up.
@@ -164,7 +164,7 @@ void COsprey::FindAllThink() {
     return;
   }
   SetThink(&COsprey::FlyThink);
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
   m_startTime = gpGlobals->time;
 }
 
@@ -188,7 +188,7 @@ CBaseEntity *COsprey::NextPoint(CBaseEntity *point) {
 
 void COsprey::FlyThink() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
 
   if (!m_hGoalEnt && !FStringNull(pev->target)) {
     m_hGoalEnt = NextPoint(this);
@@ -305,7 +305,7 @@ void COsprey::DeployThink() {
   for (int i = 0; i < kRopes; ++i)
     m_hRepel[i] = MakeGrunt(pev->origin + forward * kOspreyRopes[i].forward + right * kOspreyRopes[i].right - up * 96);
   SetThink(&COsprey::HoverThink);
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
 }
 
 // One soldier down a rope into the place of the first missing one; none
@@ -333,7 +333,7 @@ CBaseMonster *COsprey::MakeGrunt(const Vector &at) {
       rope->SetFlags(kOspreyRopeSolid);
       rope->SetColor(255, 255, 255);
       rope->SetThink(&CBaseEntity::SUB_Remove);
-      rope->pev->nextthink = gpGlobals->time - kOspreyRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f;
+      rope->AbsoluteNextThink(gpGlobals->time - kOspreyRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
     }
 
     grunt->m_vecLastPosition = m_vecOrigin[i];
@@ -354,7 +354,7 @@ void COsprey::HoverThink() {
     m_startTime = gpGlobals->time;
     SetThink(&COsprey::FlyThink);
   }
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
   UTIL_MakeAimVectors(pev->angles);
   ShowDamage();
 }
@@ -391,7 +391,7 @@ void COsprey::Killed(entvars_t *, int) {
   UTIL_SetSize(pev, Vector(-32, -32, -64), Vector(32, 32, 0));
   SetThink(&COsprey::DyingThink);
   SetTouch(&COsprey::CrashTouch);
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
   pev->health = 0;
   pev->takedamage = DAMAGE_NO;
   m_startTime = gpGlobals->time + kOspreyFall;
@@ -402,13 +402,13 @@ void COsprey::CrashTouch(CBaseEntity *other) {
   if (other->pev->solid != SOLID_BSP) return;
   SetTouch(nullptr);
   m_startTime = gpGlobals->time;
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
   m_velocity = pev->velocity;
 }
 
 void COsprey::DyingThink() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kOspreyThink;
+  SetNextThink(kOspreyThink);
   pev->avelocity = pev->avelocity * 1.02f;
   if (gpGlobals->time < m_startTime) {
     Burn();
@@ -428,7 +428,7 @@ void COsprey::Burn() {
   const Vector centre = pev->origin + (pev->mins + pev->maxs) * 0.5f;
   OspreyBreakModel(MSG_PVS, spot, centre, Vector(800, 800, 132), pev->velocity, 50, m_iTailGibs, 8);
   pev->flags &= ~FL_ONGROUND;
-  pev->nextthink = gpGlobals->time + 0.2f;
+  SetNextThink(0.2f);
 }
 
 // Down: a fireball, a shock ring, the blast and a shower of the body.

@@ -123,11 +123,11 @@ void CRoach::Killed(entvars_t *, int) {
 }
 
 void CRoach::MonsterThink() {
-  pev->nextthink = gpGlobals->time + (FClientInPVS(edict()) ? 0.1f : RANDOM_FLOAT(1, 1.5f));
+  SetNextThink(FClientInPVS(edict()) ? 0.1f : RANDOM_FLOAT(1, 1.5f));
   const float interval = StudioFrameAdvance();
   // The first think waits for the rest of the world to spawn and light up.
   if (!m_fLightHacked) {
-    pev->nextthink = gpGlobals->time + 1;
+    SetNextThink(1);
     m_fLightHacked = true;
     return;
   }

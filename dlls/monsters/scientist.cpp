@@ -638,7 +638,7 @@ void CSittingScientist::Spawn() {
   pev->sequence = m_firstSitSequence + RANDOM_LONG(0, SIT_SEQUENCES - 1);
   ResetSequenceInfo();
   SetThink(&CSittingScientist::SittingThink);
-  pev->nextthink = gpGlobals->time + kSitThink;
+  SetNextThink(kSitThink);
   g_engfuncs.drop_to_floor(edict());
 }
 
@@ -672,7 +672,7 @@ void CSittingScientist::SittingThink() {
     pev->frame = 0;
     SetBoneController(0, static_cast<float>(m_headTurn));
   }
-  pev->nextthink = gpGlobals->time + kSitThink;
+  SetNextThink(kSitThink);
 }
 
 void CSittingScientist::ChooseIdleSequence() {

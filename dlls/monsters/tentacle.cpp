@@ -181,7 +181,7 @@ void CTentacle::Spawn() {
   SetThink(&CTentacle::Start);
   SetTouch(&CTentacle::HitTouch);
   SetUse(&CTentacle::CommandUse);
-  pev->nextthink = gpGlobals->time + 0.2f;
+  SetNextThink(0.2f);
   ResetSequenceInfo();
   m_iDir = 1;
   pev->yaw_speed = 18;
@@ -210,7 +210,7 @@ void CTentacle::Start() {
     EMIT_SOUND_DYN(edict(), CHAN_BODY, "ambience/squirm2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
     g_fSquirmSound = 1;
   }
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 }
 
 // --- hearing and choosing ---------------------------------------------------------------
@@ -243,7 +243,7 @@ float CTentacle::YawWithinArc() const {
 }
 
 void CTentacle::Cycle() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   if (m_MonsterState == MS_SCRIPT || m_IdealMonsterState == MS_SCRIPT) {
     pev->angles.y = m_flInitialYaw;
     pev->ideal_yaw = m_flInitialYaw;
@@ -441,7 +441,7 @@ void CTentacle::CommandUse(CBaseEntity *activator, CBaseEntity *, USE_TYPE type,
 
 // Swaying for ever, or dying and gone.
 void CTentacle::DieThink() {
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   DispatchAnimEvents();
   StudioFrameAdvance();
   ChangeYaw(24);

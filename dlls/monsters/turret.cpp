@@ -119,7 +119,7 @@ void CBaseTurret::Precache() { PrecacheSoundList(kTurretSounds); }
 
 void CBaseTurret::Spawn() {
   Precache();
-  pev->nextthink = gpGlobals->time + 1;
+  SetNextThink(1);
   pev->movetype = MOVETYPE_FLY;
   pev->sequence = TURRET_ANIM_NONE;
   pev->frame = 0;
@@ -137,7 +137,7 @@ void CBaseTurret::Spawn() {
 
 void CBaseTurret::SpawnCommon() {
   SetThink(&CBaseTurret::Initialize);
-  pev->nextthink = gpGlobals->time + 0.3f;
+  SetNextThink(0.3f);
 }
 
 void CBaseTurret::SetHullHeight(int halfHeight) {
@@ -253,7 +253,7 @@ void CBaseTurret::Initialize() {
   if (m_iAutoStart) {
     m_flLastSight = gpGlobals->time + m_flMaxWait;
     SetThink(&CBaseTurret::AutoSearchThink);
-    pev->nextthink = gpGlobals->time + kTurretThink;
+    SetNextThink(kTurretThink);
   } else {
     SetThink(&CBaseEntity::SUB_DoNothing);
   }
@@ -261,7 +261,7 @@ void CBaseTurret::Initialize() {
 
 void CBaseTurret::TurretUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
   if (!ShouldToggle(type, m_iOn)) return;
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   if (m_iOn) {
     m_hEnemy = nullptr;
     m_iAutoStart = 0;
@@ -274,7 +274,7 @@ void CBaseTurret::TurretUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) 
 
 void CBaseTurret::AutoSearchThink() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + 0.3f;
+  SetNextThink(0.3f);
   if (m_hEnemy && !m_hEnemy->IsAlive()) m_hEnemy = nullptr;
   if (!m_hEnemy) {
     Look(static_cast<int>(kTurretRange));
@@ -287,7 +287,7 @@ void CBaseTurret::AutoSearchThink() {
 }
 
 void CBaseTurret::Deploy() {
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   StudioFrameAdvance();
   if (pev->sequence != TURRET_ANIM_DEPLOY) {
     m_iOn = 1;
@@ -309,7 +309,7 @@ void CBaseTurret::Deploy() {
 void CBaseTurret::Retire() {
   m_vecGoalAngles.x = 0;
   m_vecGoalAngles.y = m_flStartYaw;
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   StudioFrameAdvance();
   EyeOff();
   if (MoveTurret()) {
@@ -333,7 +333,7 @@ void CBaseTurret::Retire() {
   SetHullHeight(m_iRetractHeight);
   if (m_iAutoStart) {
     SetThink(&CBaseTurret::AutoSearchThink);
-    pev->nextthink = gpGlobals->time + kTurretThink;
+    SetNextThink(kTurretThink);
   } else {
     SetThink(&CBaseEntity::SUB_DoNothing);
   }
@@ -385,7 +385,7 @@ void CBaseTurret::EyeOff() {
 void CBaseTurret::SearchThink() {
   SetTurretAnim(TURRET_ANIM_SPIN);
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   if (m_flSpinUpTime == 0 && m_flMaxSpin != 0) m_flSpinUpTime = gpGlobals->time + m_flMaxSpin;
   Ping();
 
@@ -434,7 +434,7 @@ void CBaseTurret::AimAtSight(const Vector &angles) {
 }
 
 void CBaseTurret::ActiveThink() {
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   StudioFrameAdvance();
   CBaseEntity *enemy = m_hEnemy;
   if (!m_iOn || !enemy) {
@@ -539,16 +539,16 @@ int CBaseTurret::MoveTurret() {
 
 void CTurret::SpinUpCall() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   if (!m_iSpin) {
     SetTurretAnim(TURRET_ANIM_SPIN);
     if (!m_iStartSpin) {
-      pev->nextthink = gpGlobals->time + 1;
+      SetNextThink(1);
       EMIT_SOUND_DYN(edict(), CHAN_BODY, "turret/tu_spinup.wav", kMachineVolume, ATTN_NORM, 0, PITCH_NORM);
       m_iStartSpin = 1;
       pev->framerate = 0.1f;
     } else if (pev->framerate >= 1.0f) {
-      pev->nextthink = gpGlobals->time + kTurretThink;
+      SetNextThink(kTurretThink);
       EMIT_SOUND_DYN(edict(), CHAN_STATIC, kHum, kMachineVolume, ATTN_NORM, 0, PITCH_NORM);
       m_iStartSpin = 0;
       m_iSpin = 1;
@@ -615,7 +615,7 @@ int CBaseTurret::StartDying(BASEPTR deathThink) {
   pev->flags &= ~FL_MONSTER;
   SetUse(nullptr);
   m_pfnThink = deathThink;
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   SUB_UseTargets(this, USE_ON, 0);
   return 0;
 }
@@ -641,7 +641,7 @@ void CBaseTurret::PlayDeathSounds() {
 
 void CBaseTurret::TurretDeath() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   if (pev->deadflag != DEAD_DEAD) {
     pev->deadflag = DEAD_DEAD;
     PlayDeathSounds();
@@ -683,7 +683,7 @@ int CSentry::TakeDamage(entvars_t *, entvars_t *, float damage, int) {
     // Once awake it cannot be switched off again.
     SetThink(&CBaseTurret::Deploy);
     SetUse(nullptr);
-    pev->nextthink = gpGlobals->time + kTurretThink;
+    SetNextThink(kTurretThink);
   }
   pev->health -= damage;
   if (pev->health <= 0) return StartDying(static_cast<BASEPTR>(&CSentry::SentryDeath));
@@ -692,7 +692,7 @@ int CSentry::TakeDamage(entvars_t *, entvars_t *, float damage, int) {
 
 void CSentry::SentryDeath() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kTurretThink;
+  SetNextThink(kTurretThink);
   if (pev->deadflag != DEAD_DEAD) {
     pev->deadflag = DEAD_DEAD;
     PlayDeathSounds();

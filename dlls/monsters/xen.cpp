@@ -65,7 +65,7 @@ void CXenPLight::Spawn() {
   pev->solid = SOLID_TRIGGER;
   UTIL_SetSize(pev, Vector(-80, -80, 0), Vector(80, 80, 32));
   SetActivity(ACT_IDLE);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   pev->frame = RANDOM_FLOAT(0, 255);
 
   const Vector bulb = pev->origin + Vector(0, 0, (pev->mins.z + pev->maxs.z) * 0.5f);
@@ -90,7 +90,7 @@ void CXenPLight::Touch(CBaseEntity *other) {
 
 void CXenPLight::Think() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   switch (m_Activity) {
     case ACT_CROUCH:
       if (m_fSequenceFinished) {
@@ -136,12 +136,12 @@ void CXenHair::Spawn() {
   ResetSequenceInfo();
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_NONE;
-  pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.1f, 0.4f);
+  SetNextThink(RANDOM_FLOAT(0.1f, 0.4f));
 }
 
 void CXenHair::Think() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + 0.5f;
+  SetNextThink(0.5f);
 }
 
 // --- the tree ---------------------------------------------------------------------------
@@ -188,7 +188,7 @@ void CXenTree::Spawn() {
   pev->takedamage = DAMAGE_YES;
   UTIL_SetSize(pev, Vector(-30, -30, 0), Vector(30, 30, 188));
   SetActivity(ACT_IDLE);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   pev->frame = RANDOM_FLOAT(0, 255);
   pev->framerate = RANDOM_FLOAT(0.7f, 1.4f);
 
@@ -220,7 +220,7 @@ void CXenTree::Attack() {
 
 void CXenTree::Think() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   DispatchAnimEvents();
   if (m_Activity == ACT_MELEE_ATTACK1 && m_fSequenceFinished) {
     SetActivity(ACT_IDLE);
@@ -282,12 +282,12 @@ void CXenSpore::Spawn() {
   pev->sequence = 0;
   pev->frame = RANDOM_FLOAT(0, 255);
   ResetSequenceInfo();
-  pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.1f, 0.4f);
+  SetNextThink(RANDOM_FLOAT(0.1f, 0.4f));
 }
 
 void CXenSpore::Think() {
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 }
 
 void CXenSporeSmall::Spawn() {

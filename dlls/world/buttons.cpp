@@ -490,18 +490,6 @@ void CMomentaryRotButton::Spawn() {
   m_lastUsed = 0;
 }
 
-namespace {
-// When the entity's scheduled think comes, on its own clock: the framework
-// keeps it apart from the engine's for a mover in a family.
-float ScheduledThink(CBaseEntity *entity) {
-#ifdef VT_FRAMEWORK
-  return entity->m_fNextThink;
-#else
-  return entity->pev->nextthink;
-#endif
-}
-}  // namespace
-
 void CMomentaryRotButton::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
 #ifdef VT_FRAMEWORK
   if (IsLockedByMaster()) return;  // a wheel whose master is off does not turn
@@ -509,7 +497,7 @@ void CMomentaryRotButton::Use(CBaseEntity *activator, CBaseEntity *caller, USE_T
   pev->ideal_yaw = Position(pev->angles);
   UpdateAllButtons(pev->ideal_yaw, 1);
   // The targets hear where the wheel will be at its next think.
-  const Vector dest = pev->angles + pev->avelocity * (ScheduledThink(this) - pev->ltime);
+  const Vector dest = pev->angles + pev->avelocity * (ScheduledThink() - pev->ltime);
   UpdateTarget(Position(dest));
 }
 
@@ -552,7 +540,7 @@ void CMomentaryRotButton::UpdateSelf(float value) {
   if (soundDue) PlaySound();
   // Each use keeps it turning a little longer; Off ends the turn once the
   // uses stop.
-  AbsoluteNextThink(std::fmax(pev->ltime, ScheduledThink(this)) + kWheelStep);
+  AbsoluteNextThink(std::fmax(pev->ltime, ScheduledThink()) + kWheelStep);
   pev->avelocity = pev->movedir * (static_cast<float>(m_direction) * pev->speed);
   SetThink(&CMomentaryRotButton::Off);
 }

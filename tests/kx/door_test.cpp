@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basemonster.h"
 #include "kx_fixture.h"
 #include "movewith.h"
 
@@ -76,6 +77,35 @@ TEST_F(KxDoorTest, DoorMovesWithItsParent) {
   const Vector offset = door->pev->origin - train->pev->origin;
   EXPECT_NEAR(offset.x, 10, 1e-3);
   EXPECT_NEAR(offset.z, 62, 1e-3);
+}
+
+// A monster that opens a door once, from its think.
+class CKxDoorOpener : public CBaseMonster {
+ public:
+  EHANDLE m_hDoor;
+  float m_flUntil, m_flAt;
+  void Think() override {
+    m_flAt = gpGlobals->time;
+    if (CBaseEntity *door = m_hDoor) m_flUntil = OpenDoorAndWait(door->pev);
+    m_hDoor = nullptr;
+  }
+};
+
+// A monster that opens a door on its way waits for the door's own travel,
+// also when the door moves with a parent and its engine think is parked.
+TEST_F(KxDoorTest, AMonsterWaitsForTheTravelOfADoorThatMovesWithAParent) {
+  StartWithPlayer({{{"classname", "test_train"}, {"targetname", "train"}, {"origin", "100 0 0"}},
+                   Door("door", {{"movewith", "train"}, {"origin", "110 0 0"}, {"wait", "-1"}})});
+  CBaseToggle *door = Toggle("door");
+  CKxDoorOpener *monster = Make<CKxDoorOpener>("monster_door_test");
+  monster->pev->flags |= FL_MONSTER;
+  monster->m_hDoor = door;
+  monster->SetNextThink(0);
+  RunFrame();
+  RunFrame();
+  ASSERT_EQ(door->GetState(), STATE_TURN_ON);
+  EXPECT_GT(door->pev->nextthink - door->pev->ltime, 1000) << "the engine's think is parked";
+  EXPECT_NEAR(monster->m_flUntil - monster->m_flAt, 1.0f, 1e-4f) << "62 units at 62 a second";
 }
 
 // Flag 256 keeps touch off unless 1024 is set; 1024 also lets a named door

@@ -5,7 +5,9 @@
 
 #include "basemonster.h"
 #include "kx_fixture.h"
+#include "movewith.h"
 #include "scripted.h"
+#include "support/vtable_slot.h"
 #include "talkmonster.h"
 
 extern "C" void monster_target(entvars_t *pev);
@@ -38,6 +40,181 @@ class MonsterCoreTest : public KxFixture {
     return Named(name);
   }
 };
+
+// A monster that counts its thinks.
+class CKxThinker : public CBaseMonster {
+ public:
+  int thinks;
+  void Spawn() override {
+    pev->health = 20;
+    pev->solid = SOLID_SLIDEBOX;
+    pev->movetype = MOVETYPE_STEP;
+    UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+    UTIL_SetOrigin(pev, pev->origin);
+    MonsterInit();
+  }
+  void MonsterThink() override {
+    ++thinks;
+    CBaseMonster::MonsterThink();
+  }
+};
+
+// A class that adds the first virtual operation after the monster's.
+class CKxSlotProbe : public CBaseMonster {
+ public:
+  virtual void FirstOwnOperation() {}
+};
+
+TEST(MonsterSlots, TheMonsterHasItsOperationsInOrderIn141Slots) {
+  using M = CBaseMonster;
+  const long slots[] = {
+      VtableSlotOf(&M::HandleAnimEvent),
+      VtableSlotOf(&M::PlaySentence),
+      VtableSlotOf(&M::PlayScriptedSentence),
+      VtableSlotOf(&M::SentenceStop),
+      VtableSlotOf(&M::IsAllowedToSpeak),
+      VtableSlotOf(&M::Look),
+      VtableSlotOf(&M::RunAI),
+      VtableSlotOf(&M::ShouldFadeOnDeath),
+      VtableSlotOf(&M::ChangeYaw),
+      VtableSlotOf(&M::MonsterThink),
+      VtableSlotOf(&M::IRelationship),
+      VtableSlotOf(&M::MonsterInit),
+      VtableSlotOf(&M::MonsterInitDead),
+      VtableSlotOf(&M::BecomeDead),
+      VtableSlotOf(&M::StartMonster),
+      VtableSlotOf(&M::BestVisibleEnemy),
+      VtableSlotOf(static_cast<int (M::*)(CBaseEntity *)>(&M::FInViewCone)),
+      VtableSlotOf(static_cast<int (M::*)(const Vector &)>(&M::FInViewCone)),
+      VtableSlotOf(&M::CheckLocalMove),
+      VtableSlotOf(&M::Move),
+      VtableSlotOf(&M::MoveExecute),
+      VtableSlotOf(&M::ShouldAdvanceRoute),
+      VtableSlotOf(&M::GetStoppedActivity),
+      VtableSlotOf(&M::Stop),
+      VtableSlotOf(&M::CheckRangeAttack1),
+      VtableSlotOf(&M::CheckRangeAttack2),
+      VtableSlotOf(&M::CheckMeleeAttack1),
+      VtableSlotOf(&M::CheckMeleeAttack2),
+      VtableSlotOf(&M::ScheduleFromName),
+      VtableSlotOf(&M::StartTask),
+      VtableSlotOf(&M::RunTask),
+      VtableSlotOf(&M::GetScheduleOfType),
+      VtableSlotOf(&M::GetSchedule),
+      VtableSlotOf(&M::ScheduleChange),
+      VtableSlotOf(&M::CanPlaySequence),
+      VtableSlotOf(&M::CanPlaySentence),
+      VtableSlotOf(&M::GetIdealState),
+      VtableSlotOf(&M::SetActivity),
+      VtableSlotOf(&M::ReportAIState),
+      VtableSlotOf(&M::CheckEnemy),
+      VtableSlotOf(&M::FTriangulate),
+      VtableSlotOf(&M::SetYawSpeed),
+      VtableSlotOf(&M::BuildNearestRoute),
+      VtableSlotOf(&M::FindCover),
+      VtableSlotOf(&M::FValidateCover),
+      VtableSlotOf(&M::CoverRadius),
+      VtableSlotOf(&M::FCanCheckAttacks),
+      VtableSlotOf(&M::CheckAmmo),
+      VtableSlotOf(&M::IgnoreConditions),
+      VtableSlotOf(&M::FValidateHintType),
+      VtableSlotOf(&M::FCanActiveIdle),
+      VtableSlotOf(&M::ISoundMask),
+      VtableSlotOf(&M::PBestSound),
+      VtableSlotOf(&M::PBestScent),
+      VtableSlotOf(&M::HearingSensitivity),
+      VtableSlotOf(&M::BarnacleVictimBitten),
+      VtableSlotOf(&M::BarnacleVictimReleased),
+      VtableSlotOf(&M::PrescheduleThink),
+      VtableSlotOf(&M::GetDeathActivity),
+      VtableSlotOf(&M::GibMonster),
+      VtableSlotOf(&M::HasCustomGibs),
+      VtableSlotOf(&M::HasHumanGibs),
+      VtableSlotOf(&M::HasAlienGibs),
+      VtableSlotOf(&M::FadeMonster),
+      VtableSlotOf(&M::GetGunPosition),
+      VtableSlotOf(&M::DeathSound),
+      VtableSlotOf(&M::AlertSound),
+      VtableSlotOf(&M::IdleSound),
+      VtableSlotOf(&M::PainSound),
+      VtableSlotOf(&M::StopFollowing),
+  };
+  // The entity base's 71 slots come first.
+  for (size_t i = 0; i < std::size(slots); ++i) EXPECT_EQ(slots[i], 71 + static_cast<long>(i)) << "operation " << i;
+  EXPECT_EQ(VtableSlotOf(&CKxSlotProbe::FirstOwnOperation), 141);
+}
+
+// Monsters think through the framework's passes: the engine's think time
+// stays clear and the monster thinks once a frame on its own schedule.
+TEST_F(MonsterCoreTest, AMonsterThinksThroughTheFrameworksPassesEachTenthOfASecond) {
+  StartWithPlayer();
+  CKxThinker *monster = Make<CKxThinker>("monster_thinker");
+  monster->pev->spawnflags = MONSTER_SF_NO_DROP;
+  monster->Spawn();
+  EXPECT_FLOAT_EQ(monster->m_fNextThink, host.globals().time + 0.1f);
+  EXPECT_EQ(monster->pev->nextthink, 0);
+  EXPECT_TRUE(monster->m_iLFlags & LF_ASSIST);
+  // The start adds its spread to the think time the pass left: none.
+  host.scriptedFloats.push_back(0.25f);
+  RunFrame();
+  EXPECT_EQ(monster->m_pfnThink, static_cast<BASEPTR>(&CBaseMonster::CallMonsterThink));
+  EXPECT_FLOAT_EQ(monster->ScheduledThink(), 0.25f);
+  RunFrame();
+  ASSERT_EQ(monster->thinks, 1);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(monster->pev->nextthink, 0) << "think " << monster->thinks;
+    EXPECT_FLOAT_EQ(monster->m_fNextThink, host.globals().time + 0.1f);
+    RunFrame();
+  }
+  EXPECT_EQ(monster->thinks, 11);
+}
+
+TEST_F(MonsterCoreTest, FlagOneHundredTwentyEightKeepsAMonsterStuckInAWallQuiet) {
+  StartWithPlayer();
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 40)});
+  console.set("developer", "1");
+  for (int flags : {0, 128}) {
+    host.clearAlerts();
+    CKxThinker *monster = Make<CKxThinker>("monster_thinker");
+    monster->pev->spawnflags = flags;
+    monster->Spawn();
+    RunFrame();
+    ASSERT_EQ(monster->m_pfnThink, static_cast<BASEPTR>(&CBaseMonster::CallMonsterThink)) << flags;
+    EXPECT_EQ(AlertCount("Monster monster_thinker stuck in wall--level design error\n"), flags ? 0 : 1) << flags;
+    EXPECT_EQ(monster->pev->effects, flags ? 0 : EF_BRIGHTFIELD) << flags;
+    UTIL_Remove(monster);
+  }
+}
+
+// A monster with a target patrols from the corner the name resolves to,
+// aliases included; a name that leads nowhere is reported with its quotes.
+TEST_F(MonsterCoreTest, AMonsterWithATargetStartsItsPatrolAtTheNamedCorner) {
+  StartWithPlayer({{{"classname", "info_alias"}, {"targetname", "route"}, {"target", "corner"}},
+                   Recorder("corner")});
+  struct Case {
+    const char *target;
+    const char *corner;
+  };
+  for (const Case &c : {Case{"*route", "corner"}, Case{"corner", "corner"}, Case{"nowhere", nullptr}}) {
+    host.clearAlerts();
+    CKxThinker *monster = Make<CKxThinker>("monster_thinker");
+    monster->pev->spawnflags = MONSTER_SF_NO_DROP;
+    monster->pev->target = host.allocString(c.target);
+    monster->Spawn();
+    RunFrame();
+    CBaseEntity *goal = monster->m_pGoalEnt;
+    if (c.corner) {
+      ASSERT_NE(goal, nullptr) << c.target;
+      EXPECT_EQ(goal, Named(c.corner)) << c.target;
+      EXPECT_EQ(monster->m_movementGoal, GOAL_PATH_CORNER);
+      EXPECT_EQ(monster->m_movementActivity, ACT_WALK);
+    } else {
+      EXPECT_EQ(goal, nullptr);
+      EXPECT_EQ(AlertCount("ReadyMonster()--monster_thinker couldn't find target \"nowhere\"\n"), 1);
+    }
+    UTIL_Remove(monster);
+  }
+}
 
 TEST_F(MonsterCoreTest, TheSeventeenClassesRelateByTheTableAndNothingOutsideIt) {
   struct Case {
@@ -197,17 +374,7 @@ TEST_F(MonsterCoreTest, ScriptScheduleByMoveModeEndsWithItsOwnTaskAndFallsBackWi
 namespace {
 
 // The monster the makers make.
-class CKxMadeMonster : public CBaseMonster {
- public:
-  void Spawn() override {
-    pev->health = 20;
-    pev->solid = SOLID_SLIDEBOX;
-    pev->movetype = MOVETYPE_STEP;
-    UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
-    UTIL_SetOrigin(pev, pev->origin);
-    MonsterInit();
-  }
-};
+using CKxMadeMonster = CKxThinker;
 
 extern "C" void monstermaker(entvars_t *pev);
 
