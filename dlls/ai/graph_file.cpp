@@ -578,7 +578,12 @@ int CGraph::FSetGraphPointers() {
     char model[5];
     std::memcpy(model, link.m_szLinkEntModel, 4);
     model[4] = '\0';
+#ifdef VT_FRAMEWORK
+    CBaseEntity *found = UTIL_FindEntityByString(nullptr, "model", model);
+    edict_t *e = found ? found->edict() : nullptr;
+#else
     edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "model", model);
+#endif
     if (e && OFFSET(e) != 0) {
       link.m_pLinkEnt = VARS(e);
       link.m_pLinkEnt->flags |= FL_GRAPHED;

@@ -76,7 +76,12 @@ int CGraph::HullIndex(const CBaseEntity *entity) const {
 
 int CGraph::NodeType(const CBaseEntity *entity) const {
   if (entity->pev->movetype != MOVETYPE_FLY) return NODE_TYPE_LAND;
-  return entity->pev->waterlevel != 0 ? NODE_TYPE_WATER : NODE_TYPE_AIR;
+  bool inWater = entity->pev->waterlevel != 0;
+#ifdef VT_FRAMEWORK
+  // The framework's walking contents hold no water a flyer swims in.
+  inWater = inWater && entity->pev->watertype != CONTENTS_WALK;
+#endif
+  return inWater ? NODE_TYPE_WATER : NODE_TYPE_AIR;
 }
 
 int CGraph::RequiredLinkHulls(int hull) {
@@ -398,8 +403,16 @@ entvars_t *CGraph::LinkEntForLink(CLink *link, CNode *node) {
   if (FStringNull(linkEnt->targetname)) return linkEnt;
 
   const char *name = STRING(linkEnt->targetname);
-  for (edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "target", name); !FNullEnt(e);
-       e = g_engfuncs.find_entity_by_string(e, "target", name)) {
+#ifdef VT_FRAMEWORK
+  // The framework looks the buttons up among its entities.
+  const auto next = [name](edict_t *e) {
+    CBaseEntity *button = UTIL_FindEntityByTarget(e ? CBaseEntity::Instance(e) : nullptr, name);
+    return button ? button->edict() : nullptr;
+  };
+#else
+  const auto next = [name](edict_t *e) { return g_engfuncs.find_entity_by_string(e, "target", name); };
+#endif
+  for (edict_t *e = next(nullptr); !FNullEnt(e); e = next(e)) {
     if (!FClassnameIs(VARS(e), "func_button") && !FClassnameIs(VARS(e), "func_rot_button")) continue;
     TraceResult tr;
     UTIL_TraceLine(node->m_vecOrigin, VecBModelOrigin(VARS(e)), ignore_monsters, g_pBodyQueueHead, &tr);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "animation.h"
+#include "player.h"
 #include "util.h"
 
 namespace {
@@ -745,6 +746,9 @@ class CScriptedSentence : public CBaseToggle {
   float m_flAttenuation;
   float m_flVolume;
   int m_active;
+#ifdef VT_FRAMEWORK
+  int m_playing;  // the sentence is under way
+#endif
   string_t m_iszListener;
 
   static TYPEDESCRIPTION m_SaveData[];
@@ -758,6 +762,11 @@ class CScriptedSentence : public CBaseToggle {
 
   VT_EXPORT void FindThink();
   VT_EXPORT void DelayThink();
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return m_playing ? STATE_ON : STATE_OFF; }
+  VT_EXPORT void DurationThink();
+  int PlayThroughSuit();
+#endif
   CBaseToggle *FindEntity();
   int AcceptableSpeaker(CBaseToggle *speaker);
   int StartSentence(CBaseToggle *speaker);
@@ -774,6 +783,9 @@ TYPEDESCRIPTION CScriptedSentence::m_SaveData[] = {
     DEFINE_FIELD(CScriptedSentence, m_flAttenuation, ftFloat),
     DEFINE_FIELD(CScriptedSentence, m_flVolume, ftFloat),
     DEFINE_FIELD(CScriptedSentence, m_active, ftBoolean),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CScriptedSentence, m_playing, ftBoolean),
+#endif
     DEFINE_FIELD(CScriptedSentence, m_iszListener, ftString),
 };
 
@@ -831,24 +843,64 @@ void CScriptedSentence::Spawn() {
   if (m_flVolume <= 0) m_flVolume = 1.0f;
 }
 
-void CScriptedSentence::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+void CScriptedSentence::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   if (!m_active) return;
+#ifdef VT_FRAMEWORK
+  m_hActivator = activator;  // names the speaker through "*locus"
+#endif
   SetThink(&CScriptedSentence::FindThink);
   SetNextThink(0);
 }
 
 void CScriptedSentence::FindThink() {
-  CBaseToggle *speaker = FindEntity();
-  if (!speaker) {
-    AbsoluteNextThink(gpGlobals->time + m_flRepeat + kSentenceRetry);
-    return;
+#ifdef VT_FRAMEWORK
+  // Without a speaker the sentence goes to the player's suit.
+  if (FStringNull(m_iszEntity)) {
+    if (!PlayThroughSuit()) return;
+  } else
+#endif
+  {
+    CBaseToggle *speaker = FindEntity();
+    if (!speaker) {
+      AbsoluteNextThink(gpGlobals->time + m_flRepeat + kSentenceRetry);
+      return;
+    }
+#ifdef VT_FRAMEWORK
+    m_playing = 1;
+#endif
+    StartSentence(speaker);
   }
-  StartSentence(speaker);
   if (pev->spawnflags & SF_SENTENCE_ONCE) UTIL_Remove(this);
+#ifdef VT_FRAMEWORK
+  // On while it plays, then ready again once the refire delay has passed.
+  SetThink(&CScriptedSentence::DurationThink);
+  SetNextThink(m_flDuration);
+#else
   SetThink(&CScriptedSentence::DelayThink);
   AbsoluteNextThink(gpGlobals->time + m_flDuration + m_flRepeat);
+#endif
   m_active = 0;
 }
+
+#ifdef VT_FRAMEWORK
+void CScriptedSentence::DurationThink() {
+  m_playing = 0;
+  SetThink(&CScriptedSentence::DelayThink);
+  SetNextThink(m_flRepeat);
+}
+
+int CScriptedSentence::PlayThroughSuit() {
+  auto *player = static_cast<CBasePlayer *>(UTIL_FindEntityByClassname(nullptr, "player"));
+  if (!player) {
+    ALERT(at_console, "ScriptedSentence: can't find \"player\" to play HEV sentence!?\n");
+    return 0;
+  }
+  const char *name = STRING(m_iszSentence);
+  player->SetSuitUpdate(name, name[0] != '!', 0);
+  m_playing = 1;
+  return 1;
+}
+#endif
 
 void CScriptedSentence::DelayThink() {
   m_active = 1;
@@ -869,7 +921,13 @@ int CScriptedSentence::AcceptableSpeaker(CBaseToggle *speaker) {
 
 CBaseToggle *CScriptedSentence::FindEntity() {
   const char *name = STRING(m_iszEntity);
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+#ifdef VT_FRAMEWORK
+  CBaseEntity *activator = m_hActivator;
+  const auto next = [name, activator](CBaseEntity *e) { return UTIL_FindEntityByTargetname(e, name, activator); };
+#else
+  const auto next = [name](CBaseEntity *e) { return UTIL_FindEntityByTargetname(e, name); };
+#endif
+  for (CBaseEntity *e = next(nullptr); e; e = next(e)) {
     CBaseToggle *speaker = static_cast<CBaseToggle *>(e->MyTogglePointer());
     if (AcceptableSpeaker(speaker)) return speaker;
   }
@@ -907,7 +965,7 @@ int CScriptedSentence::StartSentence(CBaseToggle *speaker) {
 class CFurniture : public CBaseMonster {
  public:
   void Spawn() override;
-  int Classify() override { return CLASS_NONE; }
+  int Classify() override { return CreatureClass(CLASS_NONE); }
   int ObjectCaps() override { return 0; }
   void Die() { UTIL_Remove(this); }
 };

@@ -127,6 +127,13 @@ class CTalkMonster : public CBaseMonster {
   VT_EXPORT void FollowerUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
 
   void TalkInit();
+  // Whether the map gave the talker a voice of its own ("SpeakAs"): a
+  // creature then keeps the group names built from it.
+#ifdef VT_FRAMEWORK
+  int HasMapVoice() const { return !FStringNull(m_iszSpeakAs); }
+#else
+  int HasMapVoice() const { return 0; }
+#endif
   int GetVoicePitch();
   int IsTalking();
   void Talk(float duration);

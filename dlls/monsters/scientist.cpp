@@ -218,7 +218,7 @@ void CScientist::Precache() {
 void CScientist::TalkInit() {
   CTalkMonster::TalkInit();
   const ScientistVoice &voice = Voice();
-  std::copy(voice.groups, voice.groups + SG_COUNT, m_szGroup);
+  if (!HasMapVoice()) std::copy(voice.groups, voice.groups + SG_COUNT, m_szGroup);
   const int head = SciHead(pev->body);
   if (head >= 0) m_voicePitch = kHeadPitch[head];
 }

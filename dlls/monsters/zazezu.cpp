@@ -108,7 +108,9 @@ void CZazezu::TalkInit() {
       "BA_STOP",   "BA_SCARED",   "BA_HELLO",  nullptr,     nullptr,     "BA_PQUEST",
       "!BA_CUREA", "!BA_CUREB",   "!BA_CUREC", "BA_SMELL",  "BA_WOUND",  "BA_MORTAL",
   };
-  for (int i = 0; i < SG_COUNT; ++i) m_szGroup[i] = kGroups[i];
+  if (!HasMapVoice()) {
+    for (int i = 0; i < SG_COUNT; ++i) m_szGroup[i] = kGroups[i];
+  }
   m_voicePitch = PITCH_NORM;
 }
 

@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "basemonster.h"
+#include "graph_builder.h"
 #include "kx_fixture.h"
 #include "movewith.h"
+#include "scientist.h"
 #include "scripted.h"
 #include "support/vtable_slot.h"
 #include "talkmonster.h"
+#include "zazezu.h"
 
 extern "C" void monster_target(entvars_t *pev);
+extern "C" void monster_furniture(entvars_t *pev);
+extern "C" void scripted_sentence(entvars_t *pev);
 
 namespace {
 
@@ -536,10 +541,141 @@ TEST_F(TalkerTest, APreDisasterTalkerFollowsAPlayerOnlyWhileItsMasterIsOn) {
   EXPECT_TRUE(guarded->IsFollowing());
 }
 
+// A creature names its own groups only when the map gave it no voice.
+TEST_F(TalkerTest, ACreatureKeepsTheVoiceTheMapGaveIt) {
+  Start({});
+  const auto groups = [this](auto *talker, const char *speakAs) {
+    if (speakAs) {
+      KeyValueData kvd{"monster_talker", "SpeakAs", speakAs, 0};
+      talker->KeyValue(&kvd);
+    }
+    talker->TalkInit();
+    return std::vector<std::string>{talker->m_szGroup[0], talker->m_szGroup[7], talker->m_szGroup[18]};
+  };
+  const std::vector<std::string> voiced = {"BA_ANSWER", "BA_STOP", "BA_MORTAL"};
+  EXPECT_EQ(groups(Make<CScientist>("monster_scientist"), "BA"), voiced);
+  EXPECT_EQ(groups(Make<CZazezu>("monster_zazezu"), "BA"), voiced);
+  CScientist *own = Make<CScientist>("monster_scientist");
+  own->TalkInit();
+  EXPECT_STREQ(own->m_szGroup[0], "SC_ANSWER");
+}
+
 TEST_F(TalkerTest, FiveClassesAreFriends) {
   EXPECT_EQ(ARRAYSIZE(CTalkMonster::m_szFriends), 5u);
   EXPECT_STREQ(CTalkMonster::m_szFriends[3], "monster_zazezu_suit");
   EXPECT_STREQ(CTalkMonster::m_szFriends[4], "monster_barniel");
+}
+
+}  // namespace
+
+namespace {
+
+class ScriptedSentenceTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["scripted_sentence"] = scripted_sentence;
+    factories["monster_furniture"] = monster_furniture;
+    // A group's number is queued negated: the first group (0) cannot be.
+    host.files.addFile("sound/sentences.txt", "HEV_ZZZ0 a\nHEV_AAA0 a\n");
+  }
+
+  int AlertCount(const std::string &text) const {
+    int n = 0;
+    for (const auto &a : host.alerts()) n += a.text == text;
+    return n;
+  }
+
+  // Frames without the player's commands: the suit keeps what it was given.
+  void Seconds(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) host.runFrame(0.1f);
+  }
+};
+
+// Without a speaker the sentence goes to the player's suit; the entity is on
+// while it plays and takes no use until its refire delay has passed.
+TEST_F(ScriptedSentenceTest, WithoutASpeakerTheSuitSaysItAndTheStateFollowsIt) {
+  StartWithPlayer({{{"classname", "scripted_sentence"}, {"targetname", "say"}, {"sentence", "HEV_AAA"},
+                    {"duration", "1"}, {"refire", "2"}}});
+  auto *ann = static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1)));
+  ann->pev->weapons |= static_cast<int>(1u << 31);
+  CBaseEntity *say = Named("say");
+  const auto queued = [ann] {
+    int n = 0;
+    for (int entry : ann->m_rgSuitPlayList) n += entry != 0;
+    return n;
+  };
+  EXPECT_EQ(say->GetState(), STATE_OFF);
+  say->Use(ann, ann, USE_TOGGLE, 0);
+  Seconds(0.1f);
+  EXPECT_EQ(say->GetState(), STATE_ON);
+  EXPECT_EQ(queued(), 1);
+  Seconds(1.1f);
+  EXPECT_EQ(say->GetState(), STATE_OFF);
+  for (int &entry : ann->m_rgSuitPlayList) entry = 0;
+  say->Use(ann, ann, USE_TOGGLE, 0);  // within the refire delay
+  Seconds(0.1f);
+  EXPECT_EQ(queued(), 0);
+  Seconds(2);
+  say->Use(ann, ann, USE_TOGGLE, 0);
+  Seconds(0.1f);
+  EXPECT_EQ(queued(), 1);
+}
+
+TEST_F(ScriptedSentenceTest, WithoutSpeakerOrPlayerItSaysSoOnceAndGivesUp) {
+  Start({{{"classname", "scripted_sentence"}, {"sentence", "HEV_AAA"}, {"refire", "0"}}});
+  for (int i = 0; i < 40; ++i) host.runFrame(0.1f);
+  EXPECT_EQ(AlertCount("ScriptedSentence: can't find \"player\" to play HEV sentence!?\n"), 1);
+}
+
+TEST_F(ScriptedSentenceTest, FurnitureTakesTheClassTheMapGivesIt) {
+  Start({{{"classname", "monster_furniture"}, {"targetname", "chair"}, {"m_iClass", "5"}},
+         {{"classname", "monster_furniture"}, {"targetname", "table"}}});
+  EXPECT_EQ(Named("chair")->Classify(), 5);
+  EXPECT_EQ(Named("table")->Classify(), CLASS_NONE);
+  EXPECT_EQ(Named("chair")->ObjectCaps(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A flyer in the framework's walking contents (-19) is not in water: it keeps
+// to the air nodes; other water sends it to the water nodes.
+TEST(KxNodeGraph, AFlyerInWalkingContentsUsesAirNodes) {
+  entvars_t vars{};
+  CBaseEntity flyer;
+  flyer.pev = &vars;
+  struct Case {
+    int movetype, waterlevel, watertype, expected;
+  };
+  const Case cases[] = {
+      {MOVETYPE_FLY, 0, CONTENTS_EMPTY, NODE_TYPE_AIR},   {MOVETYPE_FLY, 2, CONTENTS_WALK, NODE_TYPE_AIR},
+      {MOVETYPE_FLY, 2, CONTENTS_WATER, NODE_TYPE_WATER}, {MOVETYPE_FLY, 1, CONTENTS_SWIM, NODE_TYPE_WATER},
+      {MOVETYPE_STEP, 2, CONTENTS_WATER, NODE_TYPE_LAND},
+  };
+  for (const Case &c : cases) {
+    vars.movetype = c.movetype;
+    vars.waterlevel = c.waterlevel;
+    vars.watertype = c.watertype;
+    EXPECT_EQ(WorldGraph.NodeType(&flyer), c.expected) << c.movetype << " " << c.waterlevel << " " << c.watertype;
+  }
+}
+
+// A node keeps the hint type the map gives it; the framework's entity keys
+// then report the key as not theirs.
+TEST(KxNodeGraph, ANodeKeepsItsHintTypeThoughTheKeyIsReportedUnhandled) {
+  entvars_t vars{};
+  CNodeEnt node;
+  node.pev = &vars;
+  KeyValueData hint{"info_node", "hinttype", "104", 1};
+  node.KeyValue(&hint);
+  EXPECT_EQ(node.m_sHintType, 104);
+  EXPECT_EQ(hint.fHandled, 0);
+  KeyValueData activity{"info_node", "activity", "7", 0};
+  node.KeyValue(&activity);
+  EXPECT_EQ(node.m_sHintActivity, 7);
+  EXPECT_EQ(activity.fHandled, 1);
 }
 
 }  // namespace
