@@ -17,17 +17,13 @@ endif()
 # Builds one GoogleTest program and registers it with ctest as <n> tests
 # (default 2), each running every n-th case in one process: <name>.<i>.
 # The cases run shuffled, and each process prints its seed first
-# (tests/test_order.cpp); cases pass in any order. IN_ORDER runs them in the
-# order of their sources: only for a program whose cases share what the
-# process cannot make twice (host_tests: one host keeps the stock library for
-# all its level cases, and a case's own host taking the library over would
-# leave it to the wrong engine).
+# (tests/test_order.cpp); cases pass in any order.
 # Starting a process per case costs more than most cases (a sanitized or
 # emulated start takes ~0.2 s), so the cases of a program share a process and
 # must leave no state behind. Run single cases with the program's
 # --gtest_filter.
 function(vt_add_gtest name)
-  cmake_parse_arguments(T "IN_ORDER" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/test_order.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   # The code under test keeps its tree's optimisation and sanitizers; the
@@ -51,13 +47,9 @@ function(vt_add_gtest name)
   if(NOT T_SHARDS)
     set(T_SHARDS 2)
   endif()
-  set(order --gtest_shuffle)
-  if(T_IN_ORDER)
-    set(order)
-  endif()
   math(EXPR last "${T_SHARDS} - 1")
   foreach(shard RANGE ${last})
-    add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1 ${order}
+    add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1 --gtest_shuffle
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}.${shard} PROPERTIES LABELS ${label} TIMEOUT 900
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")

@@ -2,6 +2,7 @@
 #include "scripted_random.h"
 
 #include "clients.h"
+#include "messages.h"
 #include "move_world.h"
 #include "world.h"
 
@@ -252,12 +253,14 @@ Host::~Host() {
   if (strings_) munmap(strings_, config_.string_region_bytes);
   if (library_) {
     dlclose(library_);
-    // A library that really left the process sets its movement code up
-    // afresh when it is loaded again.
-    if (void *still = dlopen(library_path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
+    // A library that really left the process sets its movement code up and
+    // registers its messages afresh when it is loaded again.
+    if (void *still = dlopen(library_path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
       dlclose(still);
-    else
+    } else {
       movement_initialised_.erase(game_.PM_Init);
+      Messages::ForgetGame(library_base_);
+    }
   }
   if (gCurrent == this) gCurrent = nullptr;
 }

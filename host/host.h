@@ -86,6 +86,11 @@ class Host {
   // The same for game code linked into the calling program (unit tests):
   // entry points are given directly; names are not looked up.
   bool attachLinkedGame(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, std::string *error);
+  // Which game this host runs, alike for every host that runs the same
+  // loaded library (or the same linked game code); null before one is given.
+  const void *gameKey() const {
+    return library_ ? library_base_ : reinterpret_cast<const void *>(give_);
+  }
 
   const DLL_FUNCTIONS &game() const { return game_; }
   enginefuncs_t &engine() { return engine_; }

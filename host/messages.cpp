@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "file_system.h"
+#include "host.h"
 
 namespace vt::host {
 
@@ -557,7 +558,7 @@ void Messages::begin(int destination, int type, const float *origin, const edict
   current_.hasOrigin = origin != nullptr;
   if (origin) current_.origin = Vector(origin);
   current_.client = indexOf(client);
-  const auto user = user_.find(type);
+  const auto user = userMessages().find(type);
   if (user != user_.end()) {
     current_.name = user->second.first;
     current_.registeredSize = user->second.second;
@@ -613,19 +614,50 @@ void Messages::writeString(const char *text) {
   writeBytes(reinterpret_cast<const uint8_t *>(s), std::strlen(s) + 1, "write_string");
 }
 
+namespace {
+
+using UserMessageTable = std::map<int, std::pair<std::string, int>>;
+
+// The user messages each game in the process registered, by game.
+std::map<const void *, UserMessageTable> &GameMessages() {
+  static auto *const tables = new std::map<const void *, UserMessageTable>;
+  return *tables;
+}
+
+const void *CurrentGame() {
+  const Host *host = Host::current();
+  return host ? host->gameKey() : nullptr;
+}
+
+}  // namespace
+
+const UserMessageTable &Messages::userMessages() const {
+  const void *game = CurrentGame();
+  if (!game) return user_;
+  const auto found = GameMessages().find(game);
+  if (found == GameMessages().end() || (adoptedGame_ == game && adopted_ == found->second.size())) return user_;
+  for (const auto &entry : found->second) user_.insert(entry);
+  adoptedGame_ = game;
+  adopted_ = found->second.size();
+  return user_;
+}
+
+void Messages::ForgetGame(const void *game) { GameMessages().erase(game); }
+
 int Messages::registerUserMessage(const char *name, int size) {
   if (!name || !*name) return 0;
-  for (const auto &[type, entry] : user_)
+  for (const auto &[type, entry] : userMessages())
     if (entry.first == name) return type;
   // The engine's numbers stop below the user range; a byte carries the type.
   const int type = kFirstUserMessageType + static_cast<int>(user_.size());
   if (type > 255) return 0;
   user_[type] = {name, size};
+  if (const void *game = CurrentGame()) GameMessages()[game][type] = {name, size};
   return type;
 }
 
 int Messages::userMessageType(const std::string &name) const {
-  for (const auto &[type, entry] : user_)
+  for (const auto &[type, entry] : userMessages())
     if (entry.first == name) return type;
   return 0;
 }
@@ -649,7 +681,7 @@ DecodedMessage Messages::decode(const CapturedMessage &message) const {
   const uint8_t *data = message.payload.data();
   const size_t size = message.payload.size();
   if (message.type == kTempEntityMessageType) return DecodeTempEntity(data, size);
-  const auto user = user_.find(message.type);
+  const auto user = userMessages().find(message.type);
   if (user != user_.end()) return DecodeUserMessage(user->second.first, data, size);
   return DecodeEngineMessage(message.type, data, size);
 }

@@ -11,6 +11,7 @@
 #include "clients.h"
 #include "console.h"
 #include "host.h"
+#include "loaded_library.h"
 #include "messages.h"
 #include "save_game.h"
 
@@ -48,10 +49,17 @@ TEST(CommandLine, WordsAndArguments) {
 
 namespace {
 
+// The copy of the stock library the player and fake-client cases share, for
+// the whole process: their hosts and consoles are their own.
+std::string SharedCopy() {
+  static const LibraryCopy copy(VT_SM_LIBRARY, "vt_sm_clients_");
+  return copy.path.string();
+}
+
 // The stock library loaded into a host of its own, with a console and the
 // user messages, initialised as an engine starts a game.
 struct StockGameHost {
-  explicit StockGameHost(const std::string &library = VT_SM_LIBRARY, vt::host::HostConfig config = {})
+  explicit StockGameHost(const std::string &library = SharedCopy(), vt::host::HostConfig config = {})
       : host(config) {
     console.install(host.engine());
     messages.install(host.engine());
@@ -69,13 +77,9 @@ struct StockGameHost {
 }  // namespace
 
 TEST(LevelStart, GameModeIntoGlobalsThenActivate) {
-  // A copy of its own: the game registers its user messages once per load,
-  // and other cases of the program may keep the library loaded.
-  const std::filesystem::path copy =
-      std::filesystem::temp_directory_path() / ("vt_sm_copy_" + std::to_string(getpid()) + ".so");
-  std::filesystem::copy_file(VT_SM_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
-  StockGameHost g(copy.string());
-  std::filesystem::remove(copy);
+  // A copy of its own, loaded afresh: it registers its user messages here.
+  const LibraryCopy copy(VT_SM_LIBRARY, "vt_sm_copy_");
+  StockGameHost g(copy.path.string());
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   vt::host::Console &console = g.console;
@@ -134,7 +138,7 @@ TEST(PlayerCommands, AClientThatLeftKeepsHisPlayerUntilTheSlotIsTakenAgain) {
   // The host stays, and with it the library and what its level holds, as
   // under an engine.
   static auto *const kept = new std::vector<StockGameHost *>;
-  StockGameHost &g = *kept->emplace_back(new StockGameHost(VT_SM_LIBRARY, config));
+  StockGameHost &g = *kept->emplace_back(new StockGameHost(SharedCopy(), config));
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
@@ -182,7 +186,7 @@ TEST(FakeClients, MadeIntoAFreeSlotMovedKickedAndDroppedAtALevelChange) {
   vt::host::HostConfig config;
   config.max_clients = 2;
   static auto *const kept = new std::vector<StockGameHost *>;
-  StockGameHost &g = *kept->emplace_back(new StockGameHost(VT_SM_LIBRARY, config));
+  StockGameHost &g = *kept->emplace_back(new StockGameHost(SharedCopy(), config));
   ASSERT_TRUE(g.loaded);
   vt::host::Host &host = g.host;
   vt::host::InstallClientCommands(g.console, host);

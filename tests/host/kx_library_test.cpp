@@ -134,16 +134,14 @@ TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
   ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
   host.endLevel();
 
-  const std::filesystem::path copy =
-      std::filesystem::temp_directory_path() / ("vt_kx_copy_" + std::to_string(getpid()) + ".so");
-  std::filesystem::copy_file(VT_KX_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
   {
+    const LibraryCopy copy(VT_KX_LIBRARY, "vt_kx_copy_");
     vt::host::Host fresh;
     vt::host::Console freshConsole;
     vt::host::Messages freshMessages;
     freshConsole.install(fresh.engine());
     freshMessages.install(fresh.engine());
-    ASSERT_TRUE(fresh.loadGame(copy.string(), &error)) << error;
+    ASSERT_TRUE(fresh.loadGame(copy.path.string(), &error)) << error;
     fresh.globals().time = 10;
     vt::host::RestoreReport report;
     ASSERT_TRUE(vt::host::RestoreGame(fresh, saved, {}, &report, &error)) << error;
@@ -157,7 +155,6 @@ TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
     EXPECT_FALSE(fresh.hasAlert("Missing movewith entity train\n"));
     fresh.endLevel();
   }
-  std::filesystem::remove(copy);
 }
 
 edict_t *EdictNamed(vt::host::Host &host, const char *field, const char *value) {

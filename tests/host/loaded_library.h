@@ -1,9 +1,11 @@
 #pragma once
 // A game library loaded once per process into a host of its own and kept:
-// what its levels allocate stays reachable, and no later host takes the
-// library over (each library's messages are registered with its first
-// host). Two client slots, for cases of two players. Each case leaves the
-// host as it found it (forgetLevel).
+// what its levels allocate stays reachable, and the game's variables keep the
+// values its console gave them (a case that starts the game with a console
+// of its own takes a LibraryCopy). Two client slots, for cases of two
+// players. Each case leaves the host as it found it (forgetLevel).
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,4 +48,21 @@ struct LoadedLibrary {
   vt::host::ScratchFolder folder;
   bool loaded = false;
   std::string error;
+};
+
+// A copy of a game library under a name of its own, removed with the object.
+// Loaded, it is a game apart from the one loaded under the library's own name:
+// a game keeps its variables and registers its messages once per load, so a
+// case that starts a game in a host (and a console) of its own, or needs the
+// game's first load, takes a copy rather than change what the cases sharing
+// the library read.
+struct LibraryCopy {
+  LibraryCopy(const char *library, const std::string &name)
+      : path(std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".so")) {
+    std::filesystem::copy_file(library, path, std::filesystem::copy_options::overwrite_existing);
+  }
+  ~LibraryCopy() { std::filesystem::remove(path); }
+  LibraryCopy(const LibraryCopy &) = delete;
+  LibraryCopy &operator=(const LibraryCopy &) = delete;
+  const std::filesystem::path path;
 };

@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "host.h"
+#include "loaded_library.h"
 
 namespace {
 
@@ -21,10 +22,16 @@ class StartupTest : public ::testing::Test {
     console = std::make_unique<vt::host::Console>(game_dir.string());
     console->install(host.engine());
     std::string error;
-    ASSERT_TRUE(host.loadGame(VT_SM_LIBRARY, &error)) << error;
+    ASSERT_TRUE(host.loadGame(Copy().path.string(), &error)) << error;
     host.game().GameDLLInit();
   }
   void TearDown() override { std::filesystem::remove_all(game_dir); }
+  // The game is started here with consoles of these cases' own: a copy of the
+  // stock library, loaded for the process, keeps that from the level tests'.
+  static const LibraryCopy &Copy() {
+    static const LibraryCopy copy(VT_SM_LIBRARY, "vt_sm_startup_");
+    return copy;
+  }
 
   vt::host::Host host;
   std::filesystem::path game_dir;
