@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -558,10 +559,9 @@ void Messages::begin(int destination, int type, const float *origin, const edict
   current_.hasOrigin = origin != nullptr;
   if (origin) current_.origin = Vector(origin);
   current_.client = indexOf(client);
-  const auto user = userMessages().find(type);
-  if (user != user_.end()) {
-    current_.name = user->second.first;
-    current_.registeredSize = user->second.second;
+  if (const auto *user = findUserMessage(type)) {
+    current_.name = user->first;
+    current_.registeredSize = user->second;
   }
 }
 
@@ -631,34 +631,39 @@ const void *CurrentGame() {
 
 }  // namespace
 
-const UserMessageTable &Messages::userMessages() const {
-  const void *game = CurrentGame();
-  if (!game) return user_;
-  const auto found = GameMessages().find(game);
-  if (found == GameMessages().end() || (adoptedGame_ == game && adopted_ == found->second.size())) return user_;
-  for (const auto &entry : found->second) user_.insert(entry);
-  adoptedGame_ = game;
-  adopted_ = found->second.size();
-  return user_;
+const std::pair<std::string, int> *Messages::findUserMessage(int type) const {
+  if (const auto own = user_.find(type); own != user_.end()) return &own->second;
+  const auto game = GameMessages().find(CurrentGame());
+  if (game == GameMessages().end()) return nullptr;
+  const auto registered = game->second.find(type);
+  return registered != game->second.end() ? &registered->second : nullptr;
 }
 
 void Messages::ForgetGame(const void *game) { GameMessages().erase(game); }
 
 int Messages::registerUserMessage(const char *name, int size) {
   if (!name || !*name) return 0;
-  for (const auto &[type, entry] : userMessages())
+  for (const auto &[type, entry] : user_)
     if (entry.first == name) return type;
   // The engine's numbers stop below the user range; a byte carries the type.
   const int type = kFirstUserMessageType + static_cast<int>(user_.size());
   if (type > 255) return 0;
   user_[type] = {name, size};
-  if (const void *game = CurrentGame()) GameMessages()[game][type] = {name, size};
+  if (const void *game = CurrentGame()) {
+    UserMessageTable &table = GameMessages()[game];
+    const auto named = [name](const auto &entry) { return entry.second.first == name; };
+    if (std::none_of(table.begin(), table.end(), named)) table[type] = {name, size};
+  }
   return type;
 }
 
 int Messages::userMessageType(const std::string &name) const {
-  for (const auto &[type, entry] : userMessages())
+  for (const auto &[type, entry] : user_)
     if (entry.first == name) return type;
+  const auto game = GameMessages().find(CurrentGame());
+  if (game != GameMessages().end())
+    for (const auto &[type, entry] : game->second)
+      if (entry.first == name) return type;
   return 0;
 }
 
@@ -681,8 +686,7 @@ DecodedMessage Messages::decode(const CapturedMessage &message) const {
   const uint8_t *data = message.payload.data();
   const size_t size = message.payload.size();
   if (message.type == kTempEntityMessageType) return DecodeTempEntity(data, size);
-  const auto user = userMessages().find(message.type);
-  if (user != user_.end()) return DecodeUserMessage(user->second.first, data, size);
+  if (const auto *user = findUserMessage(message.type)) return DecodeUserMessage(user->first, data, size);
   return DecodeEngineMessage(message.type, data, size);
 }
 

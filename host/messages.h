@@ -175,11 +175,12 @@ class Messages {
   // Decoded messages of one user message name or one effect name, in order.
   std::vector<DecodedMessage> decodedNamed(const std::string &name) const;
 
-  // User messages registered by the game, by type number: through this
-  // recorder, and by the current host's game through another. A game
-  // registers its messages once per load, with the engine that runs its first
-  // level, and keeps their numbers; every host that runs it reads them so.
-  const std::map<int, std::pair<std::string, int>> &userMessages() const;
+  // User messages registered through this recorder, by type number.
+  const std::map<int, std::pair<std::string, int>> &userMessages() const { return user_; }
+  // A user message's type by name, or 0. Messages are named and decoded by
+  // what this recorder saw registered, else by what the current host's game
+  // registered through another: a game registers its messages once per load,
+  // with the engine that runs its first level, and keeps their numbers.
   int userMessageType(const std::string &name) const;
   // Forgets the messages of a game that left the process.
   static void ForgetGame(const void *game);
@@ -200,10 +201,9 @@ class Messages {
   const FileSystem *sentenceFiles_ = nullptr;
   bool open_ = false;
   CapturedMessage current_;
-  mutable std::map<int, std::pair<std::string, int>> user_;  // type -> name, size
-  // How many of a game's registrations user_ took over, and from which game.
-  mutable const void *adoptedGame_ = nullptr;
-  mutable size_t adopted_ = 0;
+  const std::pair<std::string, int> *findUserMessage(int type) const;  // name, size
+
+  std::map<int, std::pair<std::string, int>> user_;  // type -> name, size
   int next_decal_ = 0;
 };
 
