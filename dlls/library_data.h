@@ -3,6 +3,7 @@
 // exactly one definition, chosen by its list in variants/libraries.cmake.
 
 struct CvarDefinition;
+struct ItemInfo;
 
 // Variables registered right after the variable `after` of the list.
 struct CvarInsertion {
@@ -46,6 +47,14 @@ struct GameLibraryData {
   // kit, and handed out by the give-everything cheat in place of the battery.
   const char *const *armour_items = nullptr;
   int armour_item_count = 0;
+  // The library's own descriptions of the stock weapons, by weapon id: a
+  // weapon whose id has a row reports that row, under its own class name.
+  const ItemInfo *item_infos = nullptr;
+  int item_info_count = 0;
+  // The model of the security item on the ground.
+  const char *security_item_model = "models/w_security.mdl";
+  // Whether the suit speaks its log-on when picked up.
+  bool suit_logon = true;
 };
 
 extern const GameLibraryData g_LibraryData;

@@ -129,10 +129,12 @@ vt_add_game_library(brenn_amd64
   EXPORT_CHECK EXACT)
 vt_add_game_library(pelk_amd64
   PROFILE quillary
-  LAYERS vt_pm_shared
+  LAYERS vt_quillary vt_pm_shared
   DATA ${VT_DATA_DIR}/pelk_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/quillary-factories.txt
+          ${VT_EXPORTS_DIR}/quillary-handlers.txt
+  REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/pelk_amd64.txt
   EXPORT_CHECK EXACT)
 endif()
 

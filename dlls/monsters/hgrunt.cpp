@@ -910,16 +910,6 @@ void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
 
 // --- the corpse ------------------------------------------------------------------------
 
-class CDeadHGrunt : public CBaseMonster {
- public:
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Classify() override { return CLASS_HUMAN_MILITARY; }
-
-  int m_iPose;
-  static const char *const m_szPoses[3];
-};
-
 LINK_ENTITY_TO_CLASS(monster_hgrunt_dead, CDeadHGrunt)
 
 const char *const CDeadHGrunt::m_szPoses[] = {"deadstomach", "deadside", "deadsitting"};

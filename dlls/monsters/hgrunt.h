@@ -59,9 +59,12 @@ class CHGrunt : public CSquadMonster {
   static const char *const pGruntSentences[7];
   static const Schedule_t *const m_scheduleList[21];
 
+ protected:
+  // Aimed rounds at the enemy from the gun, with the shell thrown aside.
+  void FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce);
+
  private:
   void Say(const char *group);
-  void FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce);
   void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);
   Vector GrenadeTarget(CBaseEntity *enemy);
   int GrenadeRefused(float retryIn);
@@ -70,3 +73,13 @@ class CHGrunt : public CSquadMonster {
   const Schedule_t *RepelSchedule(const Schedule_t *schedule);
 };
 
+// The soldier's posed corpse.
+class CDeadHGrunt : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Classify() override { return CLASS_HUMAN_MILITARY; }
+
+  int m_iPose;
+  static const char *const m_szPoses[3];
+};

@@ -6,6 +6,7 @@
 
 #include "basemonster.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "player.h"
 #include "skilldata.h"
 #include "util.h"
@@ -63,7 +64,8 @@ class CItemSuit : public CItem {
     if (player->pev->deadflag != DEAD_NO) return 0;
 #endif
     if (player->HasSuit()) return 0;
-    EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
+    if (g_LibraryData.suit_logon)
+      EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
     player->pev->weapons |= static_cast<int>(kItemSuitBit);
     return 1;
   }
@@ -123,10 +125,10 @@ class CItemSecurity : public CItem {
  public:
   void Spawn() override {
     Precache();
-    g_engfuncs.set_model(edict(), "models/w_security.mdl");
+    g_engfuncs.set_model(edict(), g_LibraryData.security_item_model);
     CItem::Spawn();
   }
-  void Precache() override { g_engfuncs.precache_model("models/w_security.mdl"); }
+  void Precache() override { g_engfuncs.precache_model(g_LibraryData.security_item_model); }
   int MyTouch(CBasePlayer *player) override {
     player->m_rgItems[ITEM_SECURITY] += 1;
     return 1;

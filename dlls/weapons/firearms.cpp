@@ -50,6 +50,12 @@ const char *const kPythonSounds[] = {"items/9mmclip1.wav", "weapons/357_reload1.
 const char *const kMP5Sounds[] = {"items/9mmclip1.wav",  "items/clipinsert1.wav", "items/cliprelease1.wav",
                                   "weapons/hks1.wav",    "weapons/hks2.wav",      "weapons/hks3.wav",
                                   "weapons/glauncher.wav", "weapons/glauncher2.wav", "weapons/357_cock1.wav"};
+// The rifle's view, world and player models: Quillary's rifle is an AK47.
+#ifdef VT_QUILLARY
+const char *const kRifleModels[] = {"models/v_AK47.mdl", "models/w_AK47.mdl", "models/p_AK47.mdl"};
+#else
+const char *const kRifleModels[] = {"models/v_9mmAR.mdl", "models/w_9mmAR.mdl", "models/p_9mmAR.mdl"};
+#endif
 const char *const kShotgunSounds[] = {"items/9mmclip1.wav",   "weapons/dbarrel1.wav",  "weapons/sbarrel1.wav",
                                       "weapons/reload1.wav",  "weapons/reload3.wav",   "weapons/357_cock1.wav",
                                       "weapons/scock1.wav"};
@@ -221,22 +227,31 @@ void CPython::WeaponIdle() {
 void CMP5::Spawn() {
   pev->classname = MAKE_STRING("weapon_9mmAR");
   Precache();
-  g_engfuncs.set_model(edict(), "models/w_9mmAR.mdl");
+  g_engfuncs.set_model(edict(), kRifleModels[1]);
   m_iId = WEAPON_MP5;
+#ifdef VT_QUILLARY  // an AK47 found in single player is partly spent
+  m_iDefaultAmmo = WeaponsInMultiplayer() ? 40 : RANDOM_LONG(1, 37);
+#else
   m_iDefaultAmmo = WeaponsInMultiplayer() ? kRifleClip : kRifleClip / 2;
+#endif
   FallInit();
 }
 
 void CMP5::Precache() {
-  g_engfuncs.precache_model("models/v_9mmAR.mdl");
-  g_engfuncs.precache_model("models/w_9mmAR.mdl");
-  g_engfuncs.precache_model("models/p_9mmAR.mdl");
+  for (const char *model : kRifleModels) g_engfuncs.precache_model(model);
   m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
+#ifdef VT_QUILLARY
+  m_iMagazineModel = g_engfuncs.precache_model("models/w_akclip.mdl");
+  g_engfuncs.precache_model("models/grenade.mdl");
+#else
   g_engfuncs.precache_model("models/grenade.mdl");
   g_engfuncs.precache_model("models/w_9mmARclip.mdl");
+#endif
   PrecacheAll(kMP5Sounds, ARRAYSIZE(kMP5Sounds), g_engfuncs.precache_sound);
   m_usRifleEvent = g_engfuncs.precache_event(1, "events/mp5.sc");
+#ifndef VT_QUILLARY  // the AK47 has no launcher
   m_usLauncherEvent = g_engfuncs.precache_event(1, "events/mp52.sc");
+#endif
 }
 
 int CMP5::GetItemInfo(ItemInfo *info) {
@@ -249,7 +264,7 @@ int CMP5::AddToPlayer(CBasePlayer *player) {
   return SendWeaponPickup(player, m_iId);
 }
 
-int CMP5::Deploy() { return DefaultDeploy("models/v_9mmAR.mdl", "models/p_9mmAR.mdl", MP5_DEPLOY, "mp5", 0, 0); }
+int CMP5::Deploy() { return DefaultDeploy(kRifleModels[0], kRifleModels[2], MP5_DEPLOY, "mp5", 0, 0); }
 
 void CMP5::PrimaryAttack() {
   if (m_pPlayer->pev->waterlevel == kHeadUnderWater || m_iClip <= 0) {
@@ -275,7 +290,7 @@ void CMP5::PrimaryAttack() {
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
 }
 
-void CMP5::SecondaryAttack() {
+VT_REPLACEABLE void CMP5::SecondaryAttack() {
   if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
     PlayEmptySound();
     m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
@@ -306,7 +321,7 @@ void CMP5::SecondaryAttack() {
   if (m_pPlayer->AmmoInventory(m_iSecondaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
 }
 
-void CMP5::Reload() {
+VT_REPLACEABLE void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;
   DefaultReload(kRifleClip, MP5_RELOAD, 1.5f, 0);
 }
@@ -510,11 +525,11 @@ const AmmoPickup &CPythonAmmo::Pickup() const {
   static const AmmoPickup kBox = {"models/w_357ammobox.mdl", "357", 6, 6, 36};
   return kBox;
 }
-const AmmoPickup &CMP5AmmoClip::Pickup() const {
+VT_REPLACEABLE const AmmoPickup &CMP5AmmoClip::Pickup() const {
   static const AmmoPickup kClip = {"models/w_9mmARclip.mdl", "9mm", 50, 50, 250};
   return kClip;
 }
-const AmmoPickup &CMP5Chainammo::Pickup() const {
+VT_REPLACEABLE const AmmoPickup &CMP5Chainammo::Pickup() const {
   static const AmmoPickup kChain = {"models/w_chainammo.mdl", "9mm", 200, 200, 250};
   return kChain;
 }

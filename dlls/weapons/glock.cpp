@@ -51,6 +51,9 @@ void CGlock::Precache() {
   g_engfuncs.precache_model("models/w_9mmhandgun.mdl");
   g_engfuncs.precache_model("models/p_9mmhandgun.mdl");
   m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
+#ifdef VT_QUILLARY
+  m_iMagazineModel = g_engfuncs.precache_model("models/w_9mmclip.mdl");
+#endif
   g_engfuncs.precache_sound("items/9mmclip1.wav");
   g_engfuncs.precache_sound("items/9mmclip2.wav");
   g_engfuncs.precache_sound("weapons/pl_gun1.wav");
@@ -63,7 +66,7 @@ void CGlock::Precache() {
 int CGlock::GetItemInfo(ItemInfo *info) {
   info->className = STRING(pev->classname);
   info->primaryAmmoName = "9mm";
-  info->primaryAmmoMax = kMaxCarry;
+  info->primaryAmmoMax = Load().maxCarry;
   info->secondaryAmmoName = nullptr;
   info->secondaryAmmoMax = -1;
   info->clipSize = Load().clip;
@@ -84,9 +87,9 @@ int CGlock::Deploy() {
   return DefaultDeploy("models/v_9mmhandgun.mdl", "models/p_9mmhandgun.mdl", GLOCK_DRAW, "onehanded", 0, 0);
 }
 
-void CGlock::PrimaryAttack() { GlockFire(0.01f, 0.3f, 1); }
+VT_REPLACEABLE void CGlock::PrimaryAttack() { GlockFire(0.01f, 0.3f, 1); }
 
-void CGlock::SecondaryAttack() { GlockFire(0.1f, 0.2f, 0); }
+VT_REPLACEABLE void CGlock::SecondaryAttack() { GlockFire(0.1f, 0.2f, 0); }
 
 void CGlock::GlockFire(float spread, float cycleTime, int useAutoAim) {
   if (m_iClip <= 0) {
@@ -124,7 +127,7 @@ void CGlock::GlockFire(float spread, float cycleTime, int useAutoAim) {
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
 }
 
-void CGlock::Reload() {
+VT_REPLACEABLE void CGlock::Reload() {
   const int clip = Load().clip;
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == clip) return;
   const int anim = m_iClip == 0 ? GLOCK_RELOAD : GLOCK_RELOAD_NOT_EMPTY;
@@ -168,7 +171,7 @@ void CGlockAmmo::Precache() {
 }
 
 int CGlockAmmo::AddAmmo(CBaseEntity *other) {
-  if (other->GiveAmmo(CGlock::Load().clip, "9mm", kMaxCarry) == -1) return 0;
+  if (other->GiveAmmo(CGlock::Load().clip, "9mm", CGlock::Load().maxCarry) == -1) return 0;
   EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   return 1;
 }

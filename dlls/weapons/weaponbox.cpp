@@ -49,6 +49,11 @@ void DecalGunshot(TraceResult *trace, int bulletType) {
 }
 
 void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType) {
+  EjectThrownModel(origin, velocity, rotation, model, soundType, kShellLife);
+}
+
+void EjectThrownModel(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType,
+                      int life) {
   g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, origin, nullptr);
   g_engfuncs.write_byte(TE_MODEL);
   WriteCoords(origin);
@@ -56,7 +61,7 @@ void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, in
   g_engfuncs.write_angle(rotation);
   g_engfuncs.write_short(model);
   g_engfuncs.write_byte(soundType);
-  g_engfuncs.write_byte(kShellLife);
+  g_engfuncs.write_byte(life);
   g_engfuncs.message_end();
 }
 

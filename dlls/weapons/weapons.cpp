@@ -116,6 +116,13 @@ void UTIL_PrecacheOtherWeapon(const char *className) {
     ItemInfo info{};
     item->Precache();
     if (item->GetItemInfo(&info)) {
+      const GameLibraryData &library = g_LibraryData;
+      for (int i = 0; i < library.item_info_count; ++i) {
+        if (library.item_infos[i].id != info.id) continue;
+        const char *className = info.className;
+        info = library.item_infos[i];
+        info.className = className;
+      }
       // The id indexes the registry: one outside it would write past its end.
       if (info.id < 0 || info.id >= MAX_WEAPONS) {
         ALERT(at_console, "%s has item id %d outside the registry\n", className, info.id);
@@ -411,17 +418,22 @@ void CBasePlayerWeapon::PrintState() {
   ALERT(at_console, "m_iclip:  %i\n", m_iClip);
 }
 
+// The clip is topped up from what is carried; the rounds still in it stay.
+VT_REPLACEABLE void CBasePlayerWeapon::FinishReload() {
+  const int carried = PlayerAmmo(m_iPrimaryAmmoType);
+  const int room = iMaxClip() - m_iClip;
+  const int j = room < carried ? room : carried;
+  m_iClip += j;
+  if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS)
+    m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] -= j;
+}
+
 void CBasePlayerWeapon::ItemPostFrame() {
   entvars_t *owner = m_pPlayer->pev;
   const float now = Now();
 
   if (m_fReloading && m_pPlayer->m_flNextAttack <= UTIL_WeaponTimeBase()) {
-    const int carried = PlayerAmmo(m_iPrimaryAmmoType);
-    const int room = iMaxClip() - m_iClip;
-    const int j = room < carried ? room : carried;
-    m_iClip += j;
-    if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS)
-      m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] -= j;
+    FinishReload();
 #ifndef VT_OLDER_BASE
     m_pPlayer->TabulateAmmo();
 #endif

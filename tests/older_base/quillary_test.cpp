@@ -1,8 +1,12 @@
-// The Quillary library's composition on the older revision: its user
-// messages, the "playmp3" command, its rules without busting and the seven
-// item slots of the player and the weapon box.
+// The Quillary library on the older revision: its user messages, the
+// "playmp3" command, its rules without busting, the seven item slots of the
+// player and the weapon box, its weapon registry and magazine reloads.
 #include <algorithm>
 #include <string>
+
+#include "arsenal.h"
+#include "glock.h"
+#include "terrorist.h"
 
 #include "gamerules.h"
 #include "rule_sets.h"
@@ -12,6 +16,23 @@
 
 extern "C" void player(entvars_t *pev);
 extern "C" void info_player_start(entvars_t *pev);
+#define VT_FACTORY(name) extern "C" void name(entvars_t *pev);
+VT_FACTORY(item_suit)
+VT_FACTORY(item_healthkit)
+VT_FACTORY(item_battery)
+VT_FACTORY(item_antidote)
+VT_FACTORY(item_security)
+VT_FACTORY(item_longjump)
+VT_FACTORY(weapon_gauss)
+VT_FACTORY(ammo_gaussclip)
+VT_FACTORY(weapon_egon)
+VT_FACTORY(weapon_snark)
+VT_FACTORY(ammo_crossbow)
+VT_FACTORY(weapon_sillyrocket)
+VT_FACTORY(monster_terrorist)
+VT_FACTORY(monster_human_sentry)
+VT_FACTORY(monster_terrorist_dead)
+#undef VT_FACTORY
 
 namespace {
 
@@ -94,6 +115,315 @@ TEST_F(QuillaryTest, TheSeventhItemSlotIsSavedAndLoaded) {
   ASSERT_NE(restoredBox, nullptr);
   ASSERT_NE(restoredBox->m_rgpPlayerItems[6], nullptr);
   EXPECT_STREQ(STRING(restoredBox->m_rgpPlayerItems[6]->pev->classname), "weapon_test2");
+}
+
+// Every weapon and item of the library's precache, as its factories make them.
+class QuillaryWeaponsTest : public WeaponsTest {
+ protected:
+  void SetUp() override {
+    WeaponsTest::SetUp();
+    factories.insert({{"item_suit", item_suit}, {"item_healthkit", item_healthkit}, {"item_battery", item_battery},
+                      {"item_antidote", item_antidote}, {"item_security", item_security},
+                      {"item_longjump", item_longjump}});
+    factories.insert({{"weapon_shotgun", weapon_shotgun}, {"ammo_buckshot", ammo_buckshot},
+                      {"weapon_9mmAR", weapon_9mmAR}, {"ammo_9mmAR", ammo_9mmAR}, {"ammo_ARgrenades", ammo_ARgrenades},
+                      {"ammo_9mmbox", ammo_9mmbox}, {"weapon_357", weapon_357}, {"ammo_357", ammo_357},
+                      {"weapon_gauss", weapon_gauss}, {"ammo_gaussclip", ammo_gaussclip},
+                      {"weapon_sillyrocket", weapon_sillyrocket}, {"ammo_rpgclip", ammo_rpgclip},
+                      {"ammo_crossbow", ammo_crossbow}, {"weapon_egon", weapon_egon}, {"weapon_snark", weapon_snark}});
+  }
+
+  // The thrown magazines sent since the last clear.
+  std::vector<vt::host::DecodedMessage> Magazines(int model) const {
+    std::vector<vt::host::DecodedMessage> out;
+    for (const auto &message : messages.messages) {
+      if (message.type != vt::host::kTempEntityMessageType) continue;
+      const auto decoded = messages.decode(message);
+      if (decoded.name == "model" && decoded.integer("model") == model) out.push_back(decoded);
+    }
+    return out;
+  }
+};
+
+TEST_F(QuillaryWeaponsTest, PrecacheRegistersThirteenAmmunitionTypesInOrderAndQuillarysDescriptions) {
+  Begin();
+  const char *const expected[] = {"buckshot", "9mm",       "akmm",           "ARgrenades",   "357",
+                                  "uranium",  "rockets",   "bolts",          "Trip Mine",    "Satchel Charge",
+                                  "Hand Grenade", "Snarks", "Hornets"};
+  for (int i = 0; i < 13; ++i) {
+    ASSERT_NE(CBasePlayerItem::AmmoInfoArray[i + 1].name, nullptr) << i + 1;
+    EXPECT_STREQ(CBasePlayerItem::AmmoInfoArray[i + 1].name, expected[i]) << i + 1;
+  }
+  EXPECT_EQ(CBasePlayerItem::AmmoInfoArray[14].name, nullptr);
+
+  const struct {
+    int id;
+    const char *className;
+    int slot, position;
+    const char *ammo;
+    int max, clip, flags;
+  } rows[] = {
+      {1, "weapon_crowbar", 0, 3, nullptr, -1, -1, 0},   {2, "weapon_9mmhandgun", 0, 4, "9mm", 50, 17, 0},
+      {4, "weapon_9mmAR", 0, 5, "akmm", 150, 40, 0},     {7, "weapon_shotgun", 0, 6, "buckshot", 125, 2, 0},
+      {8, "weapon_sillyrocket", 3, 0, "rockets", 5, 1, 32}, {16, "weapon_357", 1, 1, "357", 36, 6, 0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.className);
+    const ItemInfo &info = CBasePlayerItem::ItemInfoArray[row.id];
+    EXPECT_STREQ(info.className, row.className);
+    EXPECT_EQ(info.id, row.id);
+    EXPECT_EQ(info.slot, row.slot);
+    EXPECT_EQ(info.position, row.position);
+    if (row.ammo) {
+      EXPECT_STREQ(info.primaryAmmoName, row.ammo);
+    } else {
+      EXPECT_EQ(info.primaryAmmoName, nullptr);
+    }
+    EXPECT_EQ(info.primaryAmmoMax, row.max);
+    EXPECT_EQ(info.clipSize, row.clip);
+    EXPECT_EQ(info.flags, row.flags);
+  }
+  EXPECT_EQ(CBasePlayerItem::ItemInfoArray[5].className, nullptr);
+  EXPECT_NE(std::find(host.models.begin(), host.models.end(), "models/w_grenade.mdl"), host.models.end());
+  auto *revolver = PickUp<CPython>("weapon_357");
+  ASSERT_NE(revolver, nullptr);
+  EXPECT_EQ(revolver->m_iId, 16);
+  EXPECT_TRUE(player->pev->weapons & (1 << 16));
+}
+
+// A reload throws the old magazine with what was left in it: the new one is
+// full, or holds all that is carried.
+TEST_F(QuillaryWeaponsTest, AMagazineReloadThrowsAwayTheRoundsLeftInTheClip) {
+  Begin();
+  Floor();
+  auto *pistol = PickUp<CGlock>("weapon_9mmhandgun");
+  auto *rifle = PickUp<CMP5>("weapon_9mmAR");
+  ASSERT_NE(pistol, nullptr);
+  ASSERT_NE(rifle, nullptr);
+  const struct {
+    CBasePlayerWeapon *weapon;
+    int magazine, clip, reserve, clipAfter, reserveAfter;
+  } cases[] = {
+      {pistol, pistol->m_iMagazineModel, 5, 30, 17, 13},
+      {pistol, pistol->m_iMagazineModel, 5, 10, 10, 0},
+      {rifle, rifle->m_iMagazineModel, 39, 1, 1, 0},
+  };
+  ASSERT_NE(pistol->m_iMagazineModel, rifle->m_iMagazineModel);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(STRING(c.weapon->pev->classname)) + " " + std::to_string(c.clip) + "+" +
+                 std::to_string(c.reserve));
+    player->SelectItem(STRING(c.weapon->pev->classname));
+    ASSERT_EQ(player->m_pActiveItem, c.weapon);
+    Steps(20, 0);
+    c.weapon->m_iClip = c.clip;
+    player->m_rgAmmo[c.weapon->m_iPrimaryAmmoType] = c.reserve;
+    messages.clear();
+    Step(IN_RELOAD);
+    Step(0);
+    const auto thrown = Magazines(c.magazine);
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_EQ(thrown[0].integer("life"), 149);
+    EXPECT_EQ(thrown[0].integer("sound"), 1);
+    Steps(20, 0);
+    EXPECT_EQ(c.weapon->m_iClip, c.clipAfter);
+    EXPECT_EQ(player->m_rgAmmo[c.weapon->m_iPrimaryAmmoType], c.reserveAfter);
+  }
+}
+
+// Holding the trigger fires the pistol once; the secondary attack does
+// nothing; putting the pistol away mid-reload leaves the clip unfilled.
+TEST_F(QuillaryWeaponsTest, ThePistolFiresOncePerPressAndAHolsteredReloadStaysEmpty) {
+  Begin();
+  Floor();
+  auto *pistol = PickUp<CGlock>("weapon_9mmhandgun");
+  ASSERT_NE(pistol, nullptr);
+  Steps(20, 0);
+  pistol->m_iClip = 10;
+  Steps(10, IN_ATTACK);
+  EXPECT_EQ(pistol->m_iClip, 9);
+  Step(0);
+  Steps(3, IN_ATTACK);
+  EXPECT_EQ(pistol->m_iClip, 8);
+  Steps(5, 0);
+  Steps(10, IN_ATTACK2);
+  EXPECT_EQ(pistol->m_iClip, 8);
+
+  player->m_rgAmmo[pistol->m_iPrimaryAmmoType] = 30;
+  Steps(5, 0);
+  Step(IN_RELOAD);
+  ASSERT_TRUE(pistol->m_fReloading);
+  pistol->Holster();
+  EXPECT_FALSE(pistol->m_fReloading);
+  Steps(30, 0);
+  EXPECT_EQ(pistol->m_iClip, 8);
+  EXPECT_EQ(player->m_rgAmmo[pistol->m_iPrimaryAmmoType], 30);
+}
+
+// A box of AK47 rounds fills up to 50 carried; with 50 it stays on the
+// ground. The clip of the AK47 gives 40 of 150.
+TEST_F(QuillaryWeaponsTest, AmmunitionPickupsFillAkmmToTheirOwnLimits) {
+  Begin();
+  const int akmm = GetAmmoIndex("akmm");
+  ASSERT_GT(akmm, 0);
+  player->m_rgAmmo[akmm] = 20;
+  PickUp<CBaseEntity>("ammo_9mmbox");
+  EXPECT_EQ(player->m_rgAmmo[akmm], 50);
+  CBaseEntity *left = PickUp<CBaseEntity>("ammo_9mmbox");
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(player->m_rgAmmo[akmm], 50);
+  EXPECT_FALSE(left->pev->flags & FL_KILLME) << "refused, it stays where it is";
+  EXPECT_EQ(left->pev->solid, SOLID_TRIGGER);
+  player->m_rgAmmo[akmm] = 120;
+  PickUp<CBaseEntity>("ammo_9mmAR");
+  EXPECT_EQ(player->m_rgAmmo[akmm], 150);
+}
+
+// The suit is taken once and says nothing; a second one stays.
+TEST_F(QuillaryWeaponsTest, TheSuitIsTakenOnceAndSilently) {
+  Begin();
+  player->pev->weapons &= ~(1 << 31);
+  messages.clear();
+  PickUp<CBaseEntity>("item_suit");
+  EXPECT_TRUE(player->HasSuit());
+  for (const auto &sound : messages.sounds) EXPECT_TRUE(sound.sentence.empty()) << sound.sentence;
+  CBaseEntity *second = PickUp<CBaseEntity>("item_suit");
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->pev->flags & FL_KILLME);
+}
+
+// Terrorists and sentries, spawned with the map's keys.
+class TerroristTest : public QuillaryWeaponsTest {
+ protected:
+  void SetUp() override {
+    QuillaryWeaponsTest::SetUp();
+    factories.insert({{"monster_terrorist", monster_terrorist}, {"monster_human_sentry", monster_human_sentry},
+                      {"monster_terrorist_dead", monster_terrorist_dead}, {"player", ::player},
+                      {"info_player_start", ::info_player_start}});
+  }
+
+  CTerrorist *Place(const char *classname, const std::vector<std::pair<const char *, const char *>> &keys = {}) {
+    edict_t *e = host.createNamedEntity(classname);
+    if (!e) return nullptr;
+    e->v.origin = Vector(256, 0, 0);
+    for (const auto &key : keys) {
+      KeyValueData kvd{classname, key.first, key.second, 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    host.game().DispatchSpawn(e);
+    return static_cast<CTerrorist *>(CBaseEntity::Instance(e));
+  }
+
+  // The damage a hit on `group` hands on to the monster's hit handling.
+  float Hit(CTerrorist *terrorist, int group, float damage, int bits = DMG_BULLET) {
+    ClearMultiDamage();
+    TraceResult tr{};
+    tr.hit_group = group;
+    tr.end_position = terrorist->pev->origin;
+    terrorist->TraceAttack(player->pev, damage, Vector(1, 0, 0), &tr, bits);
+    return gMultiDamage.total;
+  }
+};
+
+// A terrorist placed with the launcher alone keeps no weapon bit and the
+// rifle's clip: his first round is then the shotgun volley, and the gun he
+// drops is the AK47.
+TEST_F(TerroristTest, ALauncherOnlyTerroristFiresTheVolleyAndDropsTheRifle) {
+  Begin();
+  CTerrorist *terrorist = Place("monster_terrorist", {{"weapons", "4"}});
+  ASSERT_NE(terrorist, nullptr);
+  EXPECT_EQ(terrorist->pev->weapons, 0);
+  EXPECT_EQ(terrorist->m_cClipSize, 36);
+  EXPECT_FALSE(terrorist->IsHumanSentry());
+  EXPECT_TRUE(terrorist->HasWeapon());
+  messages.clear();
+  MonsterEvent_t burst{4, nullptr};
+  terrorist->HandleAnimEvent(&burst);
+  const auto samples = Samples();
+  EXPECT_NE(std::find(samples.begin(), samples.end(), "weapons/sbarrel1.wav"), samples.end());
+
+  MonsterEvent_t drop{11, nullptr};
+  terrorist->HandleAnimEvent(&drop);
+  terrorist->HandleAnimEvent(&drop);
+  EXPECT_FALSE(terrorist->HasWeapon());
+  EXPECT_EQ(All("weapon_9mmAR").size(), 1u);
+  EXPECT_TRUE(All("weapon_shotgun").empty());
+}
+
+// A hit in the right arm loses 20 points but hands on at least 10, and
+// knocks the gun away once; a sentry's arm takes the hit as it lands. Clubs
+// count double, the helmet's group five times.
+TEST_F(TerroristTest, ArmHitsDisarmATerroristButNotASentry) {
+  Begin();
+  CTerrorist *terrorist = Place("monster_terrorist");
+  CTerrorist *sentry = Place("monster_human_sentry");
+  ASSERT_NE(terrorist, nullptr);
+  ASSERT_NE(sentry, nullptr);
+  EXPECT_TRUE(sentry->IsHumanSentry());
+  const struct {
+    float damage, handedOn;
+  } arm[] = {{8, 10}, {30, 10}, {50, 30}};
+  for (const auto &c : arm) EXPECT_FLOAT_EQ(Hit(terrorist, HITGROUP_RIGHTARM, c.damage), c.handedOn) << c.damage;
+  EXPECT_FALSE(terrorist->HasWeapon());
+  EXPECT_FALSE(terrorist->m_afCapability & CAP_RANGE_ATTACK1);
+  EXPECT_EQ(All("weapon_9mmAR").size(), 1u) << "the gun falls at the first arm hit only";
+  EXPECT_FLOAT_EQ(Hit(terrorist, 11, 4), Hit(terrorist, HITGROUP_HEAD, 20));
+  EXPECT_FLOAT_EQ(Hit(terrorist, HITGROUP_CHEST, 4, DMG_CLUB), 8);
+
+  EXPECT_FLOAT_EQ(Hit(sentry, HITGROUP_RIGHTARM, 8), 8);
+  EXPECT_TRUE(sentry->HasWeapon());
+  EXPECT_EQ(All("weapon_9mmAR").size(), 1u);
+}
+
+// A sentry asked to take cover faces the enemy; an unarmed terrorist asked
+// to shoot takes cover; both are saved and loaded with their own fields.
+TEST_F(TerroristTest, SentriesHoldTheirPostAndUnarmedTerroristsTakeCover) {
+  Begin();
+  CTerrorist *terrorist = Place("monster_terrorist", {{"weapons", "8"}});
+  CTerrorist *sentry = Place("monster_human_sentry");
+  ASSERT_NE(terrorist, nullptr);
+  ASSERT_NE(sentry, nullptr);
+  EXPECT_EQ(terrorist->m_cClipSize, 2);
+  const Schedule_t *face = sentry->GetScheduleOfType(SCHEDULE_TAKE_COVER_FROM_ENEMY);
+  ASSERT_NE(face, nullptr);
+  for (int i = 0; i < face->cTasks; ++i)
+    EXPECT_NE(face->pTasklist[i].iTask, TASK_FIND_COVER_FROM_ENEMY) << face->pName;
+  EXPECT_STREQ(sentry->GetScheduleOfType(44)->pName, "Grunt Combat Fail");
+
+  const Schedule_t *armed = terrorist->GetScheduleOfType(SCHEDULE_RANGE_ATTACK1);
+  ASSERT_NE(armed, nullptr);
+  EXPECT_NE(std::string(armed->pName).find("Range Attack1"), std::string::npos);
+  terrorist->DropWeapon(Vector(0, 0, 0), Vector(0, 0, 0));
+  EXPECT_STREQ(terrorist->GetScheduleOfType(SCHEDULE_RANGE_ATTACK1)->pName, "TakeCover");
+  EXPECT_EQ(All("weapon_shotgun").size(), 1u);
+
+  const int terroristSlot = terrorist->entindex(), sentrySlot = sentry->entindex();
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  auto *loaded = static_cast<CTerrorist *>(CBaseEntity::Instance(host.edict(terroristSlot)));
+  auto *loadedSentry = static_cast<CTerrorist *>(CBaseEntity::Instance(host.edict(sentrySlot)));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loadedSentry, nullptr);
+  EXPECT_FALSE(loaded->HasWeapon());
+  EXPECT_FALSE(loaded->IsHumanSentry());
+  EXPECT_TRUE(loadedSentry->IsHumanSentry());
+  EXPECT_TRUE(loadedSentry->HasWeapon());
+}
+
+// Gibbed with his gun, a terrorist flings it once.
+TEST_F(TerroristTest, AGibbedTerroristFlingsHisGunOnce) {
+  Begin();
+  CTerrorist *terrorist = Place("monster_terrorist");
+  ASSERT_NE(terrorist, nullptr);
+  terrorist->GibMonster();
+  const auto guns = All("weapon_9mmAR");
+  ASSERT_EQ(guns.size(), 1u);
+  EXPECT_GE(guns[0]->pev->velocity.z, 200);
+  EXPECT_FALSE(terrorist->HasWeapon());
 }
 
 }  // namespace

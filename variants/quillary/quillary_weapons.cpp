@@ -1,0 +1,95 @@
+// Quillary's versions of the stock weapon functions: its precache order, the
+// magazine reload of its pistol and AK47 (the rounds left in a magazine are
+// thrown away with it), a pistol that fires once per press, an AK47 without
+// a launcher, and its ammunition amounts.
+#include "arsenal.h"
+#include "glock.h"
+#include "player.h"
+#include "quillary_weapons.h"
+#include "util.h"
+
+namespace {
+
+const PrecachedWeapon kQuillaryWeapons[] = {
+    {"weapon_shotgun", true},     {"ammo_buckshot", false},      {"weapon_holster", true},
+    {"weapon_torch", true},       {"weapon_crowbar", true},      {"weapon_9mmhandgun", true},
+    {"ammo_9mmclip", false},      {"weapon_9mmAR", true},        {"ammo_9mmAR", false},
+    {"ammo_ARgrenades", false},   {"ammo_9mmbox", false},        {"weapon_357", true},
+    {"ammo_357", false},          {"weapon_gauss", true},        {"ammo_gaussclip", false},
+    {"weapon_sillyrocket", true}, {"ammo_rpgclip", false},       {"weapon_crossbow", true},
+    {"ammo_crossbow", false},     {"weapon_egon", true},         {"weapon_tripmine", true},
+    {"weapon_satchel", true},     {"weapon_handgrenade", true},  {"weapon_snark", true},
+    {"weapon_hornetgun", true},
+};
+const char *const kQuillaryModels[] = {"models/w_grenade.mdl"};
+
+constexpr int kPistolClip = 17;
+constexpr int kRifleClip = 40;
+constexpr float kMagazineReloadTime = 1.5f;
+enum { GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6 };
+enum { MP5_RELOAD = 3 };
+
+template <class T, int N>
+constexpr int CountOf(const T (&)[N]) {
+  return N;
+}
+
+}  // namespace
+
+void W_Precache() {
+  PrecacheWeaponRegistry({kQuillaryWeapons, CountOf(kQuillaryWeapons), nullptr, 0, kQuillaryModels,
+                          CountOf(kQuillaryModels)});
+}
+
+// A reload swaps the magazine: the new one is full, or holds all that is
+// left; what was in the old one went with it.
+void CBasePlayerWeapon::FinishReload() {
+  if (m_iPrimaryAmmoType < 0 || m_iPrimaryAmmoType >= MAX_PLAYER_AMMO_SLOTS) return;
+  int &reserve = m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType];
+  const int maxClip = iMaxClip();
+  if (reserve < maxClip) {
+    m_iClip = reserve;
+    reserve = 0;
+  } else {
+    m_iClip = maxClip;
+    reserve -= maxClip;
+  }
+}
+
+const WeaponLoad &CGlock::Load() {
+  static const WeaponLoad kLoad = {kPistolClip, 50, kPistolClip};
+  return kLoad;
+}
+
+void CGlock::PrimaryAttack() {
+  if (m_pPlayer->m_afButtonLast & IN_ATTACK) return;  // one shot per press
+  GlockFire(0.01f, 0.2f, 1);
+}
+
+void CGlock::SecondaryAttack() {}
+
+void CGlock::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kPistolClip) return;
+  ThrowMagazine(this, m_iMagazineModel);
+  const int anim = m_iClip == 0 ? GLOCK_RELOAD : GLOCK_RELOAD_NOT_EMPTY;
+  if (DefaultReload(kPistolClip, anim, kMagazineReloadTime, 0))
+    m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
+}
+
+void CMP5::SecondaryAttack() {}
+
+void CMP5::Reload() {
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;
+  DefaultReload(kRifleClip, MP5_RELOAD, kMagazineReloadTime, 0);
+  if (m_iClip != kRifleClip && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) > 0) ThrowMagazine(this, m_iMagazineModel);
+}
+
+const AmmoPickup &CMP5AmmoClip::Pickup() const {
+  static const AmmoPickup kClip = {"models/w_akclip.mdl", "akmm", 40, 40, 150};
+  return kClip;
+}
+
+const AmmoPickup &CMP5Chainammo::Pickup() const {
+  static const AmmoPickup kChain = {"models/w_chainammo.mdl", "akmm", 200, 200, 50};
+  return kChain;
+}
