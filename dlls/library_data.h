@@ -53,8 +53,8 @@ struct GameLibraryData {
   int item_info_count = 0;
   // The model of the security item on the ground.
   const char *security_item_model = "models/w_security.mdl";
-  // Whether the suit speaks its log-on when picked up.
-  bool suit_logon = true;
+  // A suit that never speaks: no log-on when picked up, no reports queued.
+  bool silent_suit = false;
 };
 
 extern const GameLibraryData g_LibraryData;

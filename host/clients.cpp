@@ -172,8 +172,15 @@ void SetView(const edict_t *client, const edict_t *view) {
   if (Host::ClientSlot *slot = H().clientSlot(client)) slot->view_entity = view && view != client ? H().indexOf(view) : 0;
 }
 
+// A client's top speed, as the game tells it, is kept where the movement and
+// the client's snapshot read it.
+void SetClientMaxSpeed(const edict_t *client, float speed) {
+  if (H().clientSlot(client)) const_cast<edict_t *>(client)->v.client_max_speed = speed;
+}
+
 void InstallClientServices(enginefuncs_t &engine) {
   engine.set_view = SetView;
+  engine.set_client_max_speed = SetClientMaxSpeed;
   engine.can_skip_player = CanSkipPlayer;
   engine.crosshair_angle = CrosshairAngle;
   engine.info_key_buffer = InfoKeyBuffer;

@@ -64,7 +64,7 @@ class CItemSuit : public CItem {
     if (player->pev->deadflag != DEAD_NO) return 0;
 #endif
     if (player->HasSuit()) return 0;
-    if (g_LibraryData.suit_logon)
+    if (!g_LibraryData.silent_suit)
       EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
     player->pev->weapons |= static_cast<int>(kItemSuitBit);
     return 1;

@@ -12,6 +12,9 @@
 #include "user_messages.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_QUILLARY
+#include "quillary_player.h"
+#endif
 
 LINK_ENTITY_TO_CLASS(player, CBasePlayer)
 
@@ -152,6 +155,9 @@ void CBasePlayer::Spawn() {
   for (int i = 0; i < MAX_PLAYER_AMMO_SLOTS; ++i) m_rgAmmo[i] = m_rgAmmoSent[i] = 0;
   m_iCrosshairSentX = m_iCrosshairSentY = 0;
   m_flNextChatTime = gpGlobals->time;
+#ifdef VT_QUILLARY  // a slower player
+  g_engfuncs.set_client_max_speed(edict(), 200);
+#endif
 
   if (g_pGameRules) g_pGameRules->PlayerSpawn(this);
 }
@@ -169,6 +175,9 @@ void BindLoadedGraph() {
 }  // namespace
 
 void CBasePlayer::Precache() {
+#ifdef VT_QUILLARY
+  RestPlayer(this);
+#endif
   BindLoadedGraph();
   m_flGeigerRange = 1000;
   m_iGeigerRangeSent = 1000;

@@ -223,6 +223,9 @@ void CBasePlayer::Killed(entvars_t *attacker, int gib) {
   m_iFOV = m_iFOVSent = 0;
   pev->fov = 0;
   SendByte(this, gmsgSetFOV, 0);
+#ifdef VT_QUILLARY  // death fades to white
+  UTIL_ScreenFade(this, Vector(255, 255, 255), 6, 15, 255, FFADE_OUT);
+#endif
 
   if (IsMultiplayerGame()) pev->solid = SOLID_NOT;
 

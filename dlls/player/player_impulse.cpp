@@ -54,6 +54,17 @@ const char *const kEverything[] = {
     "weapon_gauss",       "ammo_gaussclip",  "weapon_rpg",     "ammo_rpgclip",    "weapon_satchel",
     "weapon_snark",       "weapon_hornetgun", "weapon_uzi",    "weapon_shockrifle", "weapon_ak47",
 };
+#elif defined(VT_QUILLARY)
+// Quillary's two sets: the close-quarters weapons, then the heavy ones.
+const char *const kEverything[] = {
+    "item_suit",     "weapon_holster", "weapon_torch",   "weapon_crowbar", "weapon_9mmhandgun",
+    "ammo_9mmclip",  "weapon_shotgun", "ammo_buckshot",  "weapon_9mmAR",   "ammo_9mmAR",
+};
+const char *const kHeavyWeapons[] = {
+    "item_suit",       "weapon_handgrenade", "weapon_tripmine", "weapon_357",         "ammo_357",
+    "weapon_crossbow", "ammo_crossbow",      "weapon_egon",     "weapon_gauss",       "ammo_gaussclip",
+    "weapon_sillyrocket", "ammo_rpgclip",    "weapon_satchel",  "weapon_snark",       "weapon_hornetgun",
+};
 #else
 const char *const kEverything[] = {
     "item_suit",         "item_battery",   "weapon_crowbar", "weapon_9mmhandgun", "ammo_9mmclip",
@@ -171,6 +182,9 @@ void CBasePlayer::ImpulseCommands() {
       ToggleLogo(this);
       break;
     case IMPULSE_FLASHLIGHT:
+#ifdef VT_QUILLARY  // no suit flashlight: the hand torch lights the way
+      break;
+#endif
       if (FlashlightIsOn())
         FlashlightTurnOff();
       else
@@ -254,7 +268,13 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       break;
 #endif
     case 102:
+#ifdef VT_QUILLARY
+      gEvilImpulse101 = 1;
+      for (const char *item : kHeavyWeapons) GiveNamedItem(item);
+      gEvilImpulse101 = 0;
+#else
       CGib::SpawnRandomGibs(pev, 1, 1);
+#endif
       break;
     case 103: {
       CBaseEntity *entity = FindEntityForward(this);

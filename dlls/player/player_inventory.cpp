@@ -272,7 +272,9 @@ void CBasePlayer::RemoveAllItems(int removeSuit) {
   }
   for (int &ammo : m_rgAmmo) ammo = 0;
 
+#ifndef VT_QUILLARY  // Quillary's charges stay live
   if (g_engfuncs.cvar_float("satchelfix") != 0) DeactivateSatchels(this);
+#endif
 
   UpdateClientData();
   g_engfuncs.message_begin(MSG_ONE, gmsgCurWeapon, nullptr, edict());

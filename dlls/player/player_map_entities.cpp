@@ -91,7 +91,13 @@ void CDeadHEV::Spawn() {
 void CStripWeapons::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   CBaseEntity *target = activator && activator->IsPlayer() ? activator : nullptr;
   if (!target && gpGlobals->deathmatch == 0) target = UTIL_PlayerByIndex(1);
-  if (target && target->IsPlayer()) static_cast<CBasePlayer *>(target)->RemoveAllItems(0);
+  if (!target || !target->IsPlayer()) return;
+#ifdef VT_QUILLARY  // one strip of one level takes the suit too
+  const bool suitToo = FStrEq(STRING(gpGlobals->map_name), "f16a") && FStrEq(STRING(pev->targetname), "strip");
+  static_cast<CBasePlayer *>(target)->RemoveAllItems(suitToo ? 1 : 0);
+#else
+  static_cast<CBasePlayer *>(target)->RemoveAllItems(0);
+#endif
 }
 
 // --- the reload -------------------------------------------------------------------------

@@ -7,6 +7,10 @@
 
 #include "client.h"
 #include "gamerules.h"
+#include "library_data.h"
+#ifdef VT_QUILLARY
+#include "quillary_player.h"
+#endif
 #include "player.h"
 #include "sentences.h"
 #include "soundent.h"
@@ -111,6 +115,9 @@ void CBasePlayer::PreThink() {
   } else if (m_iTrain & TRAIN_ACTIVE) {
     m_iTrain = TRAIN_NEW;
   }
+#ifdef VT_QUILLARY
+  PaceStamina(this);
+#endif
 
   if (pev->button & IN_JUMP) Jump();
   if ((pev->button & IN_DUCK) || (pev->flags & FL_DUCKING) || (m_afPhysicsFlags & PFLAG_DUCKING)) Duck();
@@ -324,7 +331,7 @@ void CBasePlayer::CheckTimeBasedDamage() {
 }
 
 void CBasePlayer::SetSuitUpdate(const char *name, int group, int noRepeatTime) {
-  if (!HasSuit() || IsMultiplayerGame()) return;
+  if (!HasSuit() || IsMultiplayerGame() || g_LibraryData.silent_suit) return;
   if (!name) {
     for (int &entry : m_rgSuitPlayList) entry = 0;
     return;

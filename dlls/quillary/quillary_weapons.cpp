@@ -1,7 +1,6 @@
-// Quillary's magazines and the pistol's own holster.
+// Quillary's magazines.
 #include "quillary_weapons.h"
 
-#include "glock.h"
 #include "player.h"
 #include "util.h"
 
@@ -9,7 +8,6 @@ namespace {
 
 constexpr int kMagazineLife = 149;  // 405 tenths, as the one-byte field carries it
 constexpr int kMagazineBounce = TE_BOUNCE_SHELL;
-enum { GLOCK_HOLSTER = 8 };
 
 }  // namespace
 
@@ -17,7 +15,10 @@ void EjectClip(const Vector &origin, const Vector &velocity, float rotation, int
   EjectThrownModel(origin, velocity, rotation, model, soundType, kMagazineLife);
 }
 
-void ThrowMagazine(CBasePlayerWeapon *weapon, int model) {
+const char *const kPistolMagazine = "models/w_9mmclip.mdl";
+const char *const kRifleMagazine = "models/w_akclip.mdl";
+
+void ThrowMagazine(CBasePlayerWeapon *weapon, const char *model) {
   entvars_t *owner = weapon->m_pPlayer->pev;
   UTIL_MakeVectors(owner->v_angle + owner->punchangle);
   const Vector forward = gpGlobals->forward;
@@ -25,12 +26,5 @@ void ThrowMagazine(CBasePlayerWeapon *weapon, int model) {
   const Vector up = gpGlobals->up;
   const Vector origin = weapon->pev->origin + owner->view_ofs - up * 22 + forward * 10 + right * 2;
   const Vector velocity = Vector(owner->velocity) + right * RANDOM_FLOAT(-10, 10) + forward * 23;
-  EjectClip(origin, velocity, weapon->pev->angles.y, model, kMagazineBounce);
-}
-
-// Putting the pistol away ends a reload unfilled.
-void CGlock::Holster(int) {
-  m_fReloading = 0;
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
-  SendWeaponAnim(GLOCK_HOLSTER, 1, 0);
+  EjectClip(origin, velocity, weapon->pev->angles.y, g_engfuncs.model_index(model), kMagazineBounce);
 }

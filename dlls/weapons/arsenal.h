@@ -103,18 +103,13 @@ class CMP5 : public CBasePlayerWeapon {
   int m_iShellModel;
   unsigned short m_usRifleEvent;
   unsigned short m_usLauncherEvent;
-#ifdef VT_QUILLARY
-  int m_iMagazineModel;  // the AK47's magazine, thrown away by a reload
-#endif
 
   void Spawn() override;
   void Precache() override;
   int AddToPlayer(CBasePlayer *player) override;
   int GetItemInfo(ItemInfo *info) override;
   int Deploy() override;
-#ifndef VT_QUILLARY  // Quillary's AK47 has no launcher: the base answers -1
   int SecondaryAmmoIndex() override { return m_iSecondaryAmmoType; }
-#endif
   int iItemSlot() override { return 3; }
   void PrimaryAttack() override;
   void SecondaryAttack() override;

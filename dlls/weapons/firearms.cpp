@@ -51,9 +51,12 @@ const char *const kMP5Sounds[] = {"items/9mmclip1.wav",  "items/clipinsert1.wav"
                                   "weapons/hks1.wav",    "weapons/hks2.wav",      "weapons/hks3.wav",
                                   "weapons/glauncher.wav", "weapons/glauncher2.wav", "weapons/357_cock1.wav"};
 // The rifle's view, world and player models: Quillary's rifle is an AK47.
+// Quillary's revolver is weapon 16: its 3 is the hand torch.
 #ifdef VT_QUILLARY
+constexpr int kRevolverId = 16;
 const char *const kRifleModels[] = {"models/v_AK47.mdl", "models/w_AK47.mdl", "models/p_AK47.mdl"};
 #else
+constexpr int kRevolverId = WEAPON_PYTHON;
 const char *const kRifleModels[] = {"models/v_9mmAR.mdl", "models/w_9mmAR.mdl", "models/p_9mmAR.mdl"};
 #endif
 const char *const kShotgunSounds[] = {"items/9mmclip1.wav",   "weapons/dbarrel1.wav",  "weapons/sbarrel1.wav",
@@ -96,7 +99,7 @@ void PumpSound(CBasePlayer *player) {
 void CPython::Spawn() {
   pev->classname = MAKE_STRING("weapon_357");
   Precache();
-  m_iId = WEAPON_PYTHON;
+  m_iId = kRevolverId;
   g_engfuncs.set_model(edict(), "models/w_357.mdl");
   m_iDefaultAmmo = kRevolverClip;
   FallInit();
@@ -113,7 +116,7 @@ void CPython::Precache() {
 
 int CPython::GetItemInfo(ItemInfo *info) {
   return DescribeWeapon(info, STRING(pev->classname), "357", 36, nullptr, -1, kRevolverClip, 1, 1,
-                        m_iId = WEAPON_PYTHON, 0, 15);
+                        m_iId = kRevolverId, 0, 15);
 }
 
 int CPython::AddToPlayer(CBasePlayer *player) {
@@ -241,7 +244,7 @@ void CMP5::Precache() {
   for (const char *model : kRifleModels) g_engfuncs.precache_model(model);
   m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
 #ifdef VT_QUILLARY
-  m_iMagazineModel = g_engfuncs.precache_model("models/w_akclip.mdl");
+  g_engfuncs.precache_model("models/w_akclip.mdl");  // the magazine a reload throws away
   g_engfuncs.precache_model("models/grenade.mdl");
 #else
   g_engfuncs.precache_model("models/grenade.mdl");

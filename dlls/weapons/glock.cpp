@@ -51,8 +51,8 @@ void CGlock::Precache() {
   g_engfuncs.precache_model("models/w_9mmhandgun.mdl");
   g_engfuncs.precache_model("models/p_9mmhandgun.mdl");
   m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
-#ifdef VT_QUILLARY
-  m_iMagazineModel = g_engfuncs.precache_model("models/w_9mmclip.mdl");
+#ifdef VT_QUILLARY  // the magazine a reload throws away
+  g_engfuncs.precache_model("models/w_9mmclip.mdl");
 #endif
   g_engfuncs.precache_sound("items/9mmclip1.wav");
   g_engfuncs.precache_sound("items/9mmclip2.wav");

@@ -8,9 +8,6 @@ class CGlock : public CBasePlayerWeapon {
   int m_iShellModel;
   unsigned short m_usGlockEvent1;
   unsigned short m_usGlockEvent2;
-#ifdef VT_QUILLARY
-  int m_iMagazineModel;  // the magazine a reload throws away
-#endif
 
   void Spawn() override;
   void Precache() override;
@@ -23,9 +20,6 @@ class CGlock : public CBasePlayerWeapon {
   void Reload() override;
   void WeaponIdle() override;
   int UseDecrement() override { return kWeaponPrediction; }
-#ifdef VT_QUILLARY
-  void Holster(int skiplocal = 0) override;
-#endif
 
   void GlockFire(float spread, float cycleTime, int useAutoAim);
   // The pistol's clip and the cartridges of one lying in the world.

@@ -48,10 +48,8 @@ void DecalGunshot(TraceResult *trace, int bulletType) {
     UTIL_GunshotDecalTrace(trace, DamageDecal(entity, DMG_BULLET));
 }
 
-void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType) {
-  EjectThrownModel(origin, velocity, rotation, model, soundType, kShellLife);
-}
-
+// A thrown model (a shell, a magazine) that lives `life` tenths of a second
+// on the clients in the potentially visible set of its origin.
 void EjectThrownModel(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType,
                       int life) {
   g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, origin, nullptr);
@@ -63,6 +61,10 @@ void EjectThrownModel(const Vector &origin, const Vector &velocity, float rotati
   g_engfuncs.write_byte(soundType);
   g_engfuncs.write_byte(life);
   g_engfuncs.message_end();
+}
+
+void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType) {
+  EjectThrownModel(origin, velocity, rotation, model, soundType, kShellLife);
 }
 
 // --- the weapon box ---------------------------------------------------------------

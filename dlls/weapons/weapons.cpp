@@ -418,14 +418,16 @@ void CBasePlayerWeapon::PrintState() {
   ALERT(at_console, "m_iclip:  %i\n", m_iClip);
 }
 
-// The clip is topped up from what is carried; the rounds still in it stay.
-VT_REPLACEABLE void CBasePlayerWeapon::FinishReload() {
-  const int carried = PlayerAmmo(m_iPrimaryAmmoType);
-  const int room = iMaxClip() - m_iClip;
+// The end of a reload, once the owner's next attack is due: the clip is
+// topped up from what is carried, and the rounds still in it stay.
+VT_REPLACEABLE void FinishWeaponReload(CBasePlayerWeapon *weapon) {
+  const int type = weapon->m_iPrimaryAmmoType;
+  if (type < 0 || type >= MAX_PLAYER_AMMO_SLOTS) return;
+  int &carried = weapon->m_pPlayer->m_rgAmmo[type];
+  const int room = weapon->iMaxClip() - weapon->m_iClip;
   const int j = room < carried ? room : carried;
-  m_iClip += j;
-  if (m_iPrimaryAmmoType >= 0 && m_iPrimaryAmmoType < MAX_PLAYER_AMMO_SLOTS)
-    m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType] -= j;
+  weapon->m_iClip += j;
+  carried -= j;
 }
 
 void CBasePlayerWeapon::ItemPostFrame() {
@@ -433,7 +435,7 @@ void CBasePlayerWeapon::ItemPostFrame() {
   const float now = Now();
 
   if (m_fReloading && m_pPlayer->m_flNextAttack <= UTIL_WeaponTimeBase()) {
-    FinishReload();
+    FinishWeaponReload(this);
 #ifndef VT_OLDER_BASE
     m_pPlayer->TabulateAmmo();
 #endif

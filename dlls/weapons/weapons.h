@@ -53,16 +53,10 @@ enum {
 enum { WEAPON_NOCLIP = -1 };
 // Weapon state in the current-weapon message.
 enum { WEAPON_IS_ONTARGET = 0x40 };
-// Weapon identifiers of the stock weapons. Quillary gives the revolver 16:
-// its id 3 is the hand torch.
+// Weapon identifiers of the stock weapons.
 enum { WEAPON_CROWBAR = 1, WEAPON_GLOCK = 2, WEAPON_RPG = 8 };
 enum { WEAPON_GAUSS = 9, WEAPON_EGON = 10, WEAPON_SNARK = 15 };
-#ifdef VT_QUILLARY
-enum { WEAPON_PYTHON = 16 };
-#else
-enum { WEAPON_PYTHON = 3 };
-#endif
-enum { WEAPON_MP5 = 4, WEAPON_SHOTGUN = 7, WEAPON_HANDGRENADE = 12 };
+enum { WEAPON_PYTHON = 3, WEAPON_MP5 = 4, WEAPON_SHOTGUN = 7, WEAPON_HANDGRENADE = 12 };
 enum { EF_MUZZLEFLASH = 2 };
 // Player buttons the weapon loop reads.
 enum { IN_ATTACK = 1, IN_ATTACK2 = 0x800, IN_RELOAD = 0x2000 };
@@ -226,9 +220,6 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   // delay.
   float GetNextAttackDelay(float delay);
   void PrintState();
-  // The end of a reload, once the owner's next attack is due: what moves
-  // from the carried ammunition into the clip.
-  void FinishReload();
 
  private:
   // Seconds from now in the weapon's clock: 0 for a decrementing weapon.
@@ -295,10 +286,6 @@ void SpawnBlood(const Vector &position, int bloodColor, float damage);
 int DamageDecal(CBaseEntity *entity, int damageBits);
 void DecalGunshot(TraceResult *trace, int bulletType);
 void EjectBrass(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType);
-// A thrown model (a shell, a magazine) that lives `life` tenths of a second
-// on the clients in the potentially visible set of its origin.
-void EjectThrownModel(const Vector &origin, const Vector &velocity, float rotation, int model, int soundType,
-                      int life);
 
 // What a weapon is loaded with where libraries differ: its clip (what its
 // clip on the ground gives too), the most of its ammunition a player carries,

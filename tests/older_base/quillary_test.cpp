@@ -9,6 +9,9 @@
 #include "terrorist.h"
 
 #include "gamerules.h"
+#include "player.h"
+#include "quillary_player.h"
+#include "sentences.h"
 #include "rule_sets.h"
 #include "save_game.h"
 #include "user_messages.h"
@@ -32,6 +35,7 @@ VT_FACTORY(weapon_sillyrocket)
 VT_FACTORY(monster_terrorist)
 VT_FACTORY(monster_human_sentry)
 VT_FACTORY(monster_terrorist_dead)
+VT_FACTORY(player_weaponstrip)
 #undef VT_FACTORY
 
 namespace {
@@ -204,11 +208,12 @@ TEST_F(QuillaryWeaponsTest, AMagazineReloadThrowsAwayTheRoundsLeftInTheClip) {
     CBasePlayerWeapon *weapon;
     int magazine, clip, reserve, clipAfter, reserveAfter;
   } cases[] = {
-      {pistol, pistol->m_iMagazineModel, 5, 30, 17, 13},
-      {pistol, pistol->m_iMagazineModel, 5, 10, 10, 0},
-      {rifle, rifle->m_iMagazineModel, 39, 1, 1, 0},
+      {pistol, g_engfuncs.model_index("models/w_9mmclip.mdl"), 5, 30, 17, 13},
+      {pistol, g_engfuncs.model_index("models/w_9mmclip.mdl"), 5, 10, 10, 0},
+      {rifle, g_engfuncs.model_index("models/w_akclip.mdl"), 39, 1, 1, 0},
   };
-  ASSERT_NE(pistol->m_iMagazineModel, rifle->m_iMagazineModel);
+  ASSERT_GT(cases[0].magazine, 0);
+  ASSERT_GT(cases[2].magazine, 0);
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(STRING(c.weapon->pev->classname)) + " " + std::to_string(c.clip) + "+" +
                  std::to_string(c.reserve));
@@ -424,6 +429,152 @@ TEST_F(TerroristTest, AGibbedTerroristFlingsHisGunOnce) {
   ASSERT_EQ(guns.size(), 1u);
   EXPECT_GE(guns[0]->pev->velocity.z, 200);
   EXPECT_FALSE(terrorist->HasWeapon());
+}
+
+// The player who tires, as the engine drives him: a command and a frame at a
+// time.
+class QuillaryPlayerTest : public QuillaryWeaponsTest {
+ protected:
+  void Impulse(int impulse) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.impulse = static_cast<unsigned char>(impulse);
+    host.globals().frame_time = 0.1f;
+    host.runCommand(1, cmd);
+    host.runFrame();
+  }
+  int Breaths() const {
+    int count = 0;
+    for (const auto &sound : messages.sounds) count += sound.group == "HEV_BREATHE";
+    return count;
+  }
+};
+
+// Running costs 4 a second from the first moving frame: the 25th tick finds
+// nothing left, plays the breathing and leaves 16. Standing wins 8 a tick, up
+// to 100; holding back alone neither tires nor rests.
+TEST_F(QuillaryPlayerTest, RunningTiresOncePerSecondAndRestRecoversOncePerTick) {
+  host.files.addFile("sound/sentences.txt", "HEV_BREATHE0 breath\nHEV_BREATHE1 gasp\n");
+  SENTENCEG_Init();
+  console.set("suitvolume", "0.25");
+  messages.useSentenceFile(&host.files);
+  Begin();
+  Floor();
+  Steps(5, 0);
+  BreathOf(player).stamina = 100;
+  BreathOf(player).nextTick = BreathOf(player).breathTime = 0;
+  messages.clear();
+  // Each change of the count is a tick: a second apart, from the first frame.
+  std::vector<float> ticks;
+  int last = BreathOf(player).stamina;
+  for (int i = 0; i < 400 && Breaths() == 0; ++i) {
+    Step(IN_FORWARD);
+    if (BreathOf(player).stamina != last) ticks.push_back(gpGlobals->time);
+    if (ticks.size() == 24) {
+      EXPECT_EQ(BreathOf(player).stamina, 4);
+    }
+    last = BreathOf(player).stamina;
+  }
+  ASSERT_EQ(ticks.size(), 25u) << "the breathing comes with the 25th tick";
+  EXPECT_EQ(Breaths(), 1);
+  EXPECT_EQ(BreathOf(player).stamina, 16);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    EXPECT_GE(ticks[i] - ticks[i - 1], 0.99f);
+    EXPECT_LE(ticks[i] - ticks[i - 1], 1.11f);
+  }
+
+  Steps(20, IN_BACK);
+  EXPECT_EQ(BreathOf(player).stamina, 16);
+  BreathOf(player).stamina = 50;
+  BreathOf(player).nextTick = 0;
+  Steps(35, 0);
+  EXPECT_EQ(BreathOf(player).stamina, 82) << "four ticks in 3.4 s";
+  Steps(50, 0);
+  EXPECT_EQ(BreathOf(player).stamina, 100);
+}
+
+// The stamina step leaves the rest of the pre-think to run: a running player
+// who falls 500 units still lands hard.
+TEST_F(QuillaryPlayerTest, ARunningPlayerWhoFallsTakesFallDamage) {
+  Begin();
+  Floor();
+  Steps(5, 0);
+  BreathOf(player).stamina = 60;
+  BreathOf(player).nextTick = gpGlobals->time + 0.5f;  // mid-tick: the step has nothing to do
+  UTIL_SetOrigin(player->pev, Vector(0, 0, 500));
+  player->pev->flags &= ~FL_ONGROUND;
+  const float health = player->pev->health;
+  Steps(30, IN_FORWARD);
+  EXPECT_TRUE(player->pev->flags & FL_ONGROUND);
+  EXPECT_LT(player->pev->health, health);
+}
+
+// Impulse 100 has no flashlight to switch and no logo to spray; the cheats
+// hand out the two sets; the player runs at 200 and dies into white.
+TEST_F(QuillaryPlayerTest, ImpulsesCheatSetsSpeedAndTheWhiteDeath) {
+  Begin();
+  Floor();
+  Steps(5, 0);
+  EXPECT_FLOAT_EQ(player->pev->client_max_speed, 200);
+  player->pev->weapons |= 1 << 31;
+  player->m_flNextSprayTime = 0;
+  messages.clear();
+  Impulse(100);
+  EXPECT_TRUE(Named("Flashlight").empty());
+  EXPECT_FALSE(player->pev->effects & EF_DIMLIGHT);
+  EXPECT_TRUE(All("spraycan").empty());
+
+  console.set("sv_cheats", "1");
+  Impulse(101);
+  Steps(10, 0);  // the weapon drawn holds the next impulse back
+  // By id: the crowbar, pistol, AK47 and shotgun; then the revolver,
+  // crossbow, launcher, gauss and egon.
+  for (int id : {1, 2, 4, 7}) EXPECT_TRUE(player->HasPlayerItemFromID(id)) << id;
+  EXPECT_FALSE(player->HasPlayerItemFromID(16));
+  Impulse(102);
+  for (int id : {16, 6, 8, 9, 10}) EXPECT_TRUE(player->HasPlayerItemFromID(id)) << id;
+  EXPECT_TRUE(All("gib").empty());
+  console.set("sv_cheats", "0");
+
+  messages.clear();
+  player->TakeDamage(player->pev, player->pev, 500, DMG_GENERIC);
+  const auto &fades = messages.screenFades[1];
+  ASSERT_EQ(fades.size(), 1u);
+  EXPECT_EQ(fades[0].r + fades[0].g + fades[0].b, 3 * 255);
+  EXPECT_FLOAT_EQ(fades[0].duration, 6);
+  EXPECT_FLOAT_EQ(fades[0].holdTime, 15);
+  EXPECT_EQ(fades[0].flags, 1);
+}
+
+// The suit never speaks: damage and the suit's reports queue nothing.
+TEST_F(QuillaryPlayerTest, TheSuitQueuesNoReports) {
+  Begin();
+  player->pev->weapons |= 1 << 31;
+  player->SetSuitUpdate("!HEV_DMG4", 0, 0);
+  for (int entry : player->m_rgSuitPlayList) EXPECT_EQ(entry, 0);
+}
+
+// One strip on one level takes the suit too.
+TEST_F(QuillaryPlayerTest, TheStripOfF16aTakesTheSuit) {
+  factories.insert({{"player_weaponstrip", player_weaponstrip}});
+  const struct {
+    const char *map, *name;
+    bool suitLeft;
+  } cases[] = {{"f16a", "strip", false}, {"f16a", "other", true}, {"testmap", "strip", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.map) + " " + c.name);
+    Begin();
+    gpGlobals->map_name = host.allocString(c.map);
+    player->pev->weapons |= 1 << 31;
+    edict_t *e = host.createNamedEntity("player_weaponstrip");
+    ASSERT_NE(e, nullptr);
+    KeyValueData kvd{"player_weaponstrip", "targetname", c.name, 0};
+    host.game().DispatchKeyValue(e, &kvd);
+    host.game().DispatchSpawn(e);
+    host.game().DispatchUse(e, player->edict());
+    EXPECT_EQ(player->HasSuit() != 0, c.suitLeft);
+    host.disconnectClient(1);
+  }
 }
 
 }  // namespace

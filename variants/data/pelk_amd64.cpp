@@ -28,11 +28,11 @@ const ItemInfo kItemInfos[] = {
     {4, 1, "Satchel Charge", 5, nullptr, -1, nullptr, WEAPON_NOCLIP, 14,
      ITEMFLAG_SELECT_EMPTY | ITEMFLAG_LIMITED | ITEMFLAG_USED_UP, -10},
     {4, 3, "Snarks", 15, nullptr, -1, nullptr, WEAPON_NOCLIP, 15, ITEMFLAG_LIMITED | ITEMFLAG_USED_UP, 5},
-    {1, 1, "357", 36, nullptr, -1, nullptr, 6, WEAPON_PYTHON, 0, 15},
+    {1, 1, "357", 36, nullptr, -1, nullptr, 6, 16, 0, 15},
 };
 
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
     "pelk_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Veltane", "VT Teamplay",
-    nullptr, 0, nullptr, 0, kItemInfos, sizeof(kItemInfos) / sizeof(kItemInfos[0]), "models/w_keys.mdl", false};
+    nullptr, 0, nullptr, 0, kItemInfos, sizeof(kItemInfos) / sizeof(kItemInfos[0]), "models/w_keys.mdl", true};

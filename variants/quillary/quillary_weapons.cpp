@@ -43,15 +43,16 @@ void W_Precache() {
 
 // A reload swaps the magazine: the new one is full, or holds all that is
 // left; what was in the old one went with it.
-void CBasePlayerWeapon::FinishReload() {
-  if (m_iPrimaryAmmoType < 0 || m_iPrimaryAmmoType >= MAX_PLAYER_AMMO_SLOTS) return;
-  int &reserve = m_pPlayer->m_rgAmmo[m_iPrimaryAmmoType];
-  const int maxClip = iMaxClip();
+void FinishWeaponReload(CBasePlayerWeapon *weapon) {
+  const int type = weapon->m_iPrimaryAmmoType;
+  if (type < 0 || type >= MAX_PLAYER_AMMO_SLOTS) return;
+  int &reserve = weapon->m_pPlayer->m_rgAmmo[type];
+  const int maxClip = weapon->iMaxClip();
   if (reserve < maxClip) {
-    m_iClip = reserve;
+    weapon->m_iClip = reserve;
     reserve = 0;
   } else {
-    m_iClip = maxClip;
+    weapon->m_iClip = maxClip;
     reserve -= maxClip;
   }
 }
@@ -70,7 +71,7 @@ void CGlock::SecondaryAttack() {}
 
 void CGlock::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kPistolClip) return;
-  ThrowMagazine(this, m_iMagazineModel);
+  ThrowMagazine(this, kPistolMagazine);
   const int anim = m_iClip == 0 ? GLOCK_RELOAD : GLOCK_RELOAD_NOT_EMPTY;
   if (DefaultReload(kPistolClip, anim, kMagazineReloadTime, 0))
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
@@ -81,7 +82,7 @@ void CMP5::SecondaryAttack() {}
 void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;
   DefaultReload(kRifleClip, MP5_RELOAD, kMagazineReloadTime, 0);
-  if (m_iClip != kRifleClip && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) > 0) ThrowMagazine(this, m_iMagazineModel);
+  if (m_iClip != kRifleClip && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) > 0) ThrowMagazine(this, kRifleMagazine);
 }
 
 const AmmoPickup &CMP5AmmoClip::Pickup() const {
