@@ -9,6 +9,10 @@
 #include "framework_util.h"
 #endif
 
+#ifdef VT_QUILLARY
+#include "quillary_effects.h"
+#endif
+
 namespace {
 
 constexpr float kMonsterBlastReach = 2.5f;  // a monster's blast reaches this many times its damage
@@ -284,6 +288,9 @@ void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector directi
     UTIL_BubbleTrail(source, tr.end_position, static_cast<int>(distance * tr.fraction / kBubbleSpacing));
   }
   ApplyMultiDamage(pev, volley.attacker);
+#ifdef VT_QUILLARY  // every volley lights up its surroundings for a moment
+  QuillaryMuzzleLight(source);
+#endif
 }
 
 Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector source, Vector direction, Vector spread,
@@ -307,6 +314,9 @@ Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector source, Vector
     UTIL_BubbleTrail(source, tr.end_position, static_cast<int>(distance * tr.fraction / kBubbleSpacing));
   }
   ApplyMultiDamage(pev, volley.attacker);
+#ifdef VT_QUILLARY
+  QuillaryMuzzleLight(source);
+#endif
   return Vector(x * spread.x, y * spread.y, 0);
 }
 

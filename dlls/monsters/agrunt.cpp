@@ -7,6 +7,13 @@
 #include "skilldata.h"
 #include "weapons.h"
 
+// Quillary's alien grunt launches its hornets without a sound of its own.
+#ifdef VT_QUILLARY
+constexpr bool kAGruntFiringSound = false;
+#else
+constexpr bool kAGruntFiringSound = true;
+#endif
+
 namespace {
 
 enum {
@@ -311,7 +318,7 @@ void CAGrunt::FireHornet() {
 
   CBaseEntity *hornet = CBaseEntity::Create("hornet", arm, UTIL_VecToAngles(direction), edict());
   static const char *const kFire[] = {"agrunt/ag_fire1.wav", "agrunt/ag_fire2.wav", "agrunt/ag_fire3.wav"};
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kFire), 1, ATTN_NORM, 0, 100);
+  if (kAGruntFiringSound) EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kFire), 1, ATTN_NORM, 0, 100);
   if (!hornet) return;
   UTIL_MakeVectors(hornet->pev->angles);
   hornet->pev->velocity = gpGlobals->forward * kAGruntHornetSpeed;

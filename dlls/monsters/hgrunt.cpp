@@ -220,9 +220,11 @@ const Schedule_t *const CHGrunt::m_scheduleList[] = {
 
 // --- start-up ------------------------------------------------------------------------
 
-void CHGrunt::Spawn() {
+// What every soldier's start shares: his model and hull, health, senses and
+// capabilities.
+void CHGrunt::SpawnSoldier(const char *model) {
   Precache();
-  g_engfuncs.set_model(edict(), "models/hgrunt.mdl");
+  g_engfuncs.set_model(edict(), model);
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
@@ -239,7 +241,10 @@ void CHGrunt::Spawn() {
   m_fEnemyEluded = 0;
   m_fFirstEncounter = 1;
   m_HackedGunPos = Vector(0, 0, 55);
+}
 
+void CHGrunt::Spawn() {
+  SpawnSoldier("models/hgrunt.mdl");
   if (pev->weapons == 0) pev->weapons = HGRUNT_9MMAR | HGRUNT_HANDGRENADE;
   if (pev->weapons & HGRUNT_SHOTGUN) {
     SetBodygroup(GUN_GROUP, GUN_SHOTGUN);

@@ -60,6 +60,8 @@ class CHGrunt : public CSquadMonster {
   static const Schedule_t *const m_scheduleList[21];
 
  protected:
+  // The start every soldier shares, up to his weapons.
+  void SpawnSoldier(const char *model);
   // Aimed rounds at the enemy from the gun, with the shell thrown aside.
   void FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce);
 

@@ -42,23 +42,7 @@ const char *const CTerrorist::pDeathSounds[] = {"hgrunt/gr_die1.wav", "hgrunt/gr
 const char *const CTerrorist::pBurstSounds[] = {"hgrunt/gr_mgun1.wav", "hgrunt/gr_mgun2.wav"};
 
 void CTerrorist::Spawn() {
-  Precache();
-  g_engfuncs.set_model(edict(), kModel);
-  UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
-  pev->solid = SOLID_SLIDEBOX;
-  pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kHumanBlood;
-  pev->effects = 0;
-  pev->health = gSkillData.sk_hgrunt_health;
-  m_flFieldOfView = 0.2f;
-  m_MonsterState = MS_NONE;
-  m_flNextGrenadeCheck = gpGlobals->time + 1;
-  m_flNextPainTime = gpGlobals->time;
-  m_iSentence = -1;
-  m_afCapability = CAP_SQUAD | 0x40 | 0x100 | 0x200 | CAP_TURN_HEAD;
-  m_fEnemyEluded = 0;
-  m_fFirstEncounter = 1;
-  m_HackedGunPos = Vector(0, 0, 55);
+  SpawnSoldier(kModel);
   m_bHasWeapon = 1;
 
   // A terrorist has no launcher, and none but the rifle unless the map says.

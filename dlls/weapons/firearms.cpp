@@ -27,8 +27,13 @@ namespace {
 enum { PYTHON_IDLE1 = 0, PYTHON_FIDGET = 1, PYTHON_RELOAD = 3, PYTHON_HOLSTER = 4, PYTHON_DRAW = 5,
        PYTHON_IDLE2 = 6, PYTHON_IDLE3 = 7 };
 enum { MP5_RELOAD = 3, MP5_DEPLOY = 4 };
+#ifdef VT_QUILLARY  // Quillary's shotgun model numbers its sequences one on
+enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 4, SHOTGUN_PUMP = 5, SHOTGUN_START_RELOAD = 6, SHOTGUN_DRAW = 7,
+       SHOTGUN_IDLE4 = 9, SHOTGUN_IDLE_DEEP = 10 };
+#else
 enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 3, SHOTGUN_PUMP = 4, SHOTGUN_START_RELOAD = 5, SHOTGUN_DRAW = 6,
        SHOTGUN_IDLE4 = 8, SHOTGUN_IDLE_DEEP = 9 };
+#endif
 enum { RELOAD_NONE = 0, RELOAD_BETWEEN_SHELLS = 1, RELOAD_SHELL_GOING_IN = 2 };
 
 constexpr float kAutoaim5Degrees = 0.08715574f;
@@ -38,7 +43,14 @@ constexpr float kBuckshotDistance = 2048;
 constexpr float kDryClickDelay = 0.15f;
 constexpr int kRevolverClip = 6;
 constexpr int kRifleClip = 50;
+#ifdef VT_QUILLARY  // two shells, and two in one found in the world
+constexpr int kShotgunClip = 2;
+constexpr int kShotgunWorldAmmo = 2;
+unsigned short gShotgunPumpEvent;  // Quillary's pump, an event of its own
+#else
 constexpr int kShotgunClip = 8;
+constexpr int kShotgunWorldAmmo = 12;
+#endif
 constexpr int kZoomedFov = 40;
 constexpr int kHeadUnderWater = 3;
 constexpr float kSceneFrameRate = 30;
@@ -356,6 +368,11 @@ struct CShotgun::Load {
 namespace {
 
 const CShotgun::Load kSingleLoad = {4, Vector(0.08716f, 0.04362f, 0), 6, 0.08716f, 1, false, 0.5f, 0.75f, 5, 0.75f};
+#ifdef VT_QUILLARY
+constexpr bool kShotgunDoubleShot = false;
+#else
+constexpr bool kShotgunDoubleShot = true;
+#endif
 const CShotgun::Load kDoubleLoad = {8, Vector(0.17365f, 0.04362f, 0), 12, 0.08716f, 2, true, 0.95f, 1.5f, 6, 1.5f};
 
 }  // namespace
@@ -364,7 +381,7 @@ void CShotgun::Spawn() {
   Precache();
   m_iId = WEAPON_SHOTGUN;
   g_engfuncs.set_model(edict(), "models/w_shotgun.mdl");
-  m_iDefaultAmmo = 12;
+  m_iDefaultAmmo = kShotgunWorldAmmo;
   FallInit();
 }
 
@@ -376,6 +393,9 @@ void CShotgun::Precache() {
   PrecacheAll(kShotgunSounds, ARRAYSIZE(kShotgunSounds), g_engfuncs.precache_sound);
   m_usSingleFireEvent = g_engfuncs.precache_event(1, "events/shotgun1.sc");
   m_usDoubleFireEvent = g_engfuncs.precache_event(1, "events/shotgun2.sc");
+#ifdef VT_QUILLARY
+  gShotgunPumpEvent = g_engfuncs.precache_event(1, "events/shotgunx.sc");
+#endif
 }
 
 int CShotgun::GetItemInfo(ItemInfo *info) {
@@ -394,15 +414,27 @@ int CShotgun::Deploy() {
 
 void CShotgun::ItemPostFrame() {
   if (m_flPumpTime != 0 && m_flPumpTime < gpGlobals->time) {
+#ifdef VT_QUILLARY
+    g_engfuncs.playback_event(0, m_pPlayer->edict(), gShotgunPumpEvent, 0, kZero, kZero, 0, 0, 0, 0, 0, 0);
+#endif
     PumpSound(m_pPlayer);
     m_flPumpTime = 0;
   }
   CBasePlayerWeapon::ItemPostFrame();
 }
 
-void CShotgun::PrimaryAttack() { Fire(kSingleLoad); }
+void CShotgun::PrimaryAttack() {
+#ifdef VT_QUILLARY  // one shot per press
+  if (m_pPlayer->m_afButtonLast & IN_ATTACK) return;
+#endif
+  Fire(kSingleLoad);
+}
 
-void CShotgun::SecondaryAttack() { Fire(kDoubleLoad); }
+// Quillary's shotgun has no double shot.
+void CShotgun::SecondaryAttack() {
+  if (!kShotgunDoubleShot) return;
+  Fire(kDoubleLoad);
+}
 
 void CShotgun::Fire(const Load &load) {
   if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {

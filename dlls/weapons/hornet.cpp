@@ -28,6 +28,9 @@ const char *const kHornetBuzz[] = {"hornet/ag_buzz1.wav", "hornet/ag_buzz2.wav",
 const char *const kHornetHits[] = {"hornet/ag_hornethit1.wav", "hornet/ag_hornethit2.wav",
                                    "hornet/ag_hornethit3.wav"};
 const char *const kHornetLaunch[] = {"agrunt/ag_fire1.wav", "agrunt/ag_fire2.wav", "agrunt/ag_fire3.wav"};
+#ifdef VT_QUILLARY
+const char *RandomLaunchSound() { return kHornetLaunch[RANDOM_LONG(0, 2)]; }
+#endif
 
 struct HornetColour {
   int r, g, b;
@@ -78,6 +81,9 @@ void CHornet::Spawn() {
   }
   SetTouch(&CHornet::DieTouch);
   SetThink(&CHornet::StartTrack);
+#ifdef VT_QUILLARY  // every hornet announces itself, whoever launches it
+  EMIT_SOUND_DYN(pev->owner ? pev->owner : edict(), CHAN_WEAPON, RandomLaunchSound(), 1, ATTN_NORM, 0, PITCH_NORM);
+#endif
 
   m_hLauncher.Set(pev->owner);
   edict_t *owner = Launcher();

@@ -20,6 +20,14 @@ enum {
 };
 
 constexpr int kTripmineId = 13;
+// Quillary's beam is invisible, and its mine arms without a sound.
+#ifdef VT_QUILLARY
+constexpr int kMineBeamBrightness = 0;
+constexpr bool kMineActivateSound = false;
+#else
+constexpr int kMineBeamBrightness = 64;
+constexpr bool kMineActivateSound = true;
+#endif
 constexpr int kTripmineMaxCarry = 5;
 constexpr float kTripmineReach = 128;
 constexpr float kTripmineWallOffset = 8;
@@ -307,7 +315,7 @@ void CTripmineGrenade::PowerupThink() {
     pev->solid = SOLID_BBOX;
     UTIL_SetOrigin(pev, pev->origin);
     MakeBeam();
-    EMIT_SOUND_DYN(edict(), CHAN_VOICE, "weapons/mine_activate.wav", 0.5f, ATTN_NORM, 1, 75);
+    if (kMineActivateSound) EMIT_SOUND_DYN(edict(), CHAN_VOICE, "weapons/mine_activate.wav", 0.5f, ATTN_NORM, 1, 75);
   }
   pev->nextthink = gpGlobals->time + kMineThink;
 }
@@ -326,7 +334,7 @@ void CTripmineGrenade::MakeBeam() {
   m_pBeam->PointEntInit(end, entindex());
   m_pBeam->SetColor(0, 214, 198);
   m_pBeam->SetScrollRate(255);
-  m_pBeam->SetBrightness(64);
+  m_pBeam->SetBrightness(kMineBeamBrightness);
 }
 
 // The beam is a temporary entity: never saved, a restored mine makes it again.

@@ -376,9 +376,11 @@ void CBaseDoor::DoorHitBottom() {
 
 void CBaseDoor::Blocked(CBaseEntity *other) {
   if (pev->dmg != 0) other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH);
+#ifndef VT_QUILLARY  // Quillary's doors treat a satchel charge like any blocker
   // A satchel charge caught in a door goes off rather than jam it.
   if (g_engfuncs.cvar_float("satchelfix") != 0 && FClassnameIs(other->pev, "monster_satchel"))
     other->Use(this, this, USE_ON, 0);
+#endif
 
   if (m_flWait >= 0) {
     if (!Silent()) StopMoverSound(edict(), pev->noise1);

@@ -6,7 +6,13 @@
 
 #include "arsenal.h"
 #include "glock.h"
+#include "ambience.h"
+#include "func_break.h"
+#include "hornetgun.h"
+#include "quillary_triggers.h"
+#include "talkmonster.h"
 #include "terrorist.h"
+#include "torch.h"
 
 #include "gamerules.h"
 #include "player.h"
@@ -36,6 +42,19 @@ VT_FACTORY(monster_terrorist)
 VT_FACTORY(monster_human_sentry)
 VT_FACTORY(monster_terrorist_dead)
 VT_FACTORY(player_weaponstrip)
+VT_FACTORY(weapon_torch)
+VT_FACTORY(weapon_holster)
+VT_FACTORY(light_spot2)
+VT_FACTORY(wall_spot)
+VT_FACTORY(player_freeze)
+VT_FACTORY(trigger_mp3audio)
+VT_FACTORY(trigger_startpatrol)
+VT_FACTORY(env_random_shake)
+VT_FACTORY(env_random_shooter)
+VT_FACTORY(path_corner)
+VT_FACTORY(monster_civilian)
+VT_FACTORY(monster_female)
+VT_FACTORY(monster_news)
 #undef VT_FACTORY
 
 namespace {
@@ -574,6 +593,335 @@ TEST_F(QuillaryPlayerTest, TheStripOfF16aTakesTheSuit) {
     host.game().DispatchUse(e, player->edict());
     EXPECT_EQ(player->HasSuit() != 0, c.suitLeft);
     host.disconnectClient(1);
+  }
+}
+
+// The hand torch and the empty hands, as the player carries them.
+class QuillaryTorchTest : public QuillaryWeaponsTest {
+ protected:
+  void SetUp() override {
+    QuillaryWeaponsTest::SetUp();
+    factories.insert({{"weapon_torch", weapon_torch}, {"weapon_holster", weapon_holster},
+                      {"light_spot2", light_spot2}, {"wall_spot", wall_spot}, {"player", ::player},
+                      {"info_player_start", ::info_player_start}});
+  }
+};
+
+// The library's triggers and ambience, placed with their map keys.
+class QuillaryTriggerTest : public QuillaryWeaponsTest {
+ protected:
+  void SetUp() override {
+    QuillaryWeaponsTest::SetUp();
+    factories.insert({{"player_freeze", player_freeze}, {"trigger_mp3audio", trigger_mp3audio},
+                      {"trigger_startpatrol", trigger_startpatrol}, {"env_random_shake", env_random_shake},
+                      {"env_random_shooter", env_random_shooter}, {"path_corner", path_corner},
+                      {"monster_terrorist", monster_terrorist}, {"monster_civilian", monster_civilian},
+                      {"monster_female", monster_female}, {"monster_news", monster_news}, {"player", ::player},
+                      {"info_player_start", ::info_player_start}});
+  }
+
+  edict_t *Make(const char *classname, const std::vector<std::pair<const char *, const char *>> &keys = {},
+                int spawnflags = 0) {
+    edict_t *e = host.createNamedEntity(classname);
+    if (!e) return nullptr;
+    for (const auto &key : keys) {
+      KeyValueData kvd{classname, key.first, key.second, 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    e->v.spawnflags = spawnflags;
+    host.game().DispatchSpawn(e);
+    return e;
+  }
+};
+
+// The hand torch: one press switches it once; its light follows the aim in
+// the frames without an attack held.
+TEST_F(QuillaryTorchTest, OnePressSwitchesTheTorchAndItsLightFollowsTheAim) {
+  Begin();
+  Floor();
+  auto *torch = PickUp<CTorch>("weapon_torch");
+  ASSERT_NE(torch, nullptr);
+  player->SelectItem("weapon_torch");
+  ASSERT_EQ(player->m_pActiveItem, torch);
+  Steps(10, 0);
+  Steps(10, IN_ATTACK);
+  EXPECT_TRUE(torch->m_fIsOn) << "switched once, however long the press";
+  EXPECT_TRUE(All("light_spot2").empty()) << "no idle frame yet";
+  Step(0);
+  Step(0);
+  ASSERT_EQ(All("light_spot2").size(), 1u);
+  ASSERT_EQ(All("wall_spot").size(), 1u);
+  CBaseEntity *wall = All("wall_spot")[0];
+  const Vector gun = player->GetGunPosition();
+  EXPECT_NEAR((wall->pev->origin - gun).Length(), 250, 1) << "nothing within reach";
+  EXPECT_FALSE(wall->pev->effects & EF_NODRAW);
+
+  Steps(5, IN_ATTACK);
+  EXPECT_FALSE(torch->m_fIsOn);
+  EXPECT_TRUE(wall->pev->effects & EF_NODRAW);
+  EXPECT_TRUE(All("light_spot2")[0]->pev->effects & EF_NODRAW);
+  EXPECT_FALSE(All("light_spot2")[0]->pev->effects & EF_DIMLIGHT);
+}
+
+// Put away while on, the torch goes off; put away with the button still
+// held it stays on, but its light is hidden either way. A loaded torch that
+// was on makes new sprites in its first idle frame.
+TEST_F(QuillaryTorchTest, APutAwayTorchCastsNoLightAndALoadedOneMakesItsSpotsAgain) {
+  Begin();
+  Floor();
+  auto *torch = PickUp<CTorch>("weapon_torch");
+  ASSERT_NE(torch, nullptr);
+  player->SelectItem("weapon_torch");
+  Steps(10, 0);
+  Step(IN_ATTACK);
+  Steps(3, 0);
+  ASSERT_TRUE(torch->m_fIsOn);
+  ASSERT_EQ(All("wall_spot").size(), 1u);
+  player->m_afButtonLast = IN_ATTACK;
+  torch->Holster();
+  EXPECT_TRUE(torch->m_fIsOn) << "the button was held: no switch";
+  EXPECT_TRUE(All("wall_spot")[0]->pev->effects & EF_NODRAW);
+  EXPECT_TRUE(All("light_spot2")[0]->pev->effects & EF_NODRAW);
+
+  const int slot = torch->entindex();
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  auto *loaded = static_cast<CTorch *>(CBaseEntity::Instance(host.edict(slot)));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(loaded->m_fIsOn);
+  EXPECT_EQ(static_cast<CBaseEntity *>(loaded->m_pWallSpot), nullptr);
+  EXPECT_TRUE(All("wall_spot").empty()) << "the sprites are never saved";
+  player = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  loaded->m_pPlayer = player;
+  loaded->UpdateSpot();
+  EXPECT_EQ(All("wall_spot").size(), 1u);
+  EXPECT_EQ(All("light_spot2").size(), 1u);
+}
+
+// The freeze acts only when the use would change its state; a non-player's
+// use reaches the first client.
+TEST_F(QuillaryTriggerTest, TheFreezeActsOnlyWhenItsStateChanges) {
+  Begin();
+  edict_t *e = Make("player_freeze");
+  ASSERT_NE(e, nullptr);
+  auto *freeze = static_cast<CTriggerPlayerFreeze *>(CBaseEntity::Instance(e));
+  const struct {
+    USE_TYPE type;
+    int state;
+    bool frozen;
+  } steps[] = {{USE_OFF, 0, false}, {USE_ON, 1, true},     {USE_ON, 1, true},
+               {USE_TOGGLE, 0, false}, {USE_TOGGLE, 1, true}, {USE_SET, 0, false}};
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.type);
+    player->pev->velocity = Vector(100, 0, 0);
+    freeze->Use(freeze, freeze, step.type, 0);
+    EXPECT_EQ(freeze->m_state, step.state);
+    EXPECT_EQ((player->pev->flags & FL_FROZEN) != 0, step.frozen);
+  }
+  EXPECT_EQ(static_cast<CBaseEntity *>(freeze->m_hPlayer), player);
+}
+
+// The music trigger sends its track once; "stop" stops the music.
+TEST_F(QuillaryTriggerTest, TheMusicTriggerPlaysOrStopsOnce) {
+  Begin();
+  const struct {
+    const char *target;
+    const char *message;
+  } cases[] = {{"intro.mp3", "PlayMP3"}, {"stop", "StopMP3"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.target);
+    edict_t *e = Make("trigger_mp3audio", {{"target", c.target}});
+    ASSERT_NE(e, nullptr);
+    messages.clear();
+    host.game().DispatchUse(e, host.edict(0));
+    EXPECT_TRUE(e->v.flags & FL_KILLME);
+    const auto play = Named("PlayMP3");
+    const auto stop = Named("StopMP3");
+    EXPECT_EQ(play.size() + stop.size(), 1u);
+    if (!play.empty()) {
+      EXPECT_EQ(play[0].fields[0].text, c.target);
+    }
+    EXPECT_EQ(std::string(c.message) == "StopMP3", stop.size() == 1u);
+  }
+}
+
+// A patrol start sends the monster to its path in the idle state, from a
+// fight too; a path name that matches nothing leaves it as it was. A route
+// that cannot be made is reported and the walk starts anyway.
+TEST_F(QuillaryTriggerTest, APatrolStartSendsTheMonsterAlongItsPath) {
+  Begin();
+  Floor();
+  edict_t *walker = Make("monster_terrorist", {{"targetname", "guard"}, {"origin", "256 0 0"}});
+  edict_t *corner = Make("path_corner", {{"targetname", "route"}, {"origin", "512 0 0"}});
+  ASSERT_NE(walker, nullptr);
+  ASSERT_NE(corner, nullptr);
+  auto *monster = static_cast<CBaseMonster *>(CBaseEntity::Instance(walker));
+  monster->m_MonsterState = MS_COMBAT;
+  edict_t *nowhere = Make("trigger_startpatrol", {{"target", "guard"}, {"m_iszPath", "nowhere"}});
+  host.game().DispatchUse(nowhere, host.edict(0));
+  EXPECT_EQ(monster->m_MonsterState, MS_COMBAT);
+  EXPECT_EQ(monster->m_pGoalEnt, nullptr);
+
+  edict_t *patrol = Make("trigger_startpatrol", {{"target", "guard"}, {"m_iszPath", "route"}});
+  host.game().DispatchUse(patrol, host.edict(0));
+  EXPECT_EQ(monster->m_MonsterState, MS_IDLE);
+  EXPECT_EQ(monster->m_pGoalEnt, CBaseEntity::Instance(corner));
+  EXPECT_EQ(monster->m_movementGoal, GOAL_PATH_CORNER);
+  EXPECT_EQ(monster->m_movementActivity, ACT_WALK);
+  ASSERT_NE(monster->m_pSchedule, nullptr);
+  EXPECT_EQ(monster->m_pSchedule, monster->GetScheduleOfType(SCHEDULE_IDLE_WALK));
+}
+
+// Every tenth shake is followed by another in the next frame; a loaded
+// shake, its count lost, shakes twice at once and counts on from 9.
+TEST_F(QuillaryTriggerTest, EveryTenthShakeComesTwiceAndSoDoesTheFirstAfterALoad) {
+  Begin();
+  edict_t *e = Make("env_random_shake", {{"frequency", "40"}}, 1 | 4);
+  ASSERT_NE(e, nullptr);
+  auto *shake = static_cast<CRandomShake *>(CBaseEntity::Instance(e));
+  EXPECT_GE(shake->pev->scale, 8);
+  EXPECT_LE(shake->pev->scale, 16);
+  host.game().DispatchUse(e, host.edict(0));
+  for (int i = 1; i <= 10; ++i) {
+    shake->ShootThink();
+    if (i < 10) {
+      EXPECT_GE(e->v.nextthink - gpGlobals->time, 9) << i;
+    }
+  }
+  EXPECT_EQ(e->v.nextthink, gpGlobals->time) << "the tenth comes twice";
+  shake->ShootThink();
+  EXPECT_GE(e->v.nextthink - gpGlobals->time, 9);
+  EXPECT_EQ(shake->m_iShakes, 9);
+
+  const int slot = shake->entindex();
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  host.clearLevel();
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  auto *loaded = static_cast<CRandomShake *>(CBaseEntity::Instance(host.edict(slot)));
+  ASSERT_NE(loaded, nullptr);
+  loaded->ShootThink();
+  EXPECT_EQ(host.edict(slot)->v.nextthink, gpGlobals->time);
+  EXPECT_EQ(loaded->m_iShakes, 9);
+}
+
+// The random shooter throws its model's pieces in bursts, violence or not.
+TEST_F(QuillaryTriggerTest, TheRandomShooterThrowsBurstsWithoutAViolenceTest) {
+  console.set("violence_hgibs", "0");
+  Begin();
+  edict_t *e = Make("env_random_shooter", {{"shootmodel", "models/hgibs.mdl"}, {"shootsounds", "7"},
+                                           {"m_flVelocity", "200"}});
+  ASSERT_NE(e, nullptr);
+  auto *shooter = static_cast<CEnvRandomShooter *>(CBaseEntity::Instance(e));
+  EXPECT_EQ(shooter->m_iGibMaterial, matNone);
+  const int burst = shooter->m_iGibCapacity;
+  EXPECT_GE(burst, 2);
+  EXPECT_LE(burst, 6);
+  host.game().DispatchUse(e, host.edict(0));
+  for (int i = 0; i < burst; ++i) shooter->ShootThink();
+  EXPECT_EQ(All("gib").size(), static_cast<size_t>(burst));
+  EXPECT_EQ(shooter->m_iGibs, burst);
+  EXPECT_GE(e->v.nextthink - gpGlobals->time, 8) << "the pause between bursts";
+  console.set("violence_hgibs", "1");
+}
+
+// The shotgun fires one shell per press, never two at once, and sends one
+// light for its whole volley; one shell with more carried loads one more and
+// pumps.
+TEST_F(QuillaryWeaponsTest, TheShotgunFiresOncePerPressLightsUpAndLoadsItsSecondShell) {
+  Begin();
+  Floor();
+  auto *shotgun = PickUp<CShotgun>("weapon_shotgun");
+  ASSERT_NE(shotgun, nullptr);
+  player->SelectItem("weapon_shotgun");
+  ASSERT_EQ(player->m_pActiveItem, shotgun);
+  Steps(20, 0);
+  shotgun->m_iClip = 2;
+  player->m_rgAmmo[shotgun->m_iPrimaryAmmoType] = 0;
+  messages.clear();
+  Steps(15, IN_ATTACK);
+  EXPECT_EQ(shotgun->m_iClip, 1) << "held: one shot";
+  std::vector<vt::host::DecodedMessage> lights;
+  for (const auto &message : messages.messages) {
+    if (message.type != vt::host::kTempEntityMessageType) continue;
+    const auto decoded = messages.decode(message);
+    if (decoded.fields.size() == 10 && decoded.fields[0].value == 27) lights.push_back(decoded);
+  }
+  ASSERT_EQ(lights.size(), 1u) << "one light for the volley";
+  const int64_t expected[] = {20, 255, 255, 255, 1, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(lights[0].fields[4 + i].value, expected[i]) << i;
+  EXPECT_EQ(EventsOf("events/shotgunx.sc").size(), 1u) << "the pump";
+  Steps(15, IN_ATTACK2);
+  EXPECT_EQ(shotgun->m_iClip, 1) << "no double shot";
+
+  player->m_rgAmmo[shotgun->m_iPrimaryAmmoType] = 5;
+  messages.clear();
+  Steps(5, 0);
+  Step(IN_RELOAD);
+  Steps(40, 0);
+  EXPECT_EQ(shotgun->m_iClip, 2);
+  EXPECT_EQ(player->m_rgAmmo[shotgun->m_iPrimaryAmmoType], 4);
+  std::vector<int64_t> anims;
+  for (const auto &anim : Named("weapon animation")) anims.push_back(anim.integer("sequence"));
+  EXPECT_NE(std::find(anims.begin(), anims.end(), 6), anims.end()) << "the start of the reload";
+  EXPECT_NE(std::find(anims.begin(), anims.end(), 4), anims.end()) << "the shell going in";
+  EXPECT_NE(std::find(anims.begin(), anims.end(), 5), anims.end()) << "the pump";
+}
+
+// The hornet gun shows its firing and its hornets sound as they leave.
+TEST_F(QuillaryWeaponsTest, TheHornetGunShowsItsShotAndEveryHornetSounds) {
+  Begin();
+  Floor();
+  auto *gun = PickUp<CHgun>("weapon_hornetgun");
+  ASSERT_NE(gun, nullptr);
+  player->SelectItem("weapon_hornetgun");
+  Steps(20, 0);
+  messages.clear();
+  Step(IN_ATTACK);
+  Step(0);
+  ASSERT_EQ(All("hornet").size(), 1u);
+  int launches = 0;
+  for (const auto &sound : messages.sounds)
+    launches += sound.sample.rfind("agrunt/ag_fire", 0) == 0 && sound.entity == player->entindex();
+  EXPECT_EQ(launches, 1);
+  bool shown = false;
+  for (const auto &anim : Named("weapon animation")) shown |= anim.integer("sequence") == 5;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(EventsOf("events/firehornet.sc").empty());
+}
+
+// The bystanders keep a head the map gives them or draw one of their own,
+// and the use key does nothing with them.
+TEST_F(QuillaryTriggerTest, BystandersDrawTheirHeadsAndIgnoreTheUseKey) {
+  Begin();
+  Floor();
+  const struct {
+    const char *classname;
+    int heads;
+  } members[] = {{"monster_civilian", 5}, {"monster_female", 4}, {"monster_news", 3}};
+  for (const auto &member : members) {
+    SCOPED_TRACE(member.classname);
+    edict_t *kept = Make(member.classname, {{"body", "2"}, {"origin", "256 0 0"}});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->v.body, 2);
+    for (int i = 0; i < 20; ++i) {
+      edict_t *drawn = Make(member.classname, {{"body", "-1"}, {"origin", "256 128 0"}});
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_GE(drawn->v.body, 0);
+      EXPECT_LT(drawn->v.body, member.heads);
+      host.game().DispatchUse(drawn, player->edict());
+      auto *talker = static_cast<CTalkMonster *>(CBaseEntity::Instance(drawn));
+      EXPECT_EQ(talker->m_pfnUse, nullptr);
+      EXPECT_FALSE(talker->IsFollowing());
+      UTIL_Remove(talker);
+      host.runFrame();
+    }
   }
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Quillary's ambience: screens that shake again and again with a warning
+// voice, and a shooter that throws bursts of model pieces at random.
+
+#include "shooters.h"
+
+// The shake's parameters live in the entity variables as the screen shake's
+// do: amplitude in scale, frequency in dmg_save, duration in dmg_take,
+// radius in dmg. The delay holds the current interval.
+class CRandomShake : public CBaseDelay {
+ public:
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void ShootThink();
+  // One shake with its warning, leaving the timing alone.
+  void Shake();
+
+  int m_iShakes;  // shakes left until the double shake; not saved
+};
+
+// Bursts of 2 to 6 pieces of its model, 0.1 to 0.4 s apart, with 8 to 21 s
+// between bursts, once used.
+class CEnvRandomShooter : public CEnvShooter {
+ public:
+  void Spawn() override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+  VT_EXPORT void ShootThink();
+};
