@@ -59,7 +59,21 @@ VT_FACTORY(monster_news)
 
 namespace {
 
-using QuillaryTest = WeaponsTest;
+// The level saved and loaded again as the engine does it; every entity
+// must come back.
+class QuillaryTest : public WeaponsTest {
+ protected:
+  ::testing::AssertionResult SaveAndLoad() {
+    vt::host::SavedGame saved;
+    std::string error;
+    if (!vt::host::SaveGame(host, {}, &saved, &error)) return ::testing::AssertionFailure() << error;
+    host.clearLevel();
+    vt::host::RestoreReport report;
+    if (!vt::host::RestoreGame(host, saved, {}, &report, &error)) return ::testing::AssertionFailure() << error;
+    if (!report.refused.empty()) return ::testing::AssertionFailure() << report.refused.front();
+    return ::testing::AssertionSuccess();
+  }
+};
 
 TEST_F(QuillaryTest, MusicMessagesAreRegisteredBetweenTeamNamesAndStatusText) {
   Begin();
@@ -123,13 +137,7 @@ TEST_F(QuillaryTest, TheSeventhItemSlotIsSavedAndLoaded) {
   ASSERT_EQ(box->m_rgpPlayerItems[6], boxed);
   const int boxSlot = box->entindex();
 
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  ASSERT_TRUE(SaveAndLoad());
   auto *restoredPlayer = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
   ASSERT_NE(restoredPlayer, nullptr);
   ASSERT_NE(restoredPlayer->m_rgpPlayerItems[6], nullptr);
@@ -141,10 +149,10 @@ TEST_F(QuillaryTest, TheSeventhItemSlotIsSavedAndLoaded) {
 }
 
 // Every weapon and item of the library's precache, as its factories make them.
-class QuillaryWeaponsTest : public WeaponsTest {
+class QuillaryWeaponsTest : public QuillaryTest {
  protected:
   void SetUp() override {
-    WeaponsTest::SetUp();
+    QuillaryTest::SetUp();
     factories.insert({{"item_suit", item_suit}, {"item_healthkit", item_healthkit}, {"item_battery", item_battery},
                       {"item_antidote", item_antidote}, {"item_security", item_security},
                       {"item_longjump", item_longjump}});
@@ -421,13 +429,7 @@ TEST_F(TerroristTest, SentriesHoldTheirPostAndUnarmedTerroristsTakeCover) {
   EXPECT_EQ(All("weapon_shotgun").size(), 1u);
 
   const int terroristSlot = terrorist->entindex(), sentrySlot = sentry->entindex();
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  ASSERT_TRUE(SaveAndLoad());
   auto *loaded = static_cast<CTerrorist *>(CBaseEntity::Instance(host.edict(terroristSlot)));
   auto *loadedSentry = static_cast<CTerrorist *>(CBaseEntity::Instance(host.edict(sentrySlot)));
   ASSERT_NE(loaded, nullptr);
@@ -684,12 +686,7 @@ TEST_F(QuillaryTorchTest, APutAwayTorchCastsNoLightAndALoadedOneMakesItsSpotsAga
   EXPECT_TRUE(All("light_spot2")[0]->pev->effects & EF_NODRAW);
 
   const int slot = torch->entindex();
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  ASSERT_TRUE(SaveAndLoad());
   auto *loaded = static_cast<CTorch *>(CBaseEntity::Instance(host.edict(slot)));
   ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(loaded->m_fIsOn);
@@ -798,12 +795,7 @@ TEST_F(QuillaryTriggerTest, EveryTenthShakeComesTwiceAndSoDoesTheFirstAfterALoad
   EXPECT_EQ(shake->m_iShakes, 9);
 
   const int slot = shake->entindex();
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  ASSERT_TRUE(SaveAndLoad());
   auto *loaded = static_cast<CRandomShake *>(CBaseEntity::Instance(host.edict(slot)));
   ASSERT_NE(loaded, nullptr);
   loaded->ShootThink();
