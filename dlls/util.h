@@ -34,6 +34,16 @@ enum { CONTENTS_EMPTY = -1, CONTENTS_SOLID = -2, CONTENTS_WATER = -3, CONTENTS_S
 // swum in and walked in.
 enum { CONTENTS_FLOAT = -17, CONTENTS_SWIM = -18, CONTENTS_WALK = -19 };
 
+// Whether an entity is in liquid: in the framework the walked-in contents
+// hold none, however deep.
+inline bool UTIL_InLiquid(const entvars_t *pev) {
+#ifdef VT_FRAMEWORK
+  return pev->waterlevel > 0 && pev->watertype != CONTENTS_WALK;
+#else
+  return pev->waterlevel != 0;
+#endif
+}
+
 // Trace options as the game names them; the engine takes them as flag bits.
 enum IGNORE_MONSTERS { ignore_monsters = 1, dont_ignore_monsters = 0, missile = 2 };
 enum IGNORE_GLASS { ignore_glass = 1, dont_ignore_glass = 0 };

@@ -335,6 +335,12 @@ class CBaseMonster : public CBaseToggle {
   // faces it (turn type 1), moves to the script (not mode 0) and the turn
   // and move targets differ unless it only turns (mode 5).
   int ScriptedAimHolds();
+  // Under a script: the unit direction from `from` to the script's target
+  // when the scripted aim test holds, else `ahead`.
+  Vector ScriptedAimDirection(const Vector &from, const Vector &ahead);
+  // A throw with nothing to aim at: halfway between the creature's facing
+  // and straight up, at `speed`. Makes the aim vectors from its angles.
+  Vector ScriptedLob(float speed);
 
   // --- start-up and think ---
   VT_EXPORT void MonsterInitThink();
@@ -366,6 +372,9 @@ class CBaseMonster : public CBaseToggle {
 
   // --- animation ---
   void SetSequenceByName(const char *name);
+  // Sets `activity` as current and ideal, played by `sequence` (none: the
+  // alert and sequence 0): what SetActivity does with the sequence it finds.
+  void PlayActivitySequence(Activity activity, int sequence);
 
   // --- schedules ---
   int FHaveSchedule() const { return m_pSchedule != nullptr; }

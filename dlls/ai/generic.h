@@ -5,11 +5,19 @@
 
 class CGenericMonster : public CBaseMonster {
  public:
+#ifdef VT_FRAMEWORK
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int HasCustomGibs() override { return m_iszGibModel; }
+  string_t m_iszGibModel;  // the model its gibs are pieces of
+#else
   void Spawn() override { SpawnWithModel(STRING(pev->model)); }
   void Precache() override { g_engfuncs.precache_model(STRING(pev->model)); }
+#endif
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_PLAYER_ALLY; }
+  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
   void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
   void PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation, int concurrent,
                             CBaseEntity *listener) override;
@@ -28,3 +36,20 @@ class CGenericMonster : public CBaseMonster {
  protected:
   void SpawnWithModel(const char *model);
 };
+
+#ifdef VT_FRAMEWORK
+// A corpse of any model the map names, lying in a pose it names.
+class CDeadGenericMonster : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CLASS_PLAYER_ALLY; }
+  int HasCustomGibs() override { return m_iszGibModel; }
+
+  string_t m_iszGibModel;
+  static TYPEDESCRIPTION m_SaveData[1];
+};
+#endif

@@ -165,6 +165,19 @@ int CBaseMonster::ScriptedAimHolds() {
 #endif
 }
 
+Vector CBaseMonster::ScriptedAimDirection(const Vector &from, const Vector &ahead) {
+  if (!ScriptedAimHolds()) return ahead;
+  CBaseEntity *target = m_hTargetEnt;
+  const Vector toTarget = target->pev->origin - from;
+  return toTarget.Length() == 0 ? Vector(0, 0, 1) : toTarget.Normalize();
+}
+
+Vector CBaseMonster::ScriptedLob(float speed) {
+  UTIL_MakeAimVectors(pev->angles);
+  const Vector halfway = gpGlobals->forward * 0.5f + gpGlobals->up * 0.5f;
+  return (halfway.Length() == 0 ? Vector(0, 0, 1) : halfway.Normalize()) * speed;
+}
+
 // --- start-up -------------------------------------------------------------------------
 
 void CBaseMonster::MonsterInit() {
@@ -499,8 +512,9 @@ int CBaseMonster::FCheckAITrigger() {
 
 // --- activities and animation events ----------------------------------------------------
 
-void CBaseMonster::SetActivity(Activity activity) {
-  const int sequence = LookupActivity(activity);
+void CBaseMonster::SetActivity(Activity activity) { PlayActivitySequence(activity, LookupActivity(activity)); }
+
+void CBaseMonster::PlayActivitySequence(Activity activity, int sequence) {
   const Activity old = m_Activity;
   m_Activity = activity;
   m_IdealActivity = activity;

@@ -4,6 +4,7 @@
 
 #include "framework_util.h"
 #include "util.h"
+#include "world.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ void UTIL_MuzzleLight(const Vector &origin, float radius, unsigned char red, uns
   g_engfuncs.write_byte(MessageByte(time * 10));
   g_engfuncs.write_byte(MessageByte(decay * 0.1f));
   g_engfuncs.message_end();
+}
+
+void UTIL_CreatureMuzzleLight(const Vector &origin, float radius, unsigned char red, unsigned char green,
+                              unsigned char blue, float time, float decay) {
+  if (LibraryCreatureMuzzleLights()) UTIL_MuzzleLight(origin, radius, red, green, blue, time, decay);
 }
 
 float UTIL_AngleDistance(float next, float cur) {

@@ -6,6 +6,9 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "framework_util.h"
+#endif
 
 // Quillary's alien grunt launches its hornets without a sound of its own.
 #ifdef VT_QUILLARY
@@ -33,6 +36,9 @@ enum { kAGruntHornetSlots = 0x30, kAGruntChaseSlot = 0x40 };
 constexpr int kAGruntArmourHitGroup = 10;
 constexpr float kAGruntHornetSpeed = 300;
 constexpr int kAGruntDamage = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
+#ifdef VT_FRAMEWORK
+constexpr int kAGruntDropsGun = 1024;  // spawn flag: a hornet gun falls when he dies
+#endif
 
 const Task_t tlAGruntFail[] = {
     {TASK_STOP_MOVING, 0}, {TASK_SET_ACTIVITY, ACT_IDLE}, {TASK_WAIT_SECONDS, 2}, {TASK_WAIT_FOR_CLIENT_PVS, 0}};
@@ -134,13 +140,13 @@ const Schedule_t *const CAGrunt::m_scheduleList[] = {
 
 void CAGrunt::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/agrunt.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/agrunt.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kAlienBlood;
   pev->effects = 0;
-  pev->health = gSkillData.sk_agrunt_health;
+  pev->health = CreatureHealth(gSkillData.sk_agrunt_health);
   m_flFieldOfView = 0.2f;
   m_MonsterState = MS_NONE;
   m_afCapability = CAP_SQUAD;
@@ -150,7 +156,7 @@ void CAGrunt::Spawn() {
 }
 
 void CAGrunt::Precache() {
-  g_engfuncs.precache_model("models/agrunt.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
   PrecacheSoundList(pAttackSounds);
@@ -316,14 +322,43 @@ void CAGrunt::FireHornet() {
   g_engfuncs.write_byte(128);  // brightness
   g_engfuncs.message_end();
 
+#ifdef VT_FRAMEWORK
+  UTIL_CreatureMuzzleLight(arm, 160, 128, 0, 128, 1.0f, 320);
+#endif
   CBaseEntity *hornet = CBaseEntity::Create("hornet", arm, UTIL_VecToAngles(direction), edict());
+#ifndef VT_FRAMEWORK
   static const char *const kFire[] = {"agrunt/ag_fire1.wav", "agrunt/ag_fire2.wav", "agrunt/ag_fire3.wav"};
   if (kAGruntFiringSound) EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kFire), 1, ATTN_NORM, 0, 100);
+#endif
   if (!hornet) return;
   UTIL_MakeVectors(hornet->pev->angles);
   hornet->pev->velocity = gpGlobals->forward * kAGruntHornetSpeed;
-  if (CBaseMonster *monster = hornet->MyMonsterPointer()) monster->m_hEnemy = m_hEnemy;
+  CBaseMonster *monster = hornet->MyMonsterPointer();
+  if (!monster) return;
+#ifdef VT_FRAMEWORK
+  // The hornet fights on the soldier's side, provoked when he is, and homes
+  // on a script's target when he aims at one.
+  monster->m_iPlayerReact = m_iPlayerReact;
+  monster->m_iClass = m_iClass;
+  if (HasMemory(MEM_PROVOKED)) monster->Remember(MEM_PROVOKED);
+  monster->m_hEnemy = ScriptedAimHolds() ? m_hTargetEnt : m_hEnemy;
+#else
+  monster->m_hEnemy = m_hEnemy;
+#endif
 }
+
+#ifdef VT_FRAMEWORK
+// A soldier the map arms drops a hornet gun where his arm was.
+void CAGrunt::Killed(entvars_t *attacker, int gib) {
+  if (pev->spawnflags & kAGruntDropsGun) {
+    pev->body = 1;
+    Vector origin, angles;
+    GetAttachment(0, origin, angles);
+    DropItem("weapon_hornetgun", origin, angles);
+  }
+  CSquadMonster::Killed(attacker, gib);
+}
+#endif
 
 void CAGrunt::Punch(float yaw, float push) {
   CBaseEntity *hurt = CheckTraceHullAttack(100, static_cast<int>(gSkillData.sk_agrunt_dmg_punch), DMG_CLUB);

@@ -12,7 +12,7 @@ class CAGrunt : public CSquadMonster {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   void SetObjectCollisionBox() override;
-  int Classify() override { return CLASS_ALIEN_MILITARY; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MILITARY); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
   int IRelationship(CBaseEntity *target) override;
@@ -29,6 +29,9 @@ class CAGrunt : public CSquadMonster {
   void DeathSound() override;
   void AlertSound() override;
   void PainSound() override;
+#ifdef VT_FRAMEWORK
+  void Killed(entvars_t *attacker, int gib) override;
+#endif
 
   void StopTalking();
   int ShouldSpeak();

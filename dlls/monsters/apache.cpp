@@ -9,6 +9,9 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "framework_util.h"
+#endif
 
 LINK_ENTITY_TO_CLASS(monster_apache, CApache)
 LINK_ENTITY_TO_CLASS(hvr_rocket, CApacheHVR)
@@ -116,13 +119,13 @@ void CApache::Spawn() {
   Precache();
   pev->movetype = MOVETYPE_FLY;
   pev->solid = SOLID_BBOX;
-  g_engfuncs.set_model(edict(), "models/apache.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/apache.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, -64), Vector(32, 32, 0));
   UTIL_SetOrigin(pev, pev->origin);
 
   pev->flags |= FL_MONSTER;
   pev->takedamage = DAMAGE_AIM;
-  pev->health = gSkillData.sk_apache_health;
+  pev->health = CreatureHealth(gSkillData.sk_apache_health);
   m_flFieldOfView = -0.707f;
 
   pev->sequence = 0;
@@ -141,7 +144,7 @@ void CApache::Spawn() {
 }
 
 void CApache::Precache() {
-  g_engfuncs.precache_model("models/apache.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/apache.mdl"));
   g_engfuncs.precache_sound("apache/ap_rotor1.wav");
   g_engfuncs.precache_sound("apache/ap_rotor2.wav");
   g_engfuncs.precache_sound("apache/ap_rotor3.wav");
@@ -381,6 +384,9 @@ void CApache::FireRocket() {
   rocket->pev->velocity = pev->velocity + forward * 100;
   --m_iRockets;
   s_flRocketSide = -s_flRocketSide;
+#ifdef VT_FRAMEWORK
+  UTIL_CreatureMuzzleLight(pev->origin, 160, 255, 255, 128, 0.5f, 320);
+#endif
 }
 
 // More smoke the lower its health, and a burst after each heavy hit.

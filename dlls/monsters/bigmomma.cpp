@@ -265,12 +265,12 @@ void CBigMomma::Sound(int channel, const char *sample, int pitch) {
 
 void CBigMomma::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/big_mom.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/big_mom.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kAlienBlood;
-  pev->health = 150 * gSkillData.sk_bigmomma_health_factor;
+  pev->health = CreatureHealth(150 * gSkillData.sk_bigmomma_health_factor);
   pev->view_ofs = Vector(0, 0, 128);
   m_flFieldOfView = 0.3f;
   m_MonsterState = MS_NONE;
@@ -278,7 +278,7 @@ void CBigMomma::Spawn() {
 }
 
 void CBigMomma::Precache() {
-  g_engfuncs.precache_model("models/big_mom.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/big_mom.mdl"));
   PrecacheSoundList(pChildDieSounds);
   PrecacheSoundList(pSackSounds);
   PrecacheSoundList(pDeathSounds);
@@ -296,6 +296,17 @@ void CBigMomma::Precache() {
   g_engfuncs.precache_sound("bullchicken/bc_spithit1.wav");
   g_engfuncs.precache_sound("bullchicken/bc_spithit2.wav");
 }
+
+#ifdef VT_FRAMEWORK
+// Her hop is the sequence named "jump", whatever its activity tag.
+void CBigMomma::SetActivity(Activity activity) {
+  if (activity == ACT_HOP) {
+    PlayActivitySequence(activity, LookupSequence("jump"));
+    return;
+  }
+  CBaseMonster::SetActivity(activity);
+}
+#endif
 
 void CBigMomma::Activate() {
   CBaseMonster::Activate();
@@ -429,9 +440,18 @@ int CBigMomma::CheckRangeAttack1(float, float distance) {
 void CBigMomma::LaunchMortar() {
   m_mortarTime = gpGlobals->time + RANDOM_FLOAT(2, 15);
   const Vector start = pev->origin + Vector(0, 0, kBMSackHeight);
+  Vector velocity = pev->movedir;
+#ifdef VT_FRAMEWORK
+  // A script lobs it onto its target when the arc is clear.
+  CBaseEntity *target = m_hTargetEnt;
+  if (m_pCine && target) {
+    const Vector toss = VecCheckSplatToss(pev, start, target->pev->origin, RANDOM_FLOAT(150, 500));
+    if (toss != Vector(0, 0, 0)) velocity = toss;
+  }
+#endif
   const char *sample = RandomSound(pSackSounds);
   Sound(CHAN_WEAPON, sample, 100 + RANDOM_LONG(-5, 5));
-  if (CBMortar *mortar = CBMortar::Shoot(edict(), start, pev->movedir)) mortar->pev->gravity = 1;
+  if (CBMortar *mortar = CBMortar::Shoot(edict(), start, velocity)) mortar->pev->gravity = 1;
   MortarSpray(start, Vector(0, 0, 1), gSpitSprite, kBMSprayMany);
 }
 

@@ -56,8 +56,11 @@ class CBigMomma : public CBaseMonster {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   void Activate() override;
+#ifdef VT_FRAMEWORK
+  void SetActivity(Activity activity) override;
+#endif
   void SetObjectCollisionBox() override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   void DeathNotice(entvars_t *child) override;
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;

@@ -133,6 +133,9 @@ void SquidSpitSpray(const Vector &origin, const Vector &direction, int count, in
 }  // namespace
 
 LINK_ENTITY_TO_CLASS(monster_bullchicken, CBullsquid)
+#ifdef VT_FRAMEWORK
+LINK_ENTITY_TO_CLASS(monster_bullsquid, CBullsquid)
+#endif
 LINK_ENTITY_TO_CLASS(squidspit, CSquidSpit)
 
 TYPEDESCRIPTION CBullsquid::m_SaveData[] = {
@@ -208,13 +211,13 @@ void CSquidSpit::Touch(CBaseEntity *other) {
 
 void CBullsquid::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/bullsquid.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/bullsquid.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kAlienBlood;
   pev->effects = 0;
-  pev->health = gSkillData.sk_bullsquid_health;
+  pev->health = CreatureHealth(gSkillData.sk_bullsquid_health);
   m_flFieldOfView = 0.2f;
   m_MonsterState = MS_NONE;
   m_fCanThreatDisplay = 1;
@@ -233,7 +236,7 @@ void CBullsquid::Precache() {
       "bullchicken/bc_acid1.wav",       "bullchicken/bc_bite2.wav",        "bullchicken/bc_bite3.wav",
       "bullchicken/bc_spithit1.wav",    "bullchicken/bc_spithit2.wav",
   };
-  g_engfuncs.precache_model("models/bullsquid.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/bullsquid.mdl"));
   g_engfuncs.precache_model("sprites/bigspit.spr");
   iSquidSpitSprite = g_engfuncs.precache_model("sprites/tinyspit.spr");
   PrecacheSoundList(kSounds);
@@ -352,6 +355,10 @@ void CBullsquid::Spit() {
   UTIL_MakeVectors(pev->angles);
   const Vector start = pev->origin + gpGlobals->forward * 37 + gpGlobals->up * 23 + gpGlobals->right * 8;
   Vector direction = UnitOrUp(enemy->pev->origin + enemy->pev->view_ofs - start);
+#ifdef VT_FRAMEWORK
+  // A script aims it at its target, or straight ahead.
+  if (m_pCine) direction = ScriptedAimDirection(start, gpGlobals->forward);
+#endif
   direction.x += RANDOM_FLOAT(-0.05f, 0.05f);
   direction.y += RANDOM_FLOAT(-0.05f, 0.05f);
   direction.z += RANDOM_FLOAT(-0.05f, 0);

@@ -9,7 +9,7 @@ class CBullsquid : public CBaseMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_ALIEN_PREDATOR; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_PREDATOR); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
   void RunAI() override;

@@ -11,6 +11,9 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "framework_util.h"
+#endif
 
 namespace {
 
@@ -165,13 +168,13 @@ const Schedule_t *const CController::m_scheduleList[] = {&slControllerChaseEnemy
 
 void CController::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/controller.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/controller.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_FLY;
   pev->flags |= FL_FLY;
   m_bloodColor = kAlienBlood;
-  pev->health = gSkillData.sk_controller_health;
+  pev->health = CreatureHealth(gSkillData.sk_controller_health);
   pev->view_ofs = Vector(0, 0, -2);
   m_flFieldOfView = -1;  // it sees all around
   m_MonsterState = MS_NONE;
@@ -179,7 +182,7 @@ void CController::Spawn() {
 }
 
 void CController::Precache() {
-  g_engfuncs.precache_model("models/controller.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/controller.mdl"));
   PrecacheSoundList(pAttackSounds);
   PrecacheSoundList(pIdleSounds);
   PrecacheSoundList(pAlertSounds);
@@ -269,7 +272,13 @@ void CController::HandleAnimEvent(MonsterEvent_t *event) {
       CBaseEntity *ball = Create("controller_head_ball", ControllerAttachment(this, 0), pev->angles, edict());
       if (ball) {
         ball->pev->velocity = Vector(0, 0, 32);
-        if (CBaseMonster *head = ball->MyMonsterPointer()) head->m_hEnemy = m_hEnemy;
+        if (CBaseMonster *head = ball->MyMonsterPointer()) {
+          head->m_hEnemy = m_hEnemy;
+#ifdef VT_FRAMEWORK
+          // Under a script it hunts the script's target, whatever that holds.
+          if (m_pCine) head->m_hEnemy = m_hTargetEnt;
+#endif
+        }
       }
       m_iBall[0] = 0;
       m_iBall[1] = 0;
@@ -300,12 +309,25 @@ void CController::FireVolley() {
   while (m_zapTime < m_zapEndTime && m_zapTime < gpGlobals->time) {
     Vector start = hand + pev->velocity * (m_zapTime - gpGlobals->time);
     CBaseEntity *enemy = m_hEnemy;
-    if (enemy) {
+    Vector direction;
+    bool fires = false;
+#ifdef VT_FRAMEWORK
+    // A script aims the volley at its target, or straight ahead, enemy or not.
+    if (m_pCine) {
+      UTIL_MakeVectors(pev->angles);
+      direction = ScriptedAimDirection(pev->origin, gpGlobals->forward) * speed;
+      fires = true;
+    }
+#endif
+    if (!fires && enemy) {
       if (HasConditions(COND_SEE_ENEMY))
         m_vecEstVelocity = m_vecEstVelocity * 0.5f + enemy->pev->velocity * 0.5f;
       else
         m_vecEstVelocity = m_vecEstVelocity * 0.8f;
-      Vector direction = Intersect(start, enemy->BodyTarget(pev->origin), m_vecEstVelocity, speed);
+      direction = Intersect(start, enemy->BodyTarget(pev->origin), m_vecEstVelocity, speed);
+      fires = true;
+    }
+    if (fires) {
       const float dx = RANDOM_FLOAT(-kControllerAimSpread, kControllerAimSpread);
       const float dy = RANDOM_FLOAT(-kControllerAimSpread, kControllerAimSpread);
       const float dz = RANDOM_FLOAT(-kControllerAimSpread, kControllerAimSpread);
@@ -660,6 +682,9 @@ void CControllerZapBall::Spawn() {
 void CControllerZapBall::Precache() { g_engfuncs.precache_model(kControllerOrbSprite); }
 
 void CControllerZapBall::AnimateThink() {
+#ifdef VT_FRAMEWORK
+  UTIL_CreatureMuzzleLight(pev->origin, 80, 255, 192, 64, 0.2f, 0);
+#endif
   SetNextThink(0.1f);
   pev->frame = static_cast<float>((static_cast<int>(pev->frame) + 1) % 11);
   if (gpGlobals->time - pev->dmgtime > kControllerBallLife || pev->velocity.Length() < 10) {

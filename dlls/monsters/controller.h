@@ -9,7 +9,7 @@ class CController : public CSquadMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_ALIEN_MILITARY; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MILITARY); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;
   void UpdateOnRemove() override;

@@ -15,6 +15,9 @@
 #include "skilldata.h"
 #include "soundent.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "scripted.h"
+#endif
 
 int gStompSprite = 0;
 int gGargGibModel = 0;
@@ -37,6 +40,10 @@ constexpr int kGargHurtBits = DMG_CRUSH | DMG_BLAST | DMG_ENERGYBEAM | 0x800000;
 constexpr float kGargSwipeReach = 80;
 constexpr float kGargFlameLength = 330;
 constexpr float kGargFlameSweep = 4.5f;
+#ifdef VT_FRAMEWORK
+constexpr int kGargScriptedFlameAction = 3;    // a scripted action's second melee attack
+constexpr float kGargScriptedFlameTime = 4.5f;  // the longest a scripted flame burns
+#endif
 constexpr float kGargFlameFarthest = 400;
 constexpr float kGargFlameWidestYaw = 60;
 constexpr float kGargFlameFullReach = 64;
@@ -290,12 +297,12 @@ const Schedule_t *const CGargantua::m_scheduleList[] = {&slGargFlame, &slGargSwi
 
 void CGargantua::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/garg.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/garg.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kAlienBlood;
-  pev->health = gSkillData.sk_gargantua_health;
+  pev->health = CreatureHealth(gSkillData.sk_gargantua_health);
   m_flFieldOfView = -0.2f;
   m_MonsterState = MS_NONE;
   MonsterInit();
@@ -319,7 +326,7 @@ void CGargantua::Spawn() {
 }
 
 void CGargantua::Precache() {
-  g_engfuncs.precache_model("models/garg.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/garg.mdl"));
   g_engfuncs.precache_model(kGargEyeSprite);
   g_engfuncs.precache_model("sprites/xbeam3.spr");
   gStompSprite = g_engfuncs.precache_model(kGargEyeSprite);
@@ -483,6 +490,10 @@ void CGargantua::HandleAnimEvent(MonsterEvent_t *event) {
       m_seeTime = gpGlobals->time + 12;
       break;
     case GARG_AE_BREATHE: {
+#ifdef VT_FRAMEWORK
+      // Gagged, it breathes silently until something stirs it.
+      if ((pev->spawnflags & MONSTER_SF_GAG) && m_MonsterState == MS_IDLE) break;
+#endif
       const char *breath = RandomSound(pBreatheSounds);
       EMIT_SOUND_DYN(edict(), CHAN_VOICE, breath, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
       break;
@@ -510,6 +521,13 @@ void CGargantua::StompAttack() {
 // --- flames -------------------------------------------------------------------------------
 
 void CGargantua::FlameCreate() {
+  // A flame still burning goes out first: its beams are never left behind.
+  for (const EHANDLE &flame : m_pFlame) {
+    if (flame.Get()) {
+      FlameDestroy();
+      break;
+    }
+  }
   UTIL_MakeVectors(pev->angles);
   for (int i = 0; i < kFlameBeams; ++i) {
     const bool main = i < 2;
@@ -689,7 +707,25 @@ const Schedule_t *CGargantua::GetScheduleOfType(int type) {
   }
 }
 
+#ifdef VT_FRAMEWORK
+// Whether a scripted action has it play its flame attack.
+bool CGargantua::ScriptedFlame() {
+  CCineMonster *script = m_pCine;
+  return script && script->IsAction() && script->m_fAction == kGargScriptedFlameAction;
+}
+#endif
+
 void CGargantua::StartTask(const Task_t *task) {
+#ifdef VT_FRAMEWORK
+  if (task->iTask == TASK_PLAY_SCRIPT && ScriptedFlame()) {
+    FlameCreate();
+    m_flWaitFinished = gpGlobals->time + kGargScriptedFlameTime;
+    m_flameTime = gpGlobals->time + 6;
+    m_flameX = 0;
+    m_flameY = 0;
+    return;
+  }
+#endif
   switch (task->iTask) {
     case TASK_GARG_SOUND_ATTACK:
       if (RANDOM_LONG(0, 100) < 30)
@@ -715,6 +751,24 @@ void CGargantua::StartTask(const Task_t *task) {
 }
 
 void CGargantua::RunTask(const Task_t *task) {
+#ifdef VT_FRAMEWORK
+  if (task->iTask == TASK_PLAY_SCRIPT && ScriptedFlame()) {
+    CCineMonster *script = m_pCine;
+    if (!m_fSequenceFinished) {
+      FlameSweep();
+      return;
+    }
+    if (script->m_iRepeatsLeft <= 0) {
+      // The animation ended the flame early: the script goes on.
+      FlameDestroy();
+      FlameControls(0, 0);
+      SetBoneController(0, 0);
+      SetBoneController(1, 0);
+      script->SequenceDone(this);
+      return;
+    }
+  }
+#endif
   switch (task->iTask) {
     case TASK_DIE:
       if (gpGlobals->time > m_flWaitFinished) {
@@ -723,35 +777,44 @@ void CGargantua::RunTask(const Task_t *task) {
       }
       CBaseMonster::RunTask(task);
       break;
-    case TASK_GARG_FLAME_SWEEP: {
-      if (gpGlobals->time > m_flWaitFinished) {
-        FlameDestroy();
-        TaskComplete();
-        FlameControls(0, 0);
-        SetBoneController(0, 0);
-        SetBoneController(1, 0);
-        return;
-      }
-      FlameUpdate();
-      float pitch = 0;
-      float yaw = 0;
-      if (CBaseEntity *enemy = m_hEnemy) {
-        const Vector eye = pev->origin + Vector(0, 0, 64);
-        const Vector direction = enemy->BodyTarget(eye) - eye;
-        const Vector angles = UTIL_VecToAngles(direction);
-        pitch = -angles.x;
-        yaw = angles.y - pev->angles.y;
-        // Out of reach the sweep ends sooner, and the next one comes sooner.
-        if (direction.Length() > kGargFlameFarthest || std::fabs(yaw) > kGargFlameWidestYaw) {
-          m_flWaitFinished -= 0.5f;
-          m_flameTime -= 0.5f;
-        }
-      }
-      FlameControls(pitch, yaw);
+    case TASK_GARG_FLAME_SWEEP:
+      FlameSweep();
       break;
-    }
     default:
       CBaseMonster::RunTask(task);
       break;
   }
+}
+
+// One step of the sweep, towards its enemy (a script's target while a
+// script leads it); the sweep's time up ends it and its task.
+void CGargantua::FlameSweep() {
+  if (gpGlobals->time > m_flWaitFinished) {
+    FlameDestroy();
+    TaskComplete();
+    FlameControls(0, 0);
+    SetBoneController(0, 0);
+    SetBoneController(1, 0);
+    return;
+  }
+  FlameUpdate();
+  float pitch = 0;
+  float yaw = 0;
+  CBaseEntity *aimAt = m_hEnemy;
+#ifdef VT_FRAMEWORK
+  if (m_pCine) aimAt = m_hTargetEnt;
+#endif
+  if (aimAt) {
+    const Vector eye = pev->origin + Vector(0, 0, 64);
+    const Vector direction = aimAt->BodyTarget(eye) - eye;
+    const Vector angles = UTIL_VecToAngles(direction);
+    pitch = -angles.x;
+    yaw = angles.y - pev->angles.y;
+    // Out of reach the sweep ends sooner, and the next one comes sooner.
+    if (direction.Length() > kGargFlameFarthest || std::fabs(yaw) > kGargFlameWidestYaw) {
+      m_flWaitFinished -= 0.5f;
+      m_flameTime -= 0.5f;
+    }
+  }
+  FlameControls(pitch, yaw);
 }

@@ -47,7 +47,7 @@ class CGargantua : public CBaseMonster {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   void SetObjectCollisionBox() override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;
@@ -70,6 +70,10 @@ class CGargantua : public CBaseMonster {
   void FlameCreate();
   void FlameControls(float angleX, float angleY);
   void FlameUpdate();
+  void FlameSweep();
+#ifdef VT_FRAMEWORK
+  bool ScriptedFlame();
+#endif
   void FlameDamage(Vector start, Vector end, entvars_t *inflictor, entvars_t *attacker, float damage,
                    int classIgnore, int damage_bits);
   void FlameDestroy();

@@ -8,10 +8,10 @@
 class CGMan : public CBaseMonster {
  public:
   void Spawn() override;
-  void Precache() override { g_engfuncs.precache_model("models/gman.mdl"); }
+  void Precache() override { g_engfuncs.precache_model(CreatureModel("models/gman.mdl")); }
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_NONE; }
+  int Classify() override { return CreatureClass(CLASS_NONE); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
@@ -49,7 +49,7 @@ constexpr float kGmanHeavyHit = 20;
 
 void CGMan::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/gman.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/gman.mdl"));
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;

@@ -10,6 +10,9 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "scripted.h"
+#endif
 
 namespace {
 
@@ -37,6 +40,18 @@ constexpr int kAssassinSolid = 255;
 constexpr int kAssassinFadeStep = 50;
 constexpr int kAssassinHardSkill = 3;
 constexpr float kAssassinLeapHeight = 160;
+// The least gravity a leap is worked out for: none, or gravity that pulls
+// up, would give a leap of no finite speed.
+constexpr float kAssassinLeastGravity = 1;
+
+// How fast the assassin leaps to a point the leap's height above it: the
+// scale of the way there that reaches it at the top of a toss under the
+// server's gravity.
+float AssassinLeapScale() {
+  const float gravity = std::fmax(g_engfuncs.cvar_float("sv_gravity"), kAssassinLeastGravity);
+  const float time = std::sqrt(kAssassinLeapHeight / (0.5f * gravity));
+  return gravity * time / kAssassinLeapHeight;
+}
 constexpr float kAssassinGunRange = 2048;
 
 constexpr int kAssassinDamage = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
@@ -142,13 +157,13 @@ const Schedule_t *const CHAssassin::m_scheduleList[] = {
 
 void CHAssassin::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/hassassin.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/hassassin.mdl"));
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
   pev->effects = 0;
-  pev->health = gSkillData.sk_hassassin_health;
+  pev->health = CreatureHealth(gSkillData.sk_hassassin_health);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
   m_afCapability = 0x2000 | 0x200 | 0x100 | 0x40;
@@ -162,7 +177,7 @@ void CHAssassin::Spawn() {
 
 void CHAssassin::Precache() {
   static const char *const kSounds[] = {"weapons/pl_gun1.wav", "weapons/pl_gun2.wav", "debris/beamstart1.wav"};
-  g_engfuncs.precache_model("models/hassassin.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/hassassin.mdl"));
   PrecacheSoundList(kSounds);
   m_iShell = g_engfuncs.precache_model("models/shell.mdl");
 }
@@ -171,7 +186,12 @@ void CHAssassin::Precache() {
 
 // Shots in quick succession tighten from 0.1 to 0.02; a pause of 2 s resets.
 void CHAssassin::Shoot() {
-  if (!m_hEnemy.Get()) return;
+  bool fires = m_hEnemy.Get() != nullptr;
+#ifdef VT_FRAMEWORK
+  // A script has it fire at the script's target, enemy or not.
+  fires = fires || m_pCine;
+#endif
+  if (!fires) return;
   const Vector source = GetGunPosition();
   const Vector direction = ShootAtEnemy(source);
   if (m_flLastShot + 2 < gpGlobals->time) {
@@ -200,17 +220,43 @@ void CHAssassin::HandleAnimEvent(MonsterEvent_t *event) {
     case ASSASSIN_AE_SHOOT1:
       Shoot();
       break;
-    case ASSASSIN_AE_TOSS1:
+    case ASSASSIN_AE_TOSS1: {
       UTIL_MakeVectors(pev->angles);
-      CGrenade::ShootTimed(pev, pev->origin + gpGlobals->forward * 34 + Vector(0, 0, 32), m_vecTossVelocity, 2.0f);
+      const Vector launch = pev->origin + gpGlobals->forward * 34 + Vector(0, 0, 32);
+      Vector velocity = m_vecTossVelocity;
+#ifdef VT_FRAMEWORK
+      // A scripted action throws at its target, or lobs ahead.
+      CCineMonster *script = m_pCine;
+      if (script && script->IsAction()) {
+        CBaseEntity *target = m_hTargetEnt;
+        velocity = ScriptedAimHolds() ? VecCheckToss(pev, launch, target->pev->origin, 0.5f)
+                                      : ScriptedLob(gSkillData.sk_hgrunt_gspeed);
+      }
+#endif
+      CGrenade::ShootTimed(pev, launch, velocity, 2.0f);
       m_flNextGrenadeCheck = gpGlobals->time + 6;
       m_fThrowGrenade = 0;
       break;
+    }
     case ASSASSIN_AE_JUMP:
       UTIL_MakeAimVectors(pev->angles);
       pev->movetype = MOVETYPE_TOSS;
       pev->flags &= ~FL_ONGROUND;
       pev->velocity = m_vecJumpVelocity;
+#ifdef VT_FRAMEWORK
+      // A script leaps it onto its target, or ahead when no toss gets there.
+      if (m_pCine) {
+        const Vector forward = gpGlobals->forward;
+        Vector velocity(0, 0, 0);
+        if (ScriptedAimHolds()) {
+          CBaseEntity *target = m_hTargetEnt;
+          velocity = VecCheckToss(pev, pev->origin, target->pev->origin + Vector(0, 50, 0), 0.5f);
+        }
+        if (velocity == Vector(0, 0, 0))
+          velocity = (forward * 32 + Vector(0, 0, kAssassinLeapHeight)) * AssassinLeapScale();
+        pev->velocity = velocity;
+      }
+#endif
       m_flNextJump = gpGlobals->time + 3.0f;
       break;
     default:
@@ -231,10 +277,7 @@ int CHAssassin::CheckMeleeAttack1(float, float distance) {
   UTIL_TraceHull(pev->origin + Vector(0, 0, 36), destination + Vector(0, 0, 36), dont_ignore_monsters, human_hull,
                  edict(), &tr);
   if (tr.start_solid || tr.fraction < 1.0f) return 0;
-  const float gravity = g_engfuncs.cvar_float("sv_gravity");
-  const float time = std::sqrt(kAssassinLeapHeight / (0.5f * gravity));
-  const float speed = gravity * time / kAssassinLeapHeight;
-  m_vecJumpVelocity = (destination - pev->origin) * speed;
+  m_vecJumpVelocity = (destination - pev->origin) * AssassinLeapScale();
   return 1;
 }
 

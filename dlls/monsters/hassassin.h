@@ -11,7 +11,7 @@ class CHAssassin : public CBaseMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_HUMAN_MILITARY; }
+  int Classify() override { return CreatureClass(CLASS_HUMAN_MILITARY); }
   void HandleAnimEvent(MonsterEvent_t *event) override;
   void RunAI() override;
   int CheckRangeAttack1(float dot, float distance) override;

@@ -41,7 +41,7 @@ class CHeadCrab : public CBaseMonster {
  public:
   void Spawn() override;
   void Precache() override;
-  int Classify() override { return CLASS_ALIEN_PREY; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_PREY); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   Vector Center() override { return pev->origin + Vector(0, 0, 6); }
   Vector BodyTarget(const Vector &) override { return Center(); }
@@ -108,13 +108,13 @@ const Schedule_t *const CHeadCrab::m_scheduleList[] = {&slHCRangeAttack1, &slHCR
 
 void CHeadCrab::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/headcrab.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/headcrab.mdl"));
   UTIL_SetSize(pev, Vector(-12, -12, 0), Vector(12, 12, 24));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kAlienBlood;
   pev->effects = 0;
-  pev->health = gSkillData.sk_headcrab_health;
+  pev->health = CreatureHealth(gSkillData.sk_headcrab_health);
   pev->view_ofs = Vector(0, 0, 20);
   pev->yaw_speed = 5;
   m_flFieldOfView = 0.5f;
@@ -129,7 +129,7 @@ void CHeadCrab::Precache() {
   PrecacheSoundList(pAttackSounds);
   PrecacheSoundList(pDeathSounds);
   PrecacheSoundList(pBiteSounds);
-  g_engfuncs.precache_model("models/headcrab.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/headcrab.mdl"));
 }
 
 // Acid (the big mother's spit) does them no harm, but the hit still counts.
@@ -251,8 +251,10 @@ void CHeadCrab::LeapTouch(CBaseEntity *other) {
 }
 
 void CBabyCrab::Spawn() {
+  // Chosen before the headcrab's spawn puts its own model on.
+  const char *model = CreatureModel("models/baby_headcrab.mdl");
   CHeadCrab::Spawn();
-  g_engfuncs.set_model(edict(), "models/baby_headcrab.mdl");
+  g_engfuncs.set_model(edict(), model);
   pev->rendermode = 2;  // texture-transparent
   pev->renderamt = 192;
   UTIL_SetSize(pev, Vector(-12, -12, 0), Vector(12, 12, 24));
@@ -260,6 +262,6 @@ void CBabyCrab::Spawn() {
 }
 
 void CBabyCrab::Precache() {
-  g_engfuncs.precache_model("models/baby_headcrab.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/baby_headcrab.mdl"));
   CHeadCrab::Precache();
 }

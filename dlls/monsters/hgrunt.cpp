@@ -60,6 +60,9 @@ constexpr int COND_GRUNT_NOFIRE = 0x10000000;
 enum { SLOT_ENGAGE = 0x3, SLOT_GRENADE = 0xc };
 enum { kQueuedCover = 3, kQueuedCharge = 5 };
 
+#ifdef VT_FRAMEWORK
+constexpr int kGruntKeepsGun = 1024;  // spawn flag: his gun never drops
+#endif
 constexpr int kRopeSolid = 0x20;  // beam flag: a solid line
 constexpr float kSentenceVolume = 0.35f;
 constexpr float kGrenadeClearance = 256;
@@ -230,7 +233,7 @@ void CHGrunt::SpawnSoldier(const char *model) {
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
   pev->effects = 0;
-  pev->health = gSkillData.sk_hgrunt_health;
+  pev->health = CreatureHealth(gSkillData.sk_hgrunt_health);
   m_flFieldOfView = 0.2f;
   m_MonsterState = MS_NONE;
 
@@ -244,7 +247,7 @@ void CHGrunt::SpawnSoldier(const char *model) {
 }
 
 void CHGrunt::Spawn() {
-  SpawnSoldier("models/hgrunt.mdl");
+  SpawnSoldier(CreatureModel("models/hgrunt.mdl"));
   if (pev->weapons == 0) pev->weapons = HGRUNT_9MMAR | HGRUNT_HANDGRENADE;
   if (pev->weapons & HGRUNT_SHOTGUN) {
     SetBodygroup(GUN_GROUP, GUN_SHOTGUN);
@@ -272,8 +275,11 @@ void CHGrunt::Precache() {
       "hgrunt/gr_pain4.wav",  "hgrunt/gr_pain5.wav",  "hgrunt/gr_reload1.wav", "weapons/glauncher.wav",
       "weapons/sbarrel1.wav", "zombie/claw_miss2.wav",
   };
-  g_engfuncs.precache_model("models/hgrunt.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/hgrunt.mdl"));
   PrecacheSoundList(kSounds);
+#ifdef VT_FRAMEWORK
+  g_engfuncs.precache_sound("weapons/dryfire1.wav");
+#endif
   // A restored soldier precaches again after his saved fields are read: he
   // keeps the voice he had.
   if (m_voicePitch == 0) m_voicePitch = RANDOM_LONG(0, 1) == 1 ? 109 + RANDOM_LONG(0, 7) : 100;
@@ -348,8 +354,13 @@ void CHGrunt::DeathSound() {
 // --- senses and damage ------------------------------------------------------------------
 
 int CHGrunt::IRelationship(CBaseEntity *target) {
-  if (FClassnameIs(target->pev, "monster_alien_grunt") || FClassnameIs(target->pev, "monster_gargantua"))
-    return R_NEMESIS;
+  bool nemesis = FClassnameIs(target->pev, "monster_alien_grunt");
+#ifdef VT_FRAMEWORK
+  // A soldier the map puts on another side has no quarrel of his own with
+  // alien soldiers.
+  nemesis = nemesis && m_iClass == 0;
+#endif
+  if (nemesis || FClassnameIs(target->pev, "monster_gargantua")) return R_NEMESIS;
   return CSquadMonster::IRelationship(target);
 }
 
@@ -395,6 +406,9 @@ void CHGrunt::GibMonster() {
 
 // The gun (and the launcher's grenades) left on the ground; gibbing flings them.
 void CHGrunt::DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling) {
+#ifdef VT_FRAMEWORK
+  if (pev->spawnflags & kGruntKeepsGun) return;
+#endif
   const char *gun = (pev->weapons & HGRUNT_SHOTGUN) ? "weapon_shotgun" : "weapon_9mmAR";
   CBaseEntity *items[2] = {DropItem(gun, at, angles), nullptr};
   if (pev->weapons & HGRUNT_GRENADELAUNCHER) items[1] = DropItem("ammo_ARgrenades", ammoAt, angles);
@@ -460,7 +474,7 @@ int CHGrunt::CheckRangeAttack2(float, float) {
   if (gpGlobals->time < m_flNextGrenadeCheck) return m_fThrowGrenade;
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy) return GrenadeRefused(1);
-  if (!(enemy->pev->flags & FL_ONGROUND) && enemy->pev->waterlevel == 0 && m_vecEnemyLKP.z > pev->absmax.z) {
+  if (!(enemy->pev->flags & FL_ONGROUND) && !UTIL_InLiquid(enemy->pev) && m_vecEnemyLKP.z > pev->absmax.z) {
     m_fThrowGrenade = 0;
     return 0;
   }
@@ -499,12 +513,28 @@ void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell
   SetBlending(0, UTIL_VecToAngles(direction).x);
 }
 
+// He fires at his enemy, and in the framework at a script's target too.
+bool CHGrunt::HasSomethingToShoot() {
+#ifdef VT_FRAMEWORK
+  if (m_pCine) return true;
+#endif
+  return m_hEnemy.Get() != nullptr;
+}
+
 void CHGrunt::Shoot() {
-  if (m_hEnemy.Get()) FireGun(kCone10, 1, BULLET_MONSTER_MP5, m_iBrassShell, TE_BOUNCE_SHELL);
+  if (!HasSomethingToShoot()) return;
+#ifdef VT_FRAMEWORK
+  // An empty magazine fires nothing; the aim still shows.
+  if (m_cAmmoLoaded <= 0) {
+    SetBlending(0, UTIL_VecToAngles(ShootAtEnemy(GetGunPosition())).x);
+    return;
+  }
+#endif
+  FireGun(kCone10, 1, BULLET_MONSTER_MP5, m_iBrassShell, TE_BOUNCE_SHELL);
 }
 
 void CHGrunt::Shotgun() {
-  if (m_hEnemy.Get())
+  if (HasSomethingToShoot())
     FireGun(kCone15, static_cast<int>(gSkillData.sk_hgrunt_pellets), BULLET_PLAYER_BUCKSHOT, m_iShotgunShell,
             TE_BOUNCE_SHOTSHELL);
 }
@@ -524,18 +554,41 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       m_cAmmoLoaded = m_cClipSize;
       ClearConditions(COND_NO_AMMO_LOADED);
       break;
-    case HGRUNT_AE_GREN_TOSS:
+    case HGRUNT_AE_GREN_TOSS: {
       UTIL_MakeVectors(pev->angles);
-      CGrenade::ShootTimed(pev, GetGunPosition(), m_vecTossVelocity, 3.5f);
+      Vector toss = m_vecTossVelocity;
+#ifdef VT_FRAMEWORK
+      // A script has him lob it onto its target, or up ahead.
+      if (m_pCine) {
+        toss = Vector(0, 0, 0);
+        CBaseEntity *target = m_hTargetEnt;
+        if (target && ScriptedAimHolds()) toss = VecCheckToss(pev, GetGunPosition(), target->pev->origin, 0.5f);
+        if (toss == Vector(0, 0, 0)) toss = ScriptedLob(gSkillData.sk_hgrunt_gspeed);
+      }
+#endif
+      CGrenade::ShootTimed(pev, GetGunPosition(), toss, 3.5f);
       m_fThrowGrenade = 0;
       m_flNextGrenadeCheck = gpGlobals->time + 6;
       break;
-    case HGRUNT_AE_GREN_LAUNCH:
+    }
+    case HGRUNT_AE_GREN_LAUNCH: {
       EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "weapons/glauncher.wav", 0.8f, ATTN_NORM, 0, 100);
-      CGrenade::ShootContact(pev, GetGunPosition(), m_vecTossVelocity);
+      Vector launch = m_vecTossVelocity;
+#ifdef VT_FRAMEWORK
+      // A script has him fire it at its target as the throw test gives it,
+      // or up ahead.
+      if (m_pCine) {
+        CBaseEntity *target = m_hTargetEnt;
+        launch = target && ScriptedAimHolds()
+                     ? VecCheckThrow(pev, GetGunPosition(), target->pev->origin, gSkillData.sk_hgrunt_gspeed, 0.5f)
+                     : ScriptedLob(gSkillData.sk_hgrunt_gspeed);
+      }
+#endif
+      CGrenade::ShootContact(pev, GetGunPosition(), launch);
       m_fThrowGrenade = 0;
       m_flNextGrenadeCheck = gpGlobals->time + (g_iSkillLevel == kSkillHard ? RANDOM_FLOAT(2, 5) : 6);
       break;
+    }
     case HGRUNT_AE_GREN_DROP:
       UTIL_MakeVectors(pev->angles);
       CGrenade::ShootTimed(pev,
@@ -548,8 +601,15 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       if (shotgun) {
         Shotgun();
       } else {
+        auto burst = [] { return RANDOM_LONG(0, 1) == 1 ? "hgrunt/gr_mgun1.wav" : "hgrunt/gr_mgun2.wav"; };
+#ifdef VT_FRAMEWORK
+        // An empty magazine clicks.
+        sample = m_cAmmoLoaded <= 0 ? "weapons/dryfire1.wav" : burst();
         Shoot();
-        sample = RANDOM_LONG(0, 1) == 1 ? "hgrunt/gr_mgun1.wav" : "hgrunt/gr_mgun2.wav";
+#else
+        Shoot();
+        sample = burst();
+#endif
       }
       EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sample, 1, ATTN_NORM, 0, 100);
       CSoundEnt::InsertSound(AISOUND_COMBAT, pev->origin, 384, 0.3f);

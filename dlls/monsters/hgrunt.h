@@ -9,7 +9,7 @@ class CHGrunt : public CSquadMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_HUMAN_MILITARY; }
+  int Classify() override { return CreatureClass(CLASS_HUMAN_MILITARY); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
@@ -68,6 +68,7 @@ class CHGrunt : public CSquadMonster {
  private:
   void Say(const char *group);
   void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);
+  bool HasSomethingToShoot();
   Vector GrenadeTarget(CBaseEntity *enemy);
   int GrenadeRefused(float retryIn);
   const Schedule_t *CombatSchedule();

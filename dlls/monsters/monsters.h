@@ -28,6 +28,10 @@ inline bool ReadPoseKey(KeyValueData *kvd, int *pose) {
   return true;
 }
 
+// A corpse lies in `sequence`; one its model lacks (negative) is never
+// handed to the model: it lies in the model's first sequence instead.
+inline void LayCorpse(CBaseMonster *corpse, int sequence) { corpse->pev->sequence = sequence < 0 ? 0 : sequence; }
+
 // A posed corpse lies in its pose's sequence. A pose outside the table is as
 // bad as one the model lacks: the corpse reports it and lies in the model's
 // first sequence.
@@ -36,8 +40,6 @@ void SetCorpsePose(CBaseMonster *corpse, const char *const (&poses)[N], int pose
   corpse->pev->sequence = 0;
   const bool known = pose >= 0 && pose < static_cast<int>(N);
   const int sequence = known ? corpse->LookupSequence(poses[pose]) : ACTIVITY_NOT_AVAILABLE;
-  if (sequence == ACTIVITY_NOT_AVAILABLE)
-    ALERT(at_console, "%s", badPoseAlert);
-  else
-    corpse->pev->sequence = sequence;
+  if (sequence == ACTIVITY_NOT_AVAILABLE) ALERT(at_console, "%s", badPoseAlert);
+  LayCorpse(corpse, sequence);
 }

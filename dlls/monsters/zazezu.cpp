@@ -4,6 +4,9 @@
 // once while facing him.
 #include "zazezu.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "monsters.h"
 #include "skilldata.h"
 #include "soundent.h"
@@ -16,6 +19,7 @@ enum { kBodyHolstered = 0, kBodyDrawn = 1, kBodyGunGone = 2 };
 
 constexpr int kBaTargetChase = 16;  // schedule type: walk after the followed player
 constexpr int kBaSuspicious = 0x4;
+constexpr int kBaKeepsGun = 1024;  // spawn flag: his gun never drops
 constexpr int kBaHelmetHitGroup = 10;
 constexpr float kBaMuzzleHeight = 55;
 constexpr float kBaGunRange = 1024;
@@ -57,6 +61,9 @@ LINK_ENTITY_TO_CLASS(monster_zazezu, CZazezu)
 LINK_ENTITY_TO_CLASS(monster_zazezu_dead, CDeadZazezu)
 
 TYPEDESCRIPTION CZazezu::m_SaveData[] = {
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CZazezu, m_iBaseBody, ftInteger),
+#endif
     DEFINE_FIELD(CZazezu, m_fGunDrawn, ftBoolean),
     DEFINE_FIELD(CZazezu, m_painTime, ftTime),
     DEFINE_FIELD(CZazezu, m_checkAttackTime, ftTime),
@@ -69,7 +76,17 @@ IMPLEMENT_SAVERESTORE(CZazezu, CTalkMonster)
 const Schedule_t *const CZazezu::m_scheduleList[] = {&slBaFollow, &slZazezuEnemyDraw, &slBaFaceTarget,
                                                      &slIdleBaStand};
 
-void CZazezu::Spawn() { SpawnAs("models/zazezu.mdl", gSkillData.sk_zazezu_health); }
+void CZazezu::Spawn() {
+  SpawnAs(CreatureModel("models/zazezu.mdl"), CreatureHealth(gSkillData.sk_zazezu_health));
+}
+
+int CZazezu::GunBody(int state) const {
+#ifdef VT_FRAMEWORK
+  return m_iBaseBody + state;
+#else
+  return state;
+#endif
+}
 
 void CZazezu::SpawnAs(const char *model, float health) {
   Precache();
@@ -82,7 +99,10 @@ void CZazezu::SpawnAs(const char *model, float health) {
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
-  pev->body = kBodyHolstered;
+#ifdef VT_FRAMEWORK
+  m_iBaseBody = pev->body;
+#endif
+  pev->body = GunBody(kBodyHolstered);
   m_fGunDrawn = 0;
   m_afCapability = 0x40 | 0x80 | 0x100 | 0x200 | CAP_TURN_HEAD;  // used, hears, opens automatic and other doors
   MonsterInit();
@@ -93,7 +113,7 @@ void CZazezu::SpawnAs(const char *model, float health) {
 // guard his sentences again.
 void CZazezu::Precache() {
   static const char *const kSounds[] = {"zazezu/ba_attack1.wav", "zazezu/ba_attack2.wav"};
-  g_engfuncs.precache_model("models/zazezu.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/zazezu.mdl"));
   PrecacheSoundList(kSounds);
   PrecacheSoundList(kBaPainSounds);
   PrecacheSoundList(kBaDeathSounds);
@@ -103,16 +123,38 @@ void CZazezu::Precache() {
 
 void CZazezu::TalkInit() {
   CTalkMonster::TalkInit();
-  static const char *const kGroups[SG_COUNT] = {
-      "BA_ANSWER", "BA_QUESTION", "BA_IDLE",   "BA_STARE",  "BA_OK",     "BA_WAIT",
-      "BA_STOP",   "BA_SCARED",   "BA_HELLO",  nullptr,     nullptr,     "BA_PQUEST",
-      "!BA_CUREA", "!BA_CUREB",   "!BA_CUREC", "BA_SMELL",  "BA_WOUND",  "BA_MORTAL",
-  };
-  if (!HasMapVoice()) {
-    for (int i = 0; i < SG_COUNT; ++i) m_szGroup[i] = kGroups[i];
-  }
   m_voicePitch = PITCH_NORM;
+#ifdef VT_FRAMEWORK
+  // A voice of the map's own keeps the groups named from it.
+  if (HasMapVoice()) return;
+  const bool preDisaster = (pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0;
+#else
+  const bool preDisaster = false;
+#endif
+  static const std::pair<int, const char *> kGroups[] = {
+      {SG_ANSWER, "BA_ANSWER"}, {SG_QUESTION, "BA_QUESTION"}, {SG_IDLE, "BA_IDLE"},   {SG_STARE, "BA_STARE"},
+      {SG_STOP, "BA_STOP"},     {SG_SCARED, "BA_SCARED"},     {SG_HELLO, "BA_HELLO"}, {SG_PHELLO, nullptr},
+      {SG_PIDLE, nullptr},      {SG_PQUEST, "BA_PQUEST"},     {SG_CUREA, "!BA_CUREA"}, {SG_CUREB, "!BA_CUREB"},
+      {SG_CUREC, "!BA_CUREC"},  {SG_SMELL, "BA_SMELL"},       {SG_WOUND, "BA_WOUND"}, {SG_MORTAL, "BA_MORTAL"},
+  };
+  for (const auto &[group, name] : kGroups) m_szGroup[group] = name;
+  m_szGroup[SG_OK] = preDisaster ? "BA_PFOLLOW" : "BA_OK";
+  m_szGroup[SG_WAIT] = preDisaster ? "BA_PWAIT" : "BA_WAIT";
+#ifdef VT_FRAMEWORK
+  m_szGroup[SG_DECLINE] = preDisaster ? "BA_POK" : "BA_NOTOK";
+#endif
 }
+
+#ifdef VT_FRAMEWORK
+// The prefix and the suffix when they fit the name's 32 bytes; a prefix too
+// long for that names no sentence, and the guard's own is spoken instead.
+const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix) const {
+  const char *prefix = FStringNull(m_iszSpeakAs) ? "BA" : STRING(m_iszSpeakAs);
+  const int length = std::snprintf(name, sizeof(name), "%s_%s", prefix, suffix);
+  if (length < 0 || length >= static_cast<int>(sizeof(name))) std::snprintf(name, sizeof(name), "BA_%s", suffix);
+  return name;
+}
+#endif
 
 int CZazezu::ISoundMask() {
   return AISOUND_COMBAT | AISOUND_WORLD | AISOUND_PLAYER | AISOUND_CARCASS | AISOUND_MEAT | AISOUND_DANGER |
@@ -122,7 +164,13 @@ int CZazezu::ISoundMask() {
 // --- voice ----------------------------------------------------------------------------
 
 void CZazezu::AlertSound() {
-  if (m_hEnemy && FOkToSpeak()) PlaySentence("BA_ATTACK", RANDOM_FLOAT(2.8f, 3.2f), 1, ATTN_IDLE);
+  if (!m_hEnemy || !FOkToSpeak()) return;
+#ifdef VT_FRAMEWORK
+  char name[32];
+  PlaySentence(OwnSentence(name, "ATTACK"), RANDOM_FLOAT(2.8f, 3.2f), 1, ATTN_IDLE);
+#else
+  PlaySentence("BA_ATTACK", RANDOM_FLOAT(2.8f, 3.2f), 1, ATTN_IDLE);
+#endif
 }
 
 void CZazezu::PainSound() {
@@ -137,7 +185,13 @@ void CZazezu::DeathSound() {
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, death, 1, ATTN_NORM, 0, GetVoicePitch());
 }
 
-void CZazezu::DeclineFollowing() { PlaySentence("BA_POK", 2, 1, ATTN_NORM); }
+void CZazezu::DeclineFollowing() {
+#ifdef VT_FRAMEWORK
+  PlaySentence(m_szGroup[SG_DECLINE], 2, 1, ATTN_NORM);
+#else
+  PlaySentence("BA_POK", 2, 1, ATTN_NORM);
+#endif
+}
 
 // --- the pistol -----------------------------------------------------------------------
 
@@ -156,18 +210,33 @@ int CZazezu::CheckRangeAttack1(float dot, float distance) {
   return m_lastAttackCheck;
 }
 
-void CZazezu::ZazezuFirePistol() { FirePistol("zazezu/ba_attack2.wav"); }
+void CZazezu::ZazezuFirePistol() {
+#ifdef VT_FRAMEWORK
+  // A magnum: one 357 round and its own report.
+  if (CarriesMagnum()) {
+    FirePistol(nullptr, BULLET_PLAYER_357);
+    return;
+  }
+#endif
+  FirePistol("zazezu/ba_attack2.wav");
+}
 
-void CZazezu::FirePistol(const char *sound) {
+void CZazezu::FirePistol(const char *sound, int bulletType) {
   UTIL_MakeVectors(pev->angles);
   const Vector muzzle = pev->origin + Vector(0, 0, kBaMuzzleHeight);
   const Vector direction = ShootAtEnemy(muzzle);
   SetBlending(0, UTIL_VecToAngles(direction).x);
   pev->effects = EF_MUZZLEFLASH;
-  FireBullets(1, muzzle, direction, Vector(kBaSpread, kBaSpread, kBaSpread), kBaGunRange, BULLET_MONSTER_9MM);
-  const int r = RANDOM_LONG(0, 20);
-  const int pitch = r <= 10 ? 95 + r : 100;
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sound, 1, ATTN_NORM, 0, pitch);
+  FireBullets(1, muzzle, direction, Vector(kBaSpread, kBaSpread, kBaSpread), kBaGunRange, bulletType);
+  if (sound) {
+    const int r = RANDOM_LONG(0, 20);
+    const int pitch = r <= 10 ? 95 + r : 100;
+    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sound, 1, ATTN_NORM, 0, pitch);
+  } else {
+    // The magnum's report, either of two at its own pitch.
+    const char *shot = RANDOM_LONG(0, 1) == 1 ? "weapons/357_shot1.wav" : "weapons/357_shot2.wav";
+    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, shot, 1, ATTN_NORM, 0, 100);
+  }
   CSoundEnt::InsertSound(AISOUND_COMBAT, pev->origin, 384, 0.3f);
   --m_cAmmoLoaded;
 }
@@ -175,14 +244,14 @@ void CZazezu::FirePistol(const char *sound) {
 void CZazezu::HandleAnimEvent(MonsterEvent_t *event) {
   switch (event->event) {
     case ZAZEZU_AE_DRAW:
-      pev->body = kBodyDrawn;
+      pev->body = GunBody(kBodyDrawn);
       m_fGunDrawn = 1;
       break;
     case ZAZEZU_AE_SHOOT:
       ZazezuFirePistol();
       break;
     case ZAZEZU_AE_HOLSTER:
-      pev->body = kBodyHolstered;
+      pev->body = GunBody(kBodyHolstered);
       m_fGunDrawn = 0;
       break;
     default:
@@ -250,26 +319,43 @@ void CZazezu::ReactToPlayerDamage(entvars_t *attacker, float damage, const char 
 }
 
 int CZazezu::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
+#ifdef VT_FRAMEWORK
+  char shot[32];
+  char mad[32];
+  return TakeDamageSaying(inflictor, attacker, damage, damage_bits, OwnSentence(shot, "SHOT"),
+                          OwnSentence(mad, "MAD"));
+#else
   return TakeDamageSaying(inflictor, attacker, damage, damage_bits, "BA_SHOT", "BA_MAD");
+#endif
 }
 
 int CZazezu::TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits,
                               const char *shot, const char *mad) {
   const int result = CTalkMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
-  if (IsAlive() && pev->deadflag != DEAD_DYING && m_MonsterState != MS_PRONE && attacker &&
-      (attacker->flags & FL_CLIENT))
-    ReactToPlayerDamage(attacker, damage, shot, mad);
+  bool reacts = IsAlive() && pev->deadflag != DEAD_DYING && m_MonsterState != MS_PRONE && attacker &&
+                (attacker->flags & FL_CLIENT);
+#ifdef VT_FRAMEWORK
+  // A map may keep him calm whoever shoots him.
+  reacts = reacts && m_iPlayerReact == 0;
+#endif
+  if (reacts) ReactToPlayerDamage(attacker, damage, shot, mad);
   return result;
 }
 
 // The pistol falls with him, drawn or holstered.
 void CZazezu::Killed(entvars_t *attacker, int gib) {
-  if (pev->body <= kBodyDrawn) {
-    pev->body = kBodyGunGone;
+  bool drops = pev->body < GunBody(kBodyGunGone);
+  const char *gun = "weapon_9mmhandgun";
+#ifdef VT_FRAMEWORK
+  drops = drops && !(pev->spawnflags & kBaKeepsGun);
+  if (CarriesMagnum()) gun = "weapon_357";
+#endif
+  if (drops) {
+    pev->body = GunBody(kBodyGunGone);
     Vector origin;
     Vector angles;
     GetAttachment(0, origin, angles);
-    DropItem("weapon_9mmhandgun", origin, angles);
+    DropItem(gun, origin, angles);
   }
   SetUse(nullptr);
   CTalkMonster::Killed(attacker, gib);
@@ -323,7 +409,14 @@ const Schedule_t *CZazezu::FollowSchedule() {
                                                             : static_cast<int>(SCHEDULE_TARGET_FACE));
 }
 
-const Schedule_t *CZazezu::GetSchedule() { return ScheduleSaying("BA_KILL"); }
+const Schedule_t *CZazezu::GetSchedule() {
+#ifdef VT_FRAMEWORK
+  char kill[32];
+  return ScheduleSaying(OwnSentence(kill, "KILL"));
+#else
+  return ScheduleSaying("BA_KILL");
+#endif
+}
 
 const Schedule_t *CZazezu::ScheduleSaying(const char *kill) {
   if (HasConditions(COND_HEAR_SOUND)) {

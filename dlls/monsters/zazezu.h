@@ -3,6 +3,7 @@
 // draws his pistol against the player's enemies and turns on a player who
 // shoots him on purpose.
 #include "talkmonster.h"
+#include "weapons.h"
 
 class CZazezu : public CTalkMonster {
  public:
@@ -10,8 +11,8 @@ class CZazezu : public CTalkMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | FCAP_IMPULSE_USE; }
-  int Classify() override { return CLASS_PLAYER_ALLY; }
+  int ObjectCaps() override { return CTalkMonster::ObjectCaps() | FCAP_IMPULSE_USE; }
+  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;
@@ -31,20 +32,24 @@ class CZazezu : public CTalkMonster {
   void ZazezuFirePistol();
   void TalkInit();
 
+#ifdef VT_FRAMEWORK
+  int m_iBaseBody;  // the map's body: the gun's bodies count from it
+#endif
   int m_fGunDrawn;
   float m_painTime;
   float m_checkAttackTime;
   int m_lastAttackCheck;
   float m_flPlayerDamage;
 
-  static TYPEDESCRIPTION m_SaveData[5];
+  static TYPEDESCRIPTION m_SaveData[];
   static const Schedule_t *const m_scheduleList[4];
 
  protected:
   // What a guard-built character (Atonwick's Roy) shares with the guard, with
   // its own model, health, gun sound and sentences.
   void SpawnAs(const char *model, float health);
-  void FirePistol(const char *sound);
+  // Without a sound: the magnum's report.
+  void FirePistol(const char *sound, int bulletType = BULLET_MONSTER_9MM);
   // The guard's reaction to damage: "shot" warns, "mad" is spoken provoked.
   int TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits, const char *shot,
                        const char *mad);
@@ -57,6 +62,13 @@ class CZazezu : public CTalkMonster {
   bool ShotOnPurpose(entvars_t *player);
   void ReactToPlayerDamage(entvars_t *attacker, float damage, const char *shot, const char *mad);
   const Schedule_t *FollowSchedule();
+  // The body showing the gun holstered (0), drawn (1) or gone (2).
+  int GunBody(int state) const;
+#ifdef VT_FRAMEWORK
+  // A sentence he speaks by name: the map's voice prefix, or his own.
+  const char *OwnSentence(char (&name)[32], const char *suffix) const;
+  int CarriesMagnum() const { return pev->frags != 0; }
+#endif
 };
 
 // A posed corpse of a guard.

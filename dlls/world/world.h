@@ -41,6 +41,8 @@ extern int g_allowGJump;
 bool LibraryWorldKeyValue(const char *key, const char *value);
 // Whether a player's kill of a creature scores in a multiplayer game.
 bool LibraryMonsterKillsScore();
+// Whether creatures' ranged attacks light their point of launch.
+bool LibraryCreatureMuzzleLights();
 // Sounds the world precaches for one framework library only (its data).
 extern const char *const gWorldLibrarySounds[];
 extern const int gWorldLibrarySoundCount;

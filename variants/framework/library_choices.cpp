@@ -21,6 +21,14 @@ bool LibraryWorldKeyValue(const char *key, const char *value) {
   return false;
 }
 
+bool LibraryCreatureMuzzleLights() {
+#ifdef VT_ZOMBIE_MOD
+  return true;
+#else
+  return false;
+#endif
+}
+
 bool LibraryMonsterKillsScore() {
 #ifdef VT_ZOMBIE_MOD
   return true;
