@@ -40,6 +40,8 @@ const std::set<std::string> kEngineMade = {"worldspawn", "player"};
 // The least keys a class needs beyond its place to do its work in a level.
 std::vector<std::pair<std::string, std::string>> ExtraKeys(const std::string &name) {
   if (name == "monstermaker") return {{"monstertype", "monster_headcrab"}, {"monstercount", "2"}};
+  // A model-only creature shows the model the map names.
+  if (name == "monster_generic" || name == "monster_generic_dead") return {{"model", "models/scientist.mdl"}};
   return {};
 }
 

@@ -234,6 +234,20 @@ TEST_F(KxCreatureTest, AnAlienGruntsHornetsTakeItsSideAndAScriptsTarget) {
   EXPECT_EQ(static_cast<CBaseEntity *>(hornet->m_hEnemy), mark) << "homes on the script's target";
 }
 
+// Only a soldier the map arms drops a hornet gun.
+TEST_F(KxCreatureTest, AnAlienGruntDropsAHornetGunByItsFlag) {
+  Start({At("monster_alien_grunt", Vector(0, 0, 8), {{"targetname", "plain"}}),
+         At("monster_alien_grunt", Vector(300, 0, 8), {{"targetname", "armed"}, {"spawnflags", "1024"}})});
+  CBaseMonster *plain = Named("plain")->MyMonsterPointer();
+  plain->Killed(plain->pev, GIB_NEVER);
+  EXPECT_EQ(Count("weapon_hornetgun"), 0);
+  EXPECT_EQ(plain->pev->body, 0);
+  CBaseMonster *armed = Named("armed")->MyMonsterPointer();
+  armed->Killed(armed->pev, GIB_ALWAYS);
+  EXPECT_EQ(Count("weapon_hornetgun"), 1);
+  EXPECT_EQ(armed->pev->body, 1);
+}
+
 TEST_F(KxCreatureTest, AHelicopterLightsItselfOncePerRocket) {
   Start({At("monster_apache", Vector(0, 0, 200))});
   CApache *apache = First<CApache>("monster_apache");
@@ -310,6 +324,22 @@ TEST_F(KxCreatureTest, AZazezusGunByTheMapsOptions) {
   EXPECT_TRUE(Said().empty());
   EXPECT_FALSE(calm->HasMemory(MEM_PROVOKED));
   EXPECT_EQ(calm->m_flPlayerDamage, 0);
+}
+
+// His talk by the pre-disaster flag; declining, he says so.
+TEST_F(KxCreatureTest, AZazezusGroupsByThePreDisasterFlag) {
+  StartWithPlayer({At("monster_zazezu", Vector(0, 0, 8), {{"spawnflags", "256"}, {"targetname", "early"}}),
+                   At("monster_zazezu", Vector(100, 0, 8), {{"targetname", "late"}})});
+  CZazezu *early = static_cast<CZazezu *>(Named("early"));
+  CZazezu *late = static_cast<CZazezu *>(Named("late"));
+  EXPECT_STREQ(early->m_szGroup[SG_OK], "BA_PFOLLOW");
+  EXPECT_STREQ(early->m_szGroup[SG_WAIT], "BA_PWAIT");
+  EXPECT_STREQ(late->m_szGroup[SG_OK], "BA_OK");
+  EXPECT_STREQ(late->m_szGroup[SG_STOP], "BA_STOP");
+  Said();
+  early->DeclineFollowing();
+  late->DeclineFollowing();
+  EXPECT_EQ(Said(), (std::vector<std::string>{"BA_POK", "BA_NOTOK"}));
 }
 
 // A corpse never shows a sequence its model lacks; one without a model has
@@ -413,6 +443,15 @@ TEST_F(KxCreatureTest, AHumanGruntsScriptedAndEmptyAttacks) {
   EXPECT_NEAR(grenade->pev->velocity.z, 600 * std::sqrt(0.5f), 0.01f);
 }
 
+TEST_F(KxCreatureTest, AGruntTheMapTellsToKeepHisGunDropsNothing) {
+  Start({At("monster_human_grunt", Vector(0, 0, 8), {{"weapons", "5"}, {"spawnflags", "1024"}})});
+  CHGrunt *grunt = First<CHGrunt>("monster_human_grunt");
+  Event(grunt, 11);
+  grunt->GibMonster();
+  EXPECT_EQ(Count("weapon_9mmAR"), 0);
+  EXPECT_EQ(Count("ammo_ARgrenades"), 0);
+}
+
 TEST_F(KxCreatureTest, AGruntOnAnotherSideHasNoQuarrelOfHisOwnWithAlienGrunts) {
   Start({At("monster_human_grunt", Vector(0, 0, 8), {{"targetname", "plain"}}),
          At("monster_human_grunt", Vector(100, 0, 8), {{"targetname", "told"}, {"m_iClass", "4"}}),
@@ -482,6 +521,37 @@ TEST_F(KxCreatureTest, WhatCouldNotBeMadeIsNotUsed) {
   EXPECT_EQ(Count("hvr_rocket"), 0);
   EXPECT_EQ(apache->m_iRockets, 2);
   EXPECT_EQ(Count("monster_human_grunt"), 0);
+}
+
+// Her hop is the sequence named "jump", whatever its tag; without one she
+// says so and stands in her first sequence.
+TEST_F(KxCreatureTest, ABigMommaHopsByTheSequenceNamedJump) {
+  creature_level::AddModel(host, "models/momjump.mdl", Vector(0, 0, 128),
+                           {{"idle", ACT_IDLE, 10, true}, {"walk", ACT_WALK, 10, true}, {"jump", 0, 10}}, {});
+  Start({At("monster_bigmomma", Vector(0, 0, 8), {{"model", "models/momjump.mdl"}, {"targetname", "jumper"}}),
+         At("monster_bigmomma", Vector(400, 0, 8), {{"targetname", "plain"}})});
+  CBaseMonster *jumper = Named("jumper")->MyMonsterPointer();
+  jumper->SetActivity(ACT_HOP);
+  EXPECT_EQ(jumper->pev->sequence, 2);
+  EXPECT_EQ(jumper->m_Activity, ACT_HOP);
+  CBaseMonster *plain = Named("plain")->MyMonsterPointer();
+  plain->pev->sequence = 3;
+  plain->SetActivity(ACT_HOP);
+  EXPECT_EQ(plain->pev->sequence, 0);
+  EXPECT_EQ(AlertCount("monster_bigmomma has no sequence for act:" + std::to_string(ACT_HOP) + "\n"), 1);
+}
+
+// A head ball launched under a script hunts the script's target, and
+// nothing when that is empty.
+TEST_F(KxCreatureTest, AControllersScriptedHeadBallHuntsTheScriptsTarget) {
+  Start({At("monster_alien_controller", Vector(0, 0, 100)), At("monster_headcrab", Vector(300, 0, 8))});
+  CController *controller = First<CController>("monster_alien_controller");
+  controller->m_hEnemy = First("monster_headcrab");
+  UnderScript(controller, nullptr, true, "scripted_sequence");
+  Event(controller, 2);
+  CBaseMonster *ball = Last<CBaseMonster>("controller_head_ball");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_EQ(ball->m_hEnemy.Get(), nullptr);
 }
 
 // Under a script her mortar arcs onto the script's target.
