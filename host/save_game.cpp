@@ -75,11 +75,20 @@ edict_t *CreateRowEntity(Host &host, const SavedRow &row) {
 
 bool IsClientSlot(Host &host, int slot) { return slot >= 1 && slot <= host.globals().max_clients; }
 
-// A client's player, rebuilt in its own slot by its class's factory.
-edict_t *ReclaimClient(Host &host, int slot, const SavedRow &row) {
+// A client's player, rebuilt in its own slot by its class's factory; else
+// null, with why in *reason: the game has no such class, or the slot is
+// already in use.
+edict_t *ReclaimClient(Host &host, int slot, const SavedRow &row, std::string *reason) {
   auto factory = reinterpret_cast<EntityFactoryFn>(host.gameSymbol(row.classname.c_str()));
-  edict_t *e = factory ? host.occupyClientSlot(slot) : nullptr;
-  if (!e) return nullptr;
+  if (!factory) {
+    *reason = row.classname + ": no factory";
+    return nullptr;
+  }
+  edict_t *e = host.occupyClientSlot(slot);
+  if (!e) {
+    *reason = row.classname + ": its slot is taken";
+    return nullptr;
+  }
   e->v.classname = host.allocString(row.classname.c_str());
   factory(&e->v);
   return e;
@@ -155,14 +164,14 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     entry.location = row.location;
     entry.size = row.size;
     entry.flags = row.flags;
-    const bool client = IsClientSlot(host, row.slot);
+    std::string reason = row.classname + ": no factory";
     if (row.flags & kRowGlobal)
       entry.edict = host.edict(0);
-    else if (row.size > 0 && client)
-      entry.edict = ReclaimClient(host, row.slot, row);
+    else if (row.size > 0 && IsClientSlot(host, row.slot))
+      entry.edict = ReclaimClient(host, row.slot, row, &reason);
     else if (row.size > 0 && !row.classname.empty())
       entry.edict = CreateRowEntity(host, row);
-    if (row.size > 0 && !entry.edict) report->refused.push_back(row.classname + (client ? ": its slot is taken" : ": no factory"));
+    if (row.size > 0 && !entry.edict) report->refused.push_back(reason);
     if (entry.edict) entry.classname = entry.edict->v.classname;
     block.table().push_back(entry);
   }
@@ -311,7 +320,11 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     entry.flags = row.flags;
     if (row.size > 0 && IsClientSlot(host, slots[i])) {
       // The player of a client who left stays behind.
-      if (host.clientConnected(slots[i])) entry.edict = ReclaimClient(host, slots[i], row);
+      if (host.clientConnected(slots[i])) {
+        std::string reason;
+        entry.edict = ReclaimClient(host, slots[i], row, &reason);
+        if (!entry.edict) report->refused.push_back(reason);
+      }
     } else if (row.size > 0 && (row.flags & bit)) {
       edict_t *live = (row.flags & kRowGlobal) && globalnames[i] ? FindGlobal(host, globalnames[i]) : nullptr;
       over_live[i] = live != nullptr;

@@ -192,7 +192,12 @@ void CBasePlayer::Precache() {
 
 int CBasePlayer::Save(CSave &save) {
   if (!CBaseMonster::Save(save)) return 0;
+#ifdef VT_FRAMEWORK
+  // The framework names the record's owner by the player's class label.
+  return save.WriteFields("cPLAYER", "PLAYER", this, m_playerSaveData, ARRAYSIZE(m_playerSaveData));
+#else
   return save.WriteFields("PLAYER", this, m_playerSaveData, ARRAYSIZE(m_playerSaveData));
+#endif
 }
 
 int CBasePlayer::Restore(CRestore &restore) {

@@ -233,6 +233,10 @@ class CBasePlayer : public CBaseMonster {
   // Takes `amount` of the named ammunition (all of it for 0 or less); answers
   // its id, -1 for an unknown name, or the amounts -1 and -3 themselves.
   int RemoveAmmo(const char *name, int amount);
+  // Takes the weapons whose id bits `keep` lacks (bit 0: the suit as well)
+  // and the amounts of the twelve strip ammunition types, as RemoveAmmo does.
+  void RemoveItems(int keep, int bullets, int magnum, int shotgun, int crossbow, int argrenades, int rockets,
+                   int uranium, int satchels, int snarks, int tripmines, int handgrenades, int hornets);
 #endif
   int AmmoInventory(int index);
 #ifndef VT_OLDER_BASE

@@ -320,6 +320,13 @@ void CBasePlayer::PlayerDeathThink() {
 void CBasePlayer::StartDeathCam() {
   if (pev->view_ofs == Vector(0, 0, 0)) return;
 
+#ifdef VT_FRAMEWORK
+  // The framework's camera stays where the player fell. Without an
+  // intermission spot only the body is left behind, on every pass of the
+  // death think, as the view offset stays.
+  CopyToBodyQue(pev);
+  if (!UTIL_FindEntityByClassname(nullptr, "info_intermission")) return;
+#else
   CBaseEntity *spot = UTIL_FindEntityByClassname(nullptr, "info_intermission");
   if (spot) {
     for (int steps = RANDOM_LONG(0, 3); steps > 0; --steps) {
@@ -337,6 +344,7 @@ void CBasePlayer::StartDeathCam() {
     UTIL_SetOrigin(pev, tr.end_position);
     pev->angles = pev->v_angle = UTIL_VecToAngles(tr.end_position - pev->origin);
   }
+#endif
 
   m_afPhysicsFlags |= PFLAG_OBSERVER;
   pev->view_ofs = Vector(0, 0, 0);

@@ -42,6 +42,46 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < MAX_PLAYER_ITEM_TYPES; }
 
 int MinInt(int a, int b) { return a < b ? a : b; }
 
+// The client's weapon display emptied: no weapon, no clip.
+void SendNoCurrentWeapon(CBasePlayer *player) {
+  g_engfuncs.message_begin(MSG_ONE, gmsgCurWeapon, nullptr, player->edict());
+  g_engfuncs.write_byte(0);
+  g_engfuncs.write_byte(0);
+  g_engfuncs.write_byte(0);
+  g_engfuncs.message_end();
+}
+
+#ifdef VT_FRAMEWORK
+// The ammunition a selective strip's amounts act on, in the order they come;
+// the last one (the hornets) never touches a clip.
+const char *const kStripAmmo[] = {"9mm",     "357",       "buckshot",       "bolts",  "ARgrenades", "rockets",
+                                  "uranium", "Satchel Charge", "Snarks", "Trip Mine", "Hand Grenade", "Hornets"};
+constexpr int kStripAmounts = sizeof(kStripAmmo) / sizeof(kStripAmmo[0]);
+constexpr int kClipAmounts = kStripAmounts - 1;
+constexpr int kHornetGunId = 11;
+
+// Stand-in: the weapon's own drain of its clip (its amount cut from the clip,
+// 0 or -1 emptying it; a weapon that goes hands its clip to the pool), until
+// the weapons carry it themselves. A weapon without a clip keeps that mark,
+// and a pool is never set below 0.
+void DrainClip(CBasePlayerWeapon *weapon, CBasePlayer *player, int keep, const int *amounts) {
+  const int index = weapon->PrimaryAmmoIndex();
+  if (index < 0 || index >= MAX_PLAYER_AMMO_SLOTS) return;
+  int which = 0;
+  while (which < kClipAmounts && player->GetAmmoIndex(kStripAmmo[which]) != index) ++which;
+  if (which == kClipAmounts) return;
+  const int amount = amounts[which];
+  int &clip = weapon->m_iClip;
+  if (clip != WEAPON_NOCLIP) {
+    if (amount > 0)
+      clip = clip > amount ? clip - amount : 0;
+    else if (amount >= -1)
+      clip = 0;
+  }
+  if (!keep) player->m_rgAmmo[index] = clip > 0 ? clip : 0;
+}
+#endif
+
 }  // namespace
 
 // --- taking items in and out -------------------------------------------------------
@@ -277,12 +317,67 @@ void CBasePlayer::RemoveAllItems(int removeSuit) {
 #endif
 
   UpdateClientData();
-  g_engfuncs.message_begin(MSG_ONE, gmsgCurWeapon, nullptr, edict());
-  g_engfuncs.write_byte(0);
-  g_engfuncs.write_byte(0);
-  g_engfuncs.write_byte(0);
-  g_engfuncs.message_end();
+  SendNoCurrentWeapon(this);
 }
+
+#ifdef VT_FRAMEWORK
+void CBasePlayer::RemoveItems(int keep, int bullets, int magnum, int shotgun, int crossbow, int argrenades,
+                              int rockets, int uranium, int satchels, int snarks, int tripmines, int handgrenades,
+                              int hornets) {
+  const int amounts[kStripAmounts] = {bullets, magnum,  shotgun, crossbow,  argrenades,   rockets,
+                                      uranium, satchels, snarks, tripmines, handgrenades, hornets};
+  // Hornets to leave mean the gun that makes them stays.
+  if (hornets != 0) keep |= 1 << kHornetGunId;
+  for (int i = 0; i < kStripAmounts; ++i) RemoveAmmo(kStripAmmo[i], amounts[i]);
+
+  const auto kept = [keep](CBasePlayerItem *item) { return (keep & item->WeaponBit()) != 0; };
+  // Drains the item's clip; one that goes loses its place and is dropped, and
+  // the answer is true.
+  const auto strip = [&](CBasePlayerItem *item) {
+    if (CBasePlayerWeapon *weapon = item->GetWeaponPtr()) DrainClip(weapon, this, kept(item), amounts);
+    if (kept(item)) return false;
+    if (m_pLastItem == item) m_pLastItem = nullptr;
+    item->Drop();
+    return true;
+  };
+  for (CBasePlayerItem *&head : m_rgpPlayerItems) {
+    if (!head) continue;
+    CBasePlayerItem *before = head;
+    for (CBasePlayerItem *item = head->m_pNext; item;) {
+      CBasePlayerItem *next = item->m_pNext;
+      if (strip(item))
+        before->m_pNext = next;
+      else
+        before = item;
+      item = next;
+    }
+    CBasePlayerItem *first = head;
+    if (strip(first)) head = first->m_pNext;
+  }
+
+  // The keep mask's bit 0 stands for the suit.
+  constexpr unsigned kSuit = 1u << kSuitBit;
+  const unsigned old = static_cast<unsigned>(pev->weapons);
+  unsigned bits = old & static_cast<unsigned>(keep) & ~kSuit;
+  if ((old & kSuit) && !(keep & 1)) bits |= kSuit;
+  pev->weapons = static_cast<int>(bits);
+
+  CBasePlayerItem *held = m_pActiveItem;
+  const bool heldTaken = held && !kept(held);
+  if (held && !heldTaken) {
+    CBasePlayerWeapon *weapon = held->GetWeaponPtr();
+    if (weapon && !weapon->IsUseable()) weapon->m_flTimeWeaponIdle = UTIL_WeaponTimeBase();
+  } else if (heldTaken) {
+    ResetAutoaim();
+    held->Holster(0);
+    pev->viewmodel = 0;
+    pev->weaponmodel = 0;
+    m_pActiveItem = nullptr;
+  }
+  UpdateClientData();
+  if (heldTaken) SendNoCurrentWeapon(this);
+}
+#endif
 
 void CBasePlayer::PackDeadPlayerItems() {
   const int weaponRules = g_pGameRules->DeadPlayerWeapons(this);

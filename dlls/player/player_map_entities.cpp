@@ -28,6 +28,16 @@ class CDeadHEV : public CBaseMonster {
 class CStripWeapons : public CPointEntity {
  public:
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+#ifdef VT_FRAMEWORK
+  // Its spawn flags are the weapons kept; its keys the ammunition taken.
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  static TYPEDESCRIPTION m_SaveData[];
+  int m_i9mm, m_i357, m_iBuck, m_iBolt, m_iARGren, m_iRock, m_iUranium, m_iSatchel, m_iSnark, m_iTrip, m_iGren,
+      m_iHornet;
+#endif
 };
 
 class CRevertSaved : public CPointEntity {
@@ -88,11 +98,47 @@ void CDeadHEV::Spawn() {
 
 // --- the weapon strip -------------------------------------------------------------------
 
+#ifdef VT_FRAMEWORK
+TYPEDESCRIPTION CStripWeapons::m_SaveData[] = {
+    DEFINE_FIELD(CStripWeapons, m_i9mm, ftInteger),    DEFINE_FIELD(CStripWeapons, m_i357, ftInteger),
+    DEFINE_FIELD(CStripWeapons, m_iBuck, ftInteger),   DEFINE_FIELD(CStripWeapons, m_iBolt, ftInteger),
+    DEFINE_FIELD(CStripWeapons, m_iARGren, ftInteger), DEFINE_FIELD(CStripWeapons, m_iRock, ftInteger),
+    DEFINE_FIELD(CStripWeapons, m_iUranium, ftInteger), DEFINE_FIELD(CStripWeapons, m_iSatchel, ftInteger),
+    DEFINE_FIELD(CStripWeapons, m_iSnark, ftInteger),  DEFINE_FIELD(CStripWeapons, m_iTrip, ftInteger),
+    DEFINE_FIELD(CStripWeapons, m_iGren, ftInteger),   DEFINE_FIELD(CStripWeapons, m_iHornet, ftInteger),
+};
+
+IMPLEMENT_SAVERESTORE(CStripWeapons, CPointEntity)
+
+void CStripWeapons::KeyValue(KeyValueData *kvd) {
+  static const struct {
+    const char *key;
+    int CStripWeapons::*member;
+  } kAmounts[] = {{"bullets", &CStripWeapons::m_i9mm},        {"magnum", &CStripWeapons::m_i357},
+                  {"shotgun", &CStripWeapons::m_iBuck},       {"crossbow", &CStripWeapons::m_iBolt},
+                  {"argrenades", &CStripWeapons::m_iARGren},  {"rockets", &CStripWeapons::m_iRock},
+                  {"uranium", &CStripWeapons::m_iUranium},    {"satchels", &CStripWeapons::m_iSatchel},
+                  {"snarks", &CStripWeapons::m_iSnark},       {"tripmines", &CStripWeapons::m_iTrip},
+                  {"handgrenades", &CStripWeapons::m_iGren},  {"hornetgun", &CStripWeapons::m_iHornet}};
+  for (const auto &entry : kAmounts)
+    if (FStrEq(kvd->szKeyName, entry.key)) {
+      this->*entry.member = UTIL_TextToInt(kvd->szValue);
+      kvd->fHandled = 1;
+      return;
+    }
+  CPointEntity::KeyValue(kvd);
+}
+#endif
+
 void CStripWeapons::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   CBaseEntity *target = activator && activator->IsPlayer() ? activator : nullptr;
   if (!target && gpGlobals->deathmatch == 0) target = UTIL_PlayerByIndex(1);
   if (!target || !target->IsPlayer()) return;
-#ifdef VT_QUILLARY  // one strip of one level takes the suit too
+#ifdef VT_FRAMEWORK
+  static_cast<CBasePlayer *>(target)->RemoveItems(pev->spawnflags, m_i9mm, m_i357, m_iBuck, m_iBolt, m_iARGren,
+                                                   m_iRock, m_iUranium, m_iSatchel, m_iSnark, m_iTrip, m_iGren,
+                                                   m_iHornet);
+#elif defined(VT_QUILLARY)  // one strip of one level takes the suit too
   const bool suitToo = FStrEq(STRING(gpGlobals->map_name), "f16a") && FStrEq(STRING(pev->targetname), "strip");
   static_cast<CBasePlayer *>(target)->RemoveAllItems(suitToo ? 1 : 0);
 #else
@@ -134,7 +180,7 @@ void CRevertSaved::KeyValue(KeyValueData *kvd) {
 void CRevertSaved::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   UTIL_ScreenFadeAll(pev->rendercolor, pev->dmg_take, pev->dmg_save, UTIL_WholeNumber(pev->renderamt), FFADE_OUT);
   SetThink(&CRevertSaved::MessageThink);
-  pev->nextthink = gpGlobals->time + m_messageTime;
+  SetNextThink(m_messageTime);
 }
 
 void CRevertSaved::MessageThink() {
@@ -142,7 +188,7 @@ void CRevertSaved::MessageThink() {
   const float wait = m_loadTime - m_messageTime;
   if (wait > 0) {
     SetThink(&CRevertSaved::LoadThink);
-    pev->nextthink = gpGlobals->time + wait;
+    SetNextThink(wait);
   } else {
     LoadThink();
   }
@@ -159,14 +205,14 @@ void CInfoIntermission::Spawn() {
   pev->solid = SOLID_NOT;
   pev->effects = EF_NODRAW;
   pev->v_angle = Vector(0, 0, 0);
-  pev->nextthink = gpGlobals->time + kIntermissionAimDelay;
+  SetNextThink(kIntermissionAimDelay);
 }
 
 // Looks at its target, which has spawned by now.
 void CInfoIntermission::Think() {
-  edict_t *target = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
-  if (FNullEnt(target)) return;
-  Vector direction = (target->v.origin - pev->origin).Normalize();
+  CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  if (!target) return;
+  Vector direction = (target->pev->origin - pev->origin).Normalize();
   if (direction == Vector(0, 0, 0)) direction = Vector(0, 0, 1);
   pev->v_angle = UTIL_VecToAngles(direction);
   pev->v_angle.x = -pev->v_angle.x;

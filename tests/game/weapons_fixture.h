@@ -47,6 +47,7 @@ extern "C" void weapon_hornetgun(entvars_t *pev);
 extern "C" void hornet(entvars_t *pev);
 extern "C" void weapon_tripmine(entvars_t *pev);
 extern "C" void monster_tripmine(entvars_t *pev);
+extern "C" void player(entvars_t *pev);
 
 // A weapon whose description and answers the test sets, and which records
 // what the firing loop asked of it.
@@ -115,6 +116,9 @@ class WeaponsTest : public PlayerTest {
     factories.insert({{"weapon_crossbow", weapon_crossbow}, {"crossbow_bolt", crossbow_bolt}});
     factories.insert({{"weapon_hornetgun", weapon_hornetgun}, {"hornet", hornet}});
     factories.insert({{"weapon_tripmine", weapon_tripmine}, {"monster_tripmine", monster_tripmine}});
+    // A load rebuilds the player and the spots by their classes.
+    factories.insert({{"player", ::player}, {"info_player_start", info_player_start},
+                      {"info_player_deathmatch", info_player_deathmatch}});
     host.linkedSymbols = [this](const std::string &name) -> void * {
       const auto found = factories.find(name);
       return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);

@@ -28,6 +28,7 @@ extern "C" void worldspawn(entvars_t *pev);
 extern "C" void info_landmark(entvars_t *pev);
 extern "C" void info_movewith(entvars_t *pev);
 extern "C" void info_player_start(entvars_t *pev);
+extern "C" void player(entvars_t *pev);
 extern "C" void info_alias(entvars_t *pev);
 extern "C" void multi_alias(entvars_t *pev);
 extern "C" void info_group(entvars_t *pev);
@@ -71,7 +72,7 @@ class KxFixture : public ::testing::Test {
     factories = {{"worldspawn", worldspawn}, {"info_landmark", info_landmark}, {"info_movewith", info_movewith},
                  {"info_player_start", info_player_start}, {"info_alias", info_alias},
                  {"multi_alias", multi_alias}, {"info_group", info_group},
-                 {"trigger_changealias", trigger_changealias},
+                 {"trigger_changealias", trigger_changealias}, {"player", player},
                  {"test_recorder", [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CKxRecorder *>(pev)); }}};
     CKxRecorder::sUses.clear();
     // What the world keys leave for later levels belongs to one game: each

@@ -1,12 +1,21 @@
-// The framework's entities that act on the player: the freeze, and the
-// status icon on the HUD.
+// The framework's entities that act on the player: the freeze, the status
+// icon on the HUD and the weapon strip with its keep mask and amounts.
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kx_fixture.h"
+#include "weapons.h"
 
 extern "C" void player_freeze(entvars_t *pev);
 extern "C" void hud_sprite(entvars_t *pev);
+extern "C" void player_weaponstrip(entvars_t *pev);
+extern "C" void weapon_crowbar(entvars_t *pev);
+extern "C" void weapon_9mmhandgun(entvars_t *pev);
+extern "C" void weapon_357(entvars_t *pev);
+extern "C" void weapon_shotgun(entvars_t *pev);
+extern "C" void weapon_hornetgun(entvars_t *pev);
 
 namespace {
 
@@ -16,6 +25,9 @@ class KxPlayerEntitiesTest : public KxFixture {
     KxFixture::SetUp();
     factories["player_freeze"] = player_freeze;
     factories["hud_sprite"] = hud_sprite;
+    factories.insert({{"player_weaponstrip", player_weaponstrip}, {"weapon_crowbar", weapon_crowbar},
+                      {"weapon_9mmhandgun", weapon_9mmhandgun}, {"weapon_357", weapon_357},
+                      {"weapon_shotgun", weapon_shotgun}, {"weapon_hornetgun", weapon_hornetgun}});
   }
   CBasePlayer *Ann() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1))); }
   bool Frozen() { return (Ann()->pev->flags & FL_FROZEN) != 0; }
@@ -81,6 +93,111 @@ TEST_F(KxPlayerEntitiesTest, TheHudSpriteShowsItselfOrWaitsForItsUse) {
     EXPECT_LT(icons[0].text("sprite").size(), longName.size()) << "the name is bounded";
   }
   EXPECT_EQ(states, (std::vector<int64_t>{1, 1, 0, 0}));
+}
+
+// The player's weapons by class, and the named weapon.
+std::set<std::string> Carried(CBasePlayer *player) {
+  std::set<std::string> names;
+  for (CBasePlayerItem *list : player->m_rgpPlayerItems)
+    for (CBasePlayerItem *item = list; item; item = item->m_pNext) names.insert(STRING(item->pev->classname));
+  return names;
+}
+CBasePlayerWeapon *Weapon(CBasePlayer *player, const char *classname) {
+  for (CBasePlayerItem *list : player->m_rgpPlayerItems)
+    for (CBasePlayerItem *item = list; item; item = item->m_pNext)
+      if (FClassnameIs(item->pev, classname)) return item->GetWeaponPtr();
+  return nullptr;
+}
+
+// Each strip takes from the same outfit: five weapons, the pistol in hand
+// with 17 rounds in its clip, the revolver with 6, the shotgun with 4, ten of
+// each ammunition.
+TEST_F(KxPlayerEntitiesTest, TheWeaponStripKeepsItsMaskAndTakesItsAmounts) {
+  const char *const kWeapons[] = {"weapon_crowbar", "weapon_9mmhandgun", "weapon_357", "weapon_shotgun",
+                                  "weapon_hornetgun"};
+  const std::set<std::string> kAll(std::begin(kWeapons), std::end(kWeapons));
+  struct Case {
+    const char *name;
+    Keys keys;
+    std::set<std::string> kept;
+    bool suit;
+    std::map<std::string, int> pools;  // ammunition left
+    int pistolClip;                    // when kept
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, true, {{"9mm", 0}, {"357", 0}, {"buckshot", 0}, {"Hornets", 0}}, 0},
+      {"crowbar", {{"spawnflags", "2"}}, {"weapon_crowbar"}, true, {{"9mm", 0}, {"357", 0}}, 0},
+      {"suit too", {{"spawnflags", "1"}}, {}, false, {{"9mm", 0}}, 0},
+      // The revolver (id 3) and pistol (id 2) stay: their amounts act on the
+      // pools and on the clips; -1 leaves a pool but empties a clip. The
+      // shotgun goes, its clip (-2 leaves it) handed to the emptied pool.
+      {"amounts",
+       {{"spawnflags", "12"}, {"bullets", "-1"}, {"magnum", "5"}, {"shotgun", "-2"}, {"hornetgun", "0"}},
+       {"weapon_9mmhandgun", "weapon_357"},
+       true,
+       {{"9mm", 10}, {"357", 5}, {"buckshot", 4}, {"Hornets", 0}},
+       0},
+      // Hornets to leave keep the hornet gun; a pistol that goes leaves the
+      // rest of its clip as the pool.
+      {"hornets",
+       {{"bullets", "5"}, {"shotgun", "15"}, {"hornetgun", "3"}},
+       {"weapon_hornetgun"},
+       true,
+       {{"9mm", 12}, {"buckshot", 0}, {"Hornets", 7}},
+       0},
+      {"keep all", {{"spawnflags", "-2"}, {"magnum", "-3"}, {"bullets", "4"}}, kAll, true,
+       {{"9mm", 6}, {"357", 10}}, 13},
+  };
+  std::vector<Keys> map;
+  for (const Case &c : cases) {
+    Keys keys = c.keys;
+    keys.push_back({"classname", "player_weaponstrip"});
+    keys.push_back({"targetname", c.name});
+    map.push_back(keys);
+  }
+  StartWithPlayer(map);
+  CBasePlayer *ann = Ann();
+  ann->pev->weapons |= static_cast<int>(1u << 31);
+
+  for (const Case &c : cases) {
+    for (const char *weapon : kWeapons)
+      if (!Weapon(ann, weapon)) ann->GiveNamedItem(weapon);
+    ASSERT_EQ(Carried(ann), kAll) << c.name;
+    for (const char *ammo : {"9mm", "357", "buckshot", "Hornets"}) ann->m_rgAmmo[ann->GetAmmoIndex(ammo)] = 10;
+    Weapon(ann, "weapon_9mmhandgun")->m_iClip = 17;
+    Weapon(ann, "weapon_357")->m_iClip = 6;
+    Weapon(ann, "weapon_shotgun")->m_iClip = 4;
+    ann->SelectItem("weapon_9mmhandgun");
+    ASSERT_EQ(ann->m_pActiveItem, Weapon(ann, "weapon_9mmhandgun")) << c.name;
+    ann->pev->weapons |= static_cast<int>(1u << 31);
+    messages.clear();
+
+    FireTargets(c.name, ann, ann, USE_TOGGLE, 0);
+
+    EXPECT_EQ(Carried(ann), c.kept) << c.name;
+    int expectedBits = c.suit ? static_cast<int>(1u << 31) : 0;
+    for (CBasePlayerItem *list : ann->m_rgpPlayerItems)
+      for (CBasePlayerItem *item = list; item; item = item->m_pNext) expectedBits |= item->WeaponBit();
+    EXPECT_EQ(ann->pev->weapons, expectedBits) << c.name;
+    for (const auto &[ammo, left] : c.pools)
+      EXPECT_EQ(ann->m_rgAmmo[ann->GetAmmoIndex(ammo.c_str())], left) << c.name << " " << ammo;
+    const bool pistolKept = c.kept.count("weapon_9mmhandgun") > 0;
+    // The weapons kept report themselves; the cleared display has no weapon.
+    std::vector<vt::host::DecodedMessage> cleared;
+    for (const auto &m : messages.decodedNamed("CurWeapon"))
+      if (m.integer("id") == 0) cleared.push_back(m);
+    if (pistolKept) {
+      EXPECT_EQ(ann->m_pActiveItem, Weapon(ann, "weapon_9mmhandgun")) << c.name;
+      EXPECT_EQ(Weapon(ann, "weapon_9mmhandgun")->m_iClip, c.pistolClip) << c.name;
+      EXPECT_TRUE(cleared.empty()) << c.name;
+    } else {
+      EXPECT_EQ(ann->m_pActiveItem, nullptr) << c.name;
+      EXPECT_EQ(ann->pev->viewmodel, 0) << c.name;
+      ASSERT_EQ(cleared.size(), 1u) << c.name;
+      EXPECT_EQ(cleared[0].integer("state"), 0);
+      EXPECT_EQ(cleared[0].integer("clip"), 0);
+    }
+  }
 }
 
 }  // namespace

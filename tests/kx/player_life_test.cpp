@@ -3,6 +3,8 @@
 
 #include "kx_fixture.h"
 
+extern "C" void info_intermission(entvars_t *pev);
+
 namespace {
 
 struct Fade {
@@ -28,12 +30,27 @@ class KxPlayerLifeTest : public KxFixture {
     return fades;
   }
   CBasePlayer *Ann() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1))); }
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["info_intermission"] = info_intermission;
+  }
+  // A deathmatch player killed by the world.
+  CBasePlayer *Killed(std::vector<Keys> map) {
+    console.set("deathmatch", "1");
+    console.set("mp_forcerespawn", "0");
+    StartWithPlayer(std::move(map));
+    CBasePlayer *ann = Ann();
+    if (!ann) return nullptr;
+    ann->pev->armorvalue = 0;
+    ann->TakeDamage(VARS(INDEXENT(0)), VARS(INDEXENT(0)), 125, DMG_GENERIC);
+    return ann->pev->deadflag != DEAD_NO ? ann : nullptr;
+  }
 };
 
 TEST_F(KxPlayerLifeTest, SpawnLiftsTheRedThatDeathBrings) {
   console.set("deathmatch", "1");
   console.set("mp_forcerespawn", "0");
-  StartWithPlayer();
+  StartWithPlayer({{{"classname", "info_intermission"}, {"origin", "512 512 512"}}});
   CBasePlayer *ann = Ann();
   ASSERT_NE(ann, nullptr);
   EXPECT_EQ(ann->pev->health, 120);
@@ -57,5 +74,40 @@ TEST_F(KxPlayerLifeTest, SpawnLiftsTheRedThatDeathBrings) {
   EXPECT_TRUE(ann->m_afPhysicsFlags & PFLAG_OBSERVER);
   EXPECT_EQ(Fades(), std::vector<Fade>{kClearingFade});
 }
+
+// The death camera watches from where the player fell: with an intermission
+// spot the player becomes an observer of his death in place, unseen and
+// untouchable; without one he stays as he is, and each pass of the death
+// think lifts the red again.
+class KxDeathCameraTest : public KxPlayerLifeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KxDeathCameraTest, StaysWhereThePlayerFell) {
+  const bool spot = GetParam();
+  std::vector<Keys> map;
+  if (spot) map.push_back({{"classname", "info_intermission"}, {"origin", "512 512 512"}});
+  CBasePlayer *ann = Killed(map);
+  ASSERT_NE(ann, nullptr);
+  messages.clear();
+  for (int i = 0; i < 300 && Fades().empty(); ++i) {
+    messages.clear();
+    RunFrame();
+  }
+  ASSERT_EQ(Fades(), std::vector<Fade>{kClearingFade});
+  const Vector fell = ann->pev->origin;
+  if (spot) {
+    EXPECT_EQ(ann->pev->solid, SOLID_NOT);
+    EXPECT_EQ(ann->pev->takedamage, DAMAGE_NO);
+    EXPECT_EQ(ann->pev->modelindex, 0);
+  }
+  messages.clear();
+  for (int i = 0; i < 5; ++i) RunFrame();
+  if (spot) {
+    EXPECT_EQ(ann->pev->origin, fell) << "not moved to the spot";
+  }
+  EXPECT_EQ((ann->m_afPhysicsFlags & PFLAG_OBSERVER) != 0, spot);
+  EXPECT_EQ(Fades().size(), spot ? 0u : 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAnIntermissionSpot, KxDeathCameraTest, ::testing::Bool());
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "kx_fixture.h"
+#include "save_game.h"
+#include "weapons.h"
+
+extern "C" void weapon_9mmhandgun(entvars_t *pev);
 
 namespace {
 
@@ -77,6 +81,32 @@ TEST_F(KxSaveTest, AClassPointerToAMissingRowIsReported) {
     EXPECT_EQ(entity->m_pGoalEnt, nullptr) << row;
     EXPECT_EQ(host.hasAlert("## Restore: invalid entitynum 57\n"), row == 57) << row;
   }
+}
+
+// A loaded game gives the player back what he carried: the record holds his
+// weapons, the one in hand and his ammunition, and the weapon its owner.
+TEST_F(KxSaveTest, ALoadedPlayerHoldsHisWeaponAgain) {
+  factories["weapon_9mmhandgun"] = weapon_9mmhandgun;
+  StartWithPlayer();
+  auto *ann = static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1)));
+  ann->GiveNamedItem("weapon_9mmhandgun");
+  ASSERT_NE(ann->m_pActiveItem, nullptr);
+  const int nine = ann->GetAmmoIndex("9mm");
+  ann->m_rgAmmo[nine] = 42;
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  EXPECT_TRUE(report.refused.empty()) << report.refused.front();
+
+  ann = static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1)));
+  auto *pistol = static_cast<CBasePlayerItem *>(UTIL_FindEntityByClassname(nullptr, "weapon_9mmhandgun"));
+  ASSERT_TRUE(ann && pistol);
+  EXPECT_EQ(ann->m_pActiveItem, pistol);
+  EXPECT_EQ(ann->m_rgpPlayerItems[pistol->iItemSlot()], pistol);
+  EXPECT_EQ(pistol->m_pPlayer, ann);
+  EXPECT_EQ(ann->m_rgAmmo[nine], 42);
 }
 
 }  // namespace

@@ -368,15 +368,16 @@ TEST_F(GnawFirearmsTest, AnAP9BurstSavedMidwayGoesOnAfterTheLoad) {
   ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
   vt::host::RestoreReport report;
   ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  EXPECT_TRUE(report.refused.empty()) << report.refused.front();
   auto *restored = static_cast<CWeaponBrennAP9 *>(UTIL_FindEntityByClassname(nullptr, "weapon_gf_ap9"));
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->m_iBurstShots, 2);
   EXPECT_EQ(restored->m_iClip, 9);
-  // The pistol's own state is under test: it goes back into the hand of the
-  // player of slot 1.
+  // The restored player holds the restored pistol.
   player = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
   ASSERT_NE(player, nullptr);
-  restored->m_pPlayer = player;
+  ASSERT_EQ(player->m_pActiveItem, restored);
+  ASSERT_EQ(restored->m_pPlayer, player);
   for (int step = 0; step < 2; ++step) {
     host.runFrame();
     restored->WeaponIdle();
