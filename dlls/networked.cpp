@@ -82,12 +82,18 @@ void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
 
 void SetupVisibility(edict_t *view, edict_t *client, unsigned char **pvs, unsigned char **pas) {
   if (!client || !pvs || !pas) return;
+  edict_t *viewer = view ? view : client;
+#ifdef VT_FRAMEWORK
+  // A spectator sees what the player he follows sees.
+  if (client->v.observer_target)
+    if (CBasePlayer *observer = PlayerOfClient(client))
+      if (CBaseEntity *target = observer->m_hObservedTarget) viewer = target->edict();
+#endif
   if (client->v.flags & FL_NO_PVS) {
     *pvs = nullptr;
     *pas = nullptr;
     return;
   }
-  edict_t *viewer = view ? view : client;
   Vector point;
   if (viewer->v.effects & EF_SKY_CAMERA) {
     if (!IsSkyCamera(viewer)) return;

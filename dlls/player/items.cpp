@@ -225,7 +225,7 @@ CBaseEntity *CItem::Respawn() {
   pev->effects |= EF_NODRAW;
   UTIL_SetOrigin(pev, g_pGameRules->VecItemRespawnSpot(this));
   SetThink(&CItem::Materialize);
-  pev->nextthink = g_pGameRules->FlItemRespawnTime(this);
+  AbsoluteNextThink(g_pGameRules->FlItemRespawnTime(this));
   return this;
 }
 
@@ -244,7 +244,7 @@ void CWorldItem::KeyValue(KeyValueData *kvd) {
     m_iType = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 

@@ -139,7 +139,7 @@ void DescribeEntity(CBaseEntity *entity) {
 void CSprayCan::Spawn(entvars_t *owner) {
   PlaceAtOwner(this, owner);
   pev->frame = 0;
-  pev->nextthink = gpGlobals->time + kSprayInterval;
+  SetNextThink(kSprayInterval);
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, "player/sprayer.wav", 1, ATTN_NORM, 0, PITCH_NORM);
 }
 
@@ -156,20 +156,20 @@ void CSprayCan::Think() {
     pev->frame += 1;
     if (frame >= frames - 1) UTIL_Remove(this);
   }
-  pev->nextthink = gpGlobals->time + kSprayInterval;
+  SetNextThink(kSprayInterval);
 }
 
 void CBloodSplat::Spawn(entvars_t *owner) {
   PlaceAtOwner(this, owner);
   SetThink(&CBloodSplat::Spray);
-  pev->nextthink = gpGlobals->time + kSprayInterval;
+  SetNextThink(kSprayInterval);
 }
 
 void CBloodSplat::Spray() {
   TraceResult tr = TraceFromAngles(this);
   UTIL_BloodDecalTrace(&tr, BLOOD_COLOR_SPLAT);
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + kSprayInterval;
+  SetNextThink(kSprayInterval);
 }
 
 // --- the player's impulses --------------------------------------------------------------

@@ -150,6 +150,11 @@ int CBasePlayer::RemovePlayerItem(CBasePlayerItem *item, int callHolster) {
   if (m_pActiveItem == item) {
     ResetAutoaim();
     if (callHolster) item->Holster(0);
+#ifdef VT_FRAMEWORK
+    // Whatever the holster scheduled stops too.
+    item->DontThink();
+    item->SetThink(nullptr);
+#endif
     m_pActiveItem = nullptr;
     pev->viewmodel = 0;
     pev->weaponmodel = 0;

@@ -13,7 +13,11 @@ namespace {
 
 constexpr int kBusterWeapon = 10;
 constexpr float kEgonCheckInterval = 10;
+#ifdef VT_FRAMEWORK
+constexpr int kBusterArmor = 200;  // the framework's suit holds twice the armour
+#else
 constexpr int kBusterArmor = 100;
+#endif
 constexpr int kBusterAmmo = 100;
 enum { kRenderFxGlowShell = 19 };
 constexpr float kBusterGlowAmount = 25;

@@ -94,6 +94,7 @@ class KxFixture : public ::testing::Test {
     host.endLevel();
     delete g_pGameRules;
     g_pGameRules = nullptr;
+    g_teamplay = 0;
     pSoundEnt = nullptr;
     g_pBodyQueueHead = nullptr;
     g_pLastSpawn = nullptr;

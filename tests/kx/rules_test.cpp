@@ -11,6 +11,8 @@
 #include "rule_sets.h"
 #include "skilldata.h"
 
+extern "C" void weapon_egon(entvars_t *pev);
+
 namespace {
 
 // The skill variables in the order the framework reads them; the players'
@@ -137,6 +139,25 @@ TEST_F(KxRulesTest, TheGameDescribesItself) {
   Start({});
   ASSERT_TRUE(g_pGameRules->IsTeamplay());
   EXPECT_STREQ(host.game().GetGameDescription(), "KX Teamplay");
+  // The story game after it leaves the team flag as it was.
+  host.endLevel();
+  console.set("deathmatch", "0");
+  Start({});
+  EXPECT_FALSE(g_pGameRules->IsTeamplay());
+  EXPECT_EQ(g_teamplay, 1);
+}
+
+// The framework's buster wears the stronger suit's armour.
+TEST_F(KxRulesTest, TheBusterGets200Armour) {
+  console.set("deathmatch", "1");
+  console.set("sv_busters", "1");
+  factories["weapon_egon"] = weapon_egon;
+  StartWithPlayer();
+  auto *ann = static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1)));
+  ann->GiveNamedItem("weapon_egon");
+  EXPECT_EQ(ann->pev->armorvalue, 200);
+  EXPECT_EQ(ann->pev->renderfx, 19) << "busting";
+  console.set("sv_busters", "0");
 }
 
 // A deathmatch player arrives in a teleport splash with the suit and, where
