@@ -210,9 +210,15 @@ void CInfoIntermission::Spawn() {
 
 // Looks at its target, which has spawned by now.
 void CInfoIntermission::Think() {
-  CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
-  if (!target) return;
-  Vector direction = (target->pev->origin - pev->origin).Normalize();
+#ifdef VT_FRAMEWORK
+  // The framework's search, through aliases.
+  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  edict_t *target = found ? found->edict() : nullptr;
+#else
+  edict_t *target = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
+#endif
+  if (FNullEnt(target)) return;
+  Vector direction = (target->v.origin - pev->origin).Normalize();
   if (direction == Vector(0, 0, 0)) direction = Vector(0, 0, 1);
   pev->v_angle = UTIL_VecToAngles(direction);
   pev->v_angle.x = -pev->v_angle.x;

@@ -16,6 +16,7 @@ extern "C" void weapon_9mmhandgun(entvars_t *pev);
 extern "C" void weapon_357(entvars_t *pev);
 extern "C" void weapon_shotgun(entvars_t *pev);
 extern "C" void weapon_hornetgun(entvars_t *pev);
+extern "C" void weapon_handgrenade(entvars_t *pev);
 
 namespace {
 
@@ -27,7 +28,8 @@ class KxPlayerEntitiesTest : public KxFixture {
     factories["hud_sprite"] = hud_sprite;
     factories.insert({{"player_weaponstrip", player_weaponstrip}, {"weapon_crowbar", weapon_crowbar},
                       {"weapon_9mmhandgun", weapon_9mmhandgun}, {"weapon_357", weapon_357},
-                      {"weapon_shotgun", weapon_shotgun}, {"weapon_hornetgun", weapon_hornetgun}});
+                      {"weapon_shotgun", weapon_shotgun}, {"weapon_hornetgun", weapon_hornetgun},
+                      {"weapon_handgrenade", weapon_handgrenade}});
   }
   CBasePlayer *Ann() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1))); }
   bool Frozen() { return (Ann()->pev->flags & FL_FROZEN) != 0; }
@@ -109,12 +111,12 @@ CBasePlayerWeapon *Weapon(CBasePlayer *player, const char *classname) {
   return nullptr;
 }
 
-// Each strip takes from the same outfit: five weapons, the pistol in hand
+// Each strip takes from the same outfit: six weapons, the pistol in hand
 // with 17 rounds in its clip, the revolver with 6, the shotgun with 4, ten of
 // each ammunition.
 TEST_F(KxPlayerEntitiesTest, TheWeaponStripKeepsItsMaskAndTakesItsAmounts) {
   const char *const kWeapons[] = {"weapon_crowbar", "weapon_9mmhandgun", "weapon_357", "weapon_shotgun",
-                                  "weapon_hornetgun"};
+                                  "weapon_hornetgun", "weapon_handgrenade"};
   const std::set<std::string> kAll(std::begin(kWeapons), std::end(kWeapons));
   struct Case {
     const char *name;
@@ -145,6 +147,9 @@ TEST_F(KxPlayerEntitiesTest, TheWeaponStripKeepsItsMaskAndTakesItsAmounts) {
        true,
        {{"9mm", 12}, {"buckshot", 0}, {"Hornets", 7}},
        0},
+      // The grenades have no clip: one that goes leaves an empty pool, never
+      // a negative one, whatever its amount.
+      {"grenades", {{"handgrenades", "-3"}}, {}, true, {{"Hand Grenade", 0}, {"9mm", 0}}, 0},
       {"keep all", {{"spawnflags", "-2"}, {"magnum", "-3"}, {"bullets", "4"}}, kAll, true,
        {{"9mm", 6}, {"357", 10}}, 13},
   };
@@ -163,7 +168,8 @@ TEST_F(KxPlayerEntitiesTest, TheWeaponStripKeepsItsMaskAndTakesItsAmounts) {
     for (const char *weapon : kWeapons)
       if (!Weapon(ann, weapon)) ann->GiveNamedItem(weapon);
     ASSERT_EQ(Carried(ann), kAll) << c.name;
-    for (const char *ammo : {"9mm", "357", "buckshot", "Hornets"}) ann->m_rgAmmo[ann->GetAmmoIndex(ammo)] = 10;
+    for (const char *ammo : {"9mm", "357", "buckshot", "Hornets", "Hand Grenade"})
+      ann->m_rgAmmo[ann->GetAmmoIndex(ammo)] = 10;
     Weapon(ann, "weapon_9mmhandgun")->m_iClip = 17;
     Weapon(ann, "weapon_357")->m_iClip = 6;
     Weapon(ann, "weapon_shotgun")->m_iClip = 4;

@@ -4,6 +4,8 @@
 #include "kx_fixture.h"
 
 extern "C" void info_intermission(entvars_t *pev);
+extern "C" void info_player_deathmatch(entvars_t *pev);
+extern "C" void multisource(entvars_t *pev);
 
 namespace {
 
@@ -33,6 +35,8 @@ class KxPlayerLifeTest : public KxFixture {
   void SetUp() override {
     KxFixture::SetUp();
     factories["info_intermission"] = info_intermission;
+    factories["info_player_deathmatch"] = info_player_deathmatch;
+    factories["multisource"] = multisource;
   }
   // A deathmatch player killed by the world.
   CBasePlayer *Killed(std::vector<Keys> map) {
@@ -73,6 +77,21 @@ TEST_F(KxPlayerLifeTest, SpawnLiftsTheRedThatDeathBrings) {
   for (int i = 0; i < 300 && Fades().empty(); ++i) RunFrame();
   EXPECT_TRUE(ann->m_afPhysicsFlags & PFLAG_OBSERVER);
   EXPECT_EQ(Fades(), std::vector<Fade>{kClearingFade});
+}
+
+// A deathmatch spot whose master is off reports itself off and is passed
+// over; the player always spawns at the other.
+TEST_F(KxPlayerLifeTest, ASpotThatIsOffIsPassedOver) {
+  console.set("deathmatch", "1");
+  StartWithPlayer({{{"classname", "multisource"}, {"targetname", "gate"}},
+                   {{"classname", "info_player_deathmatch"}, {"origin", "512 0 -1000"}, {"master", "gate"}},
+                   {{"classname", "info_player_deathmatch"}, {"origin", "-512 0 -1000"}}});
+  CBasePlayer *ann = Ann();
+  ASSERT_NE(ann, nullptr);
+  for (int spawn = 0; spawn < 8; ++spawn) {
+    EXPECT_EQ(ann->pev->origin.x, -512) << spawn;
+    ann->Spawn();
+  }
 }
 
 // The death camera watches from where the player fell: with an intermission
