@@ -55,6 +55,10 @@ struct GameLibraryData {
   const char *security_item_model = "models/w_security.mdl";
   // A suit that never speaks: no log-on when picked up, no reports queued.
   bool silent_suit = false;
+  // The hornets' trail colours (red, green, blue) by hornet type, and the
+  // snark's blood colour; null and 0 keep the stock ones.
+  const unsigned char (*hornet_trails)[3] = nullptr;
+  int snark_blood = 0;
 };
 
 extern const GameLibraryData g_LibraryData;

@@ -56,7 +56,6 @@ int CBrennTool::Swing(int first) {
   const BrennToolSwing &swing = Tuning();
   Vector source, end;
   TraceResult tr = MeleeReach(player, &source, &end);
-  const Vector forward = gpGlobals->forward;
 
   if (tr.fraction >= 1.0f) {
     if (!first) return 0;
@@ -78,11 +77,27 @@ int CBrennTool::Swing(int first) {
   }
   player->SetAnimation(PLAYER_ATTACK1);
 
+  const float factor =
+      BrennBlowFactor(m_flNextPrimaryAttack, swing.multiplayerFactor, swing.freshFactor, swing.repeatedFactor);
+  if (!BrennMeleeStrike(player, tr, source, end, factor, &m_trHit)) return 1;
+
+  m_flNextPrimaryAttack = ToolNow() + swing.hitRecovery;
+  SetThink(&CBrennTool::Smack);
+  pev->nextthink = gpGlobals->time + kToolSmackDelay;
+  m_flTimeWeaponIdle = ToolNow() + ToolIdle(player);
+  return 1;
+}
+
+float BrennBlowFactor(float nextAttack, float multiplayer, float fresh, float repeated) {
+  if (g_pGameRules && g_pGameRules->IsMultiplayer()) return multiplayer;
+  return ToolNow() > nextAttack + kToolRestedAfter ? fresh : repeated;
+}
+
+bool BrennMeleeStrike(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float factor,
+                      TraceResult *wallHit) {
+  const Vector forward = gpGlobals->forward;
   CBaseEntity *hit = CBaseEntity::Instance(tr.hit ? tr.hit : g_engfuncs.edict_of_offset(0));
   if (hit) {
-    float factor = swing.multiplayerFactor;
-    if (!(g_pGameRules && g_pGameRules->IsMultiplayer()))
-      factor = ToolNow() > m_flNextPrimaryAttack + kToolRestedAfter ? swing.freshFactor : swing.repeatedFactor;
     ClearMultiDamage();
     hit->TraceAttack(player->pev, gSkillData.sk_plr_crowbar * factor, forward, &tr, DMG_CLUB);
     ApplyMultiDamage(player->pev, player->pev);
@@ -93,22 +108,17 @@ int CBrennTool::Swing(int first) {
     const char *const *sounds = kind == kKellyClass ? kToolKellySounds : kToolFleshSounds;
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, PITCH_NORM);
     player->m_iWeaponVolume = 128;
-    if (!hit->IsAlive()) return 1;
+    if (!hit->IsAlive()) return false;
     player->m_iWeaponVolume = 51;
-  } else {
-    float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
-    if (g_pGameRules && g_pGameRules->IsMultiplayer()) volume = 1;
-    const char *sound = RANDOM_LONG(0, 1) ? "weapons/cbar_hit2.wav" : "weapons/cbar_hit1.wav";
-    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sound, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
-    m_trHit = tr;
-    player->m_iWeaponVolume = 512;
+    return true;
   }
-
-  m_flNextPrimaryAttack = ToolNow() + swing.hitRecovery;
-  SetThink(&CBrennTool::Smack);
-  pev->nextthink = gpGlobals->time + kToolSmackDelay;
-  m_flTimeWeaponIdle = ToolNow() + ToolIdle(player);
-  return 1;
+  float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
+  if (g_pGameRules && g_pGameRules->IsMultiplayer()) volume = 1;
+  const char *sound = RANDOM_LONG(0, 1) ? "weapons/cbar_hit2.wav" : "weapons/cbar_hit1.wav";
+  EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sound, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
+  *wallHit = tr;
+  player->m_iWeaponVolume = 512;
+  return true;
 }
 
 const BrennToolSwing &CWeaponBrennShovel::Tuning() const { return kShovelSwing; }

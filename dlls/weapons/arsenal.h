@@ -8,7 +8,9 @@
 
 class CCrowbar : public CBasePlayerWeapon {
  public:
-  int m_iSwingCount;
+  // Counts swings to pick their animations; unsigned, so its parity stays
+  // defined past any number of swings.
+  unsigned m_iSwingCount;
   TraceResult m_trLastHit;
   unsigned short m_usCrowbarEvent;
 
@@ -65,6 +67,13 @@ class CHandGrenade : public CBasePlayerWeapon {
   void Throw();
   // Which throw times a throw clears: the revisions differ.
   void ClearThrowTimes();
+  // What a library's charge looks like in the world, in the hand and on the
+  // player, and the timed charge a throw makes.
+  struct Models {
+    const char *world, *view, *player;
+  };
+  static const Models &Look();
+  static CGrenade *ShootTimed(entvars_t *owner, Vector start, Vector velocity, float fuse);
   // The most grenades carried and the grenades of one lying in the world.
   static const WeaponLoad &Load();
 };
@@ -103,6 +112,11 @@ class CMP5 : public CBasePlayerWeapon {
   int m_iShellModel;
   unsigned short m_usRifleEvent;
   unsigned short m_usLauncherEvent;
+
+  // Where a library's launcher differs: what it precaches for a launch and
+  // what the shooter sees and hears of one (the code line's firing event).
+  void PrecacheLauncher();
+  void LauncherFired();
 
   void Spawn() override;
   void Precache() override;

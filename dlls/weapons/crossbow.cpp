@@ -101,22 +101,31 @@ void CCrossbow::PrimaryAttack() {
     FireBolt();
 }
 
-bool CCrossbow::LoadShot(unsigned short event) {
+bool CCrossbow::LoadShot(bool sniper) {
   if (m_iClip == 0) {
     PlayEmptySound();
     return false;
   }
   m_pPlayer->m_iWeaponVolume = 200;
   --m_iClip;
-  const Vector zero(0, 0, 0);
-  if (kWeaponPrediction)
-    g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), event, 0, zero, zero, 0, 0, m_iClip, 0, 0, 0);
+  ShotFeedback(sniper);
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
   return true;
 }
 
+VT_REPLACEABLE void CCrossbow::ShotFeedback(bool sniper) {
+  const Vector zero(0, 0, 0);
+  if (kWeaponPrediction)
+    g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), sniper ? m_usCrossbowSniperEvent : m_usCrossbowEvent,
+                              0, zero, zero, 0, 0, m_iClip, 0, 0, 0);
+}
+
+VT_REPLACEABLE void CCrossbow::AfterBolt() {}
+
+VT_REPLACEABLE void CCrossbow::SniperShotLands(const TraceResult &, CBaseEntity *, bool) {}
+
 void CCrossbow::FireBolt() {
-  if (!LoadShot(m_usCrossbowEvent)) return;
+  if (!LoadShot(false)) return;
 
   Vector aim = m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle;
   UTIL_MakeVectors(aim);
@@ -131,20 +140,22 @@ void CCrossbow::FireBolt() {
   m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + kCrossbowCycle;
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : kCrossbowCycle);
+  AfterBolt();
 }
 
 void CCrossbow::FireSniperBolt() {
   m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
-  if (!LoadShot(m_usCrossbowSniperEvent)) return;
+  if (!LoadShot(true)) return;
 
   UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
   const Vector start = m_pPlayer->GetGunPosition() - Vector(gpGlobals->up) * 2;
   const Vector direction = gpGlobals->forward;
   TraceResult tr;
   UTIL_TraceLine(start, start + direction * kSniperRange, dont_ignore_monsters, m_pPlayer->edict(), &tr);
-  if (!tr.hit) return;
-  CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
-  if (!hit || hit->pev->takedamage == DAMAGE_NO) return;
+  CBaseEntity *hit = tr.hit ? CBaseEntity::Instance(tr.hit) : nullptr;
+  const bool hurt = hit && hit->pev->takedamage != DAMAGE_NO;
+  SniperShotLands(tr, hit, hurt);
+  if (!hurt) return;
   ClearMultiDamage();
   hit->TraceAttack(m_pPlayer->pev, kSniperDamage, direction, &tr, DMG_BULLET | DMG_NEVERGIB);
   ApplyMultiDamage(pev, m_pPlayer->pev);

@@ -26,10 +26,18 @@ class CCrossbow : public CBasePlayerWeapon {
   void FireBolt();
   void FireSniperBolt();
 
+  // Where a library's crossbow differs: what the shooter sees and hears of a
+  // loaded shot (the firing event of the code line), what follows a flying
+  // bolt's launch, and where a sniper shot lands (`hit` may be null; `hurt`
+  // when it takes the shot's damage, which follows).
+  void ShotFeedback(bool sniper);
+  void AfterBolt();
+  void SniperShotLands(const TraceResult &tr, CBaseEntity *hit, bool hurt);
+
  private:
-  // The empty click, or one bolt less with the shot's event and animation;
+  // The empty click, or one bolt less with the shot's feedback and animation;
   // whether the shot goes on.
-  bool LoadShot(unsigned short event);
+  bool LoadShot(bool sniper);
 };
 
 class CCrossbowAmmo : public CBasePlayerAmmo {

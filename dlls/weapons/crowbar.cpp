@@ -94,7 +94,7 @@ void CCrowbar::Spawn() {
   FallInit();
 }
 
-void CCrowbar::Precache() {
+VT_REPLACEABLE void CCrowbar::Precache() {
   g_engfuncs.precache_model("models/v_crowbar.mdl");
   g_engfuncs.precache_model("models/w_crowbar.mdl");
   g_engfuncs.precache_model("models/p_crowbar.mdl");
@@ -191,7 +191,7 @@ TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end) {
   return tr;
 }
 
-int CCrowbar::Swing(int first) {
+VT_REPLACEABLE int CCrowbar::Swing(int first) {
   Vector source, end;
   TraceResult tr = MeleeReach(m_pPlayer, &source, &end);
 

@@ -265,8 +265,14 @@ void CMP5::Precache() {
   PrecacheAll(kMP5Sounds, ARRAYSIZE(kMP5Sounds), g_engfuncs.precache_sound);
   m_usRifleEvent = g_engfuncs.precache_event(1, "events/mp5.sc");
 #ifndef VT_QUILLARY  // the AK47 has no launcher
-  m_usLauncherEvent = g_engfuncs.precache_event(1, "events/mp52.sc");
+  PrecacheLauncher();
 #endif
+}
+
+VT_REPLACEABLE void CMP5::PrecacheLauncher() { m_usLauncherEvent = g_engfuncs.precache_event(1, "events/mp52.sc"); }
+
+VT_REPLACEABLE void CMP5::LauncherFired() {
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usLauncherEvent, 0, kZero, kZero, 0, 0, 0, 0, 0, 0);
 }
 
 int CMP5::GetItemInfo(ItemInfo *info) {
@@ -328,7 +334,7 @@ VT_REPLACEABLE void CMP5::SecondaryAttack() {
   const Vector forward = gpGlobals->forward;
   CGrenade::ShootContact(m_pPlayer->pev, m_pPlayer->pev->origin + m_pPlayer->pev->view_ofs + forward * 16,
                          forward * 800);
-  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usLauncherEvent, 0, kZero, kZero, 0, 0, 0, 0, 0, 0);
+  LauncherFired();
 
   m_flNextPrimaryAttack = GetNextAttackDelay(1);
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;

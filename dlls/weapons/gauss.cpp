@@ -125,9 +125,11 @@ void CGauss::UseUranium(int count) { TakePlayerAmmo(m_pPlayer, m_iPrimaryAmmoTyp
 
 void CGauss::PlaySpin(int pitch, int changePitch, int stop) {
   const Vector zero(0, 0, 0);
-  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usGaussSpinEvent, 0, zero, zero, 0, 0, pitch, 0,
-                            changePitch, stop);
+  g_engfuncs.playback_event(SpinEventFlags(stop), m_pPlayer->edict(), m_usGaussSpinEvent, 0, zero, zero, 0, 0, pitch,
+                            0, changePitch, stop);
 }
+
+VT_REPLACEABLE int CGauss::SpinEventFlags(int) { return FEV_FIRING; }
 
 void CGauss::PrimaryAttack() {
   if (m_pPlayer->pev->waterlevel == 3) {

@@ -43,6 +43,9 @@ class CGauss : public CBasePlayerWeapon {
   void Spin(int pitch);
   void Overcharge(int pitch, bool stopSpin);
   void PlaySpin(int pitch, int changePitch, int stop);
+  // The flags of a spin event; a library may send the overcharge's stop
+  // (`stop` set) otherwise than the rest.
+  int SpinEventFlags(int stop);
 };
 
 // Uranium on the ground: the gauss gun's and the egon's pick-ups differ only

@@ -37,7 +37,7 @@ int SendWeaponPickup(CBasePlayer *player, int id) {
   return 1;
 }
 
-void CGlock::Spawn() {
+VT_REPLACEABLE void CGlock::Spawn() {
   pev->classname = MAKE_STRING("weapon_9mmhandgun");
   Precache();
   m_iId = WEAPON_GLOCK;
@@ -61,7 +61,12 @@ void CGlock::Precache() {
   g_engfuncs.precache_sound("weapons/pl_gun3.wav");
   m_usGlockEvent1 = g_engfuncs.precache_event(1, "events/glock1.sc");
   m_usGlockEvent2 = g_engfuncs.precache_event(1, "events/glock2.sc");
+  PrecacheBodies();
 }
+
+// The stock pistol has one body and never changes it.
+VT_REPLACEABLE void CGlock::PrecacheBodies() {}
+VT_REPLACEABLE void CGlock::SettleBody() {}
 
 int CGlock::GetItemInfo(ItemInfo *info) {
   info->className = STRING(pev->classname);
@@ -138,6 +143,7 @@ VT_REPLACEABLE void CGlock::Reload() {
 void CGlock::WeaponIdle() {
   ResetEmptySound();
   m_pPlayer->GetAutoaimVector(kAutoaim10Degrees);
+  SettleBody();
   if (m_flTimeWeaponIdle > UTIL_WeaponTimeBase() || m_iClip == 0) return;
 
   const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);

@@ -8,6 +8,12 @@ class CGlock : public CBasePlayerWeapon {
   int m_iShellModel;
   unsigned short m_usGlockEvent1;
   unsigned short m_usGlockEvent2;
+#ifdef VT_GNAWFIELD
+  // The silencer being fitted (3) or removed (2), done at the next idle; 0
+  // none. Not saved: the body says whether the silencer is on.
+  int m_iSilencerAction;
+  void Holster(int skiplocal = 0) override;
+#endif
 
   void Spawn() override;
   void Precache() override;
@@ -22,6 +28,10 @@ class CGlock : public CBasePlayerWeapon {
   int UseDecrement() override { return kWeaponPrediction; }
 
   void GlockFire(float spread, float cycleTime, int useAutoAim);
+  // Where a library's pistol changes its body: the models of its other
+  // bodies, and a change of body finished when the pistol next idles.
+  void PrecacheBodies();
+  void SettleBody();
   // The pistol's clip and the cartridges of one lying in the world.
   static const WeaponLoad &Load();
 };

@@ -39,19 +39,28 @@ VT_REPLACEABLE const WeaponLoad &CHandGrenade::Load() {
   return kLoad;
 }
 
+VT_REPLACEABLE const CHandGrenade::Models &CHandGrenade::Look() {
+  static const Models kModels = {"models/w_grenade.mdl", "models/v_grenade.mdl", "models/p_grenade.mdl"};
+  return kModels;
+}
+
+VT_REPLACEABLE CGrenade *CHandGrenade::ShootTimed(entvars_t *owner, Vector start, Vector velocity, float fuse) {
+  return CGrenade::ShootTimed(owner, start, velocity, fuse);
+}
+
 void CHandGrenade::Spawn() {
   Precache();
   m_iId = WEAPON_HANDGRENADE;
-  g_engfuncs.set_model(edict(), "models/w_grenade.mdl");
+  g_engfuncs.set_model(edict(), Look().world);
   pev->dmg = gSkillData.sk_plr_hand_grenade;
   m_iDefaultAmmo = Load().worldAmmo;
   FallInit();
 }
 
 void CHandGrenade::Precache() {
-  g_engfuncs.precache_model("models/w_grenade.mdl");
-  g_engfuncs.precache_model("models/v_grenade.mdl");
-  g_engfuncs.precache_model("models/p_grenade.mdl");
+  g_engfuncs.precache_model(Look().world);
+  g_engfuncs.precache_model(Look().view);
+  g_engfuncs.precache_model(Look().player);
 }
 
 int CHandGrenade::GetItemInfo(ItemInfo *info) {
@@ -61,7 +70,7 @@ int CHandGrenade::GetItemInfo(ItemInfo *info) {
 
 int CHandGrenade::Deploy() {
   m_flReleaseThrow = -1;
-  return DefaultDeploy("models/v_grenade.mdl", "models/p_grenade.mdl", HANDGRENADE_DRAW, "crowbar", 0, 0);
+  return DefaultDeploy(Look().view, Look().player, HANDGRENADE_DRAW, "crowbar", 0, 0);
 }
 
 // A pulled pin is not put away.
@@ -140,7 +149,7 @@ void CHandGrenade::Throw() {
   // The fuse has burnt since the pin was pulled.
   float fuse = m_flStartThrow - gpGlobals->time + kGrenadeFuse;
   if (fuse < 0) fuse = 0;
-  CGrenade::ShootTimed(m_pPlayer->pev, start, velocity, fuse);
+  ShootTimed(m_pPlayer->pev, start, velocity, fuse);
 
   int anim = HANDGRENADE_THROW3;
   if (speed < kGrenadeMediumThrowSpeed)

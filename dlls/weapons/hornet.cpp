@@ -1,6 +1,7 @@
 // The hornet in flight: how it picks a target, steers, stings and vanishes.
 #include "hornet.h"
 
+#include "library_data.h"
 #include "sentences.h"
 #include "skilldata.h"
 #include "util.h"
@@ -118,7 +119,10 @@ int CHornet::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage,
 }
 
 void CHornet::IgniteTrail() {
-  const HornetColour &colour = kHornetTrailColours[m_iHornetType == HORNET_TYPE_RED ? 0 : 1];
+  const int type = m_iHornetType == HORNET_TYPE_RED ? 0 : 1;
+  HornetColour colour = kHornetTrailColours[type];
+  const auto *own = g_LibraryData.hornet_trails;
+  if (own) colour = HornetColour{own[type][0], own[type][1], own[type][2]};
   g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
   g_engfuncs.write_byte(TE_BEAMFOLLOW);
   g_engfuncs.write_short(entindex());

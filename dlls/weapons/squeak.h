@@ -52,7 +52,7 @@ class CSqueakGrenade : public CGrenade {
   int Restore(CRestore &restore) override;
   int Classify() override;
   void Killed(entvars_t *attacker, int gib) override;
-  int BloodColor() override { return 195; }
+  int BloodColor() override;
   void GibMonster() override;
 
   VT_EXPORT void HuntThink();

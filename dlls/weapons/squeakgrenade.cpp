@@ -8,6 +8,7 @@
 #include "sentences.h"
 #include "util.h"
 #if !VT_CLIENT_WEAPONS
+#include "library_data.h"
 #include "movers.h"
 #include "skilldata.h"
 #include "soundent.h"
@@ -228,6 +229,9 @@ void CSqueakGrenade::Spawn() {
   pev->sequence = SNARK_RUN;
   ResetSequenceInfo();
 }
+
+// Yellow blood, unless the library gives the snark its own.
+int CSqueakGrenade::BloodColor() { return g_LibraryData.snark_blood ? g_LibraryData.snark_blood : 195; }
 
 int CSqueakGrenade::Classify() {
   if (m_iClassCache) return m_iClassCache;

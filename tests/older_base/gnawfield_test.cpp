@@ -3,6 +3,7 @@
 // the clip up, and weapon timers that are server times.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "egon.h"
@@ -576,6 +577,183 @@ TEST_F(GnawFirearmsTest, TheTaurusFiresAlongTheView) {
   EXPECT_EQ(CBurnVictim::sAttacker, player->pev);
   ASSERT_EQ(EventsOf("events/taurus.sc").size(), 1u);
   EXPECT_EQ(EventsOf("events/taurus.sc")[0].b1, 1) << "the last round";
+}
+
+// --- the stock weapons as Gnawfield changes them ------------------------------------------------
+
+// Single player: the bare pistol fires the fast loud shot; the secondary
+// button fits the silencer, done when the pistol next idles, after which it
+// fires the slow quiet one; a holster during the removal leaves it on.
+TEST_F(GnawFirearmsTest, TheSilencerGoesOnAtTheNextIdleAndAHolsterKeepsIt) {
+  auto *pistol = Drawn<CGlock>("weapon_9mmhandgun");
+  ASSERT_NE(pistol, nullptr);
+  EXPECT_EQ(pistol->pev->body, 0);
+  auto shot = [&](float cycle, int volume) {
+    pistol->m_iClip = 10;
+    pistol->PrimaryAttack();
+    EXPECT_EQ(pistol->m_iClip, 9);
+    EXPECT_FLOAT_EQ(pistol->m_flNextPrimaryAttack, gpGlobals->time + cycle);
+    EXPECT_EQ(player->m_iWeaponVolume, volume);
+  };
+  shot(0.2f, 600);
+
+  Steps(5, 0);
+  Step(IN_ATTACK2);
+  EXPECT_EQ(pistol->pev->body, 0) << "fitting takes its time";
+  EXPECT_EQ(player->pev->weapon_anim, 8);
+  Steps(25, 0);
+  EXPECT_EQ(pistol->pev->body, 1);
+  shot(0.3f, 200);
+
+  Steps(5, 0);
+  Step(IN_ATTACK2);
+  EXPECT_EQ(player->pev->weapon_anim, 9) << "taking it off";
+  pistol->Holster();
+  pistol->Deploy();
+  Steps(40, 0);
+  EXPECT_EQ(pistol->pev->body, 1) << "the holster dropped the removal";
+}
+
+// Multiplayer: the pistol comes silenced and its secondary button fires.
+TEST_F(GnawFirearmsTest, AMultiplayerPistolIsSilencedAndItsSecondaryFires) {
+  Begin(1);
+  Floor();
+  auto *pistol = Spawned<CGlock>("weapon_9mmhandgun");
+  ASSERT_NE(pistol, nullptr);
+  EXPECT_EQ(pistol->pev->body, 1);
+  EXPECT_EQ(pistol->pev->modelindex, g_engfuncs.model_index("models/w_silencer.mdl"));
+  host.game().DispatchTouch(pistol->edict(), player->edict());
+  pistol->m_iClip = 5;
+  pistol->m_pPlayer = player;
+  pistol->SecondaryAttack();
+  EXPECT_EQ(pistol->m_iClip, 4);
+}
+
+// Under water the launcher only clicks; in the air it sounds, animates and
+// kicks from the server, with no event of its own.
+TEST_F(GnawFirearmsTest, TheLauncherClicksUnderWaterAndFiresFromTheServer) {
+  auto *rifle = Drawn<CMP5>("weapon_9mmAR");
+  ASSERT_NE(rifle, nullptr);
+  const int grenades = rifle->m_iSecondaryAmmoType;
+  player->m_rgAmmo[grenades] = 2;
+  player->pev->waterlevel = 3;
+  rifle->SecondaryAttack();
+  EXPECT_EQ(player->m_rgAmmo[grenades], 2);
+  EXPECT_TRUE(All("grenade").empty());
+  EXPECT_EQ(Samples(), std::vector<std::string>{"weapons/357_cock1.wav"});
+
+  player->pev->waterlevel = 0;
+  player->pev->punchangle = Vector(0, 0, 0);
+  messages.clear();
+  rifle->SecondaryAttack();
+  EXPECT_EQ(player->m_rgAmmo[grenades], 1);
+  EXPECT_EQ(All("grenade").size(), 1u);
+  const auto samples = Samples();
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0].rfind("weapons/glauncher", 0), 0u);
+  EXPECT_EQ(player->pev->weapon_anim, 2);
+  EXPECT_FLOAT_EQ(player->pev->punchangle.x, -10);
+  EXPECT_TRUE(messages.events.empty());
+  EXPECT_EQ(std::find(host.eventScripts.begin(), host.eventScripts.end(), "events/mp52.sc"), host.eventScripts.end());
+}
+
+// The crowbar's blow by rules and by what it meets: a class-14 creature
+// sounds like a kelly, another creature like flesh; single player strikes
+// with full force only after a rest, multiplayer at 1.4 times the skill
+// damage every time.
+class GnawCrowbarTest : public GnawFirearmsTest {
+ protected:
+  struct Case {
+    int kind;
+    bool rested;
+    float damage;
+    const char *sound;
+  };
+  void Swings(float deathmatch, std::initializer_list<Case> cases) {
+    Begin(deathmatch);
+    auto *crowbar = PickUp<CCrowbar>("weapon_crowbar");
+    ASSERT_NE(crowbar, nullptr);
+    crowbar->m_pPlayer = player;
+    const float kept = gSkillData.sk_plr_crowbar;
+    gSkillData.sk_plr_crowbar = 10;
+    player->pev->v_angle = Vector(0, 0, 0);
+    CBaseEntity *target = Victim(player->GetGunPosition() + Vector(24, 0, 0), DAMAGE_YES);
+    target->pev->health = 100;
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::to_string(c.kind) + (c.rested ? " rested" : " quick"));
+      CBurnVictim::sClass = c.kind;
+      CBurnVictim::sDamage = 0;
+      crowbar->m_flNextPrimaryAttack = c.rested ? gpGlobals->time - 5 : gpGlobals->time;
+      messages.clear();
+      EXPECT_EQ(crowbar->Swing(1), 1);
+      EXPECT_FLOAT_EQ(CBurnVictim::sDamage, c.damage);
+      const auto samples = Samples();
+      ASSERT_EQ(samples.size(), 1u);
+      EXPECT_EQ(samples[0].rfind(c.sound, 0), 0u) << samples[0];
+      EXPECT_TRUE(messages.events.empty()) << "no swing event";
+    }
+    CBurnVictim::sClass = 0;
+    gSkillData.sk_plr_crowbar = kept;
+  }
+};
+
+TEST_F(GnawCrowbarTest, SinglePlayerBlowsSoundLikeWhatTheyHit) {
+  Swings(0, {{2, true, 10, "weapons/cbar_hitbod"}, {14, false, 5, "kelly/cbar_hitkelly"}});
+}
+
+TEST_F(GnawCrowbarTest, MultiplayerBlowsStrikeAtOnePointFourTimes) {
+  Swings(1, {{2, false, 14, "weapons/cbar_hitbod"}, {14, true, 14, "kelly/cbar_hitkelly"}});
+}
+
+// A thrown charge is TNT and blasts for 100 whatever the skill says.
+TEST_F(GnawFirearmsTest, AThrownChargeIsTntOfAFixedBlast) {
+  auto *tnt = Drawn<CHandGrenade>("weapon_handgrenade");
+  ASSERT_NE(tnt, nullptr);
+  const float kept = gSkillData.sk_plr_hand_grenade;
+  gSkillData.sk_plr_hand_grenade = 150;
+  Step(IN_ATTACK);
+  Steps(10, 0);
+  gSkillData.sk_plr_hand_grenade = kept;
+  const auto charges = All("grenade");
+  ASSERT_EQ(charges.size(), 1u);
+  EXPECT_EQ(charges[0]->pev->modelindex, g_engfuncs.model_index("models/w_tnt.mdl"));
+  EXPECT_FLOAT_EQ(charges[0]->pev->dmg, 100);
+}
+
+// A zoomed multiplayer shot: a bolt stays 5 s in the world's wall, none in
+// anything else that takes no damage; the plain shot kicks the view.
+TEST_F(GnawFirearmsTest, AZoomedBoltStaysInTheWorldsWallsOnly) {
+  Begin(1);
+  SolidWorld();
+  auto *bow = PickUp<CCrossbow>("weapon_crossbow");
+  ASSERT_NE(bow, nullptr);
+  bow->m_pPlayer = player;
+  bow->SecondaryAttack();
+  ASSERT_EQ(bow->m_fZoomed, 1);
+  player->pev->v_angle = Vector(0, 0, 0);
+  player->pev->punchangle = Vector(0, 0, 0);
+  const Vector gun = player->GetGunPosition();
+  host.worldBoxes.push_back({gun + Vector(300, -64, -64), gun + Vector(340, 64, 64)});
+
+  for (bool wall : {true, false}) {
+    SCOPED_TRACE(wall ? "wall" : "door");
+    if (!wall) Victim(gun + Vector(100, 0, 0), DAMAGE_NO);
+    bow->m_iClip = 2;
+    bow->m_flNextPrimaryAttack = 0;
+    bow->PrimaryAttack();
+    const auto bolts = All("crossbow_bolt");
+    ASSERT_FALSE(bolts.empty());
+    CBaseEntity *bolt = bolts.back();
+    EXPECT_EQ(bolt->pev->solid, SOLID_NOT);
+    EXPECT_FLOAT_EQ(bolt->pev->nextthink, gpGlobals->time + (wall ? 5 : 0));
+    EXPECT_NEAR(bolt->pev->origin.x, gun.x + (wall ? 290 : 82), 1) << "10 units short of the hit";
+    bolt->pev->flags |= FL_KILLME;
+  }
+  EXPECT_EQ(player->pev->punchangle.x, 0) << "no kick zoomed";
+  bow->SecondaryAttack();
+  bow->m_flNextPrimaryAttack = 0;
+  bow->PrimaryAttack();
+  EXPECT_FLOAT_EQ(player->pev->punchangle.x, -2);
 }
 
 }  // namespace
