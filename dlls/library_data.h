@@ -26,6 +26,11 @@ struct SkillInsertion {
   float *value;
 };
 
+// A track train's own brake, start and use sounds.
+struct TrainSoundSet {
+  const char *brake, *start, *use;
+};
+
 struct GameLibraryData {
   const char *name;                // the deliverable, e.g. "sm_amd64"
   const CvarDefinition *cvars;     // registered after the two build variables, in order
@@ -59,6 +64,15 @@ struct GameLibraryData {
   // snark's blood colour; null and 0 keep the stock ones.
   const unsigned char (*hornet_trails)[3] = nullptr;
   int snark_blood = 0;
+  // What the cheat with everything hands out, in order (null: the stock
+  // list), and the class of a vehicle (0: the stock 14).
+  const char *const *cheat_items = nullptr;
+  int cheat_item_count = 0;
+  int vehicle_class = 0;
+  // The sound sets a track train with spawn flag 32 takes by its "sounds",
+  // the first for "sounds" 2; none on the stock line.
+  const TrainSoundSet *train_sound_sets = nullptr;
+  int train_sound_set_count = 0;
 };
 
 extern const GameLibraryData g_LibraryData;

@@ -175,7 +175,7 @@ void CWallCharger::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE typ
     Refuse();
     return;
   }
-  if (!player->HasSuit() || (g_engfuncs.cvar_float("chargerfix") != 0 && kind.full(player))) {
+  if (!player->SuitServes() || (g_engfuncs.cvar_float("chargerfix") != 0 && kind.full(player))) {
     Refuse();
     return;
   }

@@ -29,6 +29,17 @@ enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 
 VT_REPLACEABLE const char *BatteryPickupSound() { return "items/gunpickup2.wav"; }
 
+VT_REPLACEABLE float HealthKitAmount(CBaseEntity *) { return gSkillData.sk_healthkit; }
+
+// The stock suit is taken once, with its logon.
+VT_REPLACEABLE int CBasePlayer::PutOnSuit(int spawnflags) {
+  if (HasSuit()) return 0;
+  if (!g_LibraryData.silent_suit)
+    EMIT_SOUND_SUIT(edict(), (spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
+  pev->weapons |= static_cast<int>(kItemSuitBit);
+  return 1;
+}
+
 void SendItemPickup(CBasePlayer *player, CBaseEntity *item) {
   g_engfuncs.message_begin(MSG_ONE, gmsgItemPickup, nullptr, player->edict());
   g_engfuncs.write_string(STRING(item->pev->classname));
@@ -63,11 +74,7 @@ class CItemSuit : public CItem {
 #ifdef VT_FRAMEWORK
     if (player->pev->deadflag != DEAD_NO) return 0;
 #endif
-    if (player->HasSuit()) return 0;
-    if (!g_LibraryData.silent_suit)
-      EMIT_SOUND_SUIT(player->edict(), (pev->spawnflags & SF_SUIT_SHORTLOGON) ? "!HEV_A0" : "!HEV_AAx");
-    player->pev->weapons |= static_cast<int>(kItemSuitBit);
-    return 1;
+    return player->PutOnSuit(pev->spawnflags);
   }
 };
 
@@ -85,7 +92,7 @@ class CItemBattery : public CItem {
     g_engfuncs.precache_sound(Noise());
   }
   int MyTouch(CBasePlayer *player) override {
-    if (player->pev->deadflag != DEAD_NO || !player->HasSuit() || player->pev->armorvalue >= kMaxArmor) return 0;
+    if (player->pev->deadflag != DEAD_NO || !player->SuitServes() || player->pev->armorvalue >= kMaxArmor) return 0;
     player->pev->armorvalue += Armour();
     if (player->pev->armorvalue > kMaxArmor) player->pev->armorvalue = kMaxArmor;
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, Noise(), 1, ATTN_NORM, 0, PITCH_NORM);
@@ -144,7 +151,7 @@ class CItemLongJump : public CItem {
   }
   void Precache() override { g_engfuncs.precache_model("models/w_longjump.mdl"); }
   int MyTouch(CBasePlayer *player) override {
-    if (player->m_fLongJump || !player->HasSuit()) return 0;
+    if (player->m_fLongJump || !player->SuitServes()) return 0;
     player->m_fLongJump = 1;
     g_engfuncs.set_physics_key_value(player->edict(), "slj", "1");
     SendItemPickup(player, this);
@@ -166,7 +173,7 @@ class CHealthKit : public CItem {
   }
   int MyTouch(CBasePlayer *player) override {
     if (player->pev->deadflag != DEAD_NO) return 0;
-    if (!player->TakeHealth(gSkillData.sk_healthkit, DMG_GENERIC)) return 0;
+    if (!player->TakeHealth(HealthKitAmount(this), DMG_GENERIC)) return 0;
     SendItemPickup(player, this);
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/smallmedkit1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
     return 1;

@@ -20,6 +20,8 @@ class CItem : public CBaseEntity {
 
 // The sound a battery plays when it is picked up (libraries differ).
 const char *BatteryPickupSound();
+// What a health kit on the floor heals.
+float HealthKitAmount(CBaseEntity *kit);
 // Tells the player alone the class name of the item he picked up.
 void SendItemPickup(CBasePlayer *player, CBaseEntity *item);
 

@@ -279,6 +279,9 @@ void CBasePlayer::SetPrefsFromUserinfo(char *infobuffer) {
   m_iAutoWeaponSwitch = value && *value ? UTIL_TextToInt(value) : 1;
 }
 
+// The stock library gives every item as it spawns.
+VT_REPLACEABLE void CBasePlayer::PrepareGivenItem(entvars_t *) {}
+
 // Another player or a second world spawned on top of the giver would break
 // the level, and an empty name names nothing; any other class is handed out.
 void CBasePlayer::GiveNamedItem(const char *className) {
@@ -292,6 +295,7 @@ void CBasePlayer::GiveNamedItem(const char *className) {
     ALERT(at_console, "NULL Ent in GiveNamedItem!\n");
     return;
   }
+  PrepareGivenItem(&e->v);
   e->v.origin = pev->origin;
   e->v.spawnflags |= SF_NORESPAWN;
   DispatchSpawn(e);

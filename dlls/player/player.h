@@ -262,6 +262,17 @@ class CBasePlayer : public CBaseMonster {
   void WaterMove();
   void CheckTimeBasedDamage();
   int HasSuit() const;
+  // A library may hand out a suit without the suit's functions (a plain
+  // suit): in single player it takes no armour or long-jump module, the
+  // chargers refuse it, and neither the geiger counter nor the voice works.
+  // The stock suit is never plain.
+  bool WearsPlainSuit() const;
+  // Whether the suit worn serves: armour, chargers, long jump, geiger counter.
+  bool SuitServes() const;
+  // The suit pick-up's touch (its spawn flags): whether it was taken.
+  int PutOnSuit(int spawnflags);
+  // What a library changes on an entity it gives by name, before its spawn.
+  void PrepareGivenItem(entvars_t *item);
   void SetSuitUpdate(const char *name, int group, int noRepeatTime);
   void CheckSuitUpdate();
   void UpdateGeigerCounter();

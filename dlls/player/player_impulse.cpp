@@ -74,6 +74,17 @@ const char *const kEverything[] = {
     "ammo_rpgclip",      "weapon_satchel", "weapon_snark",   "weapon_hornetgun",
 };
 #endif
+// The library's own list, else the code line's.
+struct CheatList {
+  const char *const *first;
+  int count;
+  const char *const *begin() const { return first; }
+  const char *const *end() const { return first + count; }
+};
+CheatList CheatItems() {
+  if (g_LibraryData.cheat_items) return {g_LibraryData.cheat_items, g_LibraryData.cheat_item_count};
+  return {kEverything, static_cast<int>(sizeof(kEverything) / sizeof(kEverything[0]))};
+}
 const char *const kNodeViewers[] = {"node_viewer_fly", "node_viewer_large", "node_viewer_human"};
 
 // A line 128 units ahead of the player's eyes, monsters ignored.
@@ -250,7 +261,7 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       break;
     case 101:
       gEvilImpulse101 = 1;
-      for (const char *item : kEverything) {
+      for (const char *item : CheatItems()) {
         const GameLibraryData &library = g_LibraryData;
         if (library.armour_item_count > 0 && std::strcmp(item, "item_battery") == 0) {
           for (int i = 0; i < library.armour_item_count; ++i) GiveNamedItem(library.armour_items[i]);

@@ -61,6 +61,10 @@ CBaseEntity *GroundObject(entvars_t *pev) {
 
 int CBasePlayer::HasSuit() const { return (pev->weapons & static_cast<int>(1u << 31)) != 0; }
 
+VT_REPLACEABLE bool CBasePlayer::WearsPlainSuit() const { return false; }
+
+bool CBasePlayer::SuitServes() const { return HasSuit() && !(WearsPlainSuit() && !IsMultiplayerGame()); }
+
 void CBasePlayer::PreThink() {
 #ifdef VT_FRAMEWORK
   ShowNameUnderCrosshair();
@@ -161,13 +165,13 @@ int CBasePlayer::DriveTrain() {
     }
     train = hit;
   } else if (!(pev->flags & FL_ONGROUND) || (train->pev->spawnflags & SF_TRACKTRAIN_NOCONTROL) ||
-             ((pev->button & (IN_MOVELEFT | IN_MOVERIGHT)) && train->Classify() != CLASS_VEHICLE)) {
+             ((pev->button & (IN_MOVELEFT | IN_MOVERIGHT)) && train->Classify() != VehicleClass())) {
     LeaveTrain(train);
     return 0;
   }
 
   pev->velocity = Vector(0, 0, 0);
-  if (train->Classify() == CLASS_VEHICLE) {
+  if (train->Classify() == VehicleClass()) {
     static const struct { int button; float value; } kKeys[] = {
         {IN_FORWARD, 1}, {IN_BACK, -1}, {IN_MOVELEFT, 20}, {IN_MOVERIGHT, 30}};
     for (const auto &key : kKeys)
@@ -331,7 +335,7 @@ void CBasePlayer::CheckTimeBasedDamage() {
 }
 
 void CBasePlayer::SetSuitUpdate(const char *name, int group, int noRepeatTime) {
-  if (!HasSuit() || IsMultiplayerGame() || g_LibraryData.silent_suit) return;
+  if (!HasSuit() || IsMultiplayerGame() || WearsPlainSuit() || g_LibraryData.silent_suit) return;
   if (!name) {
     for (int &entry : m_rgSuitPlayList) entry = 0;
     return;
@@ -376,7 +380,7 @@ void CBasePlayer::SetSuitUpdate(const char *name, int group, int noRepeatTime) {
 }
 
 void CBasePlayer::CheckSuitUpdate() {
-  if (!HasSuit()) return;
+  if (!SuitServes()) return;
   UpdateGeigerCounter();
   if (IsMultiplayerGame()) return;
   const float now = gpGlobals->time;
@@ -530,11 +534,11 @@ void CBasePlayer::PlayerUse() {
         (train->ObjectCaps() & FCAP_DIRECTIONAL_USE) && train->OnControls(pev)) {
       m_afPhysicsFlags |= PFLAG_ONTRAIN;
       m_iTrain = TrainSpeed(UTIL_WholeNumber(train->pev->speed), train->pev->impulse) | TRAIN_NEW;
-      if (train->Classify() == CLASS_VEHICLE) {
+      if (train->Classify() == VehicleClass()) {
         EMIT_SOUND_DYN(edict(), CHAN_ITEM, "plats/vehicle_ignition.wav", 0.8f, ATTN_NORM, 0, PITCH_NORM);
         if (CFuncVehicle *vehicle = CFuncVehicle::Instance(train->edict())) vehicle->m_driver = this;
       } else {
-        EMIT_SOUND_DYN(edict(), CHAN_ITEM, "plats/train_use1.wav", 0.8f, ATTN_NORM, 0, PITCH_NORM);
+        EMIT_SOUND_DYN(edict(), CHAN_ITEM, TrainUseSound(train), 0.8f, ATTN_NORM, 0, PITCH_NORM);
       }
       return;
     }

@@ -7,6 +7,7 @@
 #include "player.h"
 #include "rule_sets.h"
 #include "util.h"
+#include "vehicle.h"
 #include "weapons.h"
 
 namespace {
@@ -125,7 +126,7 @@ void CMultiplayBusters::PlayerKilled(CBasePlayer *victim, entvars_t *killer, ent
     UTIL_ClientPrintAll(HUD_PRINTCENTER, "The Buster is dead!!");
     m_flEgonCheckTime = -1;
     CBaseEntity *killing = CBaseEntity::Instance(killer ? ENT(killer) : INDEXENT(0));
-    if (killing && killing->Classify() == CLASS_VEHICLE) {
+    if (killing && killing->Classify() == VehicleClass()) {
       if (CBasePlayer *driver = VehicleDriver(killing)) {
         killer = driver->pev;
         killing = driver;

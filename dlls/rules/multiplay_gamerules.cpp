@@ -483,7 +483,7 @@ void CVeltaneMultiplay::PlayerKilled(CBasePlayer *victim, entvars_t *killer, ent
   CBasePlayer *killingPlayer = nullptr;
   if (killedByPlayer) {
     killingPlayer = static_cast<CBasePlayer *>(killing);
-  } else if (killing && killing->Classify() == CLASS_VEHICLE) {
+  } else if (killing && killing->Classify() == VehicleClass()) {
     if (CBasePlayer *driver = VehicleDriver(killing)) {
       killing = killingPlayer = driver;
       killer = driver->pev;

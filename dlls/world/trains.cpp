@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "basemonster.h"
+#include "library_data.h"
 #include "movers.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
@@ -679,6 +680,7 @@ void CFuncTrackTrain::Precache() {
   if (!FStringNull(pev->noise)) g_engfuncs.precache_sound(STRING(pev->noise));
   g_engfuncs.precache_sound(BrakeSound());
   g_engfuncs.precache_sound(StartSound());
+  if (const TrainSoundSet *set = SoundSet()) g_engfuncs.precache_sound(set->use);
   m_usTrainEvent = g_engfuncs.precache_event(1, "events/train.sc");
 }
 
@@ -687,9 +689,23 @@ void CFuncTrackTrain::Precache() {
 const char *CFuncTrackTrain::StartSound() const { return STRING(pev->noise2); }
 const char *CFuncTrackTrain::BrakeSound() const { return STRING(pev->noise1); }
 #else
-const char *CFuncTrackTrain::StartSound() const { return kTrainStart; }
-const char *CFuncTrackTrain::BrakeSound() const { return kTrainBrake; }
+const char *CFuncTrackTrain::StartSound() const { return SoundSet() ? SoundSet()->start : kTrainStart; }
+const char *CFuncTrackTrain::BrakeSound() const { return SoundSet() ? SoundSet()->brake : kTrainBrake; }
 #endif
+
+const TrainSoundSet *CFuncTrackTrain::SoundSet() const {
+  const GameLibraryData &library = g_LibraryData;
+  const int index = m_sounds - 2;
+  if (!(pev->spawnflags & SF_TRACKTRAIN_SOUND_SET) || index < 0 || index >= library.train_sound_set_count)
+    return nullptr;
+  return &library.train_sound_sets[index];
+}
+
+const char *TrainUseSound(CBaseEntity *train) {
+  const CFuncTrackTrain *track = CFuncTrackTrain::Instance(train->edict());
+  const TrainSoundSet *set = track ? track->SoundSet() : nullptr;
+  return set ? set->use : "plats/train_use1.wav";
+}
 
 void CFuncTrackTrain::NextThink(float delay, int alwaysThink) {
   if (alwaysThink)

@@ -6,6 +6,8 @@
 #include "pathcorner.h"
 #include "plats.h"
 
+struct TrainSoundSet;
+
 // Spawn flags of func_train; the framework's put the train's origin on the
 // corners, start a named train by itself, and walk the path backwards for a
 // train sequence.
@@ -24,6 +26,7 @@ enum {
   SF_TRACKTRAIN_FORWARDONLY = 4,
   SF_TRACKTRAIN_PASSABLE = 8,
   SF_TRACKTRAIN_FIXED_YAW = 0x10,
+  SF_TRACKTRAIN_SOUND_SET = 0x20,  // the library's sound set for its number
   SF_TRACKTRAIN_SCALED_TURN = 0x400000,
   SF_TRACKTRAIN_FIXED_TURN = 0x800000
 };
@@ -193,6 +196,10 @@ class CFuncTrackTrain : public CBaseEntity {
   // Its start and brake sounds: on the framework a map may name its own.
   const char *StartSound() const;
   const char *BrakeSound() const;
+
+ public:
+  // The library's sound set the train takes, if any.
+  const TrainSoundSet *SoundSet() const;
 };
 
 #ifdef VT_FRAMEWORK

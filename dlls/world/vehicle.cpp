@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "library_data.h"
 #include "movers.h"
 #include "player.h"
 #include "sentences.h"
@@ -100,6 +101,8 @@ bool Hit(const Vector &from, const Vector &to, IGNORE_MONSTERS monsters, edict_t
 }
 
 }  // namespace
+
+int VehicleClass() { return g_LibraryData.vehicle_class ? g_LibraryData.vehicle_class : CLASS_VEHICLE; }
 
 LINK_ENTITY_TO_CLASS(func_vehicle, CFuncVehicle)
 
@@ -522,7 +525,7 @@ void CFuncVehicle::CollisionDetection() {
   }
   if (reversing && hit == 0) {
     CBaseEntity *other = CBaseEntity::Instance(tr.hit ? tr.hit : INDEXENT(0));
-    if (other && other->Classify() == CLASS_VEHICLE) ALERT(at_console, "I hit another vehicle\n");
+    if (other && other->Classify() == VehicleClass()) ALERT(at_console, "I hit another vehicle\n");
   }
 }
 

@@ -11,6 +11,12 @@ class CBasePlayer;
 // Spawn flags of func_vehicle.
 enum { SF_VEHICLE_NOPITCH = 1, SF_VEHICLE_NOCONTROL = 2, SF_VEHICLE_PASSABLE = 8 };
 
+// The relationship class of a vehicle: the stock 14, or the library's own.
+int VehicleClass();
+// What a player hears on taking the controls of a train that is no vehicle
+// (trains.cpp).
+const char *TrainUseSound(CBaseEntity *train);
+
 class CFuncVehicle : public CBaseEntity {
  public:
   THandle<CPathTrack> m_ppath;
@@ -56,7 +62,7 @@ class CFuncVehicle : public CBaseEntity {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return MoverCaps(this, FCAP_DIRECTIONAL_USE); }
-  int Classify() override { return CLASS_VEHICLE; }
+  int Classify() override { return VehicleClass(); }
   void OverrideReset() override;
   int OnControls(entvars_t *pevTest) override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;

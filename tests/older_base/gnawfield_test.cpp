@@ -9,6 +9,7 @@
 #include "egon.h"
 #include "gnaw_weapons.h"
 #include "save_game.h"
+#include "sentences.h"
 #include "weapons_fixture.h"
 
 #define VT_FACTORY(name) extern "C" void name(entvars_t *pev);
@@ -754,6 +755,115 @@ TEST_F(GnawFirearmsTest, AZoomedBoltStaysInTheWorldsWallsOnly) {
   bow->m_flNextPrimaryAttack = 0;
   bow->PrimaryAttack();
   EXPECT_FLOAT_EQ(player->pev->punchangle.x, -2);
+}
+
+// --- the plain suit and the player's gifts -------------------------------------------------------
+
+class GnawSuitTest : public GnawfieldWeaponsTest {
+ protected:
+  // An item made with its spawn flags and health before its spawn, touched
+  // by the player.
+  CBaseEntity *Touch(const char *classname, int spawnflags = 0, float health = 0) {
+    edict_t *e = host.createNamedEntity(classname);
+    if (!e) return nullptr;
+    e->v.origin = player->pev->origin;
+    e->v.spawnflags = spawnflags;
+    e->v.health = health;
+    host.game().DispatchSpawn(e);
+    host.game().DispatchTouch(e, player->edict());
+    return CBaseEntity::Instance(e);
+  }
+  bool Taken(CBaseEntity *item) const { return item->m_pfnTouch == nullptr || (item->pev->flags & FL_KILLME); }
+  bool Plain() const { return (player->m_iHideHUD & 0x20) != 0; }
+  int Queued() const {
+    int n = 0;
+    for (int entry : player->m_rgSuitPlayList) n += entry != 0;
+    return n;
+  }
+  void Impulse(int impulse) {
+    usercmd_s cmd{};
+    cmd.msec = 10;
+    cmd.impulse = static_cast<unsigned char>(impulse);
+    host.runCommand(1, cmd);
+  }
+};
+
+// Single player: the plain suit takes no battery or long-jump module and
+// queues no sentence; a full suit then replaces it with the long logon and
+// serves.
+TEST_F(GnawSuitTest, APlainSuitServesNothingInSinglePlayerUntilAFullOneReplacesIt) {
+  Begin();
+  Floor();
+  host.files.addFile("sound/sentences.txt", "HEV_AAx a\n");
+  SENTENCEG_Init();
+  const float kept = gSkillData.sk_battery;
+  gSkillData.sk_battery = 15;
+  ASSERT_TRUE(Taken(Touch("item_suit", 32)));
+  EXPECT_TRUE(player->HasSuit());
+  EXPECT_TRUE(Plain());
+  EXPECT_FALSE(Taken(Touch("item_battery")));
+  EXPECT_EQ(player->pev->armorvalue, 0);
+  EXPECT_FALSE(Taken(Touch("item_longjump")));
+  player->SetSuitUpdate("!HEV_AMO0", 0, 0);
+  EXPECT_EQ(Queued(), 0);
+  EXPECT_TRUE(Taken(Touch("item_suit", 32))) << "another plain suit is taken too";
+  EXPECT_TRUE(messages.sounds.empty()) << "without a logon";
+
+  ASSERT_TRUE(Taken(Touch("item_suit")));
+  EXPECT_FALSE(Plain());
+  ASSERT_EQ(messages.sounds.size(), 1u);
+  EXPECT_EQ(messages.sounds[0].sample, "!0") << "the long logon, the only sentence";
+  EXPECT_TRUE(Taken(Touch("item_battery")));
+  EXPECT_EQ(player->pev->armorvalue, 15);
+  EXPECT_FALSE(Taken(Touch("item_suit", 32))) << "a full suit is kept";
+  EXPECT_FALSE(Plain());
+  gSkillData.sk_battery = kept;
+}
+
+// Multiplayer: the plain suit takes batteries and is kept against a full one.
+TEST_F(GnawSuitTest, APlainSuitServesInMultiplayer) {
+  Begin(1);
+  Floor();
+  const float kept = gSkillData.sk_battery;
+  gSkillData.sk_battery = 15;
+  player->pev->weapons &= ~static_cast<int>(1u << 31);  // the multiplayer spawn's suit
+  Touch("item_suit", 32);
+  ASSERT_TRUE(Plain());
+  Touch("item_battery");
+  EXPECT_EQ(player->pev->armorvalue, 15);
+  Touch("item_suit");
+  EXPECT_TRUE(Plain()) << "kept against a full suit";
+  gSkillData.sk_battery = kept;
+}
+
+// The cheat gives Gnawfield's arsenal and, in single player, the plain suit,
+// which then refuses the battery it gives.
+TEST_F(GnawSuitTest, TheCheatGivesThePlainSuitAndGnawfieldsArsenal) {
+  Begin();
+  Floor();
+  console.set("sv_cheats", "1");
+  Impulse(101);
+  console.set("sv_cheats", "0");
+  EXPECT_TRUE(player->HasSuit());
+  EXPECT_TRUE(Plain());
+  EXPECT_EQ(player->pev->armorvalue, 0);
+  for (int id : {1, 2, 10, 16, 17, 18, 19, 21, 22, 23}) EXPECT_TRUE(player->HasPlayerItemFromID(id)) << id;
+  EXPECT_FALSE(player->HasPlayerItemFromID(20)) << "no second sniper rifle";
+}
+
+// A kit's own health heals that much, whatever the skill; without it the
+// skill amount.
+TEST_F(GnawSuitTest, AHealthKitHealsItsOwnAmount) {
+  Begin();
+  Floor();
+  const float kept = gSkillData.sk_healthkit;
+  gSkillData.sk_healthkit = 15;
+  for (float own : {50.0f, 0.0f}) {
+    player->pev->health = 10;
+    Touch("item_healthkit", 0, own);
+    EXPECT_FLOAT_EQ(player->pev->health, own != 0 ? 60 : 25);
+  }
+  gSkillData.sk_healthkit = kept;
 }
 
 }  // namespace

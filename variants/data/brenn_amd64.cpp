@@ -9,9 +9,34 @@ namespace {
 // The trails of the creatures' hornets, by hornet type.
 const unsigned char kHornetTrails[2][3] = {{200, 100, 200}, {0, 255, 190}};
 constexpr int kRedBlood = 247;
+// The cheat with everything: no hornet gun, no second sniper rifle.
+const char *const kCheatItems[] = {
+    "item_suit",      "item_battery",      "weapon_crowbar",     "weapon_9mmhandgun", "ammo_9mmclip",
+    "weapon_shotgun", "ammo_buckshot",     "weapon_9mmAR",       "ammo_9mmAR",        "ammo_ARgrenades",
+    "weapon_handgrenade", "weapon_tripmine", "weapon_357",       "ammo_357",          "weapon_crossbow",
+    "ammo_crossbow",  "weapon_egon",       "ammo_egonclip",      "weapon_gauss",      "ammo_gaussclip",
+    "weapon_rpg",     "ammo_rpgclip",      "weapon_satchel",     "weapon_snark",      "weapon_gf_ap9",
+    "ammo_gf_ap9",    "weapon_gf_chaingun", "weapon_gf_medkit",  "weapon_gf_shovel",  "weapon_gf_sniper",
+    "ammo_gf_sniper", "weapon_gf_spanner", "weapon_gf_taurus",   "ammo_gf_taurus",
+};
+constexpr int kVehicleClass = 15;
+// Track train sound sets for "sounds" 2 to 6.
+const TrainSoundSet kTrainSets[] = {
+    {"plats/ttrain_brake2.wav", "plats/ttrain_start2.wav", "plats/train_use2.wav"},
+    {"plats/ttrain_brake3.wav", "plats/ttrain_start3.wav", "plats/train_use3.wav"},
+    {"plats/ttrain_brake4.wav", "plats/ttrain_start4.wav", "plats/train_use4.wav"},
+    {"plats/ttrain_brake6.wav", "plats/ttrain_start6.wav", "plats/train_use6.wav"},
+    {"plats/ttrain_brake7.wav", "plats/ttrain_start7.wav", "plats/train_use7.wav"},
+};
+
+template <class T, int N>
+constexpr int CountOf(const T (&)[N]) {
+  return N;
+}
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
     "brenn_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Gnawfield", "VT Teamplay",
     nullptr,       0,           nullptr,         0,       nullptr,       0,
-    "models/w_security.mdl",    false,           kHornetTrails, kRedBlood};
+    "models/w_security.mdl",    false,           kHornetTrails, kRedBlood,   kCheatItems,
+    CountOf(kCheatItems),       kVehicleClass,   kTrainSets,    CountOf(kTrainSets)};
