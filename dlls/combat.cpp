@@ -245,7 +245,7 @@ int CBaseMonster::HasHumanGibs() {
 #endif
 }
 
-int CBaseMonster::HasAlienGibs() {
+VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
   const int c = Classify();
 #ifdef VT_FRAMEWORK
   return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == kBloodColorYellow;

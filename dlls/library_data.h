@@ -73,6 +73,12 @@ struct GameLibraryData {
   // the first for "sounds" 2; none on the stock line.
   const TrainSoundSet *train_sound_sets = nullptr;
   int train_sound_set_count = 0;
+  // What a breakable's "spawnobject" may name past the stock 21, from 22 on.
+  const char *const *breakable_extra_objects = nullptr;
+  int breakable_extra_object_count = 0;
+  // Sounds every client has precached after the stock ones.
+  const char *const *client_sounds = nullptr;
+  int client_sound_count = 0;
 };
 
 extern const GameLibraryData g_LibraryData;

@@ -486,4 +486,5 @@ void ClientPrecache() {
   UTIL_PrecacheOther("entity_botcam");
   g_engfuncs.precache_model("models/mechgibs.mdl");
 #endif
+  for (int i = 0; i < g_LibraryData.client_sound_count; ++i) g_engfuncs.precache_sound(g_LibraryData.client_sounds[i]);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "explode.h"
+#include "library_data.h"
 #include "movers.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
@@ -184,8 +185,12 @@ void CBreakable::KeyValue(KeyValueData *kvd) {
     m_iszGibModel = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(key, "spawnobject")) {
     const int object = UTIL_TextToInt(kvd->szValue);
-    if (object > 0 && object < static_cast<int>(ARRAYSIZE(pSpawnObjects)))
+    const int stock = static_cast<int>(ARRAYSIZE(pSpawnObjects));
+    const GameLibraryData &library = g_LibraryData;
+    if (object > 0 && object < stock)
       m_iszSpawnObject = MAKE_STRING(pSpawnObjects[object]);
+    else if (object >= stock && object - stock < library.breakable_extra_object_count)
+      m_iszSpawnObject = MAKE_STRING(library.breakable_extra_objects[object - stock]);
   } else if (FStrEq(key, "explodemagnitude")) {
     pev->impulse = UTIL_TextToInt(kvd->szValue);
 #ifdef VT_FRAMEWORK

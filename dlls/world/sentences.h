@@ -72,3 +72,7 @@ char TEXTURETYPE_Find(const char *name);
 // Plays the impact sound of the material at the trace's end and answers the
 // volume the caller's own hit sound should use.
 float TEXTURETYPE_PlaySound(TraceResult *trace, Vector source, Vector end, int bulletType);
+class CBaseEntity;
+// The two impact sounds of a creature's flesh a library gives it, or null for
+// the stock ones.
+const char *const *FleshImpactSounds(CBaseEntity *hit);

@@ -79,6 +79,9 @@ char MaterialHit(CBaseEntity *hit, const Vector &source, const Vector &end) {
 
 char TEXTURETYPE_Find(const char *name) { return PM_FindTextureType(name); }
 
+// The stock flesh sounds serve every creature.
+VT_REPLACEABLE const char *const *FleshImpactSounds(CBaseEntity *) { return nullptr; }
+
 float TEXTURETYPE_PlaySound(TraceResult *trace, Vector source, Vector end, int bulletType) {
   if (!trace || (g_pGameRules && !g_pGameRules->PlayTextureSounds())) return 0;
   CBaseEntity *hit = CBaseEntity::Instance(trace->hit ? trace->hit : INDEXENT(0));
@@ -89,6 +92,9 @@ float TEXTURETYPE_PlaySound(TraceResult *trace, Vector source, Vector end, int b
   int pick = RANDOM_LONG(0, sound.count - 1);
   if (pick < 0 || pick >= sound.count) pick = 0;
   const char *sample = sound.samples[pick];
+  if (material == kFlesh) {
+    if (const char *const *own = FleshImpactSounds(hit)) sample = own[pick];
+  }
   float volume = sound.volume;
   float factor = sound.factor;
   edict_t *world = INDEXENT(0);

@@ -10,6 +10,10 @@
 #include "gnaw_weapons.h"
 #include "save_game.h"
 #include "sentences.h"
+#include "client.h"
+#include "func_break.h"
+#include "trains.h"
+#include "vehicle.h"
 #include "weapons_fixture.h"
 
 #define VT_FACTORY(name) extern "C" void name(entvars_t *pev);
@@ -37,6 +41,8 @@ VT_FACTORY(weapon_gf_spanner)
 VT_FACTORY(weapon_gf_taurus)
 VT_FACTORY(ammo_gf_taurus)
 VT_FACTORY(brenn_flame)
+VT_FACTORY(func_tracktrain)
+VT_FACTORY(func_breakable)
 #undef VT_FACTORY
 
 namespace {
@@ -864,6 +870,109 @@ TEST_F(GnawSuitTest, AHealthKitHealsItsOwnAmount) {
     EXPECT_FLOAT_EQ(player->pev->health, own != 0 ? 60 : 25);
   }
   gSkillData.sk_healthkit = kept;
+}
+
+// --- the world's changes --------------------------------------------------------------------------
+
+class GnawWorldTest : public FlamethrowerTest {
+ protected:
+  // An entity made by its factory with its map keys, then spawned.
+  template <class T>
+  T *Placed(void (*factory)(entvars_t *), const char *classname,
+            std::initializer_list<std::pair<const char *, const char *>> keys) {
+    edict_t *e = host.createEntity();
+    e->v.classname = host.allocString(classname);
+    factory(&e->v);
+    for (const auto &[key, value] : keys) {
+      KeyValueData kvd{classname, key, value, 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    host.game().DispatchSpawn(e);
+    return static_cast<T *>(CBaseEntity::Instance(e));
+  }
+};
+
+// A train flagged for its set starts, runs and brakes with the set of its
+// number, and its controls sound the set's use; the flag on number 1, or a
+// set's number without the flag, sounds like a stock train.
+TEST_F(GnawWorldTest, ATrainWithASoundSetStartsBrakesAndIsTakenWithItsOwnSounds) {
+  Begin();
+  struct Case {
+    const char *flags, *sounds, *move, *start, *brake, *use;
+  };
+  for (const Case &c : {Case{"32", "5", "plats/ttrain6.wav", "plats/ttrain_start6.wav", "plats/ttrain_brake6.wav",
+                             "plats/train_use6.wav"},
+                        Case{"32", "1", "plats/ttrain1.wav", "plats/ttrain_start1.wav", "plats/ttrain_brake1.wav",
+                             "plats/train_use1.wav"},
+                        Case{"0", "5", "plats/ttrain6.wav", "plats/ttrain_start1.wav", "plats/ttrain_brake1.wav",
+                             "plats/train_use1.wav"}}) {
+    SCOPED_TRACE(std::string(c.flags) + " " + c.sounds);
+    auto *train =
+        Placed<CFuncTrackTrain>(func_tracktrain, "func_tracktrain", {{"spawnflags", c.flags}, {"sounds", c.sounds}});
+    ASSERT_NE(train, nullptr);
+    EXPECT_STREQ(STRING(train->pev->noise), c.move);
+    EXPECT_EQ(host.isPrecachedSound(c.use), std::string(c.use) != "plats/train_use1.wav") << "the set's use";
+    messages.clear();
+    train->UpdateSound();
+    train->StopSound();
+    EXPECT_EQ(Samples(), (std::vector<std::string>{c.start, c.move, c.brake}));
+    EXPECT_STREQ(TrainUseSound(train), c.use);
+  }
+}
+
+TEST_F(GnawWorldTest, BreakablesDropGnawfieldsWeaponsUpToThirtyThree) {
+  Begin();
+  const struct {
+    const char *object, *drops;
+  } cases[] = {{"21", "weapon_hornetgun"}, {"22", "weapon_brenn1"}, {"33", "ammo_gf_sniper"}, {"34", nullptr}};
+  for (const auto &c : cases) {
+    auto *box = Placed<CBreakable>(func_breakable, "func_breakable", {{"spawnobject", c.object}});
+    ASSERT_NE(box, nullptr);
+    if (c.drops)
+      EXPECT_STREQ(STRING(box->m_iszSpawnObject), c.drops) << c.object;
+    else
+      EXPECT_EQ(box->m_iszSpawnObject, 0) << c.object;
+  }
+}
+
+// A creature of class 14 has its own flesh: kelly impacts, none from a
+// melee swing (the weapon sounds it), and alien gibs.
+class CKellyDummy : public CBaseMonster {
+ public:
+  int Classify() override { return 14; }
+};
+
+TEST_F(GnawWorldTest, ClassFourteenFleshSoundsLikeAKellyAndGibsLikeAnAlien) {
+  Begin();
+  edict_t *e = host.createEntity();
+  auto *kelly = GetClassPtr(reinterpret_cast<CKellyDummy *>(&e->v));
+  e->v.solid = SOLID_BBOX;
+  UTIL_SetSize(&e->v, Vector(-16, -16, -16), Vector(16, 16, 16));
+  UTIL_SetOrigin(&e->v, Vector(100, 0, 0));
+  EXPECT_TRUE(kelly->HasAlienGibs());
+
+  for (int bullet : {BULLET_PLAYER_9MM, BULLET_PLAYER_CROWBAR}) {
+    SCOPED_TRACE(bullet);
+    TraceResult tr;
+    UTIL_TraceLine(Vector(0, 0, 0), Vector(200, 0, 0), dont_ignore_monsters, nullptr, &tr);
+    ASSERT_EQ(tr.hit, e);
+    messages.clear();
+    TEXTURETYPE_PlaySound(&tr, Vector(0, 0, 0), Vector(200, 0, 0), bullet);
+    const auto samples = Samples();
+    if (bullet == BULLET_PLAYER_CROWBAR) {
+      EXPECT_TRUE(samples.empty());
+    } else {
+      ASSERT_EQ(samples.size(), 1u);
+      EXPECT_EQ(samples[0].rfind("kelly/bullet_kelly", 0), 0u) << samples[0];
+    }
+  }
+}
+
+TEST_F(GnawWorldTest, EveryClientHasTheGiantsStepsPrecached) {
+  Begin();
+  ClientPrecache();
+  EXPECT_TRUE(host.isPrecachedSound("garg/gar_step1.wav"));
+  EXPECT_TRUE(host.isPrecachedSound("garg/gar_step2.wav"));
 }
 
 }  // namespace

@@ -28,6 +28,14 @@ const TrainSoundSet kTrainSets[] = {
     {"plats/ttrain_brake6.wav", "plats/ttrain_start6.wav", "plats/train_use6.wav"},
     {"plats/ttrain_brake7.wav", "plats/ttrain_start7.wav", "plats/train_use7.wav"},
 };
+// What breakables may drop past the stock 21 ("spawnobject" 22 to 33).
+const char *const kBreakableObjects[] = {
+    "weapon_brenn1",    "ammo_gf_sniper",     "weapon_gf_spanner", "weapon_gf_ap9",  "ammo_gf_ap9",
+    "weapon_gf_shovel", "weapon_gf_taurus",   "ammo_gf_taurus",    "weapon_gf_chaingun", "weapon_gf_medkit",
+    "weapon_gf_sniper", "ammo_gf_sniper",
+};
+// Every client hears the giant's steps, grunts precached or not.
+const char *const kClientSounds[] = {"garg/gar_step1.wav", "garg/gar_step2.wav"};
 
 template <class T, int N>
 constexpr int CountOf(const T (&)[N]) {
@@ -39,4 +47,5 @@ extern const GameLibraryData g_LibraryData = {
     "brenn_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Gnawfield", "VT Teamplay",
     nullptr,       0,           nullptr,         0,       nullptr,       0,
     "models/w_security.mdl",    false,           kHornetTrails, kRedBlood,   kCheatItems,
-    CountOf(kCheatItems),       kVehicleClass,   kTrainSets,    CountOf(kTrainSets)};
+    CountOf(kCheatItems),       kVehicleClass,   kTrainSets,    CountOf(kTrainSets),
+    kBreakableObjects,          CountOf(kBreakableObjects),     kClientSounds, CountOf(kClientSounds)};

@@ -1,0 +1,20 @@
+// Gnawfield's world: class 14, the alien slave's kind, has flesh of its own
+// (the kelly impact sounds) and falls apart into alien gibs.
+#include "basemonster.h"
+#include "sentences.h"
+
+namespace {
+
+constexpr int kKellyClass = 14;
+const char *const kKellyImpacts[] = {"kelly/bullet_kelly1.wav", "kelly/bullet_kelly2.wav"};
+
+}  // namespace
+
+const char *const *FleshImpactSounds(CBaseEntity *hit) {
+  return hit && hit->Classify() == kKellyClass ? kKellyImpacts : nullptr;
+}
+
+int CBaseMonster::HasAlienGibs() {
+  const int c = Classify();
+  return (c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT) || c == kKellyClass;
+}
