@@ -2,7 +2,8 @@
 // and bite whatever they land on while still in the air.
 #include <cmath>
 
-#include "basemonster.h"
+#include "headcrab.h"
+
 #include "monsters.h"
 #include "sentences.h"
 #include "skilldata.h"
@@ -37,61 +38,6 @@ const Schedule_t slHCRangeAttack1Fast = {tlHCRangeAttack1Fast,
 
 }  // namespace
 
-class CHeadCrab : public CBaseMonster {
- public:
-  void Spawn() override;
-  void Precache() override;
-  int Classify() override { return CreatureClass(CLASS_ALIEN_PREY); }
-  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
-  Vector Center() override { return pev->origin + Vector(0, 0, 6); }
-  Vector BodyTarget(const Vector &) override { return Center(); }
-  void HandleAnimEvent(MonsterEvent_t *event) override;
-  int CheckRangeAttack1(float dot, float distance) override;
-  int CheckRangeAttack2(float, float) override { return 0; }
-  const Schedule_t *ScheduleFromName(const char *name) override;
-  void StartTask(const Task_t *task) override;
-  void RunTask(const Task_t *task) override;
-  const Schedule_t *GetScheduleOfType(int type) override;
-  void SetYawSpeed() override;
-  void PrescheduleThink() override;
-  void DeathSound() override { Play(CHAN_VOICE, RandomSound(pDeathSounds)); }
-  void AlertSound() override { Play(CHAN_VOICE, RandomSound(pAlertSounds)); }
-  void IdleSound() override { Play(CHAN_VOICE, RandomSound(pIdleSounds)); }
-  void PainSound() override { Play(CHAN_VOICE, RandomSound(pPainSounds)); }
-
-  virtual float GetDamageAmount() { return gSkillData.sk_headcrab_dmg_bite; }
-  virtual int GetVoicePitch() { return 100; }
-  virtual float GetSoundVolue() { return 1.0f; }
-
-  VT_EXPORT void LeapTouch(CBaseEntity *other);
-
-  static const char *const pIdleSounds[3];
-  static const char *const pAlertSounds[1];
-  static const char *const pPainSounds[3];
-  static const char *const pAttackSounds[3];
-  static const char *const pDeathSounds[2];
-  static const char *const pBiteSounds[1];
-  static const Schedule_t *const m_scheduleList[2];
-
- protected:
-  void Play(int channel, const char *sample) {
-    EMIT_SOUND_DYN(edict(), channel, sample, GetSoundVolue(), ATTN_IDLE, 0, GetVoicePitch());
-  }
-  Vector LeapVelocity();
-};
-
-class CBabyCrab : public CHeadCrab {
- public:
-  void Spawn() override;
-  void Precache() override;
-  int CheckRangeAttack1(float dot, float distance) override;
-  const Schedule_t *GetScheduleOfType(int type) override;
-  void SetYawSpeed() override { pev->yaw_speed = 120; }
-  float GetDamageAmount() override { return gSkillData.sk_headcrab_dmg_bite * 0.3f; }
-  int GetVoicePitch() override { return 100 + RANDOM_LONG(40, 50); }
-  float GetSoundVolue() override { return 0.8f; }
-};
-
 LINK_ENTITY_TO_CLASS(monster_headcrab, CHeadCrab)
 LINK_ENTITY_TO_CLASS(monster_babycrab, CBabyCrab)
 
@@ -112,7 +58,7 @@ void CHeadCrab::Spawn() {
   UTIL_SetSize(pev, Vector(-12, -12, 0), Vector(12, 12, 24));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = Blood();
   pev->effects = 0;
   pev->health = CreatureHealth(gSkillData.sk_headcrab_health);
   pev->view_ofs = Vector(0, 0, 20);
@@ -131,6 +77,19 @@ void CHeadCrab::Precache() {
   PrecacheSoundList(pBiteSounds);
   g_engfuncs.precache_model(CreatureModel("models/headcrab.mdl"));
 }
+
+// The crabs bleed yellow on the stock line.
+VT_REPLACEABLE int CHeadCrab::Blood() { return kAlienBlood; }
+
+// A cry two leaps in three, never the task's own first cry.
+void CHeadCrab::AttackSound() {
+  const int cry = RANDOM_LONG(0, 2);
+  if (cry != 0) Play(CHAN_VOICE, pAttackSounds[cry]);
+}
+
+void CHeadCrab::StartAttackSound() { Play(CHAN_WEAPON, pAttackSounds[0]); }
+
+void CHeadCrab::BiteSound() { Play(CHAN_WEAPON, pBiteSounds[0]); }
 
 // Acid (the big mother's spit) does them no harm, but the hit still counts.
 int CHeadCrab::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
@@ -188,7 +147,7 @@ void CHeadCrab::StartTask(const Task_t *task) {
     CBaseMonster::StartTask(task);
     return;
   }
-  Play(CHAN_WEAPON, pAttackSounds[0]);
+  StartAttackSound();
   m_IdealActivity = ACT_RANGE_ATTACK1;
   SetTouch(&CHeadCrab::LeapTouch);
 }
@@ -233,8 +192,7 @@ void CHeadCrab::HandleAnimEvent(MonsterEvent_t *event) {
   UTIL_SetOrigin(pev, pev->origin + Vector(0, 0, 1));
   UTIL_MakeVectors(pev->angles);
   const Vector velocity = LeapVelocity();
-  const int cry = RANDOM_LONG(0, 2);
-  if (cry != 0) Play(CHAN_VOICE, pAttackSounds[cry]);
+  AttackSound();
   pev->velocity = velocity;
 }
 
@@ -244,7 +202,7 @@ void CHeadCrab::LeapTouch(CBaseEntity *other) {
   if (other->pev->takedamage == DAMAGE_NO) return;
   if (other->Classify() == Classify()) return;
   if (!(pev->flags & FL_ONGROUND)) {
-    Play(CHAN_WEAPON, pBiteSounds[0]);
+    BiteSound();
     other->TakeDamage(pev, pev, GetDamageAmount(), DMG_SLASH);
   }
   SetTouch(nullptr);

@@ -12,6 +12,7 @@
 #include "sentences.h"
 #include "client.h"
 #include "func_break.h"
+#include "gnaw_creatures.h"
 #include "trains.h"
 #include "vehicle.h"
 #include "weapons_fixture.h"
@@ -43,6 +44,9 @@ VT_FACTORY(ammo_gf_taurus)
 VT_FACTORY(brenn_flame)
 VT_FACTORY(func_tracktrain)
 VT_FACTORY(func_breakable)
+VT_FACTORY(monster_headcrab)
+VT_FACTORY(brenn_hand)
+VT_FACTORY(monster_gf_chicken)
 #undef VT_FACTORY
 
 namespace {
@@ -973,6 +977,71 @@ TEST_F(GnawWorldTest, EveryClientHasTheGiantsStepsPrecached) {
   ClientPrecache();
   EXPECT_TRUE(host.isPrecachedSound("garg/gar_step1.wav"));
   EXPECT_TRUE(host.isPrecachedSound("garg/gar_step2.wav"));
+}
+
+// --- the hand and the chicken on the headcrab ---------------------------------------------------
+
+class GnawLeaperTest : public GnawWorldTest {
+ protected:
+  template <class T>
+  T *Crab(void (*factory)(entvars_t *), const char *classname) {
+    T *crab = Placed<T>(factory, classname, {{"origin", "300 0 0"}});
+    if (crab) crab->pev->flags &= ~FL_ONGROUND;  // in the air, where a leap bites
+    return crab;
+  }
+};
+
+// The hand: twice a crab's health and bite, its own bite sound through the
+// crab's leap, silence otherwise; the chicken: a crab's health and bite with
+// a chicken's voice. Both bleed red and count as class 7, as the crab bleeds
+// red here.
+TEST_F(GnawLeaperTest, TheHandAndTheChickenAreCrabsOfTheirOwnHealthBiteAndVoice) {
+  Begin();
+  const float health = gSkillData.sk_headcrab_health, bite = gSkillData.sk_headcrab_dmg_bite;
+  gSkillData.sk_headcrab_health = 10;
+  gSkillData.sk_headcrab_dmg_bite = 5;
+  auto *crab = Crab<CHeadCrab>(monster_headcrab, "monster_headcrab");
+  auto *hand = Crab<CBrennHand>(brenn_hand, "brenn_hand");
+  auto *chicken = Crab<CBrennChicken>(monster_gf_chicken, "monster_gf_chicken");
+  ASSERT_TRUE(crab && hand && chicken);
+  EXPECT_EQ(crab->m_bloodColor, 247);
+  struct Case {
+    CHeadCrab *leaper;
+    float health, damage;
+    const char *bite;
+  };
+  for (const Case &c : {Case{hand, 20, 10, "thehand/hnd_headbite.wav"},
+                        Case{chicken, 10, 5, "thehand/hnd_headbite.wav"}}) {
+    SCOPED_TRACE(STRING(c.leaper->pev->classname));
+    EXPECT_FLOAT_EQ(c.leaper->pev->health, c.health);
+    EXPECT_EQ(c.leaper->m_bloodColor, 247);
+    EXPECT_EQ(c.leaper->Classify(), 7);
+    CBaseEntity *victim = Victim(Vector(0, 0, 100), DAMAGE_YES);
+    CBurnVictim::sDamage = 0;
+    messages.clear();
+    c.leaper->LeapTouch(victim);
+    EXPECT_FLOAT_EQ(CBurnVictim::sDamage, c.damage);
+    const auto samples = Samples();
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(samples.back(), c.bite);
+  }
+
+  messages.clear();
+  hand->IdleSound();
+  hand->AlertSound();
+  hand->PainSound();
+  hand->DeathSound();
+  hand->StartAttackSound();
+  EXPECT_TRUE(messages.sounds.empty()) << "the hand is silent";
+  chicken->PainSound();
+  ASSERT_EQ(messages.sounds.size(), 1u);
+  EXPECT_EQ(messages.sounds[0].sample.rfind("chicken/ch_pain", 0), 0u);
+  messages.clear();
+  chicken->AttackSound();
+  ASSERT_FALSE(messages.sounds.empty());
+  EXPECT_EQ(messages.sounds.back().sample, "thehand/hnd_attack1.wav") << "always the hand's cry last";
+  gSkillData.sk_headcrab_health = health;
+  gSkillData.sk_headcrab_dmg_bite = bite;
 }
 
 }  // namespace

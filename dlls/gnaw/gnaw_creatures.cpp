@@ -1,0 +1,117 @@
+// Gnawfield's small leapers on the headcrab: the crawling hand, a silent
+// crab with twice the health and bite, and the chicken, a crab with a
+// chicken's voice. Both leap, bite, think and die as the headcrab does.
+#include "gnaw_creatures.h"
+
+#include "monsters.h"
+#include "skilldata.h"
+#include "util.h"
+
+LINK_ENTITY_TO_CLASS(brenn_hand, CBrennHand)
+LINK_ENTITY_TO_CLASS(monster_gf_chicken, CBrennChicken)
+
+namespace {
+
+const char *const kHandModel = "models/thehand.mdl";
+const char *const kChickenModel = "models/chicken.mdl";
+const char *const kHandAttack = "thehand/hnd_attack1.wav";
+const char *const kHandBite = "thehand/hnd_headbite.wav";
+
+const char *const kChickenIdle[] = {"chicken/ch_idle1.wav", "chicken/ch_idle2.wav"};
+const char *const kChickenAlert[] = {"chicken/ch_alert1.wav", "chicken/ch_alert2.wav"};
+const char *const kChickenPain[] = {"chicken/ch_pain1.wav", "chicken/ch_pain2.wav"};
+const char *const kChickenAttack[] = {"chicken/ch_attack1.wav", "chicken/ch_attack2.wav"};
+const char *const kChickenDeath[] = {"chicken/ch_die1.wav", "chicken/ch_die2.wav"};
+
+}  // namespace
+
+// --- what both share --------------------------------------------------------------------------
+
+namespace {
+
+// A crab-sized leaper of its own model and health that bleeds red.
+void SpawnLeaper(CHeadCrab &crab, const char *model, float health) {
+  crab.Precache();
+  entvars_t *pev = crab.pev;
+  g_engfuncs.set_model(crab.edict(), model);
+  UTIL_SetSize(pev, Vector(-12, -12, 0), Vector(12, 12, 24));
+  pev->solid = SOLID_SLIDEBOX;
+  pev->movetype = MOVETYPE_STEP;
+  crab.m_bloodColor = kHumanBlood;
+  pev->effects = 0;
+  pev->health = health;
+  pev->view_ofs = Vector(0, 0, 20);
+  pev->yaw_speed = 5;
+  crab.m_flFieldOfView = 0.5f;
+  crab.m_MonsterState = MS_NONE;
+  crab.MonsterInit();
+}
+
+// Quick on the turn, slow on the move.
+void LeaperYawSpeed(CHeadCrab &crab) {
+  switch (crab.m_Activity) {
+    case ACT_TURN_LEFT:
+    case ACT_TURN_RIGHT:
+      crab.pev->yaw_speed = 120;
+      break;
+    case ACT_WALK:
+    case ACT_RUN:
+      crab.pev->yaw_speed = 30;
+      break;
+    default:
+      crab.pev->yaw_speed = 60;
+      break;
+  }
+}
+
+}  // namespace
+
+// --- the hand ---------------------------------------------------------------------------------
+
+void CBrennHand::Spawn() { SpawnLeaper(*this, kHandModel, gSkillData.sk_headcrab_health * 2); }
+void CBrennHand::SetYawSpeed() { LeaperYawSpeed(*this); }
+
+void CBrennHand::Precache() {
+  g_engfuncs.precache_model(kHandModel);
+  g_engfuncs.precache_sound(kHandAttack);
+  g_engfuncs.precache_sound(kHandBite);
+}
+
+void CBrennHand::AttackSound() { Play(CHAN_VOICE, kHandAttack); }
+void CBrennHand::BiteSound() { Play(CHAN_WEAPON, kHandBite); }
+float CBrennHand::GetDamageAmount() { return gSkillData.sk_headcrab_dmg_bite * 2; }
+
+// --- the chicken ------------------------------------------------------------------------------
+
+void CBrennChicken::Spawn() { SpawnLeaper(*this, kChickenModel, gSkillData.sk_headcrab_health); }
+void CBrennChicken::SetYawSpeed() { LeaperYawSpeed(*this); }
+
+void CBrennChicken::Precache() {
+  g_engfuncs.precache_sound(kHandAttack);
+  g_engfuncs.precache_sound(kHandBite);
+  PrecacheSoundList(kChickenIdle);
+  PrecacheSoundList(kChickenAlert);
+  PrecacheSoundList(kChickenPain);
+  PrecacheSoundList(kChickenAttack);
+  PrecacheSoundList(kChickenDeath);
+  g_engfuncs.precache_model(kChickenModel);
+}
+
+void CBrennChicken::DeathSound() { Play(CHAN_VOICE, RandomSound(kChickenDeath)); }
+void CBrennChicken::AlertSound() { Play(CHAN_VOICE, RandomSound(kChickenAlert)); }
+void CBrennChicken::IdleSound() { Play(CHAN_VOICE, RandomSound(kChickenIdle)); }
+void CBrennChicken::PainSound() { Play(CHAN_VOICE, RandomSound(kChickenPain)); }
+
+void CBrennChicken::StartAttackSound() {
+  if (RANDOM_LONG(0, 9) == 0) IdleSound();
+}
+
+void CBrennChicken::AttackSound() {
+  if (RANDOM_LONG(0, 1) == 0) Play(CHAN_VOICE, RandomSound(kChickenAttack));
+  Play(CHAN_WEAPON, kHandAttack);
+}
+
+void CBrennChicken::BiteSound() {
+  if (RANDOM_LONG(0, 9) == 0) Play(CHAN_VOICE, kChickenAlert[0]);
+  Play(CHAN_WEAPON, kHandBite);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Gnawfield's own creatures.
+
+#include "headcrab.h"
+
+// The crawling hand and the chicken are headcrabs of another look, health,
+// turning and voice; both count as class 7.
+
+// The crawling hand: silent but for its leap and bite.
+class CBrennHand : public CHeadCrab {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  void SetYawSpeed() override;
+  void DeathSound() override {}
+  void AlertSound() override {}
+  void IdleSound() override {}
+  void PainSound() override {}
+  void AttackSound() override;
+  void StartAttackSound() override {}
+  void BiteSound() override;
+  float GetDamageAmount() override;
+};
+
+class CBrennChicken : public CHeadCrab {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  void SetYawSpeed() override;
+  void DeathSound() override;
+  void AlertSound() override;
+  void IdleSound() override;
+  void PainSound() override;
+  void AttackSound() override;
+  void StartAttackSound() override;
+  void BiteSound() override;
+};
