@@ -269,6 +269,6 @@ class CRpgAmmo : public CArsenalAmmo {
   const AmmoPickup &Pickup() const override;
 };
 
-// Fills a weapon's description from its row of the registry; answers 1.
+// Fills a weapon's description; answers 1.
 int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, int max1, const char *ammo2, int max2,
                    int clip, int slot, int position, int id, int flags, int weight);

@@ -24,8 +24,7 @@ enum {
 };
 
 constexpr int kCrossbowId = 6;
-constexpr int kCrossbowClip = 5;
-constexpr int kCrossbowMaxCarry = 50;
+constexpr int kCrossbowWorldBolts = 5;
 constexpr int kCrossbowZoomFov = 20;
 constexpr float kCrossbowCycle = 0.75f;
 constexpr float kCrossbowReloadTime = 4.5f;
@@ -44,7 +43,7 @@ void CCrossbow::Spawn() {
   Precache();
   m_iId = kCrossbowId;
   g_engfuncs.set_model(edict(), "models/w_crossbow.mdl");
-  m_iDefaultAmmo = kCrossbowClip;
+  m_iDefaultAmmo = kCrossbowWorldBolts;
   FallInit();
 }
 
@@ -63,18 +62,7 @@ void CCrossbow::Precache() {
 }
 
 int CCrossbow::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "bolts";
-  info->primaryAmmoMax = kCrossbowMaxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = kCrossbowClip;
-  info->slot = 2;
-  info->position = 2;
-  info->flags = 0;
-  info->id = m_iId = kCrossbowId;
-  info->weight = 10;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "bolts", nullptr, m_iId = kCrossbowId);
 }
 
 int CCrossbow::AddToPlayer(CBasePlayer *player) {
@@ -170,9 +158,9 @@ void CCrossbow::SecondaryAttack() {
 }
 
 void CCrossbow::Reload() {
-  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kCrossbowClip) return;
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == ArsenalRow(kCrossbowId).clip) return;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
-  if (DefaultReload(kCrossbowClip, CROSSBOW_RELOAD, kCrossbowReloadTime, 0)) {
+  if (DefaultReload(ArsenalRow(kCrossbowId).clip, CROSSBOW_RELOAD, kCrossbowReloadTime, 0)) {
     const float volume = RANDOM_FLOAT(0.95f, 1.0f);
     EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume, ATTN_NORM, 0,
                    93 + RANDOM_LONG(0, 0xF));
@@ -211,7 +199,7 @@ void CCrossbowAmmo::Precache() {
 }
 
 int CCrossbowAmmo::AddAmmo(CBaseEntity *other) {
-  if (other->GiveAmmo(kCrossbowClip, "bolts", kCrossbowMaxCarry) == -1) return 0;
+  if (other->GiveAmmo(ArsenalRow(kCrossbowId).clip, "bolts", ArsenalRow(kCrossbowId).max1) == -1) return 0;
   EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   return 1;
 }

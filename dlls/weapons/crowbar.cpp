@@ -103,17 +103,7 @@ VT_REPLACEABLE void CCrowbar::Precache() {
 }
 
 int CCrowbar::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = nullptr;
-  info->primaryAmmoMax = -1;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 0;
-  info->position = 0;
-  info->id = WEAPON_CROWBAR;
-  info->weight = 0;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), nullptr, nullptr, WEAPON_CROWBAR);
 }
 
 int CCrowbar::AddToPlayer(CBasePlayer *player) {

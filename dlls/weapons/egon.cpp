@@ -31,7 +31,6 @@ enum { EGON_OFF = 0, EGON_FIRING = 1 };
 enum { EGON_FIRE_WIDE = 1 };
 
 constexpr int kEgonDefaultAmmo = 20;
-constexpr int kEgonMaxCarry = 100;
 constexpr float kEgonBeamLength = 2048;
 constexpr float kEgonStartUpTime = 2;
 constexpr float kEgonTimerDone = 1000;  // the start-up sound has given way to the running one
@@ -66,18 +65,7 @@ void CEgon::Precache() {
 }
 
 int CEgon::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "uranium";
-  info->primaryAmmoMax = kEgonMaxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 3;
-  info->position = 2;
-  info->flags = 0;
-  info->id = m_iId = WEAPON_EGON;
-  info->weight = 20;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "uranium", nullptr, m_iId = WEAPON_EGON);
 }
 
 int CEgon::AddToPlayer(CBasePlayer *player) {

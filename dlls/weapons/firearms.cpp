@@ -41,14 +41,16 @@ constexpr float kRevolverAutoaim = 0.17364818f;
 constexpr float kFirearmShotDistance = 8192;
 constexpr float kBuckshotDistance = 2048;
 constexpr float kDryClickDelay = 0.15f;
-constexpr int kRevolverClip = 6;
-constexpr int kRifleClip = 50;
+constexpr int kRevolverWorldRounds = 6;
+constexpr int kRifleWorldRounds = 25;  // outside multiplayer; a full clip in it
+int RevolverClip() { return ArsenalRow(WEAPON_PYTHON).clip; }
+int RifleClip() { return ArsenalRow(WEAPON_MP5).clip; }
 #ifdef VT_QUILLARY  // two shells, and two in one found in the world
-constexpr int kShotgunClip = 2;
+int ShotgunClip() { return 2; }
 constexpr int kShotgunWorldAmmo = 2;
 unsigned short gShotgunPumpEvent;  // Quillary's pump, an event of its own
 #else
-constexpr int kShotgunClip = 8;
+int ShotgunClip() { return ArsenalRow(WEAPON_SHOTGUN).clip; }
 constexpr int kShotgunWorldAmmo = 12;
 #endif
 constexpr int kZoomedFov = 40;
@@ -113,7 +115,7 @@ void CPython::Spawn() {
   Precache();
   m_iId = kRevolverId;
   g_engfuncs.set_model(edict(), "models/w_357.mdl");
-  m_iDefaultAmmo = kRevolverClip;
+  m_iDefaultAmmo = kRevolverWorldRounds;
   FallInit();
 }
 
@@ -127,8 +129,10 @@ void CPython::Precache() {
 }
 
 int CPython::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "357", 36, nullptr, -1, kRevolverClip, 1, 1,
-                        m_iId = kRevolverId, 0, 15);
+  // Described by the revolver's row, under the library's id for it.
+  DescribeWeapon(info, STRING(pev->classname), "357", nullptr, WEAPON_PYTHON);
+  info->id = m_iId = kRevolverId;
+  return 1;
 }
 
 int CPython::AddToPlayer(CBasePlayer *player) {
@@ -199,11 +203,11 @@ void CPython::PrimaryAttack() {
 }
 
 void CPython::Reload() {
-  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRevolverClip) return;
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == RevolverClip()) return;
   if (m_pPlayer->pev->fov != 0) ZoomOut();
   // The reload sound's time is kept on the server clock: weapon times count
   // down only for the firing timers, so a time "from now" would never come.
-  if (DefaultReload(kRevolverClip, PYTHON_RELOAD, 2.0f, WeaponsInMultiplayer() ? 1 : 0))
+  if (DefaultReload(RevolverClip(), PYTHON_RELOAD, 2.0f, WeaponsInMultiplayer() ? 1 : 0))
     m_flReloadSoundTime = gpGlobals->time + 1.5f;
 }
 
@@ -247,7 +251,7 @@ void CMP5::Spawn() {
 #ifdef VT_QUILLARY  // an AK47 found in single player is partly spent
   m_iDefaultAmmo = WeaponsInMultiplayer() ? 40 : RANDOM_LONG(1, 37);
 #else
-  m_iDefaultAmmo = WeaponsInMultiplayer() ? kRifleClip : kRifleClip / 2;
+  m_iDefaultAmmo = WeaponsInMultiplayer() ? RifleClip() : kRifleWorldRounds;
 #endif
   FallInit();
 }
@@ -276,8 +280,7 @@ VT_REPLACEABLE void CMP5::LauncherFired() {
 }
 
 int CMP5::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "9mm", 250, "ARgrenades", 10, kRifleClip, 2, 0,
-                        m_iId = WEAPON_MP5, 0, 15);
+  return DescribeWeapon(info, STRING(pev->classname), "9mm", "ARgrenades", m_iId = WEAPON_MP5);
 }
 
 int CMP5::AddToPlayer(CBasePlayer *player) {
@@ -343,8 +346,8 @@ VT_REPLACEABLE void CMP5::SecondaryAttack() {
 }
 
 VT_REPLACEABLE void CMP5::Reload() {
-  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;
-  DefaultReload(kRifleClip, MP5_RELOAD, 1.5f, 0);
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == RifleClip()) return;
+  DefaultReload(RifleClip(), MP5_RELOAD, 1.5f, 0);
 }
 
 void CMP5::WeaponIdle() {
@@ -405,8 +408,7 @@ void CShotgun::Precache() {
 }
 
 int CShotgun::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "buckshot", 125, nullptr, -1, kShotgunClip, 2, 1,
-                        m_iId = WEAPON_SHOTGUN, 0, 15);
+  return DescribeWeapon(info, STRING(pev->classname), "buckshot", nullptr, m_iId = WEAPON_SHOTGUN);
 }
 
 int CShotgun::AddToPlayer(CBasePlayer *player) {
@@ -475,7 +477,7 @@ void CShotgun::Fire(const Load &load) {
 }
 
 void CShotgun::Reload() {
-  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kShotgunClip) return;
+  if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == ShotgunClip()) return;
   if (m_flNextPrimaryAttack > UTIL_WeaponTimeBase()) return;
 
   switch (m_fInSpecialReload) {
@@ -516,7 +518,7 @@ void CShotgun::WeaponIdle() {
     return;
   }
   if (m_fInSpecialReload != RELOAD_NONE) {
-    if (m_iClip != kShotgunClip && shellsLeft) {
+    if (m_iClip != ShotgunClip() && shellsLeft) {
       Reload();
       return;
     }
@@ -563,22 +565,24 @@ int CArsenalAmmo::AddAmmo(CBaseEntity *other) {
 }
 
 const AmmoPickup &CPythonAmmo::Pickup() const {
-  static const AmmoPickup kBox = {"models/w_357ammobox.mdl", "357", 6, 6, 36};
+  static const AmmoPickup kBox = {"models/w_357ammobox.mdl", "357", RevolverClip(), RevolverClip(),
+                                    ArsenalRow(WEAPON_PYTHON).max1};
   return kBox;
 }
 VT_REPLACEABLE const AmmoPickup &CMP5AmmoClip::Pickup() const {
-  static const AmmoPickup kClip = {"models/w_9mmARclip.mdl", "9mm", 50, 50, 250};
+  static const AmmoPickup kClip = {"models/w_9mmARclip.mdl", "9mm", RifleClip(), RifleClip(),
+                                     ArsenalRow(WEAPON_MP5).max1};
   return kClip;
 }
 VT_REPLACEABLE const AmmoPickup &CMP5Chainammo::Pickup() const {
-  static const AmmoPickup kChain = {"models/w_chainammo.mdl", "9mm", 200, 200, 250};
+  static const AmmoPickup kChain = {"models/w_chainammo.mdl", "9mm", 200, 200, ArsenalRow(WEAPON_MP5).max1};
   return kChain;
 }
 const AmmoPickup &CMP5AmmoGrenade::Pickup() const {
-  static const AmmoPickup kGrenades = {"models/w_ARgrenade.mdl", "ARgrenades", 2, 2, 10};
+  static const AmmoPickup kGrenades = {"models/w_ARgrenade.mdl", "ARgrenades", 2, 2, ArsenalRow(WEAPON_MP5).max2};
   return kGrenades;
 }
 const AmmoPickup &CShotgunAmmo::Pickup() const {
-  static const AmmoPickup kShells = {"models/w_shotbox.mdl", "buckshot", 12, 12, 125};
+  static const AmmoPickup kShells = {"models/w_shotbox.mdl", "buckshot", 12, 12, ArsenalRow(WEAPON_SHOTGUN).max1};
   return kShells;
 }

@@ -41,7 +41,6 @@ enum { GAUSS_CHARGE_NONE = 0, GAUSS_CHARGE_SPINUP = 1, GAUSS_CHARGE_CHARGING = 2
 enum { GAUSS_SPIN_CHANGE_PITCH = 128 };
 
 constexpr int kGaussDefaultAmmo = 20;
-constexpr int kGaussMaxCarry = 100;
 constexpr int kGaussPrimaryCost = 2;
 constexpr float kGaussMaxDamage = 200;
 constexpr float kGaussBeamLength = 8192;
@@ -81,18 +80,7 @@ void CGauss::Precache() {
 }
 
 int CGauss::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "uranium";
-  info->primaryAmmoMax = kGaussMaxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 3;
-  info->position = 1;
-  info->flags = 0;
-  info->id = m_iId = WEAPON_GAUSS;
-  info->weight = 20;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "uranium", nullptr, m_iId = WEAPON_GAUSS);
 }
 
 int CGauss::AddToPlayer(CBasePlayer *player) {
@@ -447,7 +435,7 @@ void CUraniumAmmo::PrecacheAs(const char *model) {
 }
 
 int CUraniumAmmo::AddAmmo(CBaseEntity *other) {
-  if (other->GiveAmmo(kGaussDefaultAmmo, "uranium", kGaussMaxCarry) == -1) return 0;
+  if (other->GiveAmmo(kGaussDefaultAmmo, "uranium", ArsenalRow(WEAPON_GAUSS).max1) == -1) return 0;
   EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   return 1;
 }

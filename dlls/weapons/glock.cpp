@@ -16,7 +16,6 @@ namespace {
 
 enum { GLOCK_IDLE1 = 0, GLOCK_IDLE2 = 1, GLOCK_IDLE3 = 2, GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_DRAW = 7 };
 
-constexpr int kMaxCarry = 250;
 constexpr float kAutoaim10Degrees = 0.17364818f;
 constexpr float kEmptyClickDelay = 0.2f;
 constexpr float kReloadTime = 1.5f;
@@ -26,7 +25,8 @@ constexpr int kQuietBody = 1;
 }  // namespace
 
 VT_REPLACEABLE const WeaponLoad &CGlock::Load() {
-  static const WeaponLoad kLoad = {17, kMaxCarry, 17};
+  static const WeaponLoad kLoad = {ArsenalRow(WEAPON_GLOCK).clip, ArsenalRow(WEAPON_GLOCK).max1,
+                                   ArsenalRow(WEAPON_GLOCK).clip};
   return kLoad;
 }
 
@@ -69,17 +69,9 @@ VT_REPLACEABLE void CGlock::PrecacheBodies() {}
 VT_REPLACEABLE void CGlock::SettleBody() {}
 
 int CGlock::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "9mm";
+  DescribeWeapon(info, STRING(pev->classname), "9mm", nullptr, m_iId = WEAPON_GLOCK);
   info->primaryAmmoMax = Load().maxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
   info->clipSize = Load().clip;
-  info->slot = 1;
-  info->position = 0;
-  info->flags = 0;
-  info->id = m_iId = WEAPON_GLOCK;
-  info->weight = 10;
   return 1;
 }
 

@@ -35,7 +35,7 @@ constexpr float kGrenadeFidgetTime = 2.5f;
 }  // namespace
 
 VT_REPLACEABLE const WeaponLoad &CHandGrenade::Load() {
-  static const WeaponLoad kLoad = {WEAPON_NOCLIP, 10, 5};
+  static const WeaponLoad kLoad = {WEAPON_NOCLIP, ArsenalRow(WEAPON_HANDGRENADE).max1, 5};
   return kLoad;
 }
 
@@ -64,8 +64,9 @@ void CHandGrenade::Precache() {
 }
 
 int CHandGrenade::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", Load().maxCarry, nullptr, -1, WEAPON_NOCLIP, 4, 0,
-                        m_iId = WEAPON_HANDGRENADE, ITEMFLAG_LIMITED | ITEMFLAG_USED_UP, 5);
+  DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", nullptr, m_iId = WEAPON_HANDGRENADE);
+  info->primaryAmmoMax = Load().maxCarry;
+  return 1;
 }
 
 int CHandGrenade::Deploy() {

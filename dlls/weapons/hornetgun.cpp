@@ -19,7 +19,9 @@ constexpr int kHgunShowFire = 5;
 #endif
 
 constexpr int kHgunId = 11;
-constexpr int kHgunMaxHornets = 8;
+constexpr int kHgunWorldHornets = 8;
+// The most hornets the gun grows.
+int MaxHornets() { return ArsenalRow(kHgunId).max1; }
 constexpr float kHgunRechargeSingle = 0.5f;
 constexpr float kHgunRechargeMultiplayer = 0.3f;
 constexpr float kHgunTrackSpeed = 300;
@@ -60,7 +62,7 @@ void CHgun::Spawn() {
   Precache();
   m_iId = kHgunId;
   g_engfuncs.set_model(edict(), "models/w_hgun.mdl");
-  m_iDefaultAmmo = kHgunMaxHornets;
+  m_iDefaultAmmo = kHgunWorldHornets;
   m_iFirePhase = 0;
   FallInit();
 }
@@ -74,18 +76,7 @@ void CHgun::Precache() {
 }
 
 int CHgun::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "Hornets";
-  info->primaryAmmoMax = kHgunMaxHornets;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 3;
-  info->position = 3;
-  info->flags = ITEMFLAG_NO_AUTO_RELOAD | ITEMFLAG_NO_EMPTY_SWITCH;
-  info->id = m_iId = kHgunId;
-  info->weight = 15;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "Hornets", nullptr, m_iId = kHgunId);
 }
 
 int *CHgun::Hornets() { return AmmoCount(m_pPlayer->m_rgAmmo, m_iPrimaryAmmoType); }
@@ -96,7 +87,7 @@ int CHgun::AddToPlayer(CBasePlayer *player) {
   if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
   // In multiplayer a hornet gun always comes full.
   if (WeaponsInMultiplayer())
-    if (int *hornets = Hornets()) *hornets = kHgunMaxHornets;
+    if (int *hornets = Hornets()) *hornets = MaxHornets();
   return SendWeaponPickup(player, m_iId);
 }
 
@@ -112,8 +103,8 @@ void CHgun::Holster(int skiplocal) {
 
 void CHgun::Reload() {
   int *hornets = Hornets();
-  if (!hornets || *hornets >= kHgunMaxHornets) return;
-  while (*hornets < kHgunMaxHornets && m_flRechargeTime < gpGlobals->time) {
+  if (!hornets || *hornets >= MaxHornets()) return;
+  while (*hornets < MaxHornets() && m_flRechargeTime < gpGlobals->time) {
     ++*hornets;
     m_flRechargeTime += RechargeInterval();
   }

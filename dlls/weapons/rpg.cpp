@@ -131,8 +131,7 @@ void CRpg::Precache() {
 }
 
 int CRpg::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "rockets", 5, nullptr, -1, 1, 3, 0, m_iId = WEAPON_RPG,
-                        ITEMFLAG_NO_SWITCH_TO, 20);
+  return DescribeWeapon(info, STRING(pev->classname), "rockets", nullptr, m_iId = WEAPON_RPG);
 }
 
 int CRpg::AddToPlayer(CBasePlayer *player) {
@@ -275,7 +274,7 @@ void CRpg::WeaponIdle() {
 VT_REPLACEABLE float CRpg::FidgetIdle() { return 6.1f; }
 
 const AmmoPickup &CRpgAmmo::Pickup() const {
-  static const AmmoPickup kRockets = {"models/w_rpgammo.mdl", "rockets", 1, 2, 5};
+  static const AmmoPickup kRockets = {"models/w_rpgammo.mdl", "rockets", 1, 2, ArsenalRow(WEAPON_RPG).max1};
   return kRockets;
 }
 

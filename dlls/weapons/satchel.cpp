@@ -24,7 +24,6 @@ enum { RADIO_FIDGET = 1, RADIO_DRAW = 2, RADIO_FIRE = 3, RADIO_HOLSTER = 4 };
 enum { SATCHEL_IDLE = 0, SATCHEL_READY = 1, SATCHEL_RELOAD = 2 };
 
 constexpr int kSatchelId = 14;
-constexpr int kSatchelMaxCarry = 5;
 constexpr float kSatchelThrowSpeed = 274;
 constexpr float kSatchelThrowSpin = 400;
 constexpr float kSatchelRadioRange = 4096;
@@ -68,18 +67,7 @@ void CSatchel::Precache() {
 }
 
 int CSatchel::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "Satchel Charge";
-  info->primaryAmmoMax = kSatchelMaxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 4;
-  info->position = 1;
-  info->flags = ITEMFLAG_SELECT_EMPTY | ITEMFLAG_LIMITED | ITEMFLAG_USED_UP;
-  info->id = m_iId = kSatchelId;
-  info->weight = -10;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "Satchel Charge", nullptr, m_iId = kSatchelId);
 }
 
 int CSatchel::Carried() { return m_pPlayer->AmmoInventory(m_iPrimaryAmmoType); }

@@ -29,7 +29,7 @@ const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2
 // --- the nest ------------------------------------------------------------------------------
 
 VT_REPLACEABLE const WeaponLoad &CSqueak::Load() {
-  static const WeaponLoad kLoad = {WEAPON_NOCLIP, 15, 5};
+  static const WeaponLoad kLoad = {WEAPON_NOCLIP, ArsenalRow(WEAPON_SNARK).max1, 5};
   return kLoad;
 }
 
@@ -55,17 +55,8 @@ void CSqueak::Precache() {
 }
 
 int CSqueak::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "Snarks";
+  DescribeWeapon(info, STRING(pev->classname), "Snarks", nullptr, m_iId = WEAPON_SNARK);
   info->primaryAmmoMax = Load().maxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 4;
-  info->position = 3;
-  info->flags = ITEMFLAG_LIMITED | ITEMFLAG_USED_UP;
-  info->id = m_iId = WEAPON_SNARK;
-  info->weight = 5;
   return 1;
 }
 

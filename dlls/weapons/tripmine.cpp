@@ -28,7 +28,6 @@ constexpr bool kMineActivateSound = false;
 constexpr int kMineBeamBrightness = 64;
 constexpr bool kMineActivateSound = true;
 #endif
-constexpr int kTripmineMaxCarry = 5;
 constexpr float kTripmineReach = 128;
 constexpr float kTripmineWallOffset = 8;
 
@@ -66,18 +65,7 @@ void CTripmine::Precache() {
 }
 
 int CTripmine::GetItemInfo(ItemInfo *info) {
-  info->className = STRING(pev->classname);
-  info->primaryAmmoName = "Trip Mine";
-  info->primaryAmmoMax = kTripmineMaxCarry;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 4;
-  info->position = 2;
-  info->flags = ITEMFLAG_LIMITED | ITEMFLAG_USED_UP;
-  info->id = m_iId = kTripmineId;
-  info->weight = -10;
-  return 1;
+  return DescribeWeapon(info, STRING(pev->classname), "Trip Mine", nullptr, m_iId = kTripmineId);
 }
 
 int CTripmine::Deploy() {

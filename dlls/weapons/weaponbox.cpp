@@ -225,7 +225,7 @@ void CWeaponBox::Kill() {
   for (CBasePlayerItem *list : m_rgpPlayerItems) {
     for (CBasePlayerItem *item = list; item; item = item->m_pNext) {
       item->SetThink(&CBaseEntity::SUB_Remove);
-      item->pev->nextthink = gpGlobals->time + kPackedRemoveDelay;
+      item->SetNextThink(kPackedRemoveDelay);
     }
   }
   UTIL_Remove(this);

@@ -28,7 +28,29 @@ struct ItemInfo {
   int id;
   int flags;
   int weight;
+#ifdef VT_FRAMEWORK
+  const char *pszDisplayName;  // shown when the weapon is selected; null: none
+#endif
 };
+
+// Where a weapon of the arsenal sits in the menu and what it is loaded with:
+// its registry row apart from the names. The framework moves, loads and names
+// the stock weapons its own way; both of its libraries and its client read
+// the same rows.
+struct WeaponRow {
+  int slot;
+  int position;
+  int max1;  // most carried of the primary ammunition; -1 none
+  int max2;  // of the secondary; -1 none
+  int clip;  // -1 none
+  int flags;
+  int weight;
+  const char *displayName;  // the framework's; null on the stock line
+};
+// The row of a weapon id; an all-empty row for an id without one.
+const WeaponRow &ArsenalRow(int id);
+// Fills a weapon's description from its row of the arsenal; answers 1.
+int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, const char *ammo2, int id);
 
 // One ammunition type.
 struct AmmoInfo {
@@ -209,6 +231,22 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   virtual void RetireWeapon();
   virtual int ShouldWeaponIdle() { return 0; }
   virtual int UseDecrement() { return 0; }
+#ifdef VT_FRAMEWORK
+  // The weapon clock: a weapon's own think counts from the weapon time base,
+  // the clock its timers run on (0 on the framework's lines), so a delay of
+  // 0.1 lies in the past and the think runs on the next frame.
+  using CBaseEntity::SetNextThink;
+  void SetNextThink(float delay) override { m_fNextThink = pev->nextthink = UTIL_WeaponTimeBase() + delay; }
+  // The notice "<display name> selected..." on the owner's screen.
+  void UpdateItemInfo() override;
+  // Takes rounds out of the clip when a map strips the player's weapons: the
+  // amount for the clip's ammunition among "9mm", "357", "buckshot", "bolts",
+  // "ARgrenades", "rockets", "uranium", "Satchel Charge", "Snarks",
+  // "Trip Mine" and "Hand Grenade" (more than 0: that many; 0 or -1: all;
+  // below -1: none); unless kept, the player then carries what the clip holds.
+  void DrainClip(CBasePlayer *player, int keep, int i9mm, int i357, int iBuck, int iBolt, int iARGren, int iRock,
+                 int iUranium, int iSatchel, int iSnark, int iTrip, int iGren);
+#endif
 
   int DefaultDeploy(const char *viewModel, const char *weaponModel, int anim, const char *animExtension,
                     int skiplocal = 0, int body = 0);
@@ -304,6 +342,11 @@ void W_Precache();
 struct PrecachedWeapon {
   const char *className;
   bool weapon;  // else an ammunition pick-up
+  // Stand-in: the ammunition a weapon of a later area registers, taken in its
+  // place while the library has no such class (the zombie modification's
+  // shock rifle and minigun), so that every later index holds. Registering a
+  // name twice changes nothing, so the entry goes when the class arrives.
+  const char *reservedAmmo = nullptr;
 };
 struct WeaponPrecacheList {
   const PrecachedWeapon *entries;

@@ -1,5 +1,7 @@
 // Weapons and ammunition lying in the world: falling, being picked up,
-// respawning in multiplayer and materialising again.
+// respawning in multiplayer and materialising again. Their thinks are
+// scheduled through the entity's own scheduling, so a weapon of the framework
+// counts them on its weapon clock.
 #include "gamerules.h"
 #include "player.h"
 #include "sentences.h"
@@ -39,11 +41,11 @@ void CBasePlayerItem::FallInit() {
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   SetTouch(&CBasePlayerItem::DefaultTouch);
   SetThink(&CBasePlayerItem::FallThink);
-  pev->nextthink = gpGlobals->time + kFallThinkInterval;
+  SetNextThink(kFallThinkInterval);
 }
 
 void CBasePlayerItem::FallThink() {
-  pev->nextthink = gpGlobals->time + kFallThinkInterval;
+  SetNextThink(kFallThinkInterval);
   if (pev->flags & FL_ONGROUND) {
     if (OwnedByEntity(pev))
       EMIT_SOUND_DYN(edict(), CHAN_VOICE, "items/weapondrop1.wav", 1, ATTN_NORM, 0,
@@ -73,7 +75,7 @@ void CBasePlayerItem::AttemptToMaterialize() {
     Materialize();
     return;
   }
-  pev->nextthink = gpGlobals->time + wait;
+  SetNextThink(wait);
 }
 
 void CBasePlayerItem::CheckRespawn() {
@@ -91,7 +93,7 @@ CBaseEntity *CBasePlayerItem::Respawn() {
   copy->SetTouch(nullptr);
   copy->SetThink(&CBasePlayerItem::AttemptToMaterialize);
   g_engfuncs.drop_to_floor(edict());
-  copy->pev->nextthink = g_pGameRules->FlWeaponRespawnTime(this);
+  copy->AbsoluteNextThink(g_pGameRules->FlWeaponRespawnTime(this));
   return copy;
 }
 
@@ -117,7 +119,7 @@ void CBasePlayerItem::AttachToPlayer(CBasePlayer *player) {
   pev->modelindex = 0;
   pev->model = 0;
   pev->owner = player->edict();
-  pev->nextthink = 0;
+  DontThink();
   SetThink(nullptr);
   SetTouch(nullptr);
 }
@@ -145,7 +147,7 @@ void CBasePlayerItem::DestroyItem() {
 void CBasePlayerItem::Drop() {
   SetTouch(nullptr);
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + kRemoveDelay;
+  SetNextThink(kRemoveDelay);
 }
 
 void CBasePlayerItem::Kill() { Drop(); }
@@ -165,7 +167,7 @@ CBaseEntity *CBasePlayerAmmo::Respawn() {
   SetTouch(nullptr);
   UTIL_SetOrigin(pev, g_pGameRules->VecAmmoRespawnSpot(this));
   SetThink(&CBasePlayerAmmo::Materialize);
-  pev->nextthink = g_pGameRules->FlAmmoRespawnTime(this);
+  AbsoluteNextThink(g_pGameRules->FlAmmoRespawnTime(this));
   return this;
 }
 
@@ -187,5 +189,5 @@ void CBasePlayerAmmo::DefaultTouch(CBaseEntity *other) {
   }
   SetTouch(nullptr);
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + kRemoveDelay;
+  SetNextThink(kRemoveDelay);
 }

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kPistol = 2;
+// The pistol's clip as glint_amd64 predicts it: the framework's pistol.
+constexpr int kPistolClip = 25;
 constexpr int k9mm = 1;  // the ammunition type the server gave "9mm"
 enum { kAttack = 1, kAttack2 = 0x800, kReload = 0x2000 };
 
@@ -66,9 +68,9 @@ TEST_F(PredictionTest, ReloadFillsTheClipOnceTheAttackDelayIsOver) {
 
   from.client.m_flNextAttack = 0;
   const local_state_s done = Predict(from, 0);
-  EXPECT_EQ(done.weapondata[kPistol].m_iClip, 17);
+  EXPECT_EQ(done.weapondata[kPistol].m_iClip, kPistolClip);
   EXPECT_EQ(done.weapondata[kPistol].m_fInReload, 0);
-  EXPECT_FLOAT_EQ(done.client.vuser4[1], 18);
+  EXPECT_FLOAT_EQ(done.client.vuser4[1], 30 - (kPistolClip - 5));
 }
 
 // A clip or stock the server reports beyond reason is reloaded without
@@ -76,7 +78,9 @@ TEST_F(PredictionTest, ReloadFillsTheClipOnceTheAttackDelayIsOver) {
 TEST_F(PredictionTest, ReloadOfClipsBeyondReasonStaysWhole) {
   struct Case {
     int clip, carried, clipAfter, carriedAfter;
-  } const cases[] = {{INT_MIN, 30, INT_MIN + 30, 0}, {INT_MAX, 30, 30, INT_MAX}, {-5, INT_MAX, 17, INT_MAX - 22}};
+  } const cases[] = {{INT_MIN, 30, INT_MIN + 30, 0},
+                     {INT_MAX, 30, 30, INT_MAX},
+                     {-5, INT_MAX, kPistolClip, INT_MAX - (kPistolClip + 5)}};
   for (const Case &c : cases) {
     local_state_s from = Holding(c.clip, c.carried);
     from.weapondata[kPistol].m_fInReload = 1;
@@ -90,7 +94,7 @@ TEST_F(PredictionTest, ReloadButtonStartsAReloadOnlyWithRoomAndCartridges) {
   struct Case {
     int clip, carried;
     bool reloads;
-  } const cases[] = {{5, 30, true}, {17, 30, false}, {5, 0, false}};
+  } const cases[] = {{5, 30, true}, {kPistolClip - 1, 30, true}, {kPistolClip, 30, false}, {5, 0, false}};
   for (const Case &c : cases) {
     const local_state_s to = Predict(Holding(c.clip, c.carried), kReload);
     EXPECT_EQ(to.weapondata[kPistol].m_fInReload, c.reloads ? 1 : 0) << c.clip << " " << c.carried;

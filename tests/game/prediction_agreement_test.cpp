@@ -37,7 +37,8 @@ class PredictionAgreementTest : public WeaponsTest {
     factories.insert({{"weapon_egon", weapon_egon}, {"weapon_snark", weapon_snark}});
     factories.insert({{"monster_snark", monster_snark}});
     std::string error;
-    ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
+    // The stock line's client: glint_amd64 predicts the framework's weapons.
+    ASSERT_TRUE(client.loadClient(VT_GLINT_PPC, &error)) << error;
     client.players[1].name = "ann";
     ASSERT_TRUE(client.startUp(&error)) << error;
     Begin();

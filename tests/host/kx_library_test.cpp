@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -326,3 +327,4 @@ TEST_F(KxLibraryTest, TankControlsAndASequenceGoOnAfterALoad) {
 }
 
 }  // namespace
+

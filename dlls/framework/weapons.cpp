@@ -1,0 +1,109 @@
+// The framework's weapon registry and what its weapon base adds: the
+// precache that fixes its arsenal's ids, the selection notice and the clip
+// drain of a weapon strip.
+#include "weapons.h"
+
+#include <cstdio>
+
+#include "player.h"
+#include "util.h"
+
+namespace {
+
+// The framework's arsenal in the order that fixes every ammunition index:
+// "buckshot" 1, "9mm" 2, "ARgrenades" 3, "shock" 4, "12mm" 5, "357" 6,
+// "uranium" 7, "rockets" 8, "bolts" 9, "Trip Mine" 10, "Satchel Charge" 11,
+// "Hand Grenade" 12, "Snarks" 13, "Hornets" 14.
+const PrecachedWeapon kFrameworkWeapons[] = {
+    {"weapon_shotgun", true},
+    {"ammo_buckshot", false},
+    {"weapon_autoshotgun", true},
+    {"weapon_crowbar", true},
+    {"weapon_swort", true},
+    {"weapon_9mmhandgun", true},
+    {"ammo_9mmclip", false},
+    {"ammo_9mmbox", false},
+    {"weapon_eagel", true},
+    {"ammo_eagelclip", false},
+    {"weapon_9mmAR", true},
+    {"ammo_9mmAR", false},
+    {"ammo_ARgrenades", false},
+    {"weapon_ak47", true},
+    {"weapon_uzi", true},
+    {"weapon_shockrifle", true, "shock"},
+    {"weapon_minigun", true, "12mm"},
+    {"ammo_minigun", false},
+    {"weapon_9mm41a", true},
+    {"weapon_357", true},
+    {"ammo_357", false},
+    {"ammo_357speed", false},
+    {"weapon_gauss", true},
+    {"ammo_gaussclip", false},
+    {"weapon_rpg", true},
+    {"ammo_rpgclip", false},
+    {"weapon_crossbow", true},
+    {"ammo_crossbow", false},
+    {"weapon_egon", true},
+    {"weapon_tripmine", true},
+    {"weapon_satchel", true},
+    {"weapon_handgrenade", true},
+    {"weapon_snark", true},
+    {"weapon_hornetgun", true},
+};
+
+// The amounts of a drain, by the ammunition each one is for.
+struct DrainAmount {
+  const char *ammo;
+  int amount;
+};
+
+}  // namespace
+
+void W_Precache() {
+  PrecacheWeaponRegistry({kFrameworkWeapons, sizeof(kFrameworkWeapons) / sizeof(kFrameworkWeapons[0])});
+}
+
+void CBasePlayerWeapon::UpdateItemInfo() {
+  ItemInfo info{};
+  if (!GetItemInfo(&info) || !info.pszDisplayName || !m_pPlayer) return;
+  char text[64];
+  std::snprintf(text, sizeof(text), "%s selected...", info.pszDisplayName);
+  hudtextparms_t params{};
+  params.x = 0.01f;
+  params.y = 0.9f;
+  params.effect = 0;
+  params.r1 = params.g1 = params.b1 = params.a1 = 255;
+  params.r2 = params.g2 = params.b2 = params.a2 = 255;
+  params.fadeinTime = 0.2f;
+  params.fadeoutTime = 1.0f;
+  params.holdTime = 1.5f;
+  params.fxTime = 0.5f;
+  params.channel = 1;
+  UTIL_HudMessage(m_pPlayer, params, text);
+}
+
+void CBasePlayerWeapon::DrainClip(CBasePlayer *player, int keep, int i9mm, int i357, int iBuck, int iBolt,
+                                  int iARGren, int iRock, int iUranium, int iSatchel, int iSnark, int iTrip,
+                                  int iGren) {
+  const int index = PrimaryAmmoIndex();
+  if (index == -1 || !player) return;
+  const DrainAmount amounts[] = {
+      {"9mm", i9mm},          {"357", i357},        {"buckshot", iBuck},         {"bolts", iBolt},
+      {"ARgrenades", iARGren}, {"uranium", iUranium}, {"rockets", iRock},         {"Satchel Charge", iSatchel},
+      {"Snarks", iSnark},     {"Trip Mine", iTrip}, {"Hand Grenade", iGren},
+  };
+  const DrainAmount *drain = nullptr;
+  for (const DrainAmount &candidate : amounts)
+    if (player->GetAmmoIndex(candidate.ammo) == index) {
+      drain = &candidate;
+      break;
+    }
+  if (!drain) return;
+
+  if (drain->amount > 0) {
+    m_iClip = m_iClip - drain->amount < 0 ? 0 : m_iClip - drain->amount;
+  } else if (drain->amount >= -1) {
+    m_iClip = 0;
+  }
+  if (!keep && index >= 0 && index < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[index] = m_iClip;
+}

@@ -1,0 +1,65 @@
+// The arsenal's registry rows: menu places, loads, weights and, on the
+// framework, the names shown when a weapon is selected.
+#include "arsenal.h"
+
+namespace {
+
+constexpr int kNone = -1;
+constexpr int kUsedUp = ITEMFLAG_LIMITED | ITEMFLAG_USED_UP;
+constexpr int kHornetFlags = ITEMFLAG_NO_AUTO_RELOAD | ITEMFLAG_NO_EMPTY_SWITCH;
+
+// Indexed by weapon id; ids without a stock weapon stay empty.
+#ifdef VT_FRAMEWORK
+constexpr WeaponRow kArsenalRows[] = {
+    {},
+    {0, 1, kNone, kNone, kNone, 0, 5, "Crowbar"},
+    {1, 0, 250, kNone, 25, 0, 20, "9mm Handgun"},
+    {1, 1, 70, kNone, 8, 0, 25, "357 Fullautomatic"},
+    {2, 0, 250, 20, 60, 0, 25, "MP5 submachine gun"},
+    {},
+    {3, 1, 80, kNone, 6, 0, 20, "Crossbow"},
+    {2, 2, 180, kNone, 8, 0, 25, "Half Automatic Shotgun"},
+    {5, 0, 10, kNone, 1, ITEMFLAG_NO_SWITCH_TO, 30, "Rocket Grenade Launcher Nuke"},
+    {5, 1, 200, kNone, kNone, 0, 30, "Energie Laser Gun"},
+    {5, 2, 200, kNone, kNone, 0, 30, "Energie Puls Weapon"},
+    {3, 2, 16, kNone, kNone, kHornetFlags, 20, "Unknown Alien Weapon"},
+    {4, 0, 20, kNone, kNone, kUsedUp, 10, "Hand Grenade"},
+    {4, 2, 10, kNone, kNone, kUsedUp, -10, "Laser Tripmine"},
+    {4, 1, 10, kNone, kNone, kUsedUp | ITEMFLAG_SELECT_EMPTY, -10, "C4 Satchel"},
+    {3, 3, 25, kNone, kNone, kUsedUp, 10, "Unknown Alien Weapon"},
+};
+#else
+constexpr WeaponRow kArsenalRows[] = {
+    {},
+    {0, 0, kNone, kNone, kNone, 0, 0, nullptr},
+    {1, 0, 250, kNone, 17, 0, 10, nullptr},
+    {1, 1, 36, kNone, 6, 0, 15, nullptr},
+    {2, 0, 250, 10, 50, 0, 15, nullptr},
+    {},
+    {2, 2, 50, kNone, 5, 0, 10, nullptr},
+    {2, 1, 125, kNone, 8, 0, 15, nullptr},
+    {3, 0, 5, kNone, 1, ITEMFLAG_NO_SWITCH_TO, 20, nullptr},
+    {3, 1, 100, kNone, kNone, 0, 20, nullptr},
+    {3, 2, 100, kNone, kNone, 0, 20, nullptr},
+    {3, 3, 8, kNone, kNone, kHornetFlags, 15, nullptr},
+    {4, 0, 10, kNone, kNone, kUsedUp, 5, nullptr},
+    {4, 2, 5, kNone, kNone, kUsedUp, -10, nullptr},
+    {4, 1, 5, kNone, kNone, kUsedUp | ITEMFLAG_SELECT_EMPTY, -10, nullptr},
+    {4, 3, 15, kNone, kNone, kUsedUp, 5, nullptr},
+};
+#endif
+constexpr int kRowCount = static_cast<int>(sizeof(kArsenalRows) / sizeof(kArsenalRows[0]));
+
+}  // namespace
+
+const WeaponRow &ArsenalRow(int id) { return kArsenalRows[id > 0 && id < kRowCount ? id : 0]; }
+
+int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, const char *ammo2, int id) {
+  const WeaponRow &row = ArsenalRow(id);
+  DescribeWeapon(info, className, ammo1, row.max1, ammo2, row.max2, row.clip, row.slot, row.position, id, row.flags,
+                 row.weight);
+#ifdef VT_FRAMEWORK
+  info->pszDisplayName = row.displayName;
+#endif
+  return 1;
+}

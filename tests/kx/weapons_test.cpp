@@ -1,0 +1,205 @@
+// The framework's weapon base: the weapon clock, the selection notice and the
+// clip drain of a weapon strip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "arsenal.h"
+#include "glock.h"
+#include "kx_fixture.h"
+#include "weapons.h"
+
+extern "C" void weapon_9mmhandgun(entvars_t *pev);
+extern "C" void weapon_357(entvars_t *pev);
+extern "C" void weapon_hornetgun(entvars_t *pev);
+extern "C" void weapon_crowbar(entvars_t *pev);
+extern "C" void weapon_9mmAR(entvars_t *pev);
+extern "C" void weapon_crossbow(entvars_t *pev);
+extern "C" void weapon_shotgun(entvars_t *pev);
+extern "C" void weapon_rpg(entvars_t *pev);
+extern "C" void weapon_gauss(entvars_t *pev);
+extern "C" void weapon_egon(entvars_t *pev);
+extern "C" void weapon_handgrenade(entvars_t *pev);
+extern "C" void weapon_tripmine(entvars_t *pev);
+extern "C" void weapon_satchel(entvars_t *pev);
+extern "C" void weapon_snark(entvars_t *pev);
+
+namespace {
+
+class KxWeaponsTest : public KxFixture {
+ protected:
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["weapon_9mmhandgun"] = weapon_9mmhandgun;
+    factories["weapon_357"] = weapon_357;
+    factories["weapon_hornetgun"] = weapon_hornetgun;
+  }
+  void TearDown() override {
+    KxFixture::TearDown();
+    std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
+    std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
+    giAmmoIndex = 0;
+  }
+
+  CBasePlayer *Player() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1))); }
+
+  // The carried weapon of a class, given to the player first.
+  CBasePlayerWeapon *Give(const char *className) {
+    Player()->GiveNamedItem(className);
+    for (CBasePlayerItem *list : Player()->m_rgpPlayerItems)
+      for (CBasePlayerItem *item = list; item; item = item->m_pNext)
+        if (FClassnameIs(item->pev, className)) return item->GetWeaponPtr();
+    return nullptr;
+  }
+
+  std::vector<std::string> Notices() {
+    std::vector<std::string> texts;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("text message")) {
+      EXPECT_EQ(m.integer("channel"), 1);
+      EXPECT_EQ(m.integer("holdtime"), 384);  // 1.5 s in 8.8 fixed point
+      EXPECT_EQ(m.integer("r1"), 255);
+      texts.push_back(m.text("text"));
+    }
+    return texts;
+  }
+};
+
+// The map's weapon precache fills the registry with the framework's arsenal:
+// every stock weapon's id, menu place, loads and flags, and the ammunition
+// indexes its order fixes ("357" 6, "uranium" 7).
+TEST_F(KxWeaponsTest, ThePrecacheFillsTheRegistryWithTheFrameworksArsenal) {
+  const std::pair<const char *, void (*)(entvars_t *)> arsenal[] = {
+      {"weapon_crowbar", weapon_crowbar},   {"weapon_9mmAR", weapon_9mmAR},     {"weapon_crossbow", weapon_crossbow},
+      {"weapon_shotgun", weapon_shotgun},   {"weapon_rpg", weapon_rpg},         {"weapon_gauss", weapon_gauss},
+      {"weapon_egon", weapon_egon},         {"weapon_tripmine", weapon_tripmine}, {"weapon_satchel", weapon_satchel},
+      {"weapon_handgrenade", weapon_handgrenade}, {"weapon_snark", weapon_snark}};
+  for (const auto &entry : arsenal) factories[entry.first] = entry.second;
+  StartWithPlayer();
+
+  struct Row {
+    const char *name, *ammo1;
+    int max1;
+    const char *ammo2;
+    int max2, clip, slot, position, id, flags, weight;
+    const char *display;
+  } const expected[] = {
+      {"weapon_crowbar", nullptr, -1, nullptr, -1, -1, 0, 1, 1, 0, 5, "Crowbar"},
+      {"weapon_9mmhandgun", "9mm", 250, nullptr, -1, 25, 1, 0, 2, 0, 20, "9mm Handgun"},
+      {"weapon_357", "357", 70, nullptr, -1, 8, 1, 1, 3, 0, 25, "357 Fullautomatic"},
+      {"weapon_9mmAR", "9mm", 250, "ARgrenades", 20, 60, 2, 0, 4, 0, 25, "MP5 submachine gun"},
+      {"weapon_crossbow", "bolts", 80, nullptr, -1, 6, 3, 1, 6, 0, 20, "Crossbow"},
+      {"weapon_shotgun", "buckshot", 180, nullptr, -1, 8, 2, 2, 7, 0, 25, "Half Automatic Shotgun"},
+      {"weapon_rpg", "rockets", 10, nullptr, -1, 1, 5, 0, 8, 32, 30, "Rocket Grenade Launcher Nuke"},
+      {"weapon_gauss", "uranium", 200, nullptr, -1, -1, 5, 1, 9, 0, 30, "Energie Laser Gun"},
+      {"weapon_egon", "uranium", 200, nullptr, -1, -1, 5, 2, 10, 0, 30, "Energie Puls Weapon"},
+      {"weapon_hornetgun", "Hornets", 16, nullptr, -1, -1, 3, 2, 11, 6, 20, "Unknown Alien Weapon"},
+      {"weapon_handgrenade", "Hand Grenade", 20, nullptr, -1, -1, 4, 0, 12, 24, 10, "Hand Grenade"},
+      {"weapon_tripmine", "Trip Mine", 10, nullptr, -1, -1, 4, 2, 13, 24, -10, "Laser Tripmine"},
+      {"weapon_satchel", "Satchel Charge", 10, nullptr, -1, -1, 4, 1, 14, 25, -10, "C4 Satchel"},
+      {"weapon_snark", "Snarks", 25, nullptr, -1, -1, 3, 3, 15, 24, 10, "Unknown Alien Weapon"},
+  };
+  auto same = [](const char *a, const char *b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };
+  for (const Row &row : expected) {
+    SCOPED_TRACE(row.name);
+    const ItemInfo &info = CBasePlayerItem::ItemInfoArray[row.id];
+    EXPECT_TRUE(same(info.className, row.name));
+    EXPECT_TRUE(same(info.primaryAmmoName, row.ammo1));
+    EXPECT_TRUE(same(info.secondaryAmmoName, row.ammo2));
+    EXPECT_TRUE(same(info.pszDisplayName, row.display));
+    EXPECT_EQ(info.primaryAmmoMax, row.max1);
+    EXPECT_EQ(info.secondaryAmmoMax, row.max2);
+    EXPECT_EQ(info.clipSize, row.clip);
+    EXPECT_EQ(info.slot, row.slot);
+    EXPECT_EQ(info.position, row.position);
+    EXPECT_EQ(info.id, row.id);
+    EXPECT_EQ(info.flags, row.flags);
+    EXPECT_EQ(info.weight, row.weight);
+  }
+  EXPECT_EQ(CBasePlayerItem::ItemInfoArray[5].id, 0);
+  EXPECT_EQ(CBasePlayerItem::ItemInfoArray[22].id, 0);
+  const char *const ammunition[] = {nullptr,      "buckshot", "9mm",        "ARgrenades",     "shock",
+                                    "12mm",       "357",      "uranium",    "rockets",        "bolts",
+                                    "Trip Mine",  "Satchel Charge", "Hand Grenade", "Snarks", "Hornets"};
+  for (int id = 1; id < 15; ++id) {
+    EXPECT_TRUE(same(CBasePlayerItem::AmmoInfoArray[id].name, ammunition[id])) << id;
+    EXPECT_EQ(GetAmmoIndex(ammunition[id]), id) << ammunition[id];
+  }
+  EXPECT_EQ(CBasePlayerItem::AmmoInfoArray[15].name, nullptr) << "each shared name once";
+}
+
+// A weapon lying in the world schedules its fall check on the weapon clock:
+// at 0.1 whatever the server time, so the check runs on every frame.
+TEST_F(KxWeaponsTest, AWeaponInTheWorldThinksOnTheWeaponClock) {
+  host.globals().time = 10;
+  StartWithPlayer({{{"classname", "weapon_357"}, {"origin", "0 0 500"}}});
+  CBaseEntity *revolver = nullptr;
+  for (int i = 1; i < host.globals().max_entities && !revolver; ++i)
+    if (!host.edict(i)->free && FClassnameIs(&host.edict(i)->v, "weapon_357"))
+      revolver = CBaseEntity::Instance(host.edict(i));
+  ASSERT_NE(revolver, nullptr);
+  EXPECT_FLOAT_EQ(revolver->pev->nextthink, 0.1f);
+  EXPECT_FLOAT_EQ(revolver->m_fNextThink, 0.1f);
+  for (int frame = 0; frame < 3; ++frame) {
+    revolver->pev->nextthink = 0.1f;
+    host.runFrame(0.1f);
+    EXPECT_FLOAT_EQ(revolver->pev->nextthink, 0.1f) << "the fall check ran and comes again, frame " << frame;
+  }
+}
+
+// Selecting a weapon names it on the owner's screen; picking up a second one
+// of a class carried names that one, then the weapon in hand, whose notice
+// stays.
+TEST_F(KxWeaponsTest, ASelectedWeaponIsNamedOnTheScreen) {
+  StartWithPlayer();
+  ASSERT_NE(Give("weapon_357"), nullptr);
+  ASSERT_NE(Give("weapon_9mmhandgun"), nullptr);
+  Player()->SelectItem("weapon_9mmhandgun");
+  messages.clear();
+  Player()->SelectItem("weapon_357");
+  EXPECT_EQ(Notices(), std::vector<std::string>{"357 Fullautomatic selected..."});
+
+  Player()->SelectItem("weapon_9mmhandgun");
+  messages.clear();
+  Player()->GiveNamedItem("weapon_357");
+  EXPECT_EQ(Notices(), (std::vector<std::string>{"357 Fullautomatic selected...", "9mm Handgun selected..."}));
+}
+
+// A strip drains the clip by the amount for the weapon's own ammunition; a
+// weapon taken away leaves the player carrying what its clip held.
+TEST_F(KxWeaponsTest, AStripDrainsTheClipByItsAmmunitionsAmount) {
+  StartWithPlayer();
+  CBasePlayerWeapon *pistol = Give("weapon_9mmhandgun");
+  CBasePlayerWeapon *revolver = Give("weapon_357");
+  CBasePlayerWeapon *hornets = Give("weapon_hornetgun");
+  ASSERT_TRUE(pistol && revolver && hornets);
+  CBasePlayer *player = Player();
+  int &carried9mm = player->m_rgAmmo[pistol->m_iPrimaryAmmoType];
+  struct Case {
+    int clip, amount, keep;
+    int clipAfter, carriedAfter;
+  } const cases[] = {
+      {3, 5, 1, 0, 40},  {10, 4, 1, 6, 40},  {10, 0, 1, 0, 40},
+      {10, -1, 1, 0, 40}, {10, -2, 1, 10, 40}, {10, 4, 0, 6, 6},
+  };
+  for (const Case &c : cases) {
+    pistol->m_iClip = c.clip;
+    carried9mm = 40;
+    // Every other amount empties its own clip: only the 9mm one may count.
+    pistol->DrainClip(player, c.keep, c.amount, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(pistol->m_iClip, c.clipAfter) << c.clip << " less " << c.amount;
+    EXPECT_EQ(carried9mm, c.carriedAfter) << c.clip << " less " << c.amount << " keep " << c.keep;
+  }
+
+  revolver->m_iClip = 5;
+  revolver->DrainClip(player, 1, 0, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(revolver->m_iClip, 5) << "the 357 amount leaves it";
+  const int hornetCount = player->m_rgAmmo[hornets->m_iPrimaryAmmoType];
+  hornets->DrainClip(player, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(hornets->m_iClip, WEAPON_NOCLIP) << "hornets are none of the eleven";
+  EXPECT_EQ(player->m_rgAmmo[hornets->m_iPrimaryAmmoType], hornetCount);
+}
+
+}  // namespace
