@@ -100,10 +100,14 @@ void CBasePlayerWeapon::DrainClip(CBasePlayer *player, int keep, int i9mm, int i
     }
   if (!drain) return;
 
-  if (drain->amount > 0) {
-    m_iClip = m_iClip - drain->amount < 0 ? 0 : m_iClip - drain->amount;
-  } else if (drain->amount >= -1) {
-    m_iClip = 0;
+  // A weapon without a clip keeps that mark, and the pool it hands its clip
+  // to is never set below 0.
+  if (m_iClip != WEAPON_NOCLIP) {
+    if (drain->amount > 0) {
+      m_iClip = m_iClip - drain->amount < 0 ? 0 : m_iClip - drain->amount;
+    } else if (drain->amount >= -1) {
+      m_iClip = 0;
+    }
   }
-  if (!keep && index >= 0 && index < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[index] = m_iClip;
+  if (!keep && index >= 0 && index < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[index] = m_iClip > 0 ? m_iClip : 0;
 }

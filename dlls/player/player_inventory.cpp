@@ -52,34 +52,11 @@ void SendNoCurrentWeapon(CBasePlayer *player) {
 }
 
 #ifdef VT_FRAMEWORK
-// The ammunition a selective strip's amounts act on, in the order they come;
-// the last one (the hornets) never touches a clip.
+// The ammunition a selective strip's amounts act on, in the order they come.
 const char *const kStripAmmo[] = {"9mm",     "357",       "buckshot",       "bolts",  "ARgrenades", "rockets",
                                   "uranium", "Satchel Charge", "Snarks", "Trip Mine", "Hand Grenade", "Hornets"};
 constexpr int kStripAmounts = sizeof(kStripAmmo) / sizeof(kStripAmmo[0]);
-constexpr int kClipAmounts = kStripAmounts - 1;
 constexpr int kHornetGunId = 11;
-
-// Stand-in: the weapon's own drain of its clip (its amount cut from the clip,
-// 0 or -1 emptying it; a weapon that goes hands its clip to the pool), until
-// the weapons carry it themselves. A weapon without a clip keeps that mark,
-// and a pool is never set below 0.
-void DrainClip(CBasePlayerWeapon *weapon, CBasePlayer *player, int keep, const int *amounts) {
-  const int index = weapon->PrimaryAmmoIndex();
-  if (index < 0 || index >= MAX_PLAYER_AMMO_SLOTS) return;
-  int which = 0;
-  while (which < kClipAmounts && player->GetAmmoIndex(kStripAmmo[which]) != index) ++which;
-  if (which == kClipAmounts) return;
-  const int amount = amounts[which];
-  int &clip = weapon->m_iClip;
-  if (clip != WEAPON_NOCLIP) {
-    if (amount > 0)
-      clip = clip > amount ? clip - amount : 0;
-    else if (amount >= -1)
-      clip = 0;
-  }
-  if (!keep) player->m_rgAmmo[index] = clip > 0 ? clip : 0;
-}
 #endif
 
 }  // namespace
@@ -339,7 +316,9 @@ void CBasePlayer::RemoveItems(int keep, int bullets, int magnum, int shotgun, in
   // Drains the item's clip; one that goes loses its place and is dropped, and
   // the answer is true.
   const auto strip = [&](CBasePlayerItem *item) {
-    if (CBasePlayerWeapon *weapon = item->GetWeaponPtr()) DrainClip(weapon, this, kept(item), amounts);
+    if (CBasePlayerWeapon *weapon = item->GetWeaponPtr())
+      weapon->DrainClip(this, kept(item), bullets, magnum, shotgun, crossbow, argrenades, rockets, uranium, satchels,
+                        snarks, tripmines, handgrenades);
     if (kept(item)) return false;
     if (m_pLastItem == item) m_pLastItem = nullptr;
     item->Drop();
