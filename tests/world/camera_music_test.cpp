@@ -139,6 +139,24 @@ TEST_F(CameraMusicTest, CameraFliesItsPathTurnsTheShortWayAndHandsTheViewBack) {
   EXPECT_EQ(cam->v.avelocity, Vector(0, 0, 0));
 }
 
+TEST_F(CameraMusicTest, CameraRateThatIsNotPositiveStepsAtTheDefault) {
+  // A rate of 0 would leave the camera at its start speed for ever, a negative
+  // one would drive its speed away from the corner's.
+  Load(R"(
+{ "classname" "path_corner" "targetname" "p1" "origin" "0 0 100" "target" "p2" }
+{ "classname" "path_corner" "targetname" "p2" "origin" "400 0 100" "speed" "200" }
+{ "classname" "trigger_camera" "targetname" "still" "target" "look" "moveto" "p1" "wait" "5" "speed" "100" "acceleration" "0" }
+{ "classname" "trigger_camera" "targetname" "astray" "target" "look" "moveto" "p1" "wait" "5" "speed" "100" "acceleration" "-500" }
+)");
+  Listener("look");
+  CBasePlayer *player = StandingPlayer();
+  FireTargets("still", player, player, USE_TOGGLE, 0);
+  FireTargets("astray", player, player, USE_TOGGLE, 0);
+  Frames(1);
+  EXPECT_EQ(Named("still")->v.speed, 200);
+  EXPECT_EQ(Named("astray")->v.speed, 200);
+}
+
 TEST_F(CameraMusicTest, ControllingCameraFreezesThePlayerKeepsHisVelocityAndLetsGoWhenHeDiesOrLeaves) {
   Load(kCameraMap);
   Listener("look");

@@ -22,6 +22,7 @@ void game_player_team(entvars_t *pev);
 void weapon_glock(entvars_t *pev);
 void ammo_9mmclip(entvars_t *pev);
 void multisource(entvars_t *pev);
+void info_target(entvars_t *pev);
 }
 
 namespace {
@@ -41,6 +42,7 @@ const NamedFactory kRuleFactories[] = {
     {"weapon_glock", weapon_glock},
     {"ammo_9mmclip", ammo_9mmclip},
     {"multisource", multisource},
+    {"info_target", info_target},
 };
 
 class MapRulesTest : public PlayerMapTest {
@@ -185,6 +187,7 @@ TEST_F(MapRulesTest, EquipGivesEveryItemItsCountOnTouchOrUse) {
   Load(R"(
 { "classname" "game_player_equip" "targetname" "kit" "weapon_glock" "1" "ammo_9mmclip" "2" "ammo_9mmclip#1" "1" }
 { "classname" "game_player_equip" "targetname" "locker" "ammo_9mmclip" "0" "spawnflags" "1" }
+{ "classname" "game_player_equip" "targetname" "crowd" "info_target" "100000" "spawnflags" "1" }
 )");
   UTIL_PrecacheOtherWeapon("weapon_glock");
   CBasePlayer *ann = Connect(1, "ann");
@@ -203,6 +206,13 @@ TEST_F(MapRulesTest, EquipGivesEveryItemItsCountOnTouchOrUse) {
   EXPECT_EQ(ann->m_rgAmmo[index], afterKit);
   Fire("locker", ann);
   EXPECT_EQ(ann->m_rgAmmo[index], afterKit + 17);
+
+  // A count beyond 255 gives 255: a mapper's huge count would otherwise make
+  // one use create entities until the level has no room.
+  Fire("crowd", ann);
+  int targets = 0;
+  for (CBaseEntity *e = nullptr; (e = UTIL_FindEntityByClassname(e, "info_target")) != nullptr;) ++targets;
+  EXPECT_EQ(targets, 255);
 
   std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
   std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));

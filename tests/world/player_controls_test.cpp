@@ -123,6 +123,23 @@ TEST_F(PlayerControlsTest, WheelStopsAtItsEndWhileHeldAndTheNextPressTurnsItBack
   EXPECT_EQ(b->v.avelocity.y, a->v.avelocity.y);
 }
 
+TEST_F(PlayerControlsTest, WheelWithoutATurnTurnsOneDegreeAndStops) {
+  // Its positions are fractions of its turn: with none it would spin on for
+  // ever and tell its targets numbers that are not numbers.
+  Load(R"(
+{ "classname" "momentary_rot_button" "targetname" "wheel" "model" "*1" "target" "valve" "distance" "0" "speed" "60" }
+)");
+  Listener("valve");
+  edict_t *wheel = Named("wheel");
+  StandingPlayer();
+  Frames(20, IN_USE);
+  EXPECT_EQ(wheel->v.angles.y, 1.0f);
+  EXPECT_EQ(wheel->v.avelocity.y, 0.0f);
+  const std::vector<float> values = Values();
+  ASSERT_FALSE(values.empty());
+  for (float v : values) EXPECT_TRUE(std::isfinite(v)) << v;
+}
+
 }  // namespace
 
 // --- vehicles ----------------------------------------------------------------------------
