@@ -2,6 +2,7 @@
 // into gibs or fading away, and the death and flinch animations.
 #include "basemonster.h"
 #include "gib.h"
+#include "monsters.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
 #include "framework_util.h"
@@ -244,6 +245,13 @@ int CBaseMonster::HasHumanGibs() {
   return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
 #endif
 }
+
+// The code line's blood and classes serve every creature.
+VT_REPLACEABLE int SmallAlienBlood() { return kAlienBlood; }
+VT_REPLACEABLE int LargeAlienBlood(CBaseEntity *) { return kAlienBlood; }
+VT_REPLACEABLE int SlaveBlood() { return kAlienBlood; }
+VT_REPLACEABLE int SoldierClass(CBaseEntity *) { return CLASS_HUMAN_MILITARY; }
+VT_REPLACEABLE int GuardClass(CBaseEntity *) { return CLASS_PLAYER_ALLY; }
 
 VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
   const int c = Classify();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basemonster.h"
+#include "monsters.h"
 #include "squadmonster.h"
 #include "scripted.h"
 #include "soundent.h"
@@ -56,7 +57,11 @@ const char *const kStateReportNames[] = {"None", "Idle", "Combat", "Alert", "Hun
 
 // Classifications outside the table (vehicles, plants, anything a map or a
 // save sets a class to) have no relationship either way.
+VT_REPLACEABLE int TableClass(int classification) { return classification; }
+
 int ClassRelationship(int own, int other) {
+  own = TableClass(own);
+  other = TableClass(other);
   if (!InTable(own) || !InTable(other)) return R_NONE;
 #ifdef VT_FRAMEWORK
   if (own >= kFirstAddedClass) {

@@ -144,7 +144,7 @@ void CAGrunt::Spawn() {
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
   pev->health = CreatureHealth(gSkillData.sk_agrunt_health);
   m_flFieldOfView = 0.2f;
@@ -175,7 +175,7 @@ void CAGrunt::SetObjectCollisionBox() {
   pev->absmax = pev->origin + Vector(32, 32, 85);
 }
 
-int CAGrunt::IRelationship(CBaseEntity *target) {
+VT_REPLACEABLE int CAGrunt::IRelationship(CBaseEntity *target) {
   if (FClassnameIs(target->pev, "monster_human_grunt")) return R_NEMESIS;
   return CSquadMonster::IRelationship(target);
 }

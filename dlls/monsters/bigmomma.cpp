@@ -269,7 +269,7 @@ void CBigMomma::Spawn() {
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = LargeAlienBlood(this);
   pev->health = CreatureHealth(150 * gSkillData.sk_bigmomma_health_factor);
   pev->view_ofs = Vector(0, 0, 128);
   m_flFieldOfView = 0.3f;

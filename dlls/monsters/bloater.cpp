@@ -34,7 +34,7 @@ void CBloater::Spawn() {
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_FLY;
   pev->spawnflags |= MONSTER_SF_WAIT_UNTIL_SEEN;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = LargeAlienBlood(this);
   pev->health = 40;
   pev->view_ofs = Vector(0, 0, 28);
   m_flFieldOfView = 0.5f;

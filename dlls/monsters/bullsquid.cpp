@@ -215,7 +215,7 @@ void CBullsquid::Spawn() {
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
   pev->health = CreatureHealth(gSkillData.sk_bullsquid_health);
   m_flFieldOfView = 0.2f;

@@ -173,7 +173,7 @@ void CController::Spawn() {
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_FLY;
   pev->flags |= FL_FLY;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = LargeAlienBlood(this);
   pev->health = CreatureHealth(gSkillData.sk_controller_health);
   pev->view_ofs = Vector(0, 0, -2);
   m_flFieldOfView = -1;  // it sees all around

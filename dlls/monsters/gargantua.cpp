@@ -301,7 +301,7 @@ void CGargantua::Spawn() {
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = LargeAlienBlood(this);
   pev->health = CreatureHealth(gSkillData.sk_gargantua_health);
   m_flFieldOfView = -0.2f;
   m_MonsterState = MS_NONE;

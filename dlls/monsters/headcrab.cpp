@@ -58,7 +58,7 @@ void CHeadCrab::Spawn() {
   UTIL_SetSize(pev, Vector(-12, -12, 0), Vector(12, 12, 24));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = Blood();
+  m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
   pev->health = CreatureHealth(gSkillData.sk_headcrab_health);
   pev->view_ofs = Vector(0, 0, 20);
@@ -77,9 +77,6 @@ void CHeadCrab::Precache() {
   PrecacheSoundList(pBiteSounds);
   g_engfuncs.precache_model(CreatureModel("models/headcrab.mdl"));
 }
-
-// The crabs bleed yellow on the stock line.
-VT_REPLACEABLE int CHeadCrab::Blood() { return kAlienBlood; }
 
 // A cry two leaps in three, never the task's own first cry.
 void CHeadCrab::AttackSound() {

@@ -44,8 +44,6 @@ class CHeadCrab : public CBaseMonster {
   virtual float GetSoundVolue() { return 1.0f; }
 
   VT_EXPORT void LeapTouch(CBaseEntity *other);
-  // The crabs' blood colour.
-  static int Blood();
 
   static const char *const pIdleSounds[3];
   static const char *const pAlertSounds[1];

@@ -353,7 +353,7 @@ void CHGrunt::DeathSound() {
 
 // --- senses and damage ------------------------------------------------------------------
 
-int CHGrunt::IRelationship(CBaseEntity *target) {
+VT_REPLACEABLE int CHGrunt::IRelationship(CBaseEntity *target) {
   bool nemesis = FClassnameIs(target->pev, "monster_alien_grunt");
 #ifdef VT_FRAMEWORK
   // A soldier the map puts on another side has no quarrel of his own with

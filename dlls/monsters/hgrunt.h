@@ -1,5 +1,6 @@
 #pragma once
 // The human soldier: a squad monster with a gun, grenades and a voice.
+#include "monsters.h"
 #include "soundent.h"
 #include "squadmonster.h"
 
@@ -9,7 +10,7 @@ class CHGrunt : public CSquadMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CreatureClass(CLASS_HUMAN_MILITARY); }
+  int Classify() override { return CreatureClass(SoldierClass(this)); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
@@ -81,7 +82,7 @@ class CDeadHGrunt : public CBaseMonster {
  public:
   void Spawn() override;
   void KeyValue(KeyValueData *kvd) override;
-  int Classify() override { return CLASS_HUMAN_MILITARY; }
+  int Classify() override { return SoldierClass(this); }
 
   int m_iPose;
   static const char *const m_szPoses[3];

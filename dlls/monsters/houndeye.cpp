@@ -119,7 +119,7 @@ void CHoundeye::Spawn() {
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 36));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
   pev->health = gSkillData.sk_houndeye_health;
   pev->yaw_speed = 5;

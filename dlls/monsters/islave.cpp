@@ -61,7 +61,7 @@ void CISlave::Spawn() {
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = SlaveBlood();
   pev->effects = 0;
   pev->health = gSkillData.sk_islave_health;
   pev->view_ofs = Vector(0, 0, 64);
@@ -128,6 +128,8 @@ void CISlave::CallForHelp(const char *, float distance, CBaseEntity *enemy, cons
 }
 
 // --- senses and damage ------------------------------------------------------------------
+
+VT_REPLACEABLE int CISlave::Classify() { return CLASS_ALIEN_MILITARY; }
 
 int CISlave::IRelationship(CBaseEntity *target) {
   if ((pev->spawnflags & kSlavePeaceful) && target->IsPlayer() && !HasMemory(MEM_PROVOKED)) return R_NONE;

@@ -15,7 +15,7 @@ class CISlave : public CSquadMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_ALIEN_MILITARY; }
+  int Classify() override;
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;

@@ -20,6 +20,21 @@ const char *RandomSound(const char *const (&samples)[N]) {
 constexpr int kHumanBlood = 247;
 constexpr int kAlienBlood = 195;
 
+// Blood colours a library may change: the small aliens' (alien grunt,
+// bullsquid, headcrabs, houndeye, zombie), the large aliens' (big momma,
+// bloater, controller, gargantua, tentacle, final boss: read from the
+// creature when asked) and the alien slave's.
+int SmallAlienBlood();
+int LargeAlienBlood(CBaseEntity *creature);
+int SlaveBlood();
+// The class a relationship class is looked up as in the relationship table:
+// a library's own class may see and be seen as another.
+int TableClass(int classification);
+// The relationship class of a soldier (living or dead) and of a security
+// guard, which a library may have depend on the creature.
+int SoldierClass(CBaseEntity *soldier);
+int GuardClass(CBaseEntity *guard);
+
 // A posed corpse's "pose" key; false for any other key.
 inline bool ReadPoseKey(KeyValueData *kvd, int *pose) {
   if (!FStrEq(kvd->szKeyName, "pose")) return false;

@@ -182,7 +182,7 @@ int CNihilanth::Restore(CRestore &restore) {
 
 float CNihilanth::FullHealth() const { return gSkillData.sk_nihilanth_health; }
 
-int CNihilanth::BloodColor() { return kAlienBlood; }
+int CNihilanth::BloodColor() { return LargeAlienBlood(this); }
 
 void CNihilanth::Spawn() {
   Precache();
@@ -196,7 +196,7 @@ void CNihilanth::Spawn() {
   pev->health = FullHealth();
   pev->view_ofs = Vector(0, 0, 300);
   m_flFieldOfView = -1;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = LargeAlienBlood(this);
   pev->sequence = 0;
   ResetSequenceInfo();
   InitBoneControllers();

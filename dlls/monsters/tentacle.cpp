@@ -177,7 +177,7 @@ void CTentacle::Spawn() {
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   pev->takedamage = DAMAGE_AIM;
   pev->flags |= FL_MONSTER;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = LargeAlienBlood(this);
   SetThink(&CTentacle::Start);
   SetTouch(&CTentacle::HitTouch);
   SetUse(&CTentacle::CommandUse);

@@ -2,6 +2,7 @@
 // The security guard: a friend of the player who follows him on use, talks,
 // draws his pistol against the player's enemies and turns on a player who
 // shoots him on purpose.
+#include "monsters.h"
 #include "talkmonster.h"
 #include "weapons.h"
 
@@ -12,7 +13,7 @@ class CZazezu : public CTalkMonster {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return CTalkMonster::ObjectCaps() | FCAP_IMPULSE_USE; }
-  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
+  int Classify() override { return CreatureClass(GuardClass(this)); }
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;

@@ -83,7 +83,7 @@ void CZombie::Spawn() {
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kAlienBlood;
+  m_bloodColor = SmallAlienBlood();
   pev->health = gSkillData.sk_zombie_health;
   pev->view_ofs = Vector(0, 0, 28);
   m_flFieldOfView = 0.5f;

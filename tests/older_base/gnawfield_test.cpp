@@ -47,6 +47,10 @@ VT_FACTORY(func_breakable)
 VT_FACTORY(monster_headcrab)
 VT_FACTORY(brenn_hand)
 VT_FACTORY(monster_gf_chicken)
+VT_FACTORY(monster_human_grunt)
+VT_FACTORY(monster_zazezu)
+VT_FACTORY(monster_alien_grunt)
+VT_FACTORY(monster_alien_slave)
 #undef VT_FACTORY
 
 namespace {
@@ -1042,6 +1046,65 @@ TEST_F(GnawLeaperTest, TheHandAndTheChickenAreCrabsOfTheirOwnHealthBiteAndVoice)
   EXPECT_EQ(messages.sounds.back().sample, "thehand/hnd_attack1.wav") << "always the hand's cry last";
   gSkillData.sk_headcrab_health = health;
   gSkillData.sk_headcrab_dmg_bite = bite;
+}
+
+// --- creature classes and relationships -----------------------------------------------------------
+
+// The fifteen-class table: the alien slave's class 14 sees and is seen as
+// class 7, which it ignores as class 7 ignores it; classes outside the table
+// (the vehicle's 15, the plants' 99, negatives) relate to nothing.
+TEST_F(GnawWorldTest, TheSlavesClassSeesAndIsSeenAsTheAlienMonsters) {
+  const struct {
+    int own, other, expected;
+  } cases[] = {{14, 7, 0},  {7, 14, 0},  {14, 14, 0}, {3, 14, 2}, {2, 14, 1},  {11, 14, 1}, {5, 14, 0},
+               {14, 5, 0},  {14, 2, 1},  {14, 3, 1},  {4, 7, 1},  {7, 4, 1},   {4, 5, 2},   {15, 2, 0},
+               {2, 15, 0},  {99, 3, 0},  {3, 99, 0},  {-1, 2, 0}, {2, -3, 0},  {10, 14, -1}};
+  for (const auto &c : cases) EXPECT_EQ(ClassRelationship(c.own, c.other), c.expected) << c.own << " -> " << c.other;
+}
+
+// Spawn flag 64 makes soldiers and guards zombies of class 7: a zombie and a
+// living soldier dislike each other; a living soldier merely dislikes a
+// player and holds its grudge against alien grunts, a zombie holds none; a
+// zombie guard fights players where a living one is their ally.
+TEST_F(GnawWorldTest, ZombieSoldiersAndGuardsAreAlienMonsters) {
+  Begin();
+  auto *soldier = Placed<CBaseMonster>(monster_human_grunt, "monster_human_grunt", {{"origin", "300 0 0"}});
+  auto *zombie =
+      Placed<CBaseMonster>(monster_human_grunt, "monster_human_grunt", {{"origin", "-300 0 0"}, {"spawnflags", "64"}});
+  auto *guard = Placed<CBaseMonster>(monster_zazezu, "monster_zazezu", {{"origin", "0 300 0"}});
+  auto *zombieGuard =
+      Placed<CBaseMonster>(monster_zazezu, "monster_zazezu", {{"origin", "0 -300 0"}, {"spawnflags", "64"}});
+  auto *alien = Placed<CBaseMonster>(monster_alien_grunt, "monster_alien_grunt", {{"origin", "300 300 0"}});
+  ASSERT_TRUE(soldier && zombie && guard && zombieGuard && alien);
+  EXPECT_EQ(soldier->Classify(), 4);
+  EXPECT_EQ(zombie->Classify(), 7);
+  EXPECT_EQ(guard->Classify(), 11);
+  EXPECT_EQ(zombieGuard->Classify(), 7);
+  EXPECT_EQ(soldier->IRelationship(zombie), 1);
+  EXPECT_EQ(zombie->IRelationship(soldier), 1);
+  EXPECT_EQ(guard->IRelationship(zombieGuard), 1);
+  EXPECT_EQ(soldier->IRelationship(player), 1);
+  EXPECT_EQ(zombie->IRelationship(player), 1);
+  EXPECT_EQ(soldier->IRelationship(alien), 3);
+  EXPECT_EQ(zombie->IRelationship(alien), 0);
+  EXPECT_EQ(alien->IRelationship(soldier), 2) << "the table alone";
+  EXPECT_EQ(zombieGuard->IRelationship(player), 1);
+  EXPECT_EQ(guard->IRelationship(player), -2);
+}
+
+// Blood: the alien slave bleeds nothing, the small aliens red, the final
+// boss by its spawn flag 32 whenever asked.
+TEST_F(GnawWorldTest, AliensBleedAsGnawfieldHasThem) {
+  Begin();
+  auto *slave = Placed<CBaseMonster>(monster_alien_slave, "monster_alien_slave", {{"origin", "300 0 0"}});
+  auto *alien = Placed<CBaseMonster>(monster_alien_grunt, "monster_alien_grunt", {{"origin", "-300 0 0"}});
+  ASSERT_TRUE(slave && alien);
+  EXPECT_EQ(slave->Classify(), 14);
+  EXPECT_EQ(slave->m_bloodColor, DONT_BLEED);
+  EXPECT_EQ(alien->m_bloodColor, 247);
+  EXPECT_EQ(LargeAlienBlood(alien), 195);
+  alien->pev->spawnflags |= 32;
+  EXPECT_EQ(LargeAlienBlood(alien), 247) << "read when asked";
 }
 
 }  // namespace

@@ -1,5 +1,48 @@
-// Gnawfield's versions of stock creature functions.
+// Gnawfield's versions of stock creature functions: fifteen relationship
+// classes (the alien slave's own 14 sees and is seen as class 7), zombie
+// soldiers and guards (spawn flag 64) of class 7, soldiers that merely
+// dislike players, and aliens that bleed red.
+#include "agrunt.h"
 #include "headcrab.h"
+#include "hgrunt.h"
+#include "islave.h"
+#include "monsters.h"
 
-// Gnawfield's crabs bleed red.
-int CHeadCrab::Blood() { return kHumanBlood; }
+namespace {
+
+constexpr int kKellyClass = 14;
+constexpr int kZombieFlag = 64;
+constexpr int kRedBloodFlag = 32;
+
+bool Zombie(CBaseEntity *creature) { return (creature->pev->spawnflags & kZombieFlag) != 0; }
+
+}  // namespace
+
+int TableClass(int classification) { return classification == kKellyClass ? CLASS_ALIEN_MONSTER : classification; }
+
+int CISlave::Classify() { return kKellyClass; }
+
+int SoldierClass(CBaseEntity *soldier) { return Zombie(soldier) ? CLASS_ALIEN_MONSTER : CLASS_HUMAN_MILITARY; }
+
+int GuardClass(CBaseEntity *guard) { return Zombie(guard) ? CLASS_ALIEN_MONSTER : CLASS_PLAYER_ALLY; }
+
+// Players are merely disliked, so a living soldier's grudge against alien
+// grunts and gargantuas outranks them; a zombie soldier has none.
+int CHGrunt::IRelationship(CBaseEntity *target) {
+  if (target->IsPlayer()) return R_DISLIKE;
+  if (!Zombie(this) &&
+      (FClassnameIs(target->pev, "monster_alien_grunt") || FClassnameIs(target->pev, "monster_gargantua")))
+    return R_NEMESIS;
+  return CSquadMonster::IRelationship(target);
+}
+
+// The alien grunt rates soldiers by the table alone.
+int CAGrunt::IRelationship(CBaseEntity *target) { return CSquadMonster::IRelationship(target); }
+
+int SmallAlienBlood() { return kHumanBlood; }
+
+int LargeAlienBlood(CBaseEntity *creature) {
+  return (creature->pev->spawnflags & kRedBloodFlag) ? kHumanBlood : kAlienBlood;
+}
+
+int SlaveBlood() { return DONT_BLEED; }
