@@ -2,11 +2,13 @@
 // "playmp3" command, its rules without busting, the seven item slots of the
 // player and the weapon box, its weapon registry and magazine reloads.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "arsenal.h"
 #include "glock.h"
 #include "ambience.h"
+#include "dave.h"
 #include "func_break.h"
 #include "hornetgun.h"
 #include "quillary_triggers.h"
@@ -55,6 +57,7 @@ VT_FACTORY(path_corner)
 VT_FACTORY(monster_civilian)
 VT_FACTORY(monster_female)
 VT_FACTORY(monster_news)
+VT_FACTORY(monster_dave)
 #undef VT_FACTORY
 
 namespace {
@@ -618,7 +621,8 @@ class QuillaryTriggerTest : public QuillaryWeaponsTest {
                       {"trigger_startpatrol", trigger_startpatrol}, {"env_random_shake", env_random_shake},
                       {"env_random_shooter", env_random_shooter}, {"path_corner", path_corner},
                       {"monster_terrorist", monster_terrorist}, {"monster_civilian", monster_civilian},
-                      {"monster_female", monster_female}, {"monster_news", monster_news}, {"player", ::player},
+                      {"monster_female", monster_female}, {"monster_news", monster_news}, {"monster_dave", monster_dave},
+                      {"player", ::player},
                       {"info_player_start", ::info_player_start}});
   }
 
@@ -915,6 +919,53 @@ TEST_F(QuillaryTriggerTest, BystandersDrawTheirHeadsAndIgnoreTheUseKey) {
       host.runFrame();
     }
   }
+}
+
+// Dave keeps the body the map gives him and with it his gun drawn or not;
+// the use key does nothing with him; one pain in three is silent, and he
+// dies with one of his own three cries.
+TEST_F(QuillaryTriggerTest, DaveKeepsHisMapBodyIgnoresUseAndBearsSomePainsSilently) {
+  Begin();
+  Floor();
+  const struct {
+    const char *body;
+    int value;
+    bool drawn;
+  } bodies[] = {{"0", 0, false}, {"1", 1, true}, {"2", 2, false}};
+  CDave *dave = nullptr;
+  for (const auto &c : bodies) {
+    SCOPED_TRACE(c.body);
+    edict_t *e = Make("monster_dave", {{"body", c.body}, {"origin", "256 0 0"}});
+    ASSERT_NE(e, nullptr);
+    dave = static_cast<CDave *>(CBaseEntity::Instance(e));
+    EXPECT_EQ(e->v.body, c.value);
+    EXPECT_EQ(dave->m_fGunDrawn != 0, c.drawn);
+    EXPECT_EQ(dave->Classify(), CLASS_PLAYER_ALLY);
+    EXPECT_EQ(dave->m_afCapability & 0x7C0, 0x7C0);
+    host.game().DispatchUse(e, player->edict());
+    EXPECT_EQ(dave->m_pfnUse, nullptr);
+    EXPECT_FALSE(dave->IsFollowing());
+  }
+
+  std::map<std::string, int> heard;
+  int silent = 0;
+  for (int i = 0; i < 90; ++i) {
+    dave->m_painTime = 0;
+    const size_t before = messages.sounds.size();
+    dave->PainSound();
+    if (messages.sounds.size() == before) {
+      ++silent;
+    } else {
+      ++heard[messages.sounds.back().sample];
+      EXPECT_EQ(messages.sounds.back().channel, CHAN_VOICE);
+    }
+  }
+  EXPECT_GT(silent, 10);
+  EXPECT_LT(silent, 50);
+  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.count("dave/ba_pain1.wav") + heard.count("dave/ba_pain2.wav"), 2u);
+  for (int i = 0; i < 30; ++i) dave->DeathSound();
+  EXPECT_EQ(messages.sounds.back().sample.rfind("dave/ba_die", 0), 0u);
 }
 
 }  // namespace
