@@ -2413,6 +2413,52 @@ TEST_F(RocketTest, ARocketIgnitesHomesOnTheSpotAndFreesItsLauncherOnce) {
   EXPECT_EQ(launcher->m_cActiveRockets, 0);
 }
 
+TEST_F(RocketTest, ARocketUnderWaterIsHeldTo300AndNeverStallsThere) {
+  Launcher(20000);  // no spot in reach: it flies straight on
+  host.worldBoxes.push_back({gun - Vector(512, 2048, 2048), gun + Vector(8192, 2048, 2048), CONTENTS_WATER});
+  Step(IN_ATTACK);
+  CRpgRocket *rocket = Rocket();
+  ASSERT_NE(rocket, nullptr);
+  Steps(8, 0);  // lit, and boosted for a while
+  EXPECT_EQ(rocket->pev->waterlevel, 3);
+  EXPECT_NEAR(rocket->pev->velocity.Length(), 300, 0.5f);
+  EXPECT_FALSE(Named("bubble trail").empty());
+
+  // Past its first second it is slower than any rocket may fly in the air,
+  // yet goes on: no more bubbles, no blast.
+  Steps(10, 0);
+  messages.clear();
+  Steps(5, 0);
+  ASSERT_EQ(Rocket(), rocket);
+  EXPECT_LT(rocket->pev->velocity.Length(), 1500);
+  EXPECT_TRUE(Named("bubble trail").empty());
+  EXPECT_TRUE(Named("explosion").empty());
+}
+
+TEST_F(RocketTest, AStalledRocketBlastsOnceAndSmokesAtItsOwnTime) {
+  Launcher(20000);
+  Step(IN_ATTACK);
+  CRpgRocket *rocket = Rocket();
+  ASSERT_NE(rocket, nullptr);
+  Steps(16, 0);  // past its first second lit
+  ASSERT_EQ(Rocket(), rocket);
+  ASSERT_TRUE(Named("explosion").empty());
+  // Slowed below what keeps it in the air, as a sharp turn would.
+  rocket->pev->velocity = rocket->pev->velocity.Normalize() * 1000;
+  float blastAt = -1;
+  float smokeAt = -1;
+  for (int i = 0; i < 10; ++i) {
+    Step(0);
+    if (blastAt < 0 && !Named("explosion").empty()) blastAt = host.globals().time;
+    if (smokeAt < 0 && !Named("smoke").empty()) smokeAt = host.globals().time;
+  }
+  EXPECT_EQ(Named("explosion").size(), 1u);
+  ASSERT_GE(blastAt, 0);
+  // The smoke follows the blast by its own 0.3 s (at the first frame after).
+  EXPECT_GE(smokeAt - blastAt, 0.29f);
+  EXPECT_LE(smokeAt - blastAt, 0.41f);
+}
+
 TEST_F(RocketTest, ALauncherIsFreedByRocketsThatNeverExplode) {
   CRpg *launcher = Launcher(20000);  // nothing in reach
   player->m_rgAmmo[GetAmmoIndex("rockets")] = 2;
