@@ -224,6 +224,8 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
   } else if (verb == "look" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFloat(w[2], &b)) {
     pitch_ = a;
     yaw_ = b;
+  } else if (verb == "aim" && w.size() == 2 && slot_) {
+    aimAt(w[1]);
   } else if (verb == "walk" && w.size() == 3 && ParseFloat(w[1], &input.forward) && ParseFrames(w[2], &frames)) {
     for (int i = 0; i < frames; ++i) frame(input);
   } else if (verb == "strafe" && w.size() == 3 && ParseFloat(w[1], &input.side) && ParseFrames(w[2], &frames)) {
@@ -367,6 +369,33 @@ void ScriptedRun::frame(const PlayerInput &input) {
   cost += std::chrono::steady_clock::now() - between;
   frameCosts_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(cost).count());
   takeView();
+}
+
+// The player's eye to the middle of the nearest living monster of the class,
+// in the view's terms (pitch positive downward), rounded to 1/8 degree so
+// that both architectures' trigonometry gives the same command.
+void ScriptedRun::aimAt(const std::string &classname) {
+  const edict_t *player = host_.edict(slot_);
+  const Vector eye = player->v.origin + player->v.view_ofs;
+  float nearest = 0;
+  Vector toward(0, 0, 0);
+  for (int i = 1; i < host_.globals().max_entities; ++i) {
+    const edict_t *e = host_.edict(i);
+    if (!e || e->free || !e->private_data || !(e->v.flags & kFlagMonster) || e->v.deadflag != 0 ||
+        e->v.health <= 0 || classname != host_.string(e->v.classname))
+      continue;
+    const Vector d = (e->v.absmin + e->v.absmax) * 0.5f - eye;
+    const float distance = d.Length();
+    if (nearest == 0 || distance < nearest) {
+      nearest = distance;
+      toward = d;
+    }
+  }
+  if (nearest == 0) return;
+  const auto eighths = [](double degrees) { return static_cast<float>(std::round(degrees * kDigestSteps) / kDigestSteps); };
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  yaw_ = eighths(std::atan2(toward.y, toward.x) * kDegrees);
+  pitch_ = eighths(-std::atan2(toward.z, std::hypot(toward.x, toward.y)) * kDegrees);
 }
 
 // The client looks where the game turned it (a spawn, a teleport, a load);

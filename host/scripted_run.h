@@ -12,6 +12,9 @@
 //   connect <name>            the player connects and spawns (client 1)
 //   look <pitch> <yaw>        where the following commands look (until the
 //                             game turns the player: a spawn, a teleport, a load)
+//   aim <class>               looks at the nearest living monster of the
+//                             class (the middle of its box), as the look
+//                             step does; with none alive the view stays
 //   walk <speed> <frames>     moves forward (a negative speed backward)
 //   strafe <speed> <frames>   moves sideways, to the right (a negative speed left)
 //   hold <buttons> <frames>   holds buttons, standing: attack, attack2, use,
@@ -137,6 +140,7 @@ class ScriptedRun {
   // reload they asked for.
   void betweenFrames();
   void takeView();
+  void aimAt(const std::string &classname);
   void reload();
   bool load(const std::string &name, std::string *error);
 
