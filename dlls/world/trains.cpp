@@ -412,20 +412,7 @@ void CFuncTrain::Wait() {
   Next();
 }
 
-void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (!ShouldToggle(type)) return;
-  if (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER) {
-    pev->spawnflags &= ~SF_TRAIN_WAIT_RETRIGGER;
-    Next();
-    return;
-  }
-  pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
-  // Started again, it heads for the corner it was travelling to, while that
-  // corner lives: the slot of one the map removed may hold another entity.
-  if (pev->enemy && pev->enemy == m_pevCurrentTarget.Get()) pev->target = pev->enemy->v.targetname;
-  DontThink();
-  Halt();
-}
+bool CFuncTrain::TurnedBy(USE_TYPE type) { return ShouldToggle(type); }
 
 // Its children are put back where they belong before it pushes.
 void CFuncTrain::Blocked(CBaseEntity *other) {
@@ -526,17 +513,10 @@ void CFuncTrain::Wait() {
   Next();
 }
 
-void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER) {
-    pev->spawnflags &= ~SF_TRAIN_WAIT_RETRIGGER;
-    Next();
-    return;
-  }
-  pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
-  // Started again, it heads for the corner it was travelling to, while that
-  // corner lives: the slot of one the map removed may hold another entity.
-  if (pev->enemy && pev->enemy == m_pevCurrentTarget.Get()) pev->target = pev->enemy->v.targetname;
-  DontThink();
+bool CFuncTrain::TurnedBy(USE_TYPE) { return true; }
+
+// Stopped by a use, it stands where it is; its moving sound goes on.
+void CFuncTrain::Halt() {
   pev->velocity = Vector(0, 0, 0);
   if (!FStringNull(pev->noise1))
     EMIT_SOUND_DYN(edict(), CHAN_VOICE, STRING(pev->noise1), m_volume, kMoverAttenuation, 0, PITCH_NORM);
@@ -560,6 +540,23 @@ void CFuncTrain::OverrideReset() {
   SetNextThink(kFirstThink);
 }
 #endif
+
+// A use sets a waiting train off for its next corner and stops a travelling
+// one where it is, to wait for the next use.
+void CFuncTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!TurnedBy(type)) return;
+  if (pev->spawnflags & SF_TRAIN_WAIT_RETRIGGER) {
+    pev->spawnflags &= ~SF_TRAIN_WAIT_RETRIGGER;
+    Next();
+    return;
+  }
+  pev->spawnflags |= SF_TRAIN_WAIT_RETRIGGER;
+  // Started again, it heads for the corner it was travelling to, while that
+  // corner lives: the slot of one the map removed may hold another entity.
+  if (pev->enemy && pev->enemy == m_pevCurrentTarget.Get()) pev->target = pev->enemy->v.targetname;
+  DontThink();
+  Halt();
+}
 
 // --- func_tracktrain -------------------------------------------------------------------
 

@@ -114,10 +114,14 @@ class CFuncTrain : public CBasePlatTrain {
   // Sets off for the next corner; stops where it is when there is none.
   void LeaveFor(CBaseEntity *corner);
   void StopAtEnd();
+  // Whether a use starts or stops it: on the framework a use that asks for
+  // the state it is in does nothing; on the stock line every use does.
+  bool TurnedBy(USE_TYPE type);
+  // Stops it where it is, with its stop sound.
+  void Halt();
 #ifdef VT_FRAMEWORK
   Vector CornerPlace(const entvars_t *corner) const;
   void TakeCornerSettings(entvars_t *from, CBaseEntity *to);
-  void Halt();
 #endif
 };
 
