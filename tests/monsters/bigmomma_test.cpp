@@ -117,6 +117,30 @@ TEST_F(BigMommaTest, LaysCrabsAndSpitsInAFight) {
   EXPECT_EQ(momma->m_crabCount, static_cast<int>(Crabs().size()));
 }
 
+// Her acid is lobbed in an arc under whatever roof is above the throw; one
+// lower than the launch point leaves no arc, and no throw.
+TEST_F(BigMommaTest, HerAcidNeedsRoomAboveToArc) {
+  StartLevel({Momma(Vector(-800, -800, 8))}, Vector(500, 500, 37));
+  host.worldBoxes.push_back({Vector(-100, -100, 110), Vector(600, 100, 200)});
+  entvars_t *pev = It()->pev;
+  EXPECT_EQ(VecCheckSplatToss(pev, Vector(0, 0, 100), Vector(400, 0, 0), 300), Vector(0, 0, 0));
+  const Vector toss = VecCheckSplatToss(pev, Vector(0, 300, 100), Vector(400, 300, 0), 300);
+  EXPECT_GT(toss.z, 0);
+  EXPECT_GT(toss.x, 0);
+  EXPECT_FLOAT_EQ(toss.y, 0);
+}
+
+// A map may name anything as her next node; only her own path nodes carry a
+// sequence to play before it.
+TEST_F(BigMommaTest, ANodeThatIsNoPathNodeHasNoPreSequence) {
+  CBasePlayer *player = StartLevel(
+      {Momma(Vector(0, 0, 8), "odd"), {{"classname", "info_target"}, {"targetname", "odd"}, {"origin", "200 0 8"}}},
+      Vector(-800, -800, 37));
+  player->pev->flags |= FL_NOTARGET;
+  for (int i = 0; i < 300 && Alerts("BM: Playing node sequence") < 2; ++i) Frames(1);
+  EXPECT_GE(Alerts("BM: Playing node sequence"), 2) << "she reached it and played its sequences";
+}
+
 // At most twenty of her crabs live at once; one gone by any means, dead or
 // removed, makes room, whatever count a saved game held.
 TEST_F(BigMommaTest, BirthsAreBoundedByHerLivingCrabs) {
