@@ -12,6 +12,9 @@ class CGlock : public CBasePlayerWeapon {
   // The silencer being fitted (3) or removed (2), done at the next idle; 0
   // none. Not saved: the body says whether the silencer is on.
   int m_iSilencerAction;
+#endif
+#if defined(VT_GNAWFIELD) || defined(VT_QUILLARY)
+  // The older revision's libraries put their pistol away their own way.
   void Holster(int skiplocal = 0) override;
 #endif
 

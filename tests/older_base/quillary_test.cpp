@@ -287,8 +287,13 @@ TEST_F(QuillaryWeaponsTest, ThePistolFiresOncePerPressAndAHolsteredReloadStaysEm
   Steps(5, 0);
   Step(IN_RELOAD);
   ASSERT_TRUE(pistol->m_fReloading);
+  messages.clear();
   pistol->Holster();
   EXPECT_FALSE(pistol->m_fReloading);
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, gpGlobals->time + 0.5f);
+  const auto holster = Named("weapon animation");
+  ASSERT_EQ(holster.size(), 1u);
+  EXPECT_EQ(holster[0].integer("sequence"), 8);
   Steps(30, 0);
   EXPECT_EQ(pistol->m_iClip, 8);
   EXPECT_EQ(player->m_rgAmmo[pistol->m_iPrimaryAmmoType], 30);

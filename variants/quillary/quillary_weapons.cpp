@@ -1,7 +1,8 @@
 // Quillary's versions of the stock weapon functions: its precache order, the
 // magazine reload of its pistol and AK47 (the rounds left in a magazine are
-// thrown away with it), a pistol that fires once per press, an AK47 without
-// a launcher, and its ammunition amounts.
+// thrown away with it), a pistol that fires once per press and ends a reload
+// unfilled when put away, an AK47 without a launcher, and its ammunition
+// amounts.
 #include "arsenal.h"
 #include "glock.h"
 #include "player.h"
@@ -26,7 +27,7 @@ const char *const kQuillaryModels[] = {"models/w_grenade.mdl"};
 constexpr int kPistolClip = 17;
 constexpr int kRifleClip = 40;
 constexpr float kMagazineReloadTime = 1.5f;
-enum { GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6 };
+enum { GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_HOLSTER = 8 };
 enum { MP5_RELOAD = 3 };
 
 template <class T, int N>
@@ -68,6 +69,14 @@ void CGlock::PrimaryAttack() {
 }
 
 void CGlock::SecondaryAttack() {}
+
+// Put away mid-reload, the pistol ends the reload unfilled: the magazine
+// already thrown is gone and the clip keeps what it held.
+void CGlock::Holster(int) {
+  m_fReloading = 0;
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
+  SendWeaponAnim(GLOCK_HOLSTER, 1, 0);
+}
 
 void CGlock::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kPistolClip) return;
