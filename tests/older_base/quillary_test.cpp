@@ -299,6 +299,42 @@ TEST_F(QuillaryWeaponsTest, ThePistolFiresOncePerPressAndAHolsteredReloadStaysEm
   EXPECT_EQ(player->m_rgAmmo[pistol->m_iPrimaryAmmoType], 30);
 }
 
+// Half a second after a throw the next grenade is drawn (animation 7); the
+// last one thrown leaves the hands empty.
+TEST_F(QuillaryWeaponsTest, AThrownGrenadeIsFollowedByTheNextAndTheLastRetiresTheWeapon) {
+  Begin();
+  Floor();
+  auto *grenade = PickUp<CHandGrenade>("weapon_handgrenade");
+  ASSERT_NE(grenade, nullptr);
+  player->SelectItem("weapon_handgrenade");
+  ASSERT_EQ(player->m_pActiveItem, grenade);
+  Steps(20, 0);
+  const int type = grenade->m_iPrimaryAmmoType;
+  player->m_rgAmmo[type] = 2;
+  for (int left : {1, 0}) {
+    SCOPED_TRACE(left);
+    messages.clear();
+    Steps(3, IN_ATTACK);
+    int frames = 0;
+    while (player->m_rgAmmo[type] != left && frames++ < 20) Step(0);
+    ASSERT_EQ(player->m_rgAmmo[type], left) << "thrown after the release";
+    EXPECT_NEAR(grenade->m_flNextPrimaryAttack, gpGlobals->time + 0.5f, 0.01f);
+    EXPECT_NEAR(grenade->m_flTimeWeaponIdle, gpGlobals->time + 0.5f, 0.01f);
+    EXPECT_EQ(grenade->m_flStartThrow, 0);
+    Steps(10, 0);
+    std::vector<int64_t> anims;
+    for (const auto &anim : Named("weapon animation")) anims.push_back(anim.integer("sequence"));
+    if (left) {
+      EXPECT_EQ(anims.back(), 7) << "the next grenade drawn";
+      EXPECT_EQ(grenade->m_flReleaseThrow, -1);
+      EXPECT_EQ(player->m_pActiveItem, grenade);
+    } else {
+      EXPECT_NE(player->m_pActiveItem, grenade) << "the last one retires the weapon";
+    }
+  }
+  EXPECT_EQ(All("grenade").size(), 2u);
+}
+
 // A box of AK47 rounds fills up to 50 carried; with 50 it stays on the
 // ground. The clip of the AK47 gives 40 of 150.
 TEST_F(QuillaryWeaponsTest, AmmunitionPickupsFillAkmmToTheirOwnLimits) {

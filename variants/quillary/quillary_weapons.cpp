@@ -1,8 +1,8 @@
 // Quillary's versions of the stock weapon functions: its precache order, the
 // magazine reload of its pistol and AK47 (the rounds left in a magazine are
 // thrown away with it), a pistol that fires once per press and ends a reload
-// unfilled when put away, an AK47 without a launcher, and its ammunition
-// amounts.
+// unfilled when put away, an AK47 without a launcher, its ammunition amounts
+// and a hand grenade that draws the next one after a throw.
 #include "arsenal.h"
 #include "glock.h"
 #include "player.h"
@@ -87,6 +87,10 @@ void CGlock::Reload() {
 }
 
 void CMP5::SecondaryAttack() {}
+
+// The grenade's throw clears only its start: the next idle draws another
+// grenade, or retires the weapon after the last.
+void CHandGrenade::ClearThrowTimes() { m_flStartThrow = 0; }
 
 void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;
