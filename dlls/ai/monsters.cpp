@@ -62,7 +62,7 @@ static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 37);
 namespace {
 
 constexpr float kThinkInterval = 0.1f;
-#ifdef VT_FRAMEWORK
+#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
 constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target \"%s\"\n";
 #else
 constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target %s\n";
@@ -246,9 +246,10 @@ void CBaseMonster::StartMonster() {
   }
 
   if (!FStringNull(pev->target)) {
-#ifdef VT_FRAMEWORK
-    // The framework's patrol starts at the corner a name resolves to, aliases
-    // included, without first turning toward it.
+#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
+    // The framework's and Quillary's patrols start at the first corner of the
+    // name (the framework's through aliases too), without first turning
+    // toward it.
     StartPatrol(UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)));
 #else
     CBaseEntity *corner =

@@ -93,19 +93,5 @@ void CTriggerSetPatrol::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   CBaseEntity *walker = FStringNull(pev->target) ? nullptr : UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
   CBaseEntity *path = FStringNull(m_iszPath) ? nullptr : UTIL_FindEntityByTargetname(nullptr, STRING(m_iszPath));
   CBaseMonster *monster = walker ? walker->MyMonsterPointer() : nullptr;
-  if (monster && path) StartPatrol(monster, path);
-}
-
-void StartPatrol(CBaseMonster *monster, CBaseEntity *path) {
-  monster->m_pGoalEnt = path;
-  if (!path) {
-    ALERT(at_error, "ReadyMonster()--%s couldn't find target \"%s\"\n", STRING(monster->pev->classname),
-          STRING(monster->pev->target));
-    return;
-  }
-  monster->m_movementGoal = GOAL_PATH_CORNER;
-  monster->m_movementActivity = monster->pev->movetype == MOVETYPE_FLY ? ACT_FLY : ACT_WALK;
-  if (!monster->FRefreshRoute()) ALERT(at_aiconsole, "Can't Create Route!\n");
-  monster->SetState(MS_IDLE);
-  monster->ChangeSchedule(monster->GetScheduleOfType(SCHEDULE_IDLE_WALK));
+  if (monster && path) monster->StartPatrol(path);
 }

@@ -39,7 +39,3 @@ class CTriggerSetPatrol : public CBaseDelay {
   string_t m_iszPath;
   static TYPEDESCRIPTION m_SaveData[1];
 };
-
-// Sends the monster walking along the path corners from `path` (none: an
-// error report, and the monster stays as it was), from whatever it did.
-void StartPatrol(CBaseMonster *monster, CBaseEntity *path);

@@ -818,6 +818,44 @@ TEST_F(QuillaryTriggerTest, APatrolStartSendsTheMonsterAlongItsPath) {
   EXPECT_EQ(monster->m_pSchedule, monster->GetScheduleOfType(SCHEDULE_IDLE_WALK));
 }
 
+// A monster with a target starts walking from the first corner of that name
+// without turning toward it first; a patrol whose target names nothing is
+// reported as an error, the name in quotes, and the monster stays.
+TEST_F(QuillaryTriggerTest, AMonsterStartsItsPatrolWithoutTurningTowardIt) {
+  Begin();
+  Floor();
+  edict_t *corner = Make("path_corner", {{"targetname", "behind"}, {"origin", "-256 0 0"}});
+  ASSERT_NE(corner, nullptr);
+  const struct {
+    const char *target;
+    bool found;
+  } cases[] = {{"behind", true}, {"nowhere", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.target);
+    edict_t *e = Make("monster_terrorist", {{"target", c.target}, {"origin", "256 0 0"}});
+    ASSERT_NE(e, nullptr);
+    auto *monster = static_cast<CBaseMonster *>(CBaseEntity::Instance(e));
+    host.clearAlerts();
+    host.game().DispatchThink(e);  // the monster's start
+    EXPECT_FLOAT_EQ(e->v.ideal_yaw, 0) << "it does not turn to the corner behind it";
+    int reports = 0;
+    for (const auto &alert : host.alerts())
+      reports += alert.level == at_error &&
+                 alert.text == std::string("ReadyMonster()--monster_terrorist couldn't find target \"") + c.target +
+                                   "\"\n";
+    if (c.found) {
+      EXPECT_EQ(monster->m_pGoalEnt, CBaseEntity::Instance(corner));
+      EXPECT_EQ(monster->m_movementGoal, GOAL_PATH_CORNER);
+      EXPECT_EQ(reports, 0);
+    } else {
+      EXPECT_EQ(monster->m_pGoalEnt, nullptr);
+      EXPECT_EQ(reports, 1);
+    }
+    UTIL_Remove(monster);
+    host.runFrame();
+  }
+}
+
 // Every tenth shake is followed by another in the next frame; a loaded
 // shake, its count lost, shakes twice at once and counts on from 9.
 TEST_F(QuillaryTriggerTest, EveryTenthShakeComesTwiceAndSoDoesTheFirstAfterALoad) {
