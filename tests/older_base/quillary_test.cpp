@@ -792,8 +792,8 @@ TEST_F(QuillaryTriggerTest, TheMusicTriggerPlaysOrStopsOnce) {
 }
 
 // A patrol start sends the monster to its path in the idle state, from a
-// fight too; a path name that matches nothing leaves it as it was. A route
-// that cannot be made is reported and the walk starts anyway.
+// fight too; a path name that matches nothing leaves it as it was, unreported.
+// A route along path corners is always made: nothing is reported.
 TEST_F(QuillaryTriggerTest, APatrolStartSendsTheMonsterAlongItsPath) {
   Begin();
   Floor();
@@ -803,6 +803,7 @@ TEST_F(QuillaryTriggerTest, APatrolStartSendsTheMonsterAlongItsPath) {
   ASSERT_NE(corner, nullptr);
   auto *monster = static_cast<CBaseMonster *>(CBaseEntity::Instance(walker));
   monster->m_MonsterState = MS_COMBAT;
+  host.clearAlerts();
   edict_t *nowhere = Make("trigger_startpatrol", {{"target", "guard"}, {"m_iszPath", "nowhere"}});
   host.game().DispatchUse(nowhere, host.edict(0));
   EXPECT_EQ(monster->m_MonsterState, MS_COMBAT);
@@ -816,6 +817,10 @@ TEST_F(QuillaryTriggerTest, APatrolStartSendsTheMonsterAlongItsPath) {
   EXPECT_EQ(monster->m_movementActivity, ACT_WALK);
   ASSERT_NE(monster->m_pSchedule, nullptr);
   EXPECT_EQ(monster->m_pSchedule, monster->GetScheduleOfType(SCHEDULE_IDLE_WALK));
+  for (const auto &alert : host.alerts()) {
+    EXPECT_EQ(alert.text.find("Route"), std::string::npos) << alert.text;
+    EXPECT_EQ(alert.text.find("ReadyMonster"), std::string::npos) << alert.text;
+  }
 }
 
 // A monster with a target starts walking from the first corner of that name
