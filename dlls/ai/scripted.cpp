@@ -961,22 +961,15 @@ int CScriptedSentence::StartSentence(CBaseToggle *speaker) {
 
 // --- monster_furniture ---------------------------------------------------------------
 
-// A monster that only stands in its model's first sequence.
-class CFurniture : public CBaseMonster {
- public:
-  void Spawn() override;
-  int Classify() override { return CreatureClass(CLASS_NONE); }
-  int ObjectCaps() override { return 0; }
-  void Die() { UTIL_Remove(this); }
-};
-
 LINK_ENTITY_TO_CLASS(monster_furniture, CFurniture)
 
-void CFurniture::Spawn() {
+void CFurniture::Spawn() { SpawnAs(SOLID_BBOX); }
+
+void CFurniture::SpawnAs(int solid) {
   g_engfuncs.precache_model(STRING(pev->model));
   g_engfuncs.set_model(edict(), STRING(pev->model));
   pev->movetype = MOVETYPE_NONE;
-  pev->solid = SOLID_BBOX;
+  pev->solid = solid;
   pev->health = 80000;
   pev->takedamage = DAMAGE_AIM;
   pev->effects = 0;

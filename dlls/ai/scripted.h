@@ -134,3 +134,16 @@ class CCineAI : public CCineMonster {
 // Cancels the script in one entity slot, when it is a "scripted_sequence"
 // holding a scripted monster.
 void ScriptEntityCancel(edict_t *e);
+
+// A monster that only stands in its model's first sequence, a solid box.
+class CFurniture : public CBaseMonster {
+ public:
+  void Spawn() override;
+  int Classify() override { return CreatureClass(CLASS_NONE); }
+  int ObjectCaps() override { return 0; }
+  void Die() { UTIL_Remove(this); }
+
+ protected:
+  // The furniture's start with its model, as solid as a kind of it is.
+  void SpawnAs(int solid);
+};

@@ -1,4 +1,4 @@
-// The random shake and the random shooter.
+// The random shake, the random shooter and the passable furniture.
 #include "ambience.h"
 
 #include "gib.h"
@@ -99,3 +99,7 @@ void CEnvRandomShooter::ShootThink() {
   m_iGibs = m_iGibCapacity;
   pev->nextthink = gpGlobals->time + RANDOM_FLOAT(8, 21);
 }
+
+LINK_ENTITY_TO_CLASS(monster_passable_furniture, CPassableFurniture)
+
+void CPassableFurniture::Spawn() { SpawnAs(SOLID_NOT); }

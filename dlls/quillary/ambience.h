@@ -1,7 +1,9 @@
 #pragma once
 // Quillary's ambience: screens that shake again and again with a warning
-// voice, and a shooter that throws bursts of model pieces at random.
+// voice, a shooter that throws bursts of model pieces at random, and
+// furniture that nothing collides with.
 
+#include "scripted.h"
 #include "shooters.h"
 
 // The shake's parameters live in the entity variables as the screen shake's
@@ -28,4 +30,10 @@ class CEnvRandomShooter : public CEnvShooter {
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 
   VT_EXPORT void ShootThink();
+};
+
+// Furniture that players walk through and bullets pass.
+class CPassableFurniture : public CFurniture {
+ public:
+  void Spawn() override;
 };

@@ -58,6 +58,8 @@ VT_FACTORY(monster_civilian)
 VT_FACTORY(monster_female)
 VT_FACTORY(monster_news)
 VT_FACTORY(monster_dave)
+VT_FACTORY(monster_furniture)
+VT_FACTORY(monster_passable_furniture)
 #undef VT_FACTORY
 
 namespace {
@@ -663,6 +665,8 @@ class QuillaryTriggerTest : public QuillaryWeaponsTest {
                       {"env_random_shooter", env_random_shooter}, {"path_corner", path_corner},
                       {"monster_terrorist", monster_terrorist}, {"monster_civilian", monster_civilian},
                       {"monster_female", monster_female}, {"monster_news", monster_news}, {"monster_dave", monster_dave},
+                      {"monster_furniture", monster_furniture},
+                      {"monster_passable_furniture", monster_passable_furniture},
                       {"player", ::player},
                       {"info_player_start", ::info_player_start}});
   }
@@ -1050,6 +1054,35 @@ TEST_F(QuillaryTriggerTest, DaveKeepsHisMapBodyIgnoresUseAndBearsSomePainsSilent
   EXPECT_EQ(heard.count("dave/ba_pain1.wav") + heard.count("dave/ba_pain2.wav"), 2u);
   for (int i = 0; i < 30; ++i) dave->DeathSound();
   EXPECT_EQ(messages.sounds.back().sample.rfind("dave/ba_die", 0), 0u);
+}
+
+// Passable furniture stands as the furniture does but nothing collides with
+// it: a line traced through it goes on, where the solid furniture stops it.
+TEST_F(QuillaryTriggerTest, BulletsPassThroughPassableFurniture) {
+  Begin();
+  Floor();
+  const struct {
+    const char *classname;
+    bool stops;
+  } pieces[] = {{"monster_furniture", true}, {"monster_passable_furniture", false}};
+  for (const auto &piece : pieces) {
+    SCOPED_TRACE(piece.classname);
+    edict_t *e = Make(piece.classname, {{"model", "models/scientist.mdl"}, {"origin", "256 0 0"}});
+    ASSERT_NE(e, nullptr);
+    auto *furniture = static_cast<CBaseMonster *>(CBaseEntity::Instance(e));
+    UTIL_SetSize(&e->v, Vector(-16, -16, 0), Vector(16, 16, 72));  // the bounds its model gives
+    EXPECT_EQ(e->v.solid, piece.stops ? SOLID_BBOX : SOLID_NOT);
+    EXPECT_EQ(e->v.movetype, MOVETYPE_NONE);
+    EXPECT_FLOAT_EQ(e->v.health, 80000);
+    EXPECT_EQ(furniture->Classify(), CLASS_NONE);
+    EXPECT_EQ(furniture->ObjectCaps(), 0);
+    EXPECT_TRUE(e->v.flags & FL_MONSTER);
+    TraceResult tr;
+    UTIL_TraceLine(Vector(0, 0, 36), Vector(512, 0, 36), dont_ignore_monsters, player->edict(), &tr);
+    EXPECT_EQ(tr.hit == e, piece.stops);
+    UTIL_Remove(furniture);
+    host.runFrame();
+  }
 }
 
 }  // namespace
