@@ -49,6 +49,15 @@ constexpr int kSquidFeedHint = 10;
 
 const char kSquidPrey[] = "monster_headcrab";
 
+#ifdef VT_GNAWFIELD
+// Gnawfield's bullsquids spit red.
+const char kSquidSpitModel[] = "sprites/redbspit.spr";
+const char kSquidSprayModel[] = "sprites/redtspit.spr";
+#else
+const char kSquidSpitModel[] = "sprites/bigspit.spr";
+const char kSquidSprayModel[] = "sprites/tinyspit.spr";
+#endif
+
 constexpr int kSquidHurt = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
 constexpr int kSquidFeedInterrupts = COND_NEW_ENEMY | kSquidHurt;
 
@@ -163,7 +172,7 @@ void CSquidSpit::Spawn() {
   pev->solid = SOLID_BBOX;
   pev->rendermode = 4;  // alpha-tested
   pev->renderamt = 255;
-  g_engfuncs.set_model(edict(), "sprites/bigspit.spr");
+  g_engfuncs.set_model(edict(), kSquidSpitModel);
   pev->frame = 0;
   pev->scale = 0.5f;
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
@@ -178,7 +187,7 @@ void CSquidSpit::Animate() {
   if (before != 0 && pev->frame > m_maxFrame) pev->frame = 0;
 }
 
-void CSquidSpit::Shoot(entvars_t *owner, const Vector &start, const Vector &velocity) {
+void CSquidSpit::Shoot(entvars_t *owner, const Vector &start, const Vector &velocity, int size) {
   CSquidSpit *spit = GetClassPtr(static_cast<CSquidSpit *>(nullptr));
   if (!spit) return;
   spit->Spawn();
@@ -187,6 +196,7 @@ void CSquidSpit::Shoot(entvars_t *owner, const Vector &start, const Vector &velo
   spit->pev->owner = ENT(owner);
   spit->SetThink(&CSquidSpit::Animate);
   spit->SetNextThink(0.1f);
+  spit->pev->scale *= static_cast<float>(size);
 }
 
 // The world gets a splash of acid; a creature, the spit's damage.
@@ -201,7 +211,12 @@ void CSquidSpit::Touch(CBaseEntity *other) {
     UTIL_DecalTrace(&tr, kSquidSpitDecal1 + RANDOM_LONG(0, 1));
     SquidSpitSpray(tr.end_position, tr.plane_normal, 5, 30, 80);
   } else {
+#ifdef VT_GNAWFIELD
+    // The common spit (scale 0.5) deals the skill's damage, a bigger one more.
+    other->TakeDamage(pev, pev, gSkillData.sk_bullsquid_dmg_spit * pev->scale * 2, DMG_GENERIC);
+#else
     other->TakeDamage(pev, pev, gSkillData.sk_bullsquid_dmg_spit, DMG_GENERIC);
+#endif
   }
   SetThink(&CBaseEntity::SUB_Remove);
   SetNextThink(0);
@@ -237,8 +252,8 @@ void CBullsquid::Precache() {
       "bullchicken/bc_spithit1.wav",    "bullchicken/bc_spithit2.wav",
   };
   g_engfuncs.precache_model(CreatureModel("models/bullsquid.mdl"));
-  g_engfuncs.precache_model("sprites/bigspit.spr");
-  iSquidSpitSprite = g_engfuncs.precache_model("sprites/tinyspit.spr");
+  g_engfuncs.precache_model(kSquidSpitModel);
+  iSquidSpitSprite = g_engfuncs.precache_model(kSquidSprayModel);
   PrecacheSoundList(kSounds);
 }
 

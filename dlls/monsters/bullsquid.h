@@ -31,7 +31,13 @@ class CBullsquid : public CBaseMonster {
   void AlertSound() override;
   void IdleSound() override;
   void PainSound() override;
+  // The spit's cry; Gnawfield's creatures on the bullsquid replace it, so in
+  // its layout it is virtual.
+#ifdef VT_GNAWFIELD
+  virtual void AttackSound();
+#else
   void AttackSound();
+#endif
 
   int m_fCanThreatDisplay;
   float m_flLastHurtTime;
@@ -56,7 +62,9 @@ class CSquidSpit : public CBaseEntity {
   void Touch(CBaseEntity *other) override;
 
   VT_EXPORT void Animate();
-  static void Shoot(entvars_t *owner, const Vector &start, const Vector &velocity);
+  // A spit of `size` times the common one's look (Gnawfield's spit deals
+  // damage by its size too).
+  static void Shoot(entvars_t *owner, const Vector &start, const Vector &velocity, int size = 1);
 
   int m_maxFrame;
 

@@ -18,6 +18,8 @@ namespace {
 enum { HGRUNT_9MMAR = 1, HGRUNT_HANDGRENADE = 2, HGRUNT_GRENADELAUNCHER = 4, HGRUNT_SHOTGUN = 8 };
 enum { HEAD_GROUP = 1, HEAD_GRUNT = 0, HEAD_COMMANDER = 1, HEAD_SHOTGUN = 2, HEAD_M203 = 3 };
 enum { GUN_GROUP = 2, GUN_MP5 = 0, GUN_SHOTGUN = 1, GUN_NONE = 2 };
+// Gnawfield's soldier models wear their rope in this group while they slide.
+enum { ROPE_GROUP = 3 };
 
 enum {
   HGRUNT_AE_RELOAD = 2,
@@ -64,6 +66,9 @@ enum { kQueuedCover = 3, kQueuedCharge = 5 };
 constexpr int kGruntKeepsGun = 1024;  // spawn flag: his gun never drops
 #endif
 constexpr int kRopeSolid = 0x20;  // beam flag: a solid line
+#ifdef VT_GNAWFIELD
+constexpr int kOwnRope = 32;  // repel spawn flag: the soldier wears his model's rope
+#endif
 constexpr float kSentenceVolume = 0.35f;
 constexpr float kGrenadeClearance = 256;
 constexpr float kLimp = 20;
@@ -246,8 +251,18 @@ void CHGrunt::SpawnSoldier(const char *model) {
   m_HackedGunPos = Vector(0, 0, 55);
 }
 
+// Gnawfield's soldier wears the map's model, else a zombie's (spawn flag 64)
+// or a soldier's.
+const char *CHGrunt::SoldierModel() {
+#ifdef VT_GNAWFIELD
+  return KeptModel(this, IsZombieVariant(this) ? "models/zgrunt.mdl" : "models/hgrunt.mdl");
+#else
+  return CreatureModel("models/hgrunt.mdl");
+#endif
+}
+
 void CHGrunt::Spawn() {
-  SpawnSoldier(CreatureModel("models/hgrunt.mdl"));
+  SpawnSoldier(SoldierModel());
   if (pev->weapons == 0) pev->weapons = HGRUNT_9MMAR | HGRUNT_HANDGRENADE;
   if (pev->weapons & HGRUNT_SHOTGUN) {
     SetBodygroup(GUN_GROUP, GUN_SHOTGUN);
@@ -258,10 +273,15 @@ void CHGrunt::Spawn() {
   m_cAmmoLoaded = m_cClipSize;
 
   pev->skin = RANDOM_LONG(0, 99) > 79 ? 1 : 0;
+#ifdef VT_GNAWFIELD
+  const bool zombie = IsZombieVariant(this);
+#else
+  const bool zombie = false;
+#endif
   if (pev->weapons & HGRUNT_SHOTGUN) {
-    SetBodygroup(HEAD_GROUP, HEAD_SHOTGUN);
+    SetBodygroup(HEAD_GROUP, zombie ? HEAD_COMMANDER : HEAD_SHOTGUN);
   } else if (pev->weapons & HGRUNT_GRENADELAUNCHER) {
-    SetBodygroup(HEAD_GROUP, HEAD_M203);
+    SetBodygroup(HEAD_GROUP, zombie ? HEAD_GRUNT : HEAD_M203);
     pev->skin = 1;
   }
   CTalkMonster::g_talkWaitTime = 0;
@@ -275,7 +295,7 @@ void CHGrunt::Precache() {
       "hgrunt/gr_pain4.wav",  "hgrunt/gr_pain5.wav",  "hgrunt/gr_reload1.wav", "weapons/glauncher.wav",
       "weapons/sbarrel1.wav", "zombie/claw_miss2.wav",
   };
-  g_engfuncs.precache_model(CreatureModel("models/hgrunt.mdl"));
+  g_engfuncs.precache_model(SoldierModel());
   PrecacheSoundList(kSounds);
 #ifdef VT_FRAMEWORK
   g_engfuncs.precache_sound("weapons/dryfire1.wav");
@@ -293,8 +313,12 @@ void CHGrunt::Say(const char *group) {
   SENTENCEG_PlayRndSz(edict(), group, kSentenceVolume, ATTN_NORM, 0, m_voicePitch);
 }
 
-// A gagged soldier still calls out in a fight.
+// A gagged soldier still calls out in a fight. Every call and answer of a
+// soldier asks here first, so Gnawfield's zombie soldier never speaks.
 int CHGrunt::FOkToSpeak() {
+#ifdef VT_GNAWFIELD
+  if (IsZombieVariant(this)) return 0;
+#endif
   if (gpGlobals->time <= CTalkMonster::g_talkWaitTime) return 0;
   if ((pev->spawnflags & MONSTER_SF_GAG) && m_MonsterState != MS_COMBAT) return 0;
   return 1;
@@ -670,6 +694,10 @@ void CHGrunt::SetYawSpeed() {
 }
 
 void CHGrunt::SetActivity(Activity activity) {
+#ifdef VT_GNAWFIELD
+  // Landed, he lets go of the rope he wore.
+  if (activity == ACT_LAND && GetBodygroup(ROPE_GROUP) == 1) SetBodygroup(ROPE_GROUP, 0);
+#endif
   const bool shotgun = (pev->weapons & HGRUNT_SHOTGUN) != 0;
   int sequence;
   switch (activity) {
@@ -924,6 +952,14 @@ const Schedule_t *CHGrunt::CombatSchedule() {
   return nullptr;
 }
 
+#ifdef VT_GNAWFIELD
+// A soldier killed on his rope lets go of it.
+void CHGrunt::Killed(entvars_t *attacker, int gib) {
+  if (GetBodygroup(ROPE_GROUP) == 1) SetBodygroup(ROPE_GROUP, 0);
+  CSquadMonster::Killed(attacker, gib);
+}
+#endif
+
 // --- the rope --------------------------------------------------------------------------
 
 class CHGruntRepel : public CBaseMonster {
@@ -960,9 +996,20 @@ void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
     grunt->pev->velocity = Vector(0, 0, RANDOM_FLOAT(-196, -128));
     grunt->SetActivity(ACT_GLIDE);
     grunt->m_vecLastPosition = tr.end_position;
+#ifdef VT_GNAWFIELD
+    // Gnawfield's soldier takes the spawner's AI trigger and fading corpse,
+    // and may wear the rope of his own model (spawn flag 32).
+    grunt->m_iTriggerCondition = m_iTriggerCondition;
+    grunt->m_iszTriggerTarget = m_iszTriggerTarget;
+    if (pev->spawnflags & MONSTER_SF_FADE_CORPSE) grunt->pev->spawnflags |= MONSTER_SF_FADE_CORPSE;
+    const bool ownRope = (pev->spawnflags & kOwnRope) != 0;
+    if (ownRope) grunt->SetBodygroup(ROPE_GROUP, 1);
+#else
+    const bool ownRope = false;
+#endif
 
     // No rope when the entities have run out; the soldier still comes down.
-    if (CBeam *rope = CBeam::BeamCreate("sprites/rope.spr", 10)) {
+    if (CBeam *rope = ownRope ? nullptr : CBeam::BeamCreate("sprites/rope.spr", 10)) {
       rope->PointEntInit(pev->origin + Vector(0, 0, 112), grunt->entindex());
       rope->SetFlags(kRopeSolid);
       rope->SetColor(255, 255, 255);
@@ -988,8 +1035,13 @@ void CDeadHGrunt::Spawn() {
     int head;
     int gun;
   } kBodies[] = {{HEAD_GRUNT, GUN_MP5}, {HEAD_COMMANDER, GUN_MP5}, {HEAD_GRUNT, GUN_NONE}, {HEAD_COMMANDER, GUN_NONE}};
-  g_engfuncs.precache_model("models/hgrunt.mdl");
-  g_engfuncs.set_model(edict(), "models/hgrunt.mdl");
+#ifdef VT_GNAWFIELD
+  const char *model = KeptModel(this, IsZombieVariant(this) ? "models/zgrunt.mdl" : "models/hgrunt.mdl");
+#else
+  const char *model = "models/hgrunt.mdl";
+#endif
+  g_engfuncs.precache_model(model);
+  g_engfuncs.set_model(edict(), model);
   pev->effects = 0;
   pev->yaw_speed = 8;
   m_bloodColor = kHumanBlood;

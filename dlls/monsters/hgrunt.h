@@ -36,6 +36,9 @@ class CHGrunt : public CSquadMonster {
   void DeathSound() override;
   void IdleSound() override;
   void PainSound() override;
+#ifdef VT_GNAWFIELD
+  void Killed(entvars_t *attacker, int gib) override;
+#endif
 
   void SpeakSentence();
   int FOkToSpeak();
@@ -61,6 +64,8 @@ class CHGrunt : public CSquadMonster {
   static const Schedule_t *const m_scheduleList[21];
 
  protected:
+  // The model he wears and precaches.
+  const char *SoldierModel();
   // The start every soldier shares, up to his weapons.
   void SpawnSoldier(const char *model);
   // Aimed rounds at the enemy from the gun, with the shell thrown aside.

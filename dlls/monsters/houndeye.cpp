@@ -5,6 +5,7 @@
 
 #include "monsters.h"
 #include "skilldata.h"
+#include "weapons.h"
 
 namespace {
 
@@ -131,17 +132,35 @@ void CHoundeye::Spawn() {
   MonsterInit();
 }
 
+#ifdef VT_GNAWFIELD
+// Gnawfield's biting houndeye (spawn flag 256): the warm-up bites, the blast
+// is only a hunting cry, and it must come close.
+constexpr int kHoundBites = 256;
+const char *const kHoundBiteSounds[] = {"houndeye/rex_bite1.wav", "houndeye/rex_bite2.wav", "houndeye/rex_bite3.wav"};
+#endif
+
 void CHoundeye::Precache() {
   static const char *const kSounds[] = {
       "houndeye/he_alert1.wav", "houndeye/he_alert2.wav",  "houndeye/he_alert3.wav",  "houndeye/he_die1.wav",
       "houndeye/he_die2.wav",   "houndeye/he_die3.wav",    "houndeye/he_idle1.wav",   "houndeye/he_idle2.wav",
       "houndeye/he_idle3.wav",  "houndeye/he_hunt1.wav",   "houndeye/he_hunt2.wav",   "houndeye/he_hunt3.wav",
       "houndeye/he_pain1.wav",  "houndeye/he_pain3.wav",   "houndeye/he_pain4.wav",   "houndeye/he_pain5.wav",
+#ifdef VT_GNAWFIELD
+      "houndeye/he_attack1.wav", "houndeye/he_attack2.wav", "houndeye/he_attack3.wav",
+  };
+  static const char *const kBlasts[] = {"houndeye/he_blast1.wav", "houndeye/he_blast2.wav", "houndeye/he_blast3.wav"};
+  g_engfuncs.precache_model("models/houndeye.mdl");
+  PrecacheSoundList(kHoundBiteSounds);
+  PrecacheSoundList(kSounds);
+  if (pev->spawnflags & kHoundBites) return;
+  PrecacheSoundList(kBlasts);
+#else
       "houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_blast1.wav", "houndeye/he_blast2.wav",
       "houndeye/he_blast3.wav",
   };
   g_engfuncs.precache_model("models/houndeye.mdl");
   PrecacheSoundList(kSounds);
+#endif
   m_iSpriteTexture = g_engfuncs.precache_model("sprites/shockwave.spr");
 }
 
@@ -176,10 +195,35 @@ void CHoundeye::WarnSound() {
   Voice(RandomSound(kHunt));
 }
 
+#ifdef VT_GNAWFIELD
+void CHoundeye::WarmUpSound() {
+  static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_attack2.wav"};
+  if (!(pev->spawnflags & kHoundBites)) {
+    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kWarm), 0.7f, ATTN_NORM, 0, 100);
+    return;
+  }
+  // The bite: it throws a player forward and up, and sounds hit or miss.
+  CBaseEntity *hurt =
+      CheckTraceHullAttack(80, static_cast<int>(gSkillData.sk_houndeye_dmg_blast * 0.4f), DMG_SLASH);
+  if (hurt) {
+    if (hurt->pev->flags & (FL_MONSTER | FL_CLIENT)) {
+      hurt->pev->punchangle.x = 8;
+      hurt->pev->punchangle.y = RANDOM_LONG(-8, 8);
+      hurt->pev->punchangle.z = RANDOM_LONG(-8, 8);
+    }
+    if (hurt->IsPlayer()) hurt->pev->velocity = hurt->pev->velocity + gpGlobals->forward * 100 + gpGlobals->up * 50;
+    Vector mouth, angles;
+    GetAttachment(0, mouth, angles);
+    SpawnBlood(mouth, hurt->BloodColor(), 25);
+  }
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kHoundBiteSounds), 0.7f, ATTN_NORM, 0, 100);
+}
+#else
 void CHoundeye::WarmUpSound() {
   static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav"};
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kWarm), 0.7f, ATTN_NORM, 0, 100);
 }
+#endif
 
 // --- senses ---------------------------------------------------------------------------
 
@@ -200,7 +244,14 @@ int CHoundeye::FCanActiveIdle() {
   return 1;
 }
 
-int CHoundeye::CheckRangeAttack1(float dot, float distance) { return distance <= 192 && dot >= 0.3f; }
+int CHoundeye::CheckRangeAttack1(float dot, float distance) {
+#ifdef VT_GNAWFIELD
+  const float reach = (pev->spawnflags & kHoundBites) ? 64 : 192;
+#else
+  const float reach = 192;
+#endif
+  return distance <= reach && dot >= 0.3f;
+}
 
 void CHoundeye::SetYawSpeed() {
   switch (m_Activity) {
@@ -296,6 +347,13 @@ float CHoundeye::BlastDamage(CBaseEntity *victim) {
 
 void CHoundeye::SonicAttack() {
   static const char *const kBlast[] = {"houndeye/he_blast1.wav", "houndeye/he_blast2.wav", "houndeye/he_blast3.wav"};
+#ifdef VT_GNAWFIELD
+  // A biting houndeye only cries out: no waves, no damage.
+  if (pev->spawnflags & kHoundBites) {
+    WarnSound();
+    return;
+  }
+#endif
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kBlast), 1, ATTN_NORM, 0, 100);
   BlastRing(1920);
   BlastRing(960);

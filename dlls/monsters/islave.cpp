@@ -28,6 +28,10 @@ constexpr float kSlaveHelpDistance = 512;
 constexpr float kSlaveVoiceVolume = 0.85f;
 constexpr int kSlaveHardSkill = 3;
 constexpr int kSlaveZapDecal = 5;
+#ifdef VT_GNAWFIELD
+// Gnawfield's slave with this flag only claws.
+constexpr int kSlaveClawsOnly = 256;
+#endif
 
 const Task_t tlSlaveAttack1[] = {{TASK_STOP_MOVING, 0}, {TASK_FACE_IDEAL, 0}, {TASK_RANGE_ATTACK1, 0}};
 const Schedule_t slSlaveAttack1 = {tlSlaveAttack1, static_cast<int32_t>(ARRAYSIZE(tlSlaveAttack1)),
@@ -55,9 +59,17 @@ const char *const CISlave::pPainSounds[] = {"aslave/slv_pain1.wav", "aslave/slv_
 const char *const CISlave::pDeathSounds[] = {"aslave/slv_die1.wav", "aslave/slv_die2.wav"};
 const Schedule_t *const CISlave::m_scheduleList[] = {&slSlaveAttack1};
 
+// The slave's model; Gnawfield's maps may name another.
+const char *CISlave::Model() {
+#ifdef VT_GNAWFIELD
+  if (!FStringNull(pev->model)) return STRING(pev->model);
+#endif
+  return "models/islave.mdl";
+}
+
 void CISlave::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/islave.mdl");
+  g_engfuncs.set_model(edict(), Model());
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
@@ -77,7 +89,7 @@ void CISlave::Precache() {
       "debris/zap1.wav",           "debris/zap4.wav",      "weapons/electro4.wav",     "hassault/hw_shoot1.wav",
       "zombie/zo_pain2.wav",       "headcrab/hc_headbite.wav", "weapons/cbar_miss1.wav",
   };
-  g_engfuncs.precache_model("models/islave.mdl");
+  g_engfuncs.precache_model(Model());
   g_engfuncs.precache_model("sprites/lgtning.spr");
   PrecacheSoundList(kSounds);
   PrecacheSoundList(pAttackHitSounds);
@@ -268,6 +280,9 @@ void CISlave::WackBeam(int side, CBaseEntity *entity) {
 // --- attacks ----------------------------------------------------------------------------
 
 int CISlave::CheckRangeAttack1(float dot, float distance) {
+#ifdef VT_GNAWFIELD
+  if (pev->spawnflags & kSlaveClawsOnly) return 0;
+#endif
   if (gpGlobals->time < m_flNextAttack) return 0;
   return CSquadMonster::CheckRangeAttack1(dot, distance);
 }

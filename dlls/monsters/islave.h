@@ -56,9 +56,13 @@ class CISlave : public CSquadMonster {
   static const char *const pDeathSounds[2];
   static const Schedule_t *const m_scheduleList[1];
 
- private:
+ protected:
+  // The model it wears and precaches.
+  const char *Model();
   void Play(const char *sample);
   void Say(const char *group);
+
+ private:
   void Claw(float damage);
   CBeam *NewBeam(const Vector &end, int width, int side);
 };

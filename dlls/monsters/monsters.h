@@ -35,6 +35,19 @@ int TableClass(int classification);
 int SoldierClass(CBaseEntity *soldier);
 int GuardClass(CBaseEntity *guard);
 
+#ifdef VT_GNAWFIELD
+// Gnawfield's soldiers, guards and talkers with this spawn flag are zombies.
+constexpr int kZombieVariant = 64;
+inline bool IsZombieVariant(const CBaseEntity *creature) { return (creature->pev->spawnflags & kZombieVariant) != 0; }
+// A Gnawfield creature that wears the map's model keeps its own default in
+// the model variable when the map names none, so that its precache, its spawn
+// and a save see one name.
+inline const char *KeptModel(CBaseEntity *creature, const char *own) {
+  if (FStringNull(creature->pev->model)) creature->pev->model = MAKE_STRING(own);
+  return STRING(creature->pev->model);
+}
+#endif
+
 // A posed corpse's "pose" key; false for any other key.
 inline bool ReadPoseKey(KeyValueData *kvd, int *pose) {
   if (!FStrEq(kvd->szKeyName, "pose")) return false;

@@ -24,6 +24,9 @@ constexpr int kBaHelmetHitGroup = 10;
 constexpr float kBaMuzzleHeight = 55;
 constexpr float kBaGunRange = 1024;
 constexpr float kBaSpread = 0.01745f;
+#ifdef VT_GNAWFIELD
+constexpr float kZombieSpread = 0.08716f;
+#endif
 constexpr float kBaFacingDot = 0.96f;
 constexpr float kBaAttackCheckHold = 1.5f;
 static_assert(ACT_ARM == 33);
@@ -76,9 +79,30 @@ IMPLEMENT_SAVERESTORE(CZazezu, CTalkMonster)
 const Schedule_t *const CZazezu::m_scheduleList[] = {&slBaFollow, &slZazezuEnemyDraw, &slBaFaceTarget,
                                                      &slIdleBaStand};
 
+#ifdef VT_GNAWFIELD
+// Gnawfield's guard wears the map's model and keeps the map's health. A
+// zombie guard (spawn flag 64) will not follow, and wears the zombie skins
+// (1 or 2, 4 for the map's 3); a living one the living skins (0, 3).
+void CZazezu::Spawn() {
+  SpawnAs(KeptModel(this, "models/zazezu.mdl"), pev->health != 0 ? pev->health : gSkillData.sk_zazezu_health);
+  if (IsZombieVariant(this)) {
+    SetUse(nullptr);
+    if (pev->skin == 3) {
+      pev->skin = 4;
+    } else if (pev->skin == 0) {
+      pev->skin = RANDOM_LONG(0, 1) ? 2 : 1;
+    }
+  } else if (pev->skin == 4) {
+    pev->skin = 3;
+  } else if (pev->skin == 1 || pev->skin == 2) {
+    pev->skin = 0;
+  }
+}
+#else
 void CZazezu::Spawn() {
   SpawnAs(CreatureModel("models/zazezu.mdl"), CreatureHealth(gSkillData.sk_zazezu_health));
 }
+#endif
 
 int CZazezu::GunBody(int state) const {
 #ifdef VT_FRAMEWORK
@@ -113,7 +137,11 @@ void CZazezu::SpawnAs(const char *model, float health) {
 // guard his sentences again.
 void CZazezu::Precache() {
   static const char *const kSounds[] = {"zazezu/ba_attack1.wav", "zazezu/ba_attack2.wav"};
+#ifdef VT_GNAWFIELD
+  g_engfuncs.precache_model(KeptModel(this, "models/zazezu.mdl"));
+#else
   g_engfuncs.precache_model(CreatureModel("models/zazezu.mdl"));
+#endif
   PrecacheSoundList(kSounds);
   PrecacheSoundList(kBaPainSounds);
   PrecacheSoundList(kBaDeathSounds);
@@ -227,7 +255,13 @@ void CZazezu::FirePistol(const char *sound, int bulletType) {
   const Vector direction = ShootAtEnemy(muzzle);
   SetBlending(0, UTIL_VecToAngles(direction).x);
   pev->effects = EF_MUZZLEFLASH;
-  FireBullets(1, muzzle, direction, Vector(kBaSpread, kBaSpread, kBaSpread), kBaGunRange, bulletType);
+#ifdef VT_GNAWFIELD
+  // A zombie guard shoots wide.
+  const float spread = IsZombieVariant(this) ? kZombieSpread : kBaSpread;
+#else
+  const float spread = kBaSpread;
+#endif
+  FireBullets(1, muzzle, direction, Vector(spread, spread, spread), kBaGunRange, bulletType);
   if (sound) {
     const int r = RANDOM_LONG(0, 20);
     const int pitch = r <= 10 ? 95 + r : 100;
@@ -337,6 +371,10 @@ int CZazezu::TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float d
 #ifdef VT_FRAMEWORK
   // A map may keep him calm whoever shoots him.
   reacts = reacts && m_iPlayerReact == 0;
+#endif
+#ifdef VT_GNAWFIELD
+  // A zombie guard pays a player's shots no heed.
+  reacts = reacts && !IsZombieVariant(this);
 #endif
   if (reacts) ReactToPlayerDamage(attacker, damage, shot, mad);
   return result;
@@ -458,8 +496,13 @@ void CDeadZazezu::KeyValue(KeyValueData *kvd) {
 }
 
 void CDeadZazezu::Spawn() {
-  g_engfuncs.precache_model("models/zazezu.mdl");
-  g_engfuncs.set_model(edict(), "models/zazezu.mdl");
+#ifdef VT_GNAWFIELD
+  const char *model = KeptModel(this, "models/zazezu.mdl");
+#else
+  const char *model = "models/zazezu.mdl";
+#endif
+  g_engfuncs.precache_model(model);
+  g_engfuncs.set_model(edict(), model);
   pev->effects = 0;
   pev->yaw_speed = 8;
   m_bloodColor = kHumanBlood;

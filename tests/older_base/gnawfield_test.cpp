@@ -3,16 +3,24 @@
 // the clip up, and weapon timers that are server times.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <string>
 
 #include "egon.h"
 #include "gnaw_weapons.h"
 #include "save_game.h"
+#include "studio_builder.h"
+#include "zazezu.h"
 #include "sentences.h"
 #include "client.h"
 #include "func_break.h"
+#include "bullsquid.h"
 #include "gnaw_creatures.h"
+#include "hgrunt.h"
+#include "houndeye.h"
+#include "islave.h"
 #include "trains.h"
 #include "vehicle.h"
 #include "weapons_fixture.h"
@@ -51,6 +59,12 @@ VT_FACTORY(monster_human_grunt)
 VT_FACTORY(monster_zazezu)
 VT_FACTORY(monster_alien_grunt)
 VT_FACTORY(monster_alien_slave)
+VT_FACTORY(monster_houndeye)
+VT_FACTORY(monster_bullchicken)
+VT_FACTORY(monster_grunt_repel)
+VT_FACTORY(monster_hgrunt_dead)
+VT_FACTORY(monster_zazezu_dead)
+VT_FACTORY(beam)
 #undef VT_FACTORY
 
 namespace {
@@ -1105,6 +1119,302 @@ TEST_F(GnawWorldTest, AliensBleedAsGnawfieldHasThem) {
   EXPECT_EQ(LargeAlienBlood(alien), 195);
   alien->pev->spawnflags |= 32;
   EXPECT_EQ(LargeAlienBlood(alien), 247) << "read when asked";
+}
+
+// --- the bullsquid, the houndeye and the alien slave ----------------------------------------------
+
+// A skill value for one test, put back after it.
+struct KeptSkill {
+  KeptSkill(float &value, float now) : value(value), kept(value) { value = now; }
+  ~KeptSkill() { value = kept; }
+  float &value;
+  float kept;
+};
+
+class GnawCreatureTest : public GnawWorldTest {
+ protected:
+  void SetUp() override {
+    GnawWorldTest::SetUp();
+    factories.insert({{"monster_human_grunt", monster_human_grunt}, {"beam", beam}});
+    messages.useSentenceFile(&host.files);
+    host.files.addFile("sound/sentences.txt",
+                       "HG_IDLE0 hgrunt/idle\nHG_CHECK0 hgrunt/check\nHG_QUEST0 hgrunt/quest\nHG_CLEAR0 hgrunt/clear\n"
+                       "HG_ANSWER0 hgrunt/answer\nHG_ALERT0 hgrunt/alert\nHG_GREN0 hgrunt/gren\nHG_MONSTER0 hgrunt/monst\n"
+                       "HG_THROW0 hgrunt/throw\nHG_TAUNT0 hgrunt/taunt\nHG_COVER0 hgrunt/cover\nHG_CHARGE0 hgrunt/charge\n"
+                       "BA_SHOT0 zazezu/shot\nBA_MAD0 zazezu/mad\n");
+  }
+  void TearDown() override {
+    SENTENCEG_Clear();
+    GnawWorldTest::TearDown();
+  }
+  // The level with its sentences read, as the world's precache reads them.
+  void Level() {
+    Begin();
+    SENTENCEG_Clear();
+    SENTENCEG_Init();
+  }
+  bool PrecachedModel(const char *path) const {
+    return std::find(host.models.begin(), host.models.end(), path) != host.models.end();
+  }
+};
+
+// A spit deals the skill's damage at its common size and its size times that
+// when launched bigger, drawn red at the size's scale.
+TEST_F(GnawCreatureTest, ASpitDealsDamageByItsSize) {
+  Begin();
+  KeptSkill spitDamage(gSkillData.sk_bullsquid_dmg_spit, 10);
+  auto *squid = Placed<CBullsquid>(monster_bullchicken, "monster_bullchicken", {{"origin", "300 0 0"}});
+  ASSERT_NE(squid, nullptr);
+  EXPECT_EQ(squid->m_bloodColor, 247);
+  for (int size : {1, 2}) {
+    SCOPED_TRACE(size);
+    const size_t before = All("squidspit").size();
+    CSquidSpit::Shoot(squid->pev, Vector(0, 0, 100), Vector(900, 0, 0), size);
+    const auto spits = All("squidspit");
+    ASSERT_EQ(spits.size(), before + 1);
+    CBaseEntity *spit = spits.back();
+    EXPECT_FLOAT_EQ(spit->pev->scale, 0.5f * size);
+    EXPECT_STREQ(STRING(spit->pev->model), "sprites/redbspit.spr");
+    CBaseEntity *victim = Victim(Vector(40, 0, 100), DAMAGE_YES);
+    spit->Touch(victim);
+    EXPECT_FLOAT_EQ(CBurnVictim::sDamage, gSkillData.sk_bullsquid_dmg_spit * size);
+  }
+}
+
+// A houndeye with spawn flag 256 comes within 64 and bites at its warm-up
+// (hit or miss it sounds a bite; a player is thrown forward and up); its
+// blast is only a hunting cry. A common houndeye blasts from 192.
+TEST_F(GnawCreatureTest, ABitingHoundeyeBitesCloseAndNeverBlasts) {
+  Begin();
+  KeptSkill blast(gSkillData.sk_houndeye_dmg_blast, 15);
+  auto *plain = Placed<CHoundeye>(monster_houndeye, "monster_houndeye", {{"origin", "-600 -600 0"}});
+  auto *biter =
+      Placed<CHoundeye>(monster_houndeye, "monster_houndeye", {{"origin", "600 600 0"}, {"spawnflags", "256"}});
+  ASSERT_TRUE(plain && biter);
+  EXPECT_EQ(plain->m_bloodColor, 247);
+  const struct {
+    CHoundeye *hound;
+    float distance;
+    int attacks;
+  } reach[] = {{plain, 192, 1}, {plain, 193, 0}, {biter, 64, 1}, {biter, 65, 0}};
+  for (const auto &c : reach) EXPECT_EQ(c.hound->CheckRangeAttack1(0.5f, c.distance), c.attacks) << c.distance;
+
+  // The bite on a box in reach, then on nothing.
+  biter->pev->angles = Vector(0, 0, 0);
+  CBaseEntity *victim = Victim(biter->pev->origin + Vector(60, 0, 18), DAMAGE_YES);
+  messages.clear();
+  biter->WarmUpSound();
+  EXPECT_FLOAT_EQ(CBurnVictim::sDamage, static_cast<int>(gSkillData.sk_houndeye_dmg_blast * 0.4f));
+  EXPECT_EQ(CBurnVictim::sBits, DMG_SLASH);
+  UTIL_Remove(victim);
+  host.runFrame();
+  CBurnVictim::sDamage = 0;
+  messages.clear();
+  biter->WarmUpSound();
+  EXPECT_EQ(CBurnVictim::sDamage, 0);
+  ASSERT_EQ(Samples().size(), 1u);
+  EXPECT_EQ(Samples()[0].rfind("houndeye/rex_bite", 0), 0u) << "a miss sounds a bite too";
+
+  // A player in reach is thrown forward and up.
+  UTIL_SetOrigin(biter->pev, player->pev->origin + Vector(-50, 0, -30));
+  player->pev->velocity = Vector(0, 0, 0);
+  biter->WarmUpSound();
+  EXPECT_GT(player->pev->velocity.x, 99);
+  EXPECT_GT(player->pev->velocity.z, 49);
+
+  // The blast of a biter hurts nobody beside it; the common one's does.
+  for (CHoundeye *hound : {biter, plain}) {
+    CBaseEntity *near = Victim(hound->pev->origin + Vector(40, 0, 18), DAMAGE_YES);
+    messages.clear();
+    hound->SonicAttack();
+    const auto samples = Samples();
+    ASSERT_FALSE(samples.empty());
+    if (hound == biter) {
+      EXPECT_EQ(CBurnVictim::sDamage, 0);
+      EXPECT_EQ(samples, std::vector<std::string>{samples[0]});
+      EXPECT_EQ(samples[0].rfind("houndeye/he_hunt", 0), 0u);
+    } else {
+      EXPECT_GT(CBurnVictim::sDamage, 0);
+      EXPECT_EQ(samples[0].rfind("houndeye/he_blast", 0), 0u);
+    }
+    UTIL_Remove(near);
+    host.runFrame();
+  }
+}
+
+// An alien slave wears and precaches the model a map names; with spawn flag
+// 256 it never throws its lightning.
+TEST_F(GnawCreatureTest, AnAlienSlaveTakesTheMapsModelAndMayOnlyClaw) {
+  Begin();
+  auto *slave = Placed<CISlave>(monster_alien_slave, "monster_alien_slave",
+                                {{"origin", "300 0 0"}, {"model", "models/kelly_blue.mdl"}});
+  auto *clawer =
+      Placed<CISlave>(monster_alien_slave, "monster_alien_slave", {{"origin", "-300 0 0"}, {"spawnflags", "256"}});
+  ASSERT_TRUE(slave && clawer);
+  EXPECT_STREQ(STRING(slave->pev->model), "models/kelly_blue.mdl");
+  EXPECT_TRUE(PrecachedModel("models/kelly_blue.mdl"));
+  EXPECT_STREQ(STRING(clawer->pev->model), "models/islave.mdl");
+  EXPECT_EQ(slave->CheckRangeAttack1(1, 300), 1);
+  EXPECT_EQ(clawer->CheckRangeAttack1(1, 300), 0);
+}
+
+// --- soldiers and guards, and their zombies -----------------------------------------------------
+
+class GnawSoldierTest : public GnawCreatureTest {
+ protected:
+  // The soldier's model with a fourth body group, the rope Gnawfield's
+  // soldiers wear, under both soldier models.
+  void SoldierModels() {
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/host/game/models/hgrunt.mdl.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    vt::host::StudioModelDesc desc;
+    std::string error;
+    ASSERT_TRUE(vt::host::ParseStudioModelText(text.str(), &desc, &error)) << error;
+    vt::host::StudioBodyPart rope;
+    rope.models = 2;
+    rope.base = 1;
+    for (const auto &part : desc.body_parts) rope.base *= part.models;
+    desc.body_parts.push_back(rope);
+    host.addStudioModel("models/hgrunt.mdl", desc);
+    host.addStudioModel("models/zgrunt.mdl", desc);
+  }
+  // The sentence groups spoken by one entity since the last call.
+  std::vector<std::string> SaidBy(CBaseEntity *speaker) {
+    std::vector<std::string> said;
+    for (const auto &sound : messages.sounds)
+      if (!sound.group.empty() && sound.entity == speaker->entindex()) said.push_back(sound.group);
+    return said;
+  }
+};
+
+// Spawn flag 64 makes a soldier a zombie: its own model (the map's wins),
+// the zombie heads, and silence wherever a soldier would speak.
+TEST_F(GnawSoldierTest, AZombieSoldierWearsItsOwnLookAndNeverSpeaks) {
+  Level();
+  SoldierModels();
+  const struct {
+    const char *weapons, *flags;
+    int head, skin;
+  } heads[] = {{"8", "0", 2, -1}, {"8", "64", 1, -1}, {"4", "0", 3, 1}, {"4", "64", 0, 1}};
+  for (const auto &c : heads) {
+    SCOPED_TRACE(std::string(c.weapons) + " " + c.flags);
+    auto *soldier = Placed<CHGrunt>(monster_human_grunt, "monster_human_grunt",
+                                    {{"origin", "300 300 0"}, {"weapons", c.weapons}, {"spawnflags", c.flags}});
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->GetBodygroup(1), c.head);
+    if (c.skin >= 0) {
+      EXPECT_EQ(soldier->pev->skin, c.skin);
+    }
+    EXPECT_STREQ(STRING(soldier->pev->model), std::string(c.flags) == "64" ? "models/zgrunt.mdl" : "models/hgrunt.mdl");
+    UTIL_Remove(soldier);
+  }
+  auto *own = Placed<CHGrunt>(monster_human_grunt, "monster_human_grunt",
+                              {{"origin", "300 300 0"}, {"spawnflags", "64"}, {"model", "models/ghoul.mdl"}});
+  EXPECT_STREQ(STRING(own->pev->model), "models/ghoul.mdl");
+  EXPECT_EQ(own->Classify(), 7);
+  UTIL_Remove(own);
+
+  auto *zombie = Placed<CHGrunt>(monster_human_grunt, "monster_human_grunt",
+                                 {{"origin", "-400 0 0"}, {"spawnflags", "64"}, {"netname", "z"}});
+  auto *living = Placed<CHGrunt>(monster_human_grunt, "monster_human_grunt", {{"origin", "-400 300 0"}});
+  ASSERT_TRUE(zombie && living);
+  EXPECT_EQ(zombie->FOkToSpeak(), 0);
+  CTalkMonster::g_talkWaitTime = 0;
+  EXPECT_EQ(living->FOkToSpeak(), 1);
+  messages.clear();
+  zombie->m_iSentence = 0;
+  zombie->SpeakSentence();
+  for (int i = 0; i < 20; ++i) zombie->IdleSound();
+  EXPECT_TRUE(SaidBy(zombie).empty());
+  EXPECT_EQ(zombie->m_iSentence, 0) << "the queued sentence waits, unspoken";
+  living->m_iSentence = 0;
+  living->SpeakSentence();
+  EXPECT_EQ(SaidBy(living).size(), 1u);
+
+  // A fight with the player: the living soldier calls out, the zombie never.
+  player->pev->flags |= FL_GODMODE;
+  UTIL_Remove(living);
+  messages.clear();
+  for (int i = 0; i < 80; ++i) Step(0);
+  EXPECT_TRUE(SaidBy(zombie).empty());
+}
+
+// A repel spawner with flag 32 lets its soldier wear his own rope (no beam),
+// with 512 his corpse fades, and hands on its AI trigger; the rope goes when
+// he lands or dies.
+TEST_F(GnawSoldierTest, ARepelledSoldierWearsHisRopeAndTakesTheSpawnersTrigger) {
+  Begin();
+  SoldierModels();
+  for (const char *flags : {"544", "0"}) {
+    SCOPED_TRACE(flags);
+    const size_t beams = All("beam").size();
+    auto *repel = Placed<CBaseMonster>(monster_grunt_repel, "monster_grunt_repel",
+                                       {{"origin", "0 400 200"},
+                                        {"spawnflags", flags},
+                                        {"TriggerTarget", "dropped"},
+                                        {"TriggerCondition", "4"}});
+    ASSERT_NE(repel, nullptr);
+    repel->Use(player, player, USE_TOGGLE, 0);
+    const auto soldiers = All("monster_human_grunt");
+    ASSERT_FALSE(soldiers.empty());
+    auto *soldier = static_cast<CHGrunt *>(soldiers.back());
+    EXPECT_EQ(soldier->m_iTriggerCondition, 4);
+    EXPECT_STREQ(STRING(soldier->m_iszTriggerTarget), "dropped");
+    const bool own = std::string(flags) == "544";
+    EXPECT_EQ(soldier->GetBodygroup(3), own ? 1 : 0);
+    EXPECT_EQ((soldier->pev->spawnflags & 512) != 0, own);
+    EXPECT_EQ(All("beam").size(), beams + (own ? 0 : 1));
+    if (own) {
+      soldier->SetActivity(ACT_LAND);
+      EXPECT_EQ(soldier->GetBodygroup(3), 0) << "landed";
+      soldier->SetBodygroup(3, 1);
+      soldier->Killed(player->pev, GIB_NEVER);
+      EXPECT_EQ(soldier->GetBodygroup(3), 0) << "killed on the rope";
+    }
+    UTIL_Remove(soldier);
+    host.runFrame();
+  }
+}
+
+// A zombie guard will not follow, wears the zombie skins and pays a
+// player's shots no heed; a living guard wears the living skins; both keep
+// the map's health. Dead bodies take the zombie model rule too.
+TEST_F(GnawSoldierTest, AZombieGuardIgnoresThePlayersUseAndShots) {
+  Level();
+  const struct {
+    const char *flags, *skin;
+    int first, second;  // the skins it may get
+  } skins[] = {{"64", "0", 1, 2}, {"64", "3", 4, 4}, {"0", "1", 0, 0},
+               {"0", "2", 0, 0},  {"0", "4", 3, 3},  {"64", "1", 1, 1}};
+  for (const auto &c : skins) {
+    SCOPED_TRACE(std::string(c.flags) + " " + c.skin);
+    auto *guard = Placed<CZazezu>(monster_zazezu, "monster_zazezu",
+                                  {{"origin", "0 400 0"}, {"spawnflags", c.flags}, {"skin", c.skin}, {"health", "200"}});
+    ASSERT_NE(guard, nullptr);
+    EXPECT_TRUE(guard->pev->skin == c.first || guard->pev->skin == c.second) << guard->pev->skin;
+    EXPECT_FLOAT_EQ(guard->pev->health, 200);
+    EXPECT_EQ(guard->m_pfnUse == nullptr, std::string(c.flags) == "64");
+    UTIL_Remove(guard);
+    host.runFrame();
+  }
+
+  auto *zombie = Placed<CZazezu>(monster_zazezu, "monster_zazezu", {{"origin", "0 400 0"}, {"spawnflags", "64"}});
+  ASSERT_NE(zombie, nullptr);
+  EXPECT_STREQ(STRING(zombie->pev->model), "models/zazezu.mdl");
+  messages.clear();
+  for (int i = 0; i < 3; ++i) zombie->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_TRUE(SaidBy(zombie).empty());
+  EXPECT_FALSE(zombie->HasMemory(MEM_PROVOKED));
+  EXPECT_FLOAT_EQ(zombie->m_flPlayerDamage, 0);
+
+  auto *deadSoldier = Placed<CBaseMonster>(monster_hgrunt_dead, "monster_hgrunt_dead",
+                                           {{"origin", "200 -400 0"}, {"spawnflags", "64"}});
+  auto *deadGuard = Placed<CBaseMonster>(monster_zazezu_dead, "monster_zazezu_dead", {{"origin", "-200 -400 0"}});
+  ASSERT_TRUE(deadSoldier && deadGuard);
+  EXPECT_STREQ(STRING(deadSoldier->pev->model), "models/zgrunt.mdl");
+  EXPECT_EQ(deadSoldier->Classify(), 7);
+  EXPECT_STREQ(STRING(deadGuard->pev->model), "models/zazezu.mdl");
 }
 
 }  // namespace
