@@ -107,12 +107,13 @@ vt_add_game_library(glint_ppc
 # inside the framework, variants/framework/library_choices.cpp).
 vt_add_game_library(kx_amd64
   PROFILE framework
-  LAYERS vt_framework vt_pm_shared vt_pm_derived
+  LAYERS vt_framework vt_zombie vt_pm_shared vt_pm_derived
   DATA ${VT_DATA_DIR}/kx_amd64.cpp ${CMAKE_CURRENT_LIST_DIR}/framework/library_choices.cpp
   SWITCHES VT_ZOMBIE_MOD
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
-          ${VT_EXPORTS_DIR}/framework-handlers.txt
+          ${VT_EXPORTS_DIR}/framework-handlers.txt ${VT_EXPORTS_DIR}/zombie-factories.txt
+          ${VT_EXPORTS_DIR}/zombie-handlers.txt
   REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/kx_amd64.txt)
 
 # The Gnawfield and Quillary libraries, each on its own profile of the older

@@ -4,15 +4,17 @@
 
 #include "client.h"
 #include "gamerules.h"
+#include "library_bots.h"
 #include "user_messages.h"
 #include "util.h"
 
-// The rules think twice a frame; the bots' steps lie around and between the
-// two thinks. Stand-in: the bots' steps (their think, the bot camera's release
-// at game over, their re-creation on a new map, bot.cfg and the "bot"
-// variable) come with the bots.
+// The rules think twice a frame; a library's bots take their steps around and
+// between the two thinks.
 void FrameRulesThink() {
+  const LibraryBotHooks *bots = LibraryBots();
+  if (bots) bots->before_rules();
   if (g_pGameRules) g_pGameRules->Think();
+  if (bots) bots->between_rules();
   if (g_pGameRules) g_pGameRules->Think();
 }
 
@@ -42,59 +44,9 @@ void SendPlayAudio(edict_t *e) {
   g_engfuncs.message_end();
 }
 
-// The engine's console print to one client.
-void Reply(edict_t *e, const char *text) { g_engfuncs.client_print(e, 0, text); }
-
-// A bot setting a client may read, and set from a listen server only.
-struct BotSetting {
-  const char *command;
-  int *value;
-};
-
-bool BotSettingCommand(edict_t *e, const BotSetting &setting) {
-  if (g_engfuncs.is_dedicated_server()) {
-    Reply(e, UTIL_VarArgs("%s not allowed from client!\n", setting.command));
-    return true;
-  }
-  if (g_engfuncs.command_argc() >= 2) {
-    *setting.value = UTIL_TextToInt(g_engfuncs.command_argv(1));
-    Reply(e, UTIL_VarArgs("\"%s\" set to %d\n", setting.command, *setting.value));
-  } else {
-    Reply(e, UTIL_VarArgs("\"%s\" is %d\n", setting.command, *setting.value));
-  }
-  return true;
-}
-
-// "botcam [NAME]": the name loses its enclosing quotes and is cut to the 31
-// characters a bot's name holds. Stand-in: no bot is found until the bots
-// come, so the reply says so and any camera the player has stays.
-void BotCamera(edict_t *e) {
-  if (g_engfuncs.command_argc() < 2) {
-    Reply(e, "there are no bots!\n");
-    return;
-  }
-  const char *argument = g_engfuncs.command_argv(1);
-  size_t length = std::strlen(argument);
-  if (length >= 2 && argument[0] == '"' && argument[length - 1] == '"') {
-    ++argument;
-    length -= 2;
-  }
-  char name[32];
-  std::snprintf(name, sizeof(name), "%.*s", static_cast<int>(length < sizeof(name) ? length : sizeof(name) - 1),
-                argument);
-  Reply(e, UTIL_VarArgs("there is no bot named \"%s\"!\n", name));
-}
-
 }  // namespace
 
-// The bots' settings that clients of a listen server may change.
-int f_Observer = 0;
-int f_botskill = 3;
-int f_botdontshoot = 0;
-
 bool LibraryClientCommand(edict_t *e, const char *command) {
-  static const BotSetting kSettings[] = {
-      {"observer", &f_Observer}, {"botskill", &f_botskill}, {"botdontshoot", &f_botdontshoot}};
   if (FStrEq(command, "VModEnable")) return true;
   if (FStrEq(command, "hud_color")) {
     SendHudColor(e);
@@ -104,17 +56,7 @@ bool LibraryClientCommand(edict_t *e, const char *command) {
     SendPlayAudio(e);
     return true;
   }
-  if (FStrEq(command, "addbot")) {
-    // Stand-in: a listen server's bot is created with the bots.
-    if (g_engfuncs.is_dedicated_server()) Reply(e, "addbot not allowed from client!\n");
-    return true;
-  }
-  for (const BotSetting &setting : kSettings)
-    if (FStrEq(command, setting.command)) return BotSettingCommand(e, setting);
-  if (FStrEq(command, "botcam")) {
-    BotCamera(e);
-    return true;
-  }
-  // Stand-in: there is no bot camera to let go of until the bots come.
-  return FStrEq(command, "nobotcam");
+  // The bots' commands, in a library that has bots.
+  const LibraryBotHooks *bots = LibraryBots();
+  return bots && bots->client_command(e, command);
 }

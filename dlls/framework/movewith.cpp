@@ -4,6 +4,7 @@
 // velocity of a family whose think falls inside the frame, the desired pass
 // after the players' moves puts it back and calls the think.
 #include "movewith.h"
+#include "library_bots.h"
 
 #include "client.h"
 #include "util.h"
@@ -495,4 +496,5 @@ void PlayerPostThought() {
 void FrameStarted() {
   ++g_ulFrameCount;
   CheckAssistList();
+  if (const LibraryBotHooks *bots = LibraryBots()) bots->after_frame();
 }

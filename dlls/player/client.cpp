@@ -15,6 +15,9 @@
 #include "spectator.h"
 #include "user_messages.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "library_bots.h"
+#endif
 
 int g_fGameOver = 0;
 int giPrecacheGrunt = 0;
@@ -483,7 +486,7 @@ void ClientPrecache() {
   };
   if (!g_engfuncs.is_dedicated_server())
     for (const char *sound : kVoices) g_engfuncs.precache_sound(sound);
-  UTIL_PrecacheOther("entity_botcam");
+  if (const LibraryBotHooks *bots = LibraryBots()) bots->precache();
   g_engfuncs.precache_model("models/mechgibs.mdl");
 #endif
   for (int i = 0; i < g_LibraryData.client_sound_count; ++i) g_engfuncs.precache_sound(g_LibraryData.client_sounds[i]);

@@ -12,6 +12,9 @@
 #include "user_messages.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "library_bots.h"
+#endif
 #ifdef VT_QUILLARY
 #include "quillary_player.h"
 #endif
@@ -157,6 +160,9 @@ void CBasePlayer::Spawn() {
   m_flNextChatTime = gpGlobals->time;
 #ifdef VT_QUILLARY  // a slower player
   g_engfuncs.set_client_max_speed(edict(), 200);
+#endif
+#ifdef VT_FRAMEWORK
+  if (const LibraryBotHooks *bots = LibraryBots()) bots->player_spawned(this);  // his bot camera ends
 #endif
 
   if (g_pGameRules) g_pGameRules->PlayerSpawn(this);

@@ -9,6 +9,9 @@
 #include "mapcycle.h"
 #include "rule_sets.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "library_bots.h"
+#endif
 
 char com_token[COM_TOKEN_SIZE];
 
@@ -265,6 +268,10 @@ void CVeltaneMultiplay::ChangeLevel() {
   if (!g_engfuncs.is_map_valid(nextMap)) CopyCut(nextMap, sizeof(nextMap), firstMap);
 
   g_fGameOver = 1;
+#ifdef VT_FRAMEWORK
+  // A library's bots leave with the level and come back on the next.
+  if (const LibraryBotHooks *bots = LibraryBots()) bots->level_change();
+#endif
   ALERT(at_console, "CHANGE LEVEL: %s\n", nextMap);
   if (minplayers || maxplayers)
     ALERT(at_console, "PLAYER COUNT:  min %i max %i current %i\n", minplayers, maxplayers, players);

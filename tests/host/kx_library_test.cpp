@@ -62,8 +62,8 @@ TEST_F(KxLibraryTest, PublishesItsIdentity) {
 // framework does not replace.
 TEST_F(KxLibraryTest, EveryExportedFactoryCreatesItsEntity) {
   int created = 0;
-  for (const char *list : {"framework-factories.txt", "stock-factories.txt"}) {
-    const bool own = std::string(list).rfind("framework", 0) == 0;
+  for (const char *list : {"framework-factories.txt", "zombie-factories.txt", "stock-factories.txt"}) {
+    const bool own = std::string(list).rfind("stock", 0) != 0;
     for (const std::string &name : ListedNames(list)) {
       if (!host.gameSymbol(name.c_str())) {
         EXPECT_FALSE(own) << name << " is not exported";

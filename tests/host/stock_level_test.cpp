@@ -65,7 +65,7 @@ const Library kAtonwick = {"atonwick_amd64", VT_LIBRARY_ATONWICK_AMD64,
 #endif
 const Library kLibraries[] = {
     kStockLibrary,
-    {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}},
+    {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "zombie-factories.txt", "stock-factories.txt"}},
 #ifdef VT_BRENN_LIBRARY  // the older revision's libraries, x86_64 only
     {"brenn_amd64", VT_BRENN_LIBRARY, {"stock-factories.txt", "gnawfield-factories.txt"}},
     {"pelk_amd64", VT_PELK_LIBRARY, {"stock-factories.txt", "quillary-factories.txt"}},

@@ -6,6 +6,7 @@
 #include "extdll.h"
 #include "util.h"
 #include "world.h"
+#include "library_bots.h"
 
 bool LibraryWorldKeyValue(const char *key, const char *value) {
 #ifdef VT_ZOMBIE_MOD
@@ -34,5 +35,13 @@ bool LibraryMonsterKillsScore() {
   return true;
 #else
   return false;
+#endif
+}
+
+const LibraryBotHooks *LibraryBots() {
+#ifdef VT_ZOMBIE_MOD
+  return ZombieBots();
+#else
+  return nullptr;
 #endif
 }

@@ -1,0 +1,312 @@
+// The zombie modification's bots: bot.cfg as it is read, bots made into
+// slots and brought back after a map change, a kicked bot's slot, the bot
+// camera, and the pure parts of a bot's steering and aim.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bot.h"
+#include "bot_camera.h"
+#include "client.h"
+#include "clients.h"
+#include "kx_fixture.h"
+
+extern "C" void bot(entvars_t *pev);
+extern "C" void entity_botcam(entvars_t *pev);
+extern "C" void info_player_deathmatch(entvars_t *pev);
+
+namespace {
+
+// --- bot.cfg lines ---------------------------------------------------------------------
+
+TEST(BotConfigLines, ReadAsTheServerReadsThem) {
+  const std::string eighty(80, 'x');
+  const std::string text = std::string("  addbot\tgina   Doc 2\r\n") +  // blanks, tab, CRLF
+                           "#comment\n"                                   // kept as a line; ignored when run
+                           "\n"                                           // empty
+                           "pause 5\r"                                    // a lone CR
+                           "botskill 4\n" +                               // not eaten by the lone CR
+                           eighty + "\n" +                                // cut at 79
+                           "last";                                        // ended by the text's end
+  size_t pos = 0;
+  std::vector<std::string> lines;
+  while (pos < text.size()) {
+    char line[kBotLineLength + 1];
+    BotReadLine(text.data(), text.size(), &pos, line);
+    lines.emplace_back(line);
+  }
+  const std::vector<std::string> expected = {"addbot gina Doc 2", "#comment", "", "pause 5", "botskill 4",
+                                             std::string(79, 'x'), "last"};
+  EXPECT_EQ(lines, expected);
+
+  auto split = [](const char *line) {
+    BotWords words;
+    BotSplitLine(line, &words);
+    return std::vector<std::string>(words.word, words.word + words.count);
+  };
+  EXPECT_EQ(split("addbot"), std::vector<std::string>({"addbot"}));
+  EXPECT_EQ(split("addbot gina"), std::vector<std::string>({"addbot", "gina"}));
+  EXPECT_EQ(split("addbot gina John Smith 3"), std::vector<std::string>({"addbot", "gina", "John", "Smith 3"}))
+      << "the rest is the third";
+}
+
+TEST(BotNames, KeepPrintableCharactersWithoutQuotes) {
+  auto clean = [](const char *name) {
+    char out[32];
+    BotCleanName(name, out, sizeof(out));
+    return std::string(out);
+  };
+  EXPECT_EQ(clean("John Smith"), "JohnSmith");
+  EXPECT_EQ(clean("\"Doc\"\t\x01%s\x7f"), "Doc%s");
+  EXPECT_EQ(clean(std::string(40, 'n').c_str()), std::string(31, 'n'));
+  EXPECT_EQ(BotSkillIndex(0), 0);
+  EXPECT_EQ(BotSkillIndex(9), 4);
+  EXPECT_EQ(BotSkillIndex(3), 2);
+}
+
+// --- steering and aim ------------------------------------------------------------------
+
+TEST(BotSteering, TurnStepsTowardTheIdealYawTheShortWay) {
+  struct Case {
+    float yaw, ideal, speed, expectYaw, expectTurned;
+  };
+  const Case cases[] = {
+      {0, 0.5f, 20, 0, 0.5f},       // within a degree: no change
+      {10, 50, 20, 30, 20},         // both positive, up
+      {50, 10, 20, 30, 20},         // both positive, down
+      {170, -170, 20, -170, 20},    // across 180: the short way up, wrapped
+      {10, -10, 30, -10, 20},       // across 0: down by the whole distance
+      {-170, 170, 20, 170, 20},     // negative toward positive across 180
+      {-10, -50, 20, -30, 20},      // both negative, down
+  };
+  for (const Case &c : cases) {
+    float turned = 0;
+    const float yaw = BotTurnStep(c.yaw, c.ideal, c.speed, &turned);
+    EXPECT_NEAR(yaw, c.expectYaw, 1e-3) << c.yaw << " -> " << c.ideal;
+    EXPECT_NEAR(turned, c.expectTurned, 1e-3) << c.yaw << " -> " << c.ideal;
+  }
+}
+
+TEST(BotSteering, TurnsAlongAWallAwayFromWhereItCame) {
+  // A wall ahead facing the bot (normal 180 while it heads 0): along it, to
+  // either side; the side farther from the way back wins (a tie keeps the
+  // second).
+  EXPECT_NEAR(BotWallTurnYaw(180, 0, 0, 0), 90, 1e-3);
+  // Heading 30 into a wall whose normal is 180: turning to 90 leaves the
+  // reverse heading (210) farther than turning to -90 (270).
+  EXPECT_NEAR(BotWallTurnYaw(180, 30, 0, 0), 90, 1e-3);
+  EXPECT_NEAR(BotWallTurnYaw(180, -30, 0, 0), -90, 1e-3);
+  // The random widening turns it further.
+  EXPECT_NEAR(BotWallTurnYaw(180, -30, 10, 0), -100, 1e-3);
+}
+
+TEST(BotSteering, ItemAnglesDoNotWrapAround) {
+  EXPECT_EQ(BotAngleDifference(1, 359), 358) << "an item at 359 is out of view of a bot facing 1";
+  EXPECT_EQ(BotAngleDifference(-10, 30), 320);
+  EXPECT_EQ(BotAngleDifference(30, 60.9f), 30);
+}
+
+TEST(BotAim, ErrorScalesWithDistance) {
+  EXPECT_FLOAT_EQ(BotAimErrorScale(50), 0.1f);
+  EXPECT_FLOAT_EQ(BotAimErrorScale(500), 0.5f);
+  EXPECT_FLOAT_EQ(BotAimErrorScale(2000), 1.0f);
+}
+
+// --- bots in a deathmatch ----------------------------------------------------------------
+
+class BotTest : public KxFixture {
+ protected:
+  BotTest() : KxFixture(6) {}
+  void SetUp() override {
+    KxFixture::SetUp();
+    factories["bot"] = bot;
+    factories["entity_botcam"] = entity_botcam;
+    factories["info_player_deathmatch"] = info_player_deathmatch;
+    BotResetForTests();
+    vt::host::InstallClientCommands(console, host);
+    console.set("deathmatch", "1");
+    console.set("sv_maxspeed", "270");
+  }
+  void TearDown() override {
+    BotResetForTests();
+    KxFixture::TearDown();
+  }
+  // A deathmatch level: a floor, walls around, spawn spots.
+  void StartArena() {
+    host.worldBoxes = {{Vector(-1024, -1024, -64), Vector(1024, 1024, 0)},
+                       {Vector(-1088, -1088, -64), Vector(-1024, 1088, 256)},
+                       {Vector(1024, -1088, -64), Vector(1088, 1088, 256)},
+                       {Vector(-1088, -1088, -64), Vector(1088, -1024, 256)},
+                       {Vector(-1088, 1024, -64), Vector(1088, 1088, 256)}};
+    Start({{{"classname", "info_player_deathmatch"}, {"origin", "0 0 40"}},
+           {{"classname", "info_player_deathmatch"}, {"origin", "300 0 40"}},
+           {{"classname", "info_player_deathmatch"}, {"origin", "-300 0 40"}},
+           {{"classname", "info_player_deathmatch"}, {"origin", "0 300 40"}}});
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      host.runFrame(0.1f);
+      console.execute();
+    }
+  }
+  int FakeClients() {
+    int count = 0;
+    for (int slot = 1; slot <= host.globals().max_clients; ++slot) count += host.fakeClient(slot) ? 1 : 0;
+    return count;
+  }
+  std::vector<std::string> Notices() {
+    std::vector<std::string> texts;
+    for (const vt::host::CapturedMessage &m : messages.messages) {
+      if (m.name != "TextMsg") continue;
+      texts.push_back(vt::host::DecodeUserMessage(m.name, m.payload.data(), m.payload.size()).text("message"));
+    }
+    return texts;
+  }
+};
+
+TEST_F(BotTest, BotsMadeWithBuiltInSkinsWithoutRepeatsAndTheirSlotsFilled) {
+  StartArena();
+  for (int i = 0; i < 5; ++i) BotCreate(nullptr, nullptr, nullptr);
+  EXPECT_EQ(FakeClients(), 5);
+  std::vector<std::string> skins;
+  for (int i = 0; i < 5; ++i) {
+    const BotSlot &slot = bot_respawn[i];
+    ASSERT_TRUE(slot.in_use) << i;
+    skins.push_back(slot.skin);
+    for (int j = 0; j < i; ++j) EXPECT_NE(skins[j], skins[i]) << "a skin given twice";
+    CBaseEntity *player = slot.player;
+    ASSERT_NE(player, nullptr) << i;
+    EXPECT_EQ(std::string(STRING(player->pev->netname)), slot.name);
+    EXPECT_EQ(player->pev->flags & kFakeClientFlag, kFakeClientFlag);
+    EXPECT_EQ(std::string(slot.skill), "3");
+  }
+  // A sixth client takes the last slot; a seventh finds none and nothing
+  // is made or held for it.
+  BotCreate("Scientist", "Doc", "9");
+  EXPECT_EQ(std::string(bot_respawn[5].skin), "scientist");
+  EXPECT_EQ(std::string(bot_respawn[5].skill), "3") << "skill 9 is out of range";
+  BotCreate("gina", "\"Ann\x01 Lee\"", "2");
+  EXPECT_FALSE(bot_respawn[6].in_use) << "no client was free: the slot is not held";
+  EXPECT_EQ(Notices().back(), "Max. Players reached.  Can't create bot!\n");
+  BotCreate("../../etc", nullptr, nullptr);
+  EXPECT_EQ(FakeClients(), 6);
+}
+
+TEST_F(BotTest, AFullSlotTableAsksTheEngineForNoClient) {
+  StartArena();
+  for (BotSlot &slot : bot_respawn) slot.in_use = 1;
+  BotCreate("gina", nullptr, nullptr);
+  EXPECT_EQ(FakeClients(), 0) << "the fake client is asked for only once a slot is free";
+  EXPECT_EQ(Notices().back(), "Can't create bot!\n");
+}
+
+TEST_F(BotTest, BotConfigAddsOneBotASecondAndPauses) {
+  host.files.addFile("bot.cfg", "addbot\naddbot gina Gi 2\npause 5\n  max_bots\nmax_bots 32\naddbot\n");
+  StartArena();
+  const float start = host.globals().time;
+  std::vector<float> made;
+  int last = 0;
+  for (int i = 0; i < 80; ++i) {  // before the quota's first look at 10 s
+    const float now = host.globals().time;
+    Frames(1);
+    if (FakeClients() > last) made.push_back(now - start);
+    last = FakeClients();
+  }
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_NEAR(made[0], 0, 1e-3);  // within a frame of 0.1 s on the float clock
+  EXPECT_NEAR(made[1], 1, 0.11);
+  EXPECT_NEAR(made[2], 7, 0.21) << "the pause is read at 2 s and holds 5 s";
+  EXPECT_EQ(max_bots, 5) << "clamped below the client count";
+  EXPECT_EQ(std::string(bot_respawn[1].name), "Gi");
+}
+
+TEST_F(BotTest, AKickedBotGivesItsSlotBack) {
+  StartArena();
+  BotCreate("gina", "Ann Lee", nullptr);
+  ASSERT_TRUE(bot_respawn[0].in_use);
+  console.queue("kick \"AnnLee\"\n");
+  console.execute();
+  Frames(1);
+  EXPECT_FALSE(bot_respawn[0].in_use);
+  BotCreate("robo", nullptr, nullptr);
+  EXPECT_TRUE(bot_respawn[0].in_use) << "the released slot is taken again";
+  EXPECT_EQ(std::string(bot_respawn[0].skin), "robo");
+}
+
+TEST_F(BotTest, AMapChangeBringsEveryBotBackOnePerSecond) {
+  StartArena();
+  BotCreate("gina", "Ann", "1");
+  BotCreate("robo", "Rob", "5");
+  Frames(1);
+  // The rules' level change at the end of the map: the game is over, the
+  // bots are kicked and their slots wait for the next map.
+  g_fGameOver = 1;
+  BotLevelChange();
+  Frames(2);
+  EXPECT_EQ(bot_respawn[0].state, 2);
+  EXPECT_EQ(bot_respawn[1].state, 2);
+  host.dropFakeClients();  // the level goes, and its fake clients with it
+  StartArena();            // the next map, its clock started anew
+  host.globals().time = 1.0f;
+  std::vector<float> back;
+  int last = 0;
+  for (int i = 0; i < 90; ++i) {
+    const float now = host.globals().time;
+    Frames(1);
+    if (FakeClients() > last) back.push_back(now);
+    last = FakeClients();
+  }
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_NEAR(back[1] - back[0], 1, 0.11);
+  const std::string names[2] = {bot_respawn[0].name, bot_respawn[1].name};
+  EXPECT_EQ(names[0], "Ann");
+  EXPECT_EQ(names[1], "Rob");
+  EXPECT_EQ(std::string(bot_respawn[1].skin), "robo");
+  EXPECT_EQ(std::string(bot_respawn[1].skill), "5");
+}
+
+TEST_F(BotTest, TheBotCameraShowsABotAndGivesThePlayerBack) {
+  StartArena();
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "watcher", &reject)) << reject;
+  BotCreate("gina", "Ann", nullptr);
+  BotCreate("robo", "Rob", nullptr);
+  CBasePlayer *watcher = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  watcher->pev->solid = SOLID_BBOX;  // his own, not the usual
+  host.clientCommand(1, "botcam Ann");
+  CBotCam *first = BotCameraOf(watcher);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(watcher->pev->effects & EF_NODRAW, EF_NODRAW);
+  EXPECT_EQ(watcher->pev->takedamage, DAMAGE_NO);
+  host.clientCommand(1, "botcam rob");
+  CBotCam *second = BotCameraOf(watcher);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(static_cast<CBaseEntity *>(second->m_pBot), static_cast<CBaseEntity *>(bot_respawn[1].player));
+  Frames(2);
+  // The watched bot leaves: the camera ends on its next think.
+  console.queue("kick Rob\n");
+  console.execute();
+  Frames(2);
+  EXPECT_EQ(BotCameraOf(watcher), nullptr);
+  EXPECT_EQ(watcher->pev->effects & EF_NODRAW, 0);
+  EXPECT_EQ(watcher->pev->solid, SOLID_BBOX) << "his own solid comes back";
+  EXPECT_EQ(watcher->pev->takedamage, DAMAGE_AIM);
+  EXPECT_EQ(watcher->pev->flags & FL_FROZEN, 0);
+}
+
+TEST_F(BotTest, BotsWanderTheArenaAndFight) {
+  StartArena();
+  for (int i = 0; i < 4; ++i) BotCreate(nullptr, nullptr, nullptr);
+  Frames(600);
+  int moved = 0;
+  for (int i = 0; i < 4; ++i) {
+    CBaseEntity *player = bot_respawn[i].player;
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(std::isfinite(player->pev->origin.x));
+    moved += player->pev->origin.Length() > 1 ? 1 : 0;
+  }
+  EXPECT_GT(moved, 0);
+}
+
+}  // namespace
