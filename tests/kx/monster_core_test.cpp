@@ -410,6 +410,12 @@ class MonsterMakerTest : public KxFixture {
   void Seconds(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) host.runFrame(0.1f);
   }
+
+  int AlertCount(const std::string &text) const {
+    int n = 0;
+    for (const auto &a : host.alerts()) n += a.text == text;
+    return n;
+  }
 };
 
 TEST_F(MonsterMakerTest, ChildrenTakeTheMakersClassAndReactionAndMeetItsTarget) {
@@ -468,6 +474,31 @@ TEST_F(MonsterMakerTest, ACyclicMakerDoesNotStartOnItsOwn) {
   EXPECT_TRUE(Made().empty());
   Named("gate")->Use(nullptr, nullptr, USE_TOGGLE, 0);
   EXPECT_EQ(Made().size(), 1u);
+}
+
+// The AI sound list keeps its think on the framework's schedule: a second
+// after the level starts, then every 0.3 s, each think freeing what has
+// expired and, with the report on, counting both chains.
+TEST_F(MonsterMakerTest, TheSoundListThinksOnTheFrameworksScheduleFreeingWhatExpired) {
+  console.set("displaysoundlist", "1");
+  StartWithPlayer();
+  CSoundEnt *list = pSoundEnt;
+  ASSERT_NE(list, nullptr);
+  const float start = host.globals().time;
+  EXPECT_FLOAT_EQ(list->m_fNextThink, start + 1);
+  EXPECT_FLOAT_EQ(list->ScheduledThink(), start + 1);
+  CSoundEnt::InsertSound(AISOUND_COMBAT, Vector(0, 0, 0), 10, 0.5f);
+  CSoundEnt::InsertSound(AISOUND_DANGER, Vector(0, 0, 0), 10, 1.2f);
+  EXPECT_EQ(list->ISoundsInList(SOUNDLIST_ACTIVE), 3);
+  Seconds(0.9f);
+  EXPECT_EQ(list->ISoundsInList(SOUNDLIST_ACTIVE), 3) << "nothing expires before the first think";
+  Seconds(0.1f);
+  EXPECT_EQ(list->ISoundsInList(SOUNDLIST_ACTIVE), 2);
+  EXPECT_FLOAT_EQ(list->m_fNextThink, host.globals().time + 0.3f);
+  EXPECT_EQ(AlertCount("Soundlist: 2 / 62  (2)\n"), 1);
+  Seconds(0.4f);  // past the second think, 0.3 s later
+  EXPECT_EQ(list->ISoundsInList(SOUNDLIST_ACTIVE), 1) << "the danger expired by the second think";
+  EXPECT_EQ(AlertCount("Soundlist: 1 / 63  (-1)\n"), 1);
 }
 
 }  // namespace
