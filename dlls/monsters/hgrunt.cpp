@@ -709,7 +709,19 @@ void CHGrunt::SetActivity(Activity activity) {
       }
       break;
     case ACT_RANGE_ATTACK2:
+#ifdef VT_FRAMEWORK
+      // Only a soldier who carries grenades throws or launches one.
+      if (pev->weapons & HGRUNT_HANDGRENADE) {
+        sequence = LookupSequence("throwgrenade");
+      } else if (pev->weapons & HGRUNT_GRENADELAUNCHER) {
+        sequence = LookupSequence("launchgrenade");
+      } else {
+        ALERT(at_console, "No grenades available. ");
+        sequence = ACTIVITY_NOT_AVAILABLE;
+      }
+#else
       sequence = LookupSequence((pev->weapons & HGRUNT_HANDGRENADE) ? "throwgrenade" : "launchgrenade");
+#endif
       break;
     case ACT_RUN:
     case ACT_WALK:
@@ -1014,7 +1026,11 @@ void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
       rope->SetFlags(kRopeSolid);
       rope->SetColor(255, 255, 255);
       rope->SetThink(&CBaseEntity::SUB_Remove);
+#ifdef VT_FRAMEWORK
+      rope->SetNextThink(-kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
+#else
       rope->AbsoluteNextThink(gpGlobals->time - kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
+#endif
     }
   }
   UTIL_Remove(this);
@@ -1030,11 +1046,35 @@ void CDeadHGrunt::KeyValue(KeyValueData *kvd) {
   if (!ReadPoseKey(kvd, &m_iPose)) CBaseMonster::KeyValue(kvd);
 }
 
-void CDeadHGrunt::Spawn() {
+// The corpse's skin, head and gun by its body value. The framework knows
+// eight bodies (the last three with the dark skin) and takes the gun from
+// the weapons value unless the body shows none; the stock corpse knows four.
+void CDeadHGrunt::DressCorpse() {
+  constexpr int kKeep = -1;
   static const struct {
     int head;
     int gun;
-  } kBodies[] = {{HEAD_GRUNT, GUN_MP5}, {HEAD_COMMANDER, GUN_MP5}, {HEAD_GRUNT, GUN_NONE}, {HEAD_COMMANDER, GUN_NONE}};
+  } kBodies[] = {{HEAD_GRUNT, kKeep},   {HEAD_COMMANDER, kKeep}, {HEAD_GRUNT, GUN_NONE}, {HEAD_COMMANDER, GUN_NONE},
+                 {HEAD_SHOTGUN, kKeep}, {HEAD_M203, kKeep},      {HEAD_GRUNT, kKeep},    {HEAD_SHOTGUN, kKeep}};
+  const int body = pev->body;
+#ifdef VT_FRAMEWORK
+  constexpr int kBodiesKnown = 8;
+  constexpr int kGuns = 3;  // MP5, shotgun, none
+  pev->skin = body >= 5 && body <= 7 ? 1 : 0;
+  pev->body = 0;
+  if (pev->weapons >= 0 && pev->weapons < kGuns) SetBodygroup(GUN_GROUP, pev->weapons);
+#else
+  constexpr int kBodiesKnown = 4;
+  pev->skin = 0;
+  pev->body = 0;
+#endif
+  static_assert(kBodiesKnown <= static_cast<int>(ARRAYSIZE(kBodies)));
+  if (body < 0 || body >= kBodiesKnown) return;
+  SetBodygroup(HEAD_GROUP, kBodies[body].head);
+  if (kBodies[body].gun != kKeep) SetBodygroup(GUN_GROUP, kBodies[body].gun);
+}
+
+void CDeadHGrunt::Spawn() {
 #ifdef VT_GNAWFIELD
   const char *model = KeptModel(this, IsZombieVariant(this) ? "models/zgrunt.mdl" : "models/hgrunt.mdl");
 #else
@@ -1047,13 +1087,6 @@ void CDeadHGrunt::Spawn() {
   m_bloodColor = kHumanBlood;
   SetCorpsePose(this, m_szPoses, m_iPose, "Dead hgrunt with bad pose\n");
   pev->health = 8;
-
-  const int body = pev->body;
-  pev->skin = 0;
-  pev->body = 0;
-  if (body >= 0 && body < static_cast<int>(ARRAYSIZE(kBodies))) {
-    SetBodygroup(HEAD_GROUP, kBodies[body].head);
-    SetBodygroup(GUN_GROUP, kBodies[body].gun);
-  }
+  DressCorpse();
   MonsterInitDead();
 }

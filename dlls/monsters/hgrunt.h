@@ -91,4 +91,7 @@ class CDeadHGrunt : public CBaseMonster {
 
   int m_iPose;
   static const char *const m_szPoses[3];
+
+ private:
+  void DressCorpse();
 };

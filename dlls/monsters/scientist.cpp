@@ -37,9 +37,17 @@ constexpr size_t kShortestModelOverride = 6;
 
 const char *const kSentenceGroups[SG_COUNT] = {
     "SC_ANSWER", "SC_QUESTION", "SC_IDLE",   "SC_STARE",  "SC_OK",    "SC_WAIT",
+#ifdef VT_FRAMEWORK
+    "SC_NOTOK",
+#endif
     "SC_STOP",   "SC_SCARED",   "SC_HELLO",  "SC_PHELLO", "SC_PIDLE", "SC_PQUEST",
     "!SC_CUREA", "!SC_CUREB",   "!SC_CUREC", "SC_SMELL",  "SC_WOUND", "SC_MORTAL",
 };
+#ifdef VT_FRAMEWORK
+// Before the disaster he follows, waits and refuses in other words.
+const char *const kPreDisasterGroups[] = {"SC_PFOLLOW", "SC_PWAIT", "SC_POK"};
+static_assert(SG_DECLINE - SG_OK + 1 == ARRAYSIZE(kPreDisasterGroups));
+#endif
 
 // The head of a body value; negative for a negative body a map may give.
 int SciHead(int body) { return body % kSciHeads; }
@@ -188,16 +196,19 @@ const char *CScientist::GetScientistModel() {
   return kSciDefaultModel;
 }
 
+// The map's model first, then the server's override, then his own.
+const char *CScientist::StandingModel() const { return CreatureModel(GetScientistModel()); }
+
 void CScientist::Spawn() {
   // The voice is chosen by the head while precaching.
   if (pev->body == -1) pev->body = RANDOM_LONG(0, kSciHeads - 1);
   Precache();
-  g_engfuncs.set_model(edict(), GetScientistModel());
+  g_engfuncs.set_model(edict(), StandingModel());
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
-  pev->health = gSkillData.sk_scientist_health * Voice().healthFactor;
+  pev->health = CreatureHealth(gSkillData.sk_scientist_health * Voice().healthFactor);
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
@@ -208,7 +219,7 @@ void CScientist::Spawn() {
 }
 
 void CScientist::Precache() {
-  g_engfuncs.precache_model(GetScientistModel());
+  g_engfuncs.precache_model(StandingModel());
   const ScientistVoice &voice = Voice();
   for (int i = 0; i < voice.painSoundCount; ++i) g_engfuncs.precache_sound(voice.painSounds[i]);
   TalkInit();
@@ -218,7 +229,13 @@ void CScientist::Precache() {
 void CScientist::TalkInit() {
   CTalkMonster::TalkInit();
   const ScientistVoice &voice = Voice();
-  if (!HasMapVoice()) std::copy(voice.groups, voice.groups + SG_COUNT, m_szGroup);
+  if (!HasMapVoice()) {
+    std::copy(voice.groups, voice.groups + SG_COUNT, m_szGroup);
+#ifdef VT_FRAMEWORK
+    if (pev->spawnflags & MONSTER_SF_PRE_DISASTER)
+      std::copy(std::begin(kPreDisasterGroups), std::end(kPreDisasterGroups), m_szGroup + SG_OK);
+#endif
+  }
   const int head = SciHead(pev->body);
   if (head >= 0) m_voicePitch = kHeadPitch[head];
 }
@@ -238,7 +255,12 @@ int CScientist::ISoundMask() {
 void CScientist::DeclineFollowing() {
   Talk(10);
   m_hTalkTarget = m_hEnemy;
+#ifdef VT_FRAMEWORK
+  // The refusal group: the map's, the voice's, or his own by the flag.
+  SciSay(*this, m_szGroup[SG_DECLINE], 2, ATTN_NORM);
+#else
   SciSay(*this, Voice().decline, 2, ATTN_NORM);
+#endif
 }
 
 void CScientist::Scream() {
@@ -587,6 +609,9 @@ namespace {
 enum { SIT_LOOK_LEFT = 0, SIT_LOOK_RIGHT = 1, SIT_ANSWER = 2, SIT_IDLE = 3, SIT_GLANCE = 4, SIT_SEQUENCES = 5 };
 
 constexpr float kSitThink = 0.1f;
+#ifdef VT_FRAMEWORK
+constexpr int kSitAfterDisaster = 1024;  // spawn flag
+#endif
 
 // A random head turn: -40 to 40 degrees in steps of 10.
 int SciRandomHeadTurn() { return RANDOM_LONG(0, 8) * 10 - 40; }
@@ -619,8 +644,10 @@ int CSittingScientist::FriendNumber(int listNumber) {
 
 // Never stands up: no monster start, no use and no damage; only its own think.
 void CSittingScientist::Spawn() {
-  g_engfuncs.precache_model(kSciDefaultModel);
-  g_engfuncs.set_model(edict(), kSciDefaultModel);
+  // The map's model or his own; the server's override is not for him.
+  const char *model = CreatureModel(kSciDefaultModel);
+  g_engfuncs.precache_model(model);
+  g_engfuncs.set_model(edict(), model);
   Precache();
   InitBoneControllers();
   UTIL_SetSize(pev, Vector(-14, -14, 0), Vector(14, 14, 36));
@@ -631,7 +658,12 @@ void CSittingScientist::Spawn() {
   m_bloodColor = kHumanBlood;
   m_flFieldOfView = -0.7f;
   m_afCapability = 0x480;  // hear, turn head
+#ifdef VT_FRAMEWORK
+  // A map may seat him after the disaster.
+  if (!(pev->spawnflags & kSitAfterDisaster)) pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
+#else
   pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
+#endif
   if (pev->body == -1) pev->body = RANDOM_LONG(0, kSciHeads - 1);
   if (SciHead(pev->body) == kDarkHead) pev->skin = 1;
   m_firstSitSequence = LookupSequence("sitlookleft");

@@ -51,8 +51,13 @@ class CScientist : public CTalkMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
+#ifdef VT_FRAMEWORK
+  // Across a transition only as his movewith parent goes.
+  int ObjectCaps() override { return CTalkMonster::ObjectCaps() | FCAP_IMPULSE_USE; }
+#else
   int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | FCAP_IMPULSE_USE; }
-  int Classify() override { return CLASS_HUMAN_PASSIVE; }
+#endif
+  int Classify() override { return CreatureClass(CLASS_HUMAN_PASSIVE); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
@@ -77,6 +82,7 @@ class CScientist : public CTalkMonster {
   int CanHeal();
   void Scream();
   static const char *GetScientistModel();
+  const char *StandingModel() const;
   // The stock scientist's voice; a library may give some scientists another.
   const ScientistVoice &Voice();
 
@@ -111,7 +117,7 @@ class CSittingScientist : public CScientist {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_HUMAN_PASSIVE; }
+  int Classify() override { return CreatureClass(CLASS_HUMAN_PASSIVE); }
   void SetAnswerQuestion(CTalkMonster *speaker) override;
   int FriendNumber(int listNumber) override;
 

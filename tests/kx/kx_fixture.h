@@ -16,6 +16,7 @@
 #include "messages.h"
 #include "nodes.h"
 #include "player.h"
+#include "scientist.h"
 #include "sentences.h"
 #include "soundent.h"
 #include "user_messages.h"
@@ -96,6 +97,7 @@ class KxFixture : public ::testing::Test {
     g_pGameRules = nullptr;
     g_teamplay = 0;
     pSoundEnt = nullptr;
+    g_psv_override_scientist_mdl = nullptr;  // a variable of this case's console
     g_pBodyQueueHead = nullptr;
     g_pLastSpawn = nullptr;
     gDisplayTitle = 0;
