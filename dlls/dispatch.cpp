@@ -1,4 +1,8 @@
 // Entity dispatch: engine events delivered to the game objects.
+#include <strings.h>
+
+#include <cstring>
+
 #include "game_entry.h"
 #include "gamerules.h"
 #include "globalstate.h"
@@ -47,6 +51,15 @@ int DispatchSpawn(edict_t *e) {
 
 void DispatchKeyValue(edict_t *e, KeyValueData *kvd) {
   if (!e || !kvd) return;
+  // An entity stays the class it was made as: a second "classname" naming
+  // another would have a saved game restore it as that class, carrying this
+  // one's handlers and fields.
+  if (kvd->szKeyName && kvd->szClassName && kvd->szValue && strcasecmp(kvd->szKeyName, "classname") == 0 &&
+      std::strcmp(kvd->szValue, kvd->szClassName) != 0) {
+    ALERT(at_console, "%s: a second classname \"%s\" is ignored\n", kvd->szClassName, kvd->szValue);
+    kvd->fHandled = 1;
+    return;
+  }
   EntvarsKeyvalue(&e->v, kvd);
   if (kvd->fHandled || !kvd->szClassName) return;
   if (CBaseEntity *entity = ObjectOf(e)) entity->KeyValue(kvd);

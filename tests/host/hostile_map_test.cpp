@@ -494,4 +494,48 @@ TEST(HostileMapTest, AnEntityThatAnswersAsAPlayerIsNotTakenForOne) {
   }
 }
 
+// A spiral whose clock a map set far in the past starts its climb now rather
+// than sending a splash for every tenth of a second since.
+TEST(HostileMapTest, ASpiralFarBehindItsClockDoesNotCatchUpSplashBySplash) {
+  HostileMap map(VT_SM_LIBRARY);
+  ASSERT_TRUE(map.loaded) << map.error;
+  map.Start({{{"classname", "streak_spiral"}, {"origin", "200 200 64"}, {"speed", "5"}, {"dmgtime", "-10000"}}});
+  map.Frames(5);
+  const size_t splashes = map.messages.decodedNamed("streak splash").size();
+  EXPECT_GT(splashes, 0u);
+  EXPECT_LE(splashes, 110u);
+}
+
+// A second "classname" key does not change what an entity is: a saved game
+// would restore it as the class the key names, with the first class's think
+// (a creature's think run on a world entity).
+TEST(HostileMapTest, ASecondClassNameKeyLeavesTheEntityWhatItWasMadeAs) {
+  for (const char *library : {VT_SM_LIBRARY, VT_KX_LIBRARY}) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "monster_headcrab"}, {"targetname", "crab"}, {"origin", "200 200 8"},
+                {"classname", "worldspawn"}}});
+    EXPECT_EQ(map.AlertsWith("monster_headcrab: a second classname \"worldspawn\" is ignored"), 1);
+    map.Frames(5);
+    vt::host::SavedGame saved;
+    std::string error;
+    ASSERT_TRUE(vt::host::SaveGame(map.host, {}, &saved, &error)) << error;
+    map.host.clearLevel();
+    vt::host::RestoreReport report;
+    ASSERT_TRUE(vt::host::RestoreGame(map.host, saved, {}, &report, &error)) << error;
+    map.host.activateLevel();
+    map.Frames(10);
+    int crabs = 0;
+    for (int i = 1; i < map.host.globals().max_entities; ++i) {
+      const edict_t *e = map.host.edict(i);
+      if (!e->free && std::string(map.host.string(e->v.targetname)) == "crab") {
+        EXPECT_STREQ(map.host.string(e->v.classname), "monster_headcrab");
+        ++crabs;
+      }
+    }
+    EXPECT_EQ(crabs, 1);
+  }
+}
+
 }  // namespace
