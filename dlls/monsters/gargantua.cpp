@@ -220,6 +220,9 @@ void CSpiral::Spawn() { GargEffectSpawn(this); }
 
 // One splash per tenth of a second of game time, however long the frames:
 // eight turns up the whole height, the radius growing to its full size.
+// Ten seconds' worth: more than any frame of a running game leaves behind.
+constexpr int kMostSplashesAThink = 100;
+
 void CSpiral::Think() {
   // Only a spiral made with a duration can climb; one a map placed without
   // it has nothing to show.
@@ -227,7 +230,14 @@ void CSpiral::Think() {
     UTIL_Remove(this);
     return;
   }
+  int splashes = 0;
   while (gpGlobals->time - pev->dmgtime > 0.1f) {
+    // A clock a map set far in the past is not caught up splash by splash
+    // (at large magnitudes a tenth no longer even moves it): it starts now.
+    if (++splashes > kMostSplashesAThink) {
+      pev->dmgtime = gpGlobals->time;
+      break;
+    }
     const float fraction = 1.0f / pev->speed;
     Vector position = pev->origin;
     position.z += pev->health * pev->dmg * fraction;

@@ -212,6 +212,14 @@ std::vector<vt::host::MapEntity> BuildMap(Fuzzed &f, Bytes &in) {
   return map;
 }
 
+void PrintMap(const std::vector<vt::host::MapEntity> &map) {
+  for (const vt::host::MapEntity &entity : map) {
+    std::fprintf(stderr, "{\n");
+    for (const auto &[key, value] : entity.keys) std::fprintf(stderr, "\"%s\" \"%s\"\n", key.c_str(), value.c_str());
+    std::fprintf(stderr, "}\n");
+  }
+}
+
 // The processor time this thread has spent: a frame is long by the work it
 // does, not by the time other programs on a busy machine take from it.
 double ThreadSeconds() {
@@ -254,6 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Fuzzed &f = Instance();
   Bytes in(data, size);
   const std::vector<vt::host::MapEntity> map = BuildMap(f, in);
+  // VT_MAP_FUZZ_PRINT=1 prints each level as map text, to see what an input
+  // that fails builds.
+  if (const char *print = std::getenv("VT_MAP_FUZZ_PRINT"); print && *print == '1') PrintMap(map);
   if (f.host.game().ResetGlobalState) f.host.game().ResetGlobalState();
   f.host.startLevel("fuzzed", map);
   std::string reject;
