@@ -42,5 +42,6 @@ void CDave::PainSound() {
 }
 
 void CDave::DeathSound() {
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, RandomSound(kDaveDeathSounds), 1, ATTN_NORM, 0, GetVoicePitch());
+  const char *death = RandomSound(kDaveDeathSounds);
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, death, 1, ATTN_NORM, 0, GetVoicePitch());
 }

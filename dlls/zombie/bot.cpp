@@ -320,8 +320,8 @@ int CBot::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, in
       pev->health > 0 && !Dedicated() && (from->origin - pev->origin).Length() <= 400 &&
       g_engfuncs.random_long(1, 100) <= 50) {
     m_flNextPainLine = gpGlobals->time + 5;
-    g_engfuncs.emit_sound(ENT(from), CHAN_VOICE, kPainLines[m_iVoiceSet][g_engfuncs.random_long(0, 4)],
-                          g_engfuncs.random_float(0.9f, 1.0f), 0.8f, 0, PITCH_NORM);
+    const char *line = kPainLines[m_iVoiceSet][g_engfuncs.random_long(0, 4)];
+    g_engfuncs.emit_sound(ENT(from), CHAN_VOICE, line, g_engfuncs.random_float(0.9f, 1.0f), 0.8f, 0, PITCH_NORM);
   }
   return result;
 }

@@ -90,9 +90,11 @@ CBasePlayer *CBot::BotFindEnemy() {
           {"scientist/odorfromyou.wav", "scientist/smellburn.wav", "scientist/somethingfoul.wav",
            "scientist/youlookbad.wav", "scientist/youneedmedic.wav"}};
       if (enemy->IsNetClient() && !g_engfuncs.is_dedicated_server() && BotRandom100() <= 10 &&
-          (m_iVoiceSet == 2 || m_iVoiceSet == 3))
-        g_engfuncs.emit_sound(enemy->edict(), CHAN_VOICE, kTaunts[m_iVoiceSet - 2][g_engfuncs.random_long(0, 4)],
-                              g_engfuncs.random_float(0.9f, 1.0f), 0.8f, 0, PITCH_NORM);
+          (m_iVoiceSet == 2 || m_iVoiceSet == 3)) {
+        const char *taunt = kTaunts[m_iVoiceSet - 2][g_engfuncs.random_long(0, 4)];
+        g_engfuncs.emit_sound(enemy->edict(), CHAN_VOICE, taunt, g_engfuncs.random_float(0.9f, 1.0f), 0.8f, 0,
+                              PITCH_NORM);
+      }
       m_pEnemy = nullptr;
     }
   }
