@@ -36,6 +36,9 @@ enum { kAGruntHornetSlots = 0x30, kAGruntChaseSlot = 0x40 };
 constexpr int kAGruntArmourHitGroup = 10;
 constexpr float kAGruntHornetSpeed = 300;
 constexpr int kAGruntDamage = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
+#ifdef VT_GNAWFIELD
+constexpr int kAGruntMeleeOnly = 256;
+#endif
 #ifdef VT_FRAMEWORK
 constexpr int kAGruntDropsGun = 1024;  // spawn flag: a hornet gun falls when he dies
 #endif
@@ -146,15 +149,50 @@ void CAGrunt::Spawn() {
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
+#ifdef VT_GNAWFIELD
+  // Gnawfield's keeps the map's health and never talks.
+  if (pev->health == 0) pev->health = gSkillData.sk_agrunt_health;
+#else
   pev->health = CreatureHealth(gSkillData.sk_agrunt_health);
+#endif
   m_flFieldOfView = 0.2f;
   m_MonsterState = MS_NONE;
   m_afCapability = CAP_SQUAD;
   m_HackedGunPos = Vector(24, 64, 48);
+#ifndef VT_GNAWFIELD
   m_flNextSpeakTime = m_flNextWordTime = gpGlobals->time + 10 + static_cast<float>(RANDOM_LONG(0, 10));
+#endif
   MonsterInit();
 }
 
+#ifdef VT_GNAWFIELD
+const char *const kZorkSteps[] = {"zork/leftfoot2.wav", "zork/leftfoot4.wav", "zork/rightfoot1.wav",
+                                  "zork/rightfoot3.wav"};
+
+// The voice of the map's sound set, or the built-in one; its own footsteps.
+void CAGrunt::Precache() {
+  g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
+  PrecacheSoundList(pAttackHitSounds);
+  PrecacheSoundList(pAttackMissSounds);
+  if (HasSoundSet(pev)) {
+    PrecacheSoundSet(pev, pAttackSounds, m_ownAttack);
+    PrecacheSoundSet(pev, pIdleSounds, m_ownIdle);
+    PrecacheSoundSet(pev, pAlertSounds, m_ownAlert);
+    PrecacheSoundSet(pev, pPainSounds, m_ownPain);
+    PrecacheSoundSet(pev, pDieSounds, m_ownDie);
+  } else {
+    PrecacheSoundList(pIdleSounds);
+    PrecacheSoundList(pDieSounds);
+    PrecacheSoundList(pPainSounds);
+    PrecacheSoundList(pAttackSounds);
+    PrecacheSoundList(pAlertSounds);
+  }
+  g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
+  iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
+  PrecacheSoundList(kZorkSteps);
+  UTIL_PrecacheOther("hornet");
+}
+#else
 void CAGrunt::Precache() {
   g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
   PrecacheSoundList(pAttackHitSounds);
@@ -168,6 +206,7 @@ void CAGrunt::Precache() {
   iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
   UTIL_PrecacheOther("hornet");
 }
+#endif
 
 // Its box reaches above the hull, so shots at its head land.
 void CAGrunt::SetObjectCollisionBox() {
@@ -188,6 +227,22 @@ void CAGrunt::SetYawSpeed() {
 
 void CAGrunt::Voice(const char *sample) { EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, 1, ATTN_NORM, 0, 100); }
 
+#ifdef VT_GNAWFIELD
+// Gnawfield's alien grunt never speaks an idle word.
+void CAGrunt::StopTalking() {}
+int CAGrunt::ShouldSpeak() { return 0; }
+void CAGrunt::PrescheduleThink() {}
+
+void CAGrunt::DeathSound() { Voice(SoundSetEntry(pev, pDieSounds, m_ownDie, RANDOM_LONG(0, 2))); }
+void CAGrunt::AlertSound() { Voice(SoundSetEntry(pev, pAlertSounds, m_ownAlert, RANDOM_LONG(0, 3))); }
+void CAGrunt::AttackSound() { Voice(SoundSetEntry(pev, pAttackSounds, m_ownAttack, RANDOM_LONG(0, 2))); }
+
+void CAGrunt::PainSound() {
+  if (m_flNextPainTime > gpGlobals->time) return;
+  m_flNextPainTime = gpGlobals->time + 0.6f;
+  Voice(SoundSetEntry(pev, pPainSounds, m_ownPain, RANDOM_LONG(0, 4)));
+}
+#else
 void CAGrunt::StopTalking() {
   m_flNextWordTime = m_flNextSpeakTime = gpGlobals->time + 10 + static_cast<float>(RANDOM_LONG(0, 10));
 }
@@ -238,6 +293,7 @@ void CAGrunt::PainSound() {
   StopTalking();
   Voice(RandomSound(pPainSounds));
 }
+#endif
 
 // --- armour ---------------------------------------------------------------------------
 
@@ -277,8 +333,14 @@ int CAGrunt::CheckMeleeAttack1(float dot, float distance) {
 // again soon.
 int CAGrunt::CheckRangeAttack1(float dot, float distance) {
   if (gpGlobals->time < m_flNextHornetAttackCheck) return m_fCanHornetAttack;
+#ifdef VT_GNAWFIELD
+  // Gnawfield's with spawn flag 256 fights in melee only.
+  const bool hornets = !(pev->spawnflags & kAGruntMeleeOnly);
+#else
+  const bool hornets = true;
+#endif
   CBaseEntity *enemy = m_hEnemy;
-  if (enemy && HasConditions(COND_SEE_ENEMY) && distance >= 100 && distance <= 1024 && dot >= 0.5f &&
+  if (hornets && enemy && HasConditions(COND_SEE_ENEMY) && distance >= 100 && distance <= 1024 && dot >= 0.5f &&
       NoFriendlyFire()) {
     UTIL_MakeVectors(pev->angles);
     Vector arm, angles;
@@ -383,6 +445,14 @@ void CAGrunt::HandleAnimEvent(MonsterEvent_t *event) {
     return;
   }
   switch (event->event) {
+#ifdef VT_GNAWFIELD
+    case AGRUNT_AE_LEFT_FOOT:
+      EMIT_SOUND_DYN(edict(), CHAN_BODY, kZorkSteps[RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, 70);
+      break;
+    case AGRUNT_AE_RIGHT_FOOT:
+      EMIT_SOUND_DYN(edict(), CHAN_BODY, kZorkSteps[2 + RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, 70);
+      break;
+#else
     case AGRUNT_AE_LEFT_FOOT:
       EMIT_SOUND_DYN(edict(), CHAN_BODY, RANDOM_LONG(0, 1) == 0 ? "player/pl_ladder2.wav" : "player/pl_ladder4.wav",
                      1, ATTN_NORM, 0, 70);
@@ -391,6 +461,7 @@ void CAGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       EMIT_SOUND_DYN(edict(), CHAN_BODY, RANDOM_LONG(0, 1) == 0 ? "player/pl_ladder1.wav" : "player/pl_ladder3.wav",
                      1, ATTN_NORM, 0, 70);
       break;
+#endif
     case AGRUNT_AE_LEFT_PUNCH:
       Punch(-25, 250);
       break;

@@ -35,7 +35,13 @@ class CAGrunt : public CSquadMonster {
 
   void StopTalking();
   int ShouldSpeak();
+  // The melee cry; Gnawfield's creatures on the alien grunt replace it, so
+  // in its layout it is virtual.
+#ifdef VT_GNAWFIELD
+  virtual void AttackSound();
+#else
   void AttackSound();
+#endif
 
   int m_fCanHornetAttack;
   float m_flNextHornetAttackCheck;
@@ -53,6 +59,15 @@ class CAGrunt : public CSquadMonster {
   static const char *const pIdleSounds[4];
   static const char *const pAlertSounds[4];
   static const Schedule_t *const m_scheduleList[9];
+
+#ifdef VT_GNAWFIELD
+  // The voice lists of its sound set (`message`), built by the precache.
+  string_t m_ownAttack[3] = {};
+  string_t m_ownIdle[4] = {};
+  string_t m_ownAlert[4] = {};
+  string_t m_ownPain[5] = {};
+  string_t m_ownDie[3] = {};
+#endif
 
  private:
   void Voice(const char *sample);

@@ -46,6 +46,32 @@ inline const char *KeptModel(CBaseEntity *creature, const char *own) {
   if (FStringNull(creature->pev->model)) creature->pev->model = MAKE_STRING(own);
   return STRING(creature->pev->model);
 }
+
+// Gnawfield's alien grunt and zombie may read their voice from a sound folder
+// that the map names in `message`: each built-in path ("agrunt/..." or
+// "zombie/...", a six-letter folder word) becomes the folder plus the rest of
+// the path. A path that would not fit the 256-byte buffer keeps the built-in
+// one, with a warning. The own lists are built by the precache (which runs
+// again after a load) and never saved.
+string_t ComposedSound(const char *folder, const char *builtin);
+// Whether the map named a sound set (an empty `message` names none).
+inline bool HasSoundSet(const entvars_t *pev) {
+  return !FStringNull(pev->message) && STRING(pev->message)[0] != 0;
+}
+template <size_t N>
+void PrecacheSoundSet(entvars_t *pev, const char *const (&builtin)[N], string_t (&own)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    own[i] = ComposedSound(STRING(pev->message), builtin[i]);
+    g_engfuncs.precache_sound(STRING(own[i]));
+  }
+}
+// The entry to play: the own list's with a sound set, else (or where the own
+// entry was never made) the built-in one.
+template <size_t N>
+const char *SoundSetEntry(entvars_t *pev, const char *const (&builtin)[N], const string_t (&own)[N], int i) {
+  if (HasSoundSet(pev) && own[i]) return STRING(own[i]);
+  return builtin[i];
+}
 #endif
 
 // A posed corpse's "pose" key; false for any other key.

@@ -13,6 +13,9 @@ enum { ZOMBIE_AE_ATTACK_RIGHT = 1, ZOMBIE_AE_ATTACK_LEFT = 2, ZOMBIE_AE_ATTACK_B
 constexpr float kClawReach = 70;
 constexpr float kBulletShare = 0.3f;
 constexpr float kNoFlinchSeconds = 2;
+#ifdef VT_GNAWFIELD
+constexpr int kFastWalker = 1024;
+#endif
 
 // What a claw does to a creature or player it hits: the view kick (pitch,
 // roll; roll left alone when absent) and the shove along the aim vectors.
@@ -44,10 +47,26 @@ class CZombie : public CBaseMonster {
   int CheckRangeAttack2(float, float) override { return 0; }
   void SetYawSpeed() override { pev->yaw_speed = 120; }
   int IgnoreConditions() override;
+#ifdef VT_GNAWFIELD
+  void AlertSound() override { Voice(SoundSetEntry(pev, pAlertSounds, m_ownAlert, RANDOM_LONG(0, 2))); }
+  void IdleSound() override { Voice(SoundSetEntry(pev, pIdleSounds, m_ownIdle, RANDOM_LONG(0, 3))); }
+  void AttackSound() {
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, SoundSetEntry(pev, pAttackSounds, m_ownAttack, RANDOM_LONG(0, 1)), 1,
+                   ATTN_NORM, 0, 100 + RANDOM_LONG(-5, 5));
+  }
+  void RunAI() override;
+
+  // The voice lists of its sound set (`message`), built by the precache.
+  string_t m_ownAttack[2] = {};
+  string_t m_ownIdle[4] = {};
+  string_t m_ownAlert[3] = {};
+  string_t m_ownPain[2] = {};
+#else
   void AlertSound() override { Voice(RandomSound(pAlertSounds)); }
   void IdleSound() override { Voice(RandomSound(pIdleSounds)); }
-  void PainSound() override;
   void AttackSound() { Voice(RandomSound(pAttackSounds)); }
+#endif
+  void PainSound() override;
 
   static const char *const pAttackHitSounds[3];
   static const char *const pAttackMissSounds[2];
@@ -77,14 +96,27 @@ const char *const CZombie::pAlertSounds[] = {"zombie/zo_alert10.wav", "zombie/zo
                                              "zombie/zo_alert30.wav"};
 const char *const CZombie::pPainSounds[] = {"zombie/zo_pain1.wav", "zombie/zo_pain2.wav"};
 
+// Gnawfield's zombie wears the map's model and keeps the map's health.
+static const char *ZombieModel(CBaseEntity *zombie) {
+#ifdef VT_GNAWFIELD
+  return KeptModel(zombie, "models/zombie.mdl");
+#else
+  return "models/zombie.mdl";
+#endif
+}
+
 void CZombie::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/zombie.mdl");
+  g_engfuncs.set_model(edict(), ZombieModel(this));
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = SmallAlienBlood();
+#ifdef VT_GNAWFIELD
+  if (pev->health == 0) pev->health = gSkillData.sk_zombie_health;
+#else
   pev->health = gSkillData.sk_zombie_health;
+#endif
   pev->view_ofs = Vector(0, 0, 28);
   m_flFieldOfView = 0.5f;
   m_MonsterState = MS_NONE;
@@ -93,9 +125,18 @@ void CZombie::Spawn() {
 }
 
 void CZombie::Precache() {
-  g_engfuncs.precache_model("models/zombie.mdl");
+  g_engfuncs.precache_model(ZombieModel(this));
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
+#ifdef VT_GNAWFIELD
+  if (HasSoundSet(pev)) {
+    PrecacheSoundSet(pev, pAttackSounds, m_ownAttack);
+    PrecacheSoundSet(pev, pIdleSounds, m_ownIdle);
+    PrecacheSoundSet(pev, pAlertSounds, m_ownAlert);
+    PrecacheSoundSet(pev, pPainSounds, m_ownPain);
+    return;
+  }
+#endif
   PrecacheSoundList(pAttackSounds);
   PrecacheSoundList(pIdleSounds);
   PrecacheSoundList(pAlertSounds);
@@ -103,8 +144,21 @@ void CZombie::Precache() {
 }
 
 void CZombie::PainSound() {
+#ifdef VT_GNAWFIELD
+  const int pain = RANDOM_LONG(0, 5);
+  if (pain < 2) Voice(SoundSetEntry(pev, pPainSounds, m_ownPain, pain));
+#else
   if (RANDOM_LONG(0, 5) < 2) Voice(RandomSound(pPainSounds));
+#endif
 }
+
+#ifdef VT_GNAWFIELD
+// Spawn flag 1024: a zombie that walks fast.
+void CZombie::RunAI() {
+  CBaseMonster::RunAI();
+  if ((pev->spawnflags & kFastWalker) && m_Activity == ACT_WALK) pev->framerate = 1.5f;
+}
+#endif
 
 // Bullets alone barely hurt, but they shove the body back.
 int CZombie::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {

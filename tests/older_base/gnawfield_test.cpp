@@ -16,6 +16,7 @@
 #include "sentences.h"
 #include "client.h"
 #include "func_break.h"
+#include "agrunt.h"
 #include "bullsquid.h"
 #include "gnaw_creatures.h"
 #include "hgrunt.h"
@@ -65,6 +66,7 @@ VT_FACTORY(monster_grunt_repel)
 VT_FACTORY(monster_hgrunt_dead)
 VT_FACTORY(monster_zazezu_dead)
 VT_FACTORY(beam)
+VT_FACTORY(monster_zombie)
 #undef VT_FACTORY
 
 namespace {
@@ -1135,7 +1137,10 @@ class GnawCreatureTest : public GnawWorldTest {
  protected:
   void SetUp() override {
     GnawWorldTest::SetUp();
-    factories.insert({{"monster_human_grunt", monster_human_grunt}, {"beam", beam}});
+    factories.insert({{"monster_human_grunt", monster_human_grunt},
+                      {"beam", beam},
+                      {"monster_alien_grunt", monster_alien_grunt},
+                      {"monster_zombie", monster_zombie}});
     messages.useSentenceFile(&host.files);
     host.files.addFile("sound/sentences.txt",
                        "HG_IDLE0 hgrunt/idle\nHG_CHECK0 hgrunt/check\nHG_QUEST0 hgrunt/quest\nHG_CLEAR0 hgrunt/clear\n"
@@ -1415,6 +1420,155 @@ TEST_F(GnawSoldierTest, AZombieGuardIgnoresThePlayersUseAndShots) {
   EXPECT_STREQ(STRING(deadSoldier->pev->model), "models/zgrunt.mdl");
   EXPECT_EQ(deadSoldier->Classify(), 7);
   EXPECT_STREQ(STRING(deadGuard->pev->model), "models/zazezu.mdl");
+}
+
+// --- the alien grunt's and the zombie's sound sets ------------------------------------------------
+
+class GnawSoundSetTest : public GnawCreatureTest {
+ protected:
+  // The samples played since the last call.
+  std::vector<std::string> Played() {
+    auto samples = Samples();
+    messages.clear();
+    return samples;
+  }
+};
+
+// A map's sound folder gives an alien grunt its voice: every list composed in
+// the built-in order and length, precached, played, and composed again after
+// a load; its claws keep their sounds. Without one it plays the built-in list.
+TEST_F(GnawSoundSetTest, AnAlienGruntSpeaksFromItsSoundSetAlsoAfterALoad) {
+  Begin();
+  auto *grunt = Placed<CAGrunt>(monster_alien_grunt, "monster_alien_grunt",
+                                {{"origin", "300 300 0"}, {"message", "gnaw/ag"}, {"health", "333"}});
+  auto *plain = Placed<CAGrunt>(monster_alien_grunt, "monster_alien_grunt", {{"origin", "-300 300 0"}});
+  ASSERT_TRUE(grunt && plain);
+  EXPECT_FLOAT_EQ(grunt->pev->health, 333);
+  const char *const alerts[] = {"gnaw/ag/ag_alert1.wav", "gnaw/ag/ag_alert3.wav", "gnaw/ag/ag_alert4.wav",
+                                "gnaw/ag/ag_alert5.wav"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(STRING(grunt->m_ownAlert[i]), alerts[i]);
+    EXPECT_TRUE(host.isPrecachedSound(alerts[i]));
+  }
+  EXPECT_TRUE(host.isPrecachedSound("gnaw/ag/ag_die5.wav"));
+  EXPECT_TRUE(host.isPrecachedSound("zork/rightfoot3.wav"));
+  messages.clear();
+  grunt->AttackSound();
+  plain->AttackSound();
+  auto played = Played();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].rfind("gnaw/ag/ag_attack", 0), 0u) << played[0];
+  EXPECT_EQ(played[1].rfind("agrunt/ag_attack", 0), 0u) << played[1];
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  CAGrunt *restored = nullptr;
+  for (CBaseEntity *e : All("monster_alien_grunt"))
+    if (!FStringNull(e->pev->message)) restored = static_cast<CAGrunt *>(e);
+  ASSERT_NE(restored, nullptr);
+  messages.clear();
+  restored->m_flNextPainTime = 0;
+  restored->PainSound();
+  played = Played();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].rfind("gnaw/ag/ag_pain", 0), 0u) << played[0];
+}
+
+// It never speaks an idle word, steps on the zork sounds at pitch 70, and
+// with spawn flag 256 never fires its hornets.
+TEST_F(GnawSoundSetTest, AnAlienGruntIsQuietStepsOnZorksAndMayOnlyPunch) {
+  Begin();
+  auto *grunt = Placed<CAGrunt>(monster_alien_grunt, "monster_alien_grunt", {{"origin", "300 300 0"}});
+  auto *puncher =
+      Placed<CAGrunt>(monster_alien_grunt, "monster_alien_grunt", {{"origin", "-300 300 0"}, {"spawnflags", "256"}});
+  ASSERT_TRUE(grunt && puncher);
+  messages.clear();
+  for (int i = 0; i < 50; ++i) {
+    Step(0);
+    grunt->PrescheduleThink();
+  }
+  EXPECT_EQ(grunt->ShouldSpeak(), 0);
+  for (const auto &sample : Played()) EXPECT_EQ(sample.rfind("agrunt/ag_idle", 0), std::string::npos) << sample;
+  for (int event : {10, 11}) {
+    MonsterEvent_t step{event, nullptr};
+    grunt->HandleAnimEvent(&step);
+  }
+  ASSERT_EQ(messages.sounds.size(), 2u);
+  EXPECT_EQ(messages.sounds[0].sample.rfind("zork/leftfoot", 0), 0u);
+  EXPECT_EQ(messages.sounds[1].sample.rfind("zork/rightfoot", 0), 0u);
+  EXPECT_EQ(messages.sounds[0].pitch, 70);
+
+  puncher->m_hEnemy = player;
+  puncher->SetConditions(COND_SEE_ENEMY);
+  puncher->m_flNextHornetAttackCheck = 0;
+  EXPECT_EQ(puncher->CheckRangeAttack1(1, 300), 0);
+  EXPECT_FLOAT_EQ(puncher->m_flNextHornetAttackCheck, gpGlobals->time + 0.2f);
+}
+
+// A zombie cries from its sound set when hurt (from the built-in list
+// without one), keeps a map's model and health, and walks fast with spawn
+// flag 1024. A folder name too long for a path keeps the built-in sounds.
+TEST_F(GnawSoundSetTest, AZombieCriesFromItsSoundSetAndMayWalkFast) {
+  Begin();
+  const std::string tooLong(300, 'x');
+  const struct {
+    std::string message;
+    const char *pain;
+  } cases[] = {{"gnaw/zo", "gnaw/zo/zo_pain"}, {"", "zombie/zo_pain"}, {tooLong, "zombie/zo_pain"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.message.size());
+    auto *zombie = Placed<CBaseMonster>(
+        monster_zombie, "monster_zombie",
+        {{"origin", "300 300 0"}, {"message", c.message.c_str()}, {"model", "models/zombie2.mdl"}, {"health", "77"}});
+    ASSERT_NE(zombie, nullptr);
+    EXPECT_STREQ(STRING(zombie->pev->model), "models/zombie2.mdl");
+    EXPECT_FLOAT_EQ(zombie->pev->health, 77);
+    messages.clear();
+    for (int i = 0; i < 30; ++i) zombie->PainSound();
+    const auto played = Played();
+    ASSERT_FALSE(played.empty());
+    for (const auto &sample : played) EXPECT_EQ(sample.rfind(c.pain, 0), 0u) << sample;
+    UTIL_Remove(zombie);
+    host.runFrame();
+  }
+
+  // A walk in place, then a stand: the fast walker's walk runs at 1.5 and
+  // its other activities at their own rate.
+  static const Task_t kWalkThenStand[] = {
+      {TASK_SET_ACTIVITY, ACT_WALK}, {TASK_WAIT_SECONDS, 1}, {TASK_SET_ACTIVITY, ACT_IDLE}, {TASK_WAIT_FOREVER, 0}};
+  static const Schedule_t kWalkInPlace = {kWalkThenStand, 4, 0, 0, "Walk in place"};
+  vt::host::StudioModelDesc model;
+  for (const auto &[label, activity] : {std::pair<const char *, int>{"idle", ACT_IDLE}, {"walk", ACT_WALK}}) {
+    vt::host::StudioSequence sequence;
+    sequence.label = label;
+    sequence.activity = activity;
+    sequence.weight = 1;
+    sequence.frames = 10;
+    sequence.loops = true;
+    model.sequences.push_back(sequence);
+  }
+  host.addStudioModel("models/zombie.mdl", model);
+  auto *walker =
+      Placed<CBaseMonster>(monster_zombie, "monster_zombie", {{"origin", "400 0 0"}, {"spawnflags", "1024"}});
+  ASSERT_NE(walker, nullptr);
+  Steps(5, 0);  // started, idle
+  walker->ChangeSchedule(&kWalkInPlace);
+  int walked = 0, stood = 0;
+  for (int i = 0; i < 30; ++i) {
+    Step(0);
+    if (walker->m_Activity == ACT_WALK) {
+      ++walked;
+      EXPECT_FLOAT_EQ(walker->pev->framerate, 1.5f);
+    } else if (walker->m_Activity == ACT_IDLE) {
+      ++stood;
+      EXPECT_FLOAT_EQ(walker->pev->framerate, 1.0f);
+    }
+  }
+  EXPECT_GT(walked, 0);
+  EXPECT_GT(stood, 0);
 }
 
 }  // namespace

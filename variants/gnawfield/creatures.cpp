@@ -2,6 +2,8 @@
 // classes (the alien slave's own 14 sees and is seen as class 7), zombie
 // soldiers and guards (spawn flag 64) of class 7, soldiers that merely
 // dislike players, and aliens that bleed red.
+#include <cstdio>
+
 #include "agrunt.h"
 #include "headcrab.h"
 #include "hgrunt.h"
@@ -46,3 +48,14 @@ int LargeAlienBlood(CBaseEntity *creature) {
 }
 
 int SlaveBlood() { return DONT_BLEED; }
+
+string_t ComposedSound(const char *folder, const char *builtin) {
+  constexpr size_t kFolderWord = 6;  // "agrunt", "zombie"
+  char path[256];
+  const int length = std::snprintf(path, sizeof(path), "%s%s", folder, builtin + kFolderWord);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
+    ALERT(at_console, "Sound set \"%s\" makes too long a path; keeping %s\n", folder, builtin);
+    return MAKE_STRING(builtin);
+  }
+  return ALLOC_STRING(path);
+}
