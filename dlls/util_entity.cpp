@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "monsters.h"
 #include "util.h"
 
 void UTIL_SetSize(entvars_t *pev, const Vector &mins, const Vector &maxs) {
@@ -28,12 +29,15 @@ bool UTIL_EngineMakesClass(const char *className) {
   return std::strcmp(className, "worldspawn") == 0 || std::strcmp(className, "player") == 0;
 }
 
-void UTIL_PrecacheOther(const char *className) {
+void UTIL_PrecacheOther(const char *className) { UTIL_PrecacheOtherWith(className, 0); }
+
+void UTIL_PrecacheOtherWith(const char *className, string_t message) {
   edict_t *e = g_engfuncs.create_named_entity(ALLOC_STRING(className));  // a copy: the text may be reused
   if (FNullEnt(e)) {
     ALERT(at_console, "NULL Ent in UTIL_PrecacheOther\n");
     return;
   }
+  if (message) e->v.message = message;
   if (CBaseEntity *entity = static_cast<CBaseEntity *>(GET_PRIVATE(e))) entity->Precache();
   g_engfuncs.remove_entity(e);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "basemonster.h"
+#include "monsters.h"
 #include "game_entry.h"
 #include "util.h"
 
@@ -126,7 +127,14 @@ void CMonsterMaker::Spawn() {
   m_flGround = 0;
 }
 
-void CMonsterMaker::Precache() { UTIL_PrecacheOther(STRING(m_iszMonsterClassname)); }
+// Gnawfield's maker hands its message (a sound set) to the precache too.
+void CMonsterMaker::Precache() {
+#ifdef VT_GNAWFIELD
+  UTIL_PrecacheOtherWith(STRING(m_iszMonsterClassname), pev->message);
+#else
+  UTIL_PrecacheOther(STRING(m_iszMonsterClassname));
+#endif
+}
 
 // Something that would stand inside the new monster: a client or a monster
 // between the floor and the maker, within the clearance on x and y.
@@ -177,6 +185,17 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
   if (pev->spawnflags & SF_MONSTERMAKER_MONSTERCLIP) child->spawnflags |= MONSTER_SF_MONSTER_CLIP;
 #ifdef VT_FRAMEWORK
   if (pev->spawnflags & SF_MONSTERMAKER_PASSED_ON) child->spawnflags |= SF_MONSTERMAKER_PASSED_ON;
+#endif
+#ifdef VT_GNAWFIELD
+  // Gnawfield's creatures read these of their own keys: the maker hands on
+  // the creature flags (red blood, zombie, the biting or melee-only kind,
+  // the fast walk), its sound set, model, skin and health.
+  constexpr int kCreatureFlags = 32 | 64 | 256 | 1024;
+  child->spawnflags |= pev->spawnflags & kCreatureFlags;
+  if (!FStringNull(pev->message)) child->message = pev->message;
+  if (!FStringNull(pev->model)) child->model = pev->model;
+  if (pev->skin != 0) child->skin = pev->skin;
+  if (pev->health != 0) child->health = pev->health;
 #endif
   // A child refused at its spawn (the rules forbid monsters, the skill leaves
   // it out) never lives to tell the maker of its death: it is removed and

@@ -35,6 +35,10 @@ int TableClass(int classification);
 int SoldierClass(CBaseEntity *soldier);
 int GuardClass(CBaseEntity *guard);
 
+// A class's precache run through a throwaway entity that carries `message`
+// while it precaches (a creature's sound set); 0 carries none.
+void UTIL_PrecacheOtherWith(const char *className, string_t message);
+
 #ifdef VT_GNAWFIELD
 // Gnawfield's soldiers, guards and talkers with this spawn flag are zombies.
 constexpr int kZombieVariant = 64;

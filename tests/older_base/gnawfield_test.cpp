@@ -67,6 +67,7 @@ VT_FACTORY(monster_hgrunt_dead)
 VT_FACTORY(monster_zazezu_dead)
 VT_FACTORY(beam)
 VT_FACTORY(monster_zombie)
+VT_FACTORY(monstermaker)
 #undef VT_FACTORY
 
 namespace {
@@ -1569,6 +1570,62 @@ TEST_F(GnawSoundSetTest, AZombieCriesFromItsSoundSetAndMayWalkFast) {
   }
   EXPECT_GT(walked, 0);
   EXPECT_GT(stood, 0);
+}
+
+// --- the monster maker ---------------------------------------------------------------------------
+
+// A maker hands on the creature flags 32, 64, 256 and 1024 (not its own
+// cyclic 4 or the gag 2 and 16), its sound set, model, skin and health; its
+// precache precaches its creature with its sound set. Each maker here is
+// cyclic (4): one use, one creature.
+TEST_F(GnawSoldierTest, AMakerHandsItsCreatureFlagsSoundSetModelSkinAndHealthOn) {
+  Level();
+  SoldierModels();
+  factories.insert({{"monster_zazezu", monster_zazezu}});
+  struct Case {
+    const char *type;
+    std::vector<std::pair<const char *, const char *>> keys;
+  };
+  const auto made = [&](const Case &c) -> CBaseMonster * {
+    edict_t *e = host.createEntity();
+    e->v.classname = host.allocString("monstermaker");
+    monstermaker(&e->v);
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"origin", "0 500 0"}, {"monstertype", c.type}, {"monstercount", "1"}, {"targetname", "maker"}};
+    for (const auto &[key, value] : c.keys) keys.push_back({key, value});
+    for (const auto &[key, value] : keys) {
+      KeyValueData kvd{"monstermaker", key.c_str(), value.c_str(), 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    host.game().DispatchSpawn(e);
+    const size_t before = All(c.type).size();
+    CBaseEntity::Instance(e)->Use(player, player, USE_TOGGLE, 0);
+    const auto all = All(c.type);
+    return all.size() == before + 1 ? all.back()->MyMonsterPointer() : nullptr;
+  };
+
+  auto *zombieSoldier = made({"monster_human_grunt", {{"spawnflags", "86"}, {"health", "500"}}});
+  ASSERT_NE(zombieSoldier, nullptr);
+  EXPECT_STREQ(STRING(zombieSoldier->pev->model), "models/zgrunt.mdl");
+  EXPECT_EQ(zombieSoldier->Classify(), 7);
+  EXPECT_EQ(zombieSoldier->pev->spawnflags & (64 | 16 | 2), 64) << "only the creature flags";
+  EXPECT_FLOAT_EQ(zombieSoldier->pev->health, gSkillData.sk_hgrunt_health) << "a soldier's own health";
+  UTIL_Remove(zombieSoldier);
+  host.runFrame();
+
+  auto *zombieGuard = made({"monster_zazezu", {{"spawnflags", "68"}, {"skin", "3"}, {"health", "500"}}});
+  ASSERT_NE(zombieGuard, nullptr);
+  EXPECT_EQ(zombieGuard->pev->skin, 4);
+  EXPECT_FLOAT_EQ(zombieGuard->pev->health, 500);
+  UTIL_Remove(zombieGuard);
+  host.runFrame();
+
+  auto *zombie =
+      made({"monster_zombie", {{"spawnflags", "4"}, {"message", "gnaw/zm"}, {"model", "models/zombie3.mdl"}}});
+  ASSERT_NE(zombie, nullptr);
+  EXPECT_TRUE(host.isPrecachedSound("gnaw/zm/zo_alert20.wav")) << "precached with the maker's sound set";
+  EXPECT_STREQ(STRING(zombie->pev->message), "gnaw/zm");
+  EXPECT_STREQ(STRING(zombie->pev->model), "models/zombie3.mdl");
 }
 
 }  // namespace
