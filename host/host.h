@@ -142,6 +142,8 @@ class Host {
   std::deque<float> scriptedFloats;
   int32_t randomLong(int32_t low, int32_t high);
   float randomFloat(float low, float high);
+  // Starts the generator anew from `seed` (0 reads as 1), as HostConfig::seed does.
+  void seedRandom(uint32_t seed) { random_state_ = seed ? seed : 1; }
 
   // Answers of drop_to_floor given by a test (-1 stuck, 0 nothing below, 1
   // dropped), used first and leaving the entity where it is; then the sweep.

@@ -72,6 +72,8 @@ float BotAimErrorScale(float distance) {
 }
 
 CBasePlayer *CBot::BotFindEnemy() {
+  // A player who left the game (his client flag gone) is no one's enemy.
+  if (m_pEnemy && !(m_pEnemy->pev->flags & FL_CLIENT)) m_pEnemy = nullptr;
   if (CBasePlayer *enemy = m_pEnemy) {
     const Vector eyes = enemy->pev->origin + enemy->pev->view_ofs;
     const bool hidden = (enemy->pev->effects & EF_NODRAW) != 0;
@@ -109,8 +111,7 @@ CBasePlayer *CBot::BotFindEnemy() {
     if (player->pev->deadflag != DEAD_NO) continue;
     if (player->IsNetClient() && f_Observer) continue;
     if (player->pev->effects & EF_NODRAW) continue;
-    // A player who left the game is no one's enemy.
-    if (player->pev->takedamage == DAMAGE_NO) continue;
+    if (!(player->pev->flags & FL_CLIENT)) continue;
     if (teamplay && UTIL_TeamsMatch(g_pGameRules->GetTeamID(this), g_pGameRules->GetTeamID(player))) continue;
     const Vector eyes = player->pev->origin + player->pev->view_ofs;
     if (!FInViewCone(eyes) || !FVisible(eyes)) continue;

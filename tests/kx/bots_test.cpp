@@ -10,10 +10,16 @@
 #include "client.h"
 #include "clients.h"
 #include "kx_fixture.h"
+#include "weapons.h"
 
 extern "C" void bot(entvars_t *pev);
 extern "C" void entity_botcam(entvars_t *pev);
 extern "C" void info_player_deathmatch(entvars_t *pev);
+extern "C" void weapon_crowbar(entvars_t *pev);
+extern "C" void weapon_9mmhandgun(entvars_t *pev);
+extern "C" void weapon_357(entvars_t *pev);
+extern "C" void weapon_gauss(entvars_t *pev);
+extern "C" void weaponbox(entvars_t *pev);
 
 namespace {
 
@@ -116,12 +122,14 @@ TEST(BotAim, ErrorScalesWithDistance) {
 
 class BotTest : public KxFixture {
  protected:
-  BotTest() : KxFixture(6) {}
+  explicit BotTest(int clients = 6) : KxFixture(clients) {}
   void SetUp() override {
     KxFixture::SetUp();
     factories["bot"] = bot;
     factories["entity_botcam"] = entity_botcam;
     factories["info_player_deathmatch"] = info_player_deathmatch;
+    factories.insert({{"weapon_crowbar", weapon_crowbar}, {"weapon_9mmhandgun", weapon_9mmhandgun},
+                      {"weapon_357", weapon_357}, {"weapon_gauss", weapon_gauss}, {"weaponbox", weaponbox}});
     BotResetForTests();
     vt::host::InstallClientCommands(console, host);
     console.set("deathmatch", "1");
@@ -148,6 +156,10 @@ class BotTest : public KxFixture {
       host.runFrame(0.1f);
       console.execute();
     }
+  }
+  CBot *Bot(int slot) {
+    CBaseEntity *player = bot_respawn[slot].player;
+    return static_cast<CBot *>(player);
   }
   int FakeClients() {
     int count = 0;
@@ -295,18 +307,204 @@ TEST_F(BotTest, TheBotCameraShowsABotAndGivesThePlayerBack) {
   EXPECT_EQ(watcher->pev->flags & FL_FROZEN, 0);
 }
 
+// What a bot sees ahead on a box map: a wall it turns at, a step it jumps,
+// a gap it ducks under. Each row is the arena with one more box ahead of a
+// bot at the origin facing +x.
+TEST_F(BotTest, ReadsWallsStepsAndGapsAhead) {
+  struct Case {
+    const char *what;
+    Vector mins, maxs;
+    bool blocked, jump, duck;
+  };
+  const Case cases[] = {
+      {"open floor", Vector(600, 600, 0), Vector(601, 601, 1), false, true, false},
+      {"a wall", Vector(20, -200, 0), Vector(60, 200, 300), true, false, false},
+      {"a step", Vector(20, -200, 0), Vector(200, 200, 30), false, true, false},  // below both traces: it stops him, he jumps
+      {"a gap", Vector(20, -200, 40), Vector(200, 200, 300), true, false, true},
+  };
+  for (const Case &c : cases) {
+    StartArena();
+    host.worldBoxes.push_back({c.mins, c.maxs});
+    BotCreate("gina", "Ann", nullptr);
+    CBot *bot = Bot(0);
+    ASSERT_NE(bot, nullptr) << c.what;
+    UTIL_SetOrigin(bot->pev, Vector(0, 0, 36));
+    bot->pev->v_angle = bot->pev->angles = Vector(0, 0, 0);
+    TraceResult tr;
+    EXPECT_EQ(bot->BotCantMoveForward(&tr), c.blocked) << c.what;
+    EXPECT_EQ(bot->BotCanJumpUp(), c.jump) << c.what;
+    EXPECT_EQ(bot->BotCanDuckUnder(), c.duck) << c.what;
+    if (c.blocked) {
+      // It turns along the wall, not back or into it.
+      bot->BotTurnAtWall(&tr);
+      EXPECT_NEAR(std::fabs(bot->pev->ideal_yaw), 90, 20.01) << c.what;
+    }
+    host.endLevel();
+    host.clearLevel();
+    BotResetForTests();
+  }
+}
+
+// The weapon a bot fires by distance, skill and ammunition, and when it may
+// fire again.
+TEST_F(BotTest, ChoosesItsWeaponByTheTableRows) {
+  StartArena();
+  BotCreate("gina", "Ann", "4");
+  CBot *bot = Bot(0);
+  ASSERT_NE(bot, nullptr);
+  bot->RemoveAllItems(0);
+  bot->GiveNamedItem("weapon_crowbar");
+  const Vector near = bot->GetGunPosition() + Vector(30, 0, 0);
+  const Vector far = bot->GetGunPosition() + Vector(300, 0, 0);
+  struct Row {
+    int skillIndex, choice;
+    Vector target;
+    bool fires;
+  };
+  const Row rows[] = {
+      {3, 0, near, false},  // skill 4: the crowbar is no automatic choice
+      {2, 0, near, true},   // skill 3 swings it within 40 units
+      {2, 0, far, false},   // but not from afar
+      {3, 1, far, true},    // forced, at any distance
+  };
+  for (const Row &row : rows) {
+    bot->m_iSkillIndex = row.skillIndex;
+    bot->m_iButtons = 0;
+    bot->m_flNextInventory = 0;
+    EXPECT_EQ(bot->BotFireWeapon(row.target, row.choice, 1), row.fires) << row.skillIndex << " " << row.choice;
+    EXPECT_EQ((bot->m_iButtons & kBotAttack) != 0, row.fires);
+  }
+
+  // The 357 beyond the crowbar's reach, its next shot 0.75 s plus the
+  // skill's delay on.
+  bot->GiveNamedItem("weapon_357");
+  bot->GiveAmmo(12, "357", 36);
+  bot->m_iSkillIndex = 0;
+  bot->m_flNextInventory = 0;
+  bot->m_iButtons = 0;
+  const float now = gpGlobals->time;
+  ASSERT_TRUE(bot->BotFireWeapon(far, 0, 1));
+  EXPECT_EQ(std::string(STRING(bot->m_pActiveItem->pev->classname)), "weapon_357");
+  EXPECT_GE(bot->m_flNextShotTime, now + 0.75f);
+  EXPECT_LE(bot->m_flNextShotTime, now + 1.0f + 1e-4f);
+}
+
+TEST_F(BotTest, AGaussChargeIsHeldHalfASecondThenReleased) {
+  StartArena();
+  BotCreate("gina", "Ann", "1");
+  CBot *bot = Bot(0);
+  ASSERT_NE(bot, nullptr);
+  bot->RemoveAllItems(0);
+  bot->GiveNamedItem("weapon_gauss");
+  bot->GiveAmmo(20, "uranium", 100);
+  const Vector target = bot->GetGunPosition() + Vector(500, 0, 0);
+  const float start = gpGlobals->time;
+  host.scriptedLongs = {5};  // the row's draw: a charge
+  ASSERT_TRUE(bot->BotFireWeapon(target, 0, 1));
+  EXPECT_NE(bot->m_iButtons & kBotAttack2, 0);
+  EXPECT_FLOAT_EQ(bot->m_flGaussChargeEnd, start + 0.5f);
+  gpGlobals->time = start + 0.4f;
+  bot->m_iButtons = 0;
+  ASSERT_TRUE(bot->BotFireWeapon(target, 0, 1));
+  EXPECT_NE(bot->m_iButtons & kBotAttack2, 0) << "still charging";
+  gpGlobals->time = start + 0.5f;
+  bot->m_iButtons = 0;
+  ASSERT_TRUE(bot->BotFireWeapon(target, 0, 1));
+  EXPECT_EQ(bot->m_iButtons, 0) << "released";
+  EXPECT_LT(bot->m_flGaussChargeEnd, 0);
+  EXPECT_GE(bot->m_flNextShotTime, start + 1.7f) << "1 s and the secondary delay of skill 1";
+}
+
+// An enemy behind the bot is not seen; one before it is, and the bot aims at
+// it. A player who left is no one's enemy.
+TEST_F(BotTest, FindsEnemiesInItsViewOnly) {
+  StartArena();
+  BotCreate("gina", "Ann", "1");
+  BotCreate("robo", "Rob", "1");
+  CBot *ann = Bot(0);
+  CBot *rob = Bot(1);
+  ASSERT_TRUE(ann && rob);
+  auto place = [](CBot *bot, const Vector &origin, float yaw) {
+    UTIL_SetOrigin(bot->pev, origin);
+    bot->pev->v_angle = bot->pev->angles = Vector(0, yaw, 0);
+  };
+  place(ann, Vector(0, 0, 36), 0);
+  place(rob, Vector(-300, 0, 36), 0);
+  EXPECT_EQ(ann->BotFindEnemy(), nullptr) << "behind";
+  place(rob, Vector(300, 0, 36), 180);
+  EXPECT_EQ(ann->BotFindEnemy(), rob);
+  ann->m_pEnemy = rob;
+  console.queue("kick Rob\n");
+  console.execute();
+  EXPECT_EQ(ann->BotFindEnemy(), nullptr) << "a player who left";
+}
+
+// Bots on a walled floor in deathmatch: they move, meet, fight and respawn.
 TEST_F(BotTest, BotsWanderTheArenaAndFight) {
   StartArena();
   for (int i = 0; i < 4; ++i) BotCreate(nullptr, nullptr, nullptr);
-  Frames(600);
-  int moved = 0;
+  Frames(1200);
+  int moved = 0, scored = 0;
   for (int i = 0; i < 4; ++i) {
-    CBaseEntity *player = bot_respawn[i].player;
-    ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(std::isfinite(player->pev->origin.x));
-    moved += player->pev->origin.Length() > 1 ? 1 : 0;
+    CBot *bot = Bot(i);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_TRUE(std::isfinite(bot->pev->origin.x));
+    EXPECT_GT(bot->pev->origin.z, 0) << "on the floor";
+    moved += bot->pev->origin.Length() > 1 ? 1 : 0;
+    scored += bot->pev->frags != 0 ? 1 : 0;
   }
   EXPECT_GT(moved, 0);
+  EXPECT_GT(scored, 0) << "two minutes without a kill";
 }
+
+// Eight bots in deathmatch for 30 minutes of game time at fixed seeds, the
+// level changing every few minutes: nothing breaks, no slot or client leaks,
+// every bot comes back after each change and every bot dies and respawns.
+class BotSoakTest : public BotTest, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  BotSoakTest() : BotTest(9) {}
+};
+
+TEST_P(BotSoakTest, EightBotsPlayHalfAnHourWithMapChanges) {
+  host.seedRandom(GetParam());
+  console.set("mp_timelimit", "4");
+  host.files.addFile("bot.cfg", "max_bots 8\nbotskill 2\n");
+  StartArena();
+  std::map<std::string, int> respawns;
+  std::map<std::string, bool> dead;
+  int changes = 0;
+  const int frames = 30 * 60 * 10;
+  for (int frame = 0; frame < frames; ++frame) {
+    Frames(1);
+    if (host.levelChange.pending) {
+      host.levelChange.pending = false;
+      host.dropFakeClients();
+      host.endLevel();
+      host.clearLevel();
+      StartArena();
+      host.globals().time = 1.0f;  // a new map's clock
+      ++changes;
+    }
+    ASSERT_LE(FakeClients(), 8) << "at frame " << frame;
+    for (int i = 1; i <= host.globals().max_clients; ++i) {
+      if (!host.fakeClient(i)) continue;
+      const entvars_t &v = host.edict(i)->v;
+      const std::string name = host.string(v.netname);
+      const bool now = v.deadflag != DEAD_NO;
+      if (dead[name] && !now) ++respawns[name];
+      dead[name] = now;
+    }
+  }
+  EXPECT_GE(changes, 4);
+  Frames(150);  // the last change's bots come back, one a second
+  EXPECT_EQ(FakeClients(), 8);
+  int held = 0;
+  for (const BotSlot &slot : bot_respawn) held += slot.in_use;
+  EXPECT_EQ(held, 8) << "a slot leaked";
+  EXPECT_EQ(respawns.size(), 8u);
+  for (const auto &[name, count] : respawns) EXPECT_GT(count, 0) << name << " never came back";
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, BotSoakTest, ::testing::Values(1u, 20261217u));
 
 }  // namespace
