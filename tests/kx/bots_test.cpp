@@ -345,6 +345,58 @@ TEST_F(BotTest, ReadsWallsStepsAndGapsAhead) {
   }
 }
 
+// Modes of the think: a bot on a ladder looks up and climbs, and turns
+// round when the climb stalls; at a health charger it holds use for ten
+// seconds, standing.
+TEST_F(BotTest, ClimbsLaddersAndHoldsChargers) {
+  StartArena();
+  BotCreate("gina", "Ann", nullptr);
+  CBot *bot = Bot(0);
+  ASSERT_NE(bot, nullptr);
+  bot->pev->ideal_yaw = bot->pev->v_angle.y;
+  bot->pev->movetype = MOVETYPE_FLY;  // on a ladder
+  bot->BotThink();
+  EXPECT_FLOAT_EQ(bot->pev->v_angle.x, -60);
+  EXPECT_EQ(bot->m_iLadderDir, 1);
+  EXPECT_NE(bot->m_iButtons & kBotForward, 0);
+  UTIL_SetOrigin(bot->pev, bot->m_vecLastOrigin);  // the climb did not get on
+  bot->pev->movetype = MOVETYPE_FLY;
+  bot->BotThink();
+  EXPECT_FLOAT_EQ(bot->pev->v_angle.x, 60) << "a stalled climb goes down";
+  EXPECT_EQ(bot->m_iLadderDir, 2);
+
+  bot->pev->movetype = MOVETYPE_WALK;
+  bot->m_fUsingHealthCharger = 1;
+  bot->m_flHealthChargerStart = gpGlobals->time;
+  f_botdontshoot = 1;
+  bot->BotThink();
+  EXPECT_EQ(bot->m_iButtons, kBotUse);
+  EXPECT_FLOAT_EQ(bot->m_flMoveSpeed, 0);
+  bot->m_flHealthChargerStart = gpGlobals->time - 10;
+  bot->BotThink();
+  EXPECT_EQ(bot->m_fUsingHealthCharger, 0) << "ten seconds are enough";
+}
+
+// The item search picks a weapon ahead and passes one just out of view.
+TEST_F(BotTest, LooksForItemsAheadOnly) {
+  StartArena();
+  BotCreate("gina", "Ann", nullptr);
+  CBot *bot = Bot(0);
+  ASSERT_NE(bot, nullptr);
+  bot->RemoveAllItems(0);
+  UTIL_SetOrigin(bot->pev, Vector(0, 0, 36));
+  bot->pev->v_angle = Vector(0, 1, 0);
+  // At yaw 359 from the eyes: 358 degrees from the bot's view, out of view.
+  CBaseEntity *aside = CBaseEntity::Create("weapon_357", Vector(200, -3.5f, 64), Vector(0, 0, 0), nullptr);
+  ASSERT_NE(aside, nullptr);
+  bot->BotFindItem();
+  EXPECT_EQ(static_cast<CBaseEntity *>(bot->m_pPickup), nullptr);
+  CBaseEntity *ahead = CBaseEntity::Create("weapon_357", Vector(200, 20, 64), Vector(0, 0, 0), nullptr);
+  bot->BotFindItem();
+  EXPECT_EQ(static_cast<CBaseEntity *>(bot->m_pPickup), ahead);
+  EXPECT_NEAR(bot->pev->ideal_yaw, UTIL_VecToYaw(ahead->pev->origin - bot->pev->origin), 0.01);
+}
+
 // The weapon a bot fires by distance, skill and ammunition, and when it may
 // fire again.
 TEST_F(BotTest, ChoosesItsWeaponByTheTableRows) {
