@@ -24,6 +24,9 @@ TYPEDESCRIPTION CApache::m_SaveData[] = {
     DEFINE_FIELD(CApache, m_angGun, ftVector),        DEFINE_FIELD(CApache, m_flLastSeen, ftTime),
     DEFINE_FIELD(CApache, m_flPrevSeen, ftTime),      DEFINE_FIELD(CApache, m_pBeam, ftHandle),
     DEFINE_FIELD(CApache, m_flGoalSpeed, ftFloat),    DEFINE_FIELD(CApache, m_iDoSmokePuff, ftInteger),
+#ifdef VT_GNAWFIELD
+    DEFINE_FIELD(CApache, m_iShots, ftInteger),
+#endif
 };
 
 TYPEDESCRIPTION CApacheHVR::m_SaveData[] = {
@@ -115,17 +118,29 @@ int CApache::Restore(CRestore &restore) {
   return restore.ReadFields("CApache", this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
 }
 
+// Gnawfield's helicopter wears the map's model.
+const char *CApache::Model() {
+#ifdef VT_GNAWFIELD
+  if (!FStringNull(pev->model)) return STRING(pev->model);
+#endif
+  return CreatureModel("models/apache.mdl");
+}
+
 void CApache::Spawn() {
   Precache();
   pev->movetype = MOVETYPE_FLY;
   pev->solid = SOLID_BBOX;
-  g_engfuncs.set_model(edict(), CreatureModel("models/apache.mdl"));
+  g_engfuncs.set_model(edict(), Model());
   UTIL_SetSize(pev, Vector(-32, -32, -64), Vector(32, 32, 0));
   UTIL_SetOrigin(pev, pev->origin);
 
   pev->flags |= FL_MONSTER;
   pev->takedamage = DAMAGE_AIM;
+#ifdef VT_GNAWFIELD
+  if (pev->health == 0) pev->health = gSkillData.sk_apache_health;
+#else
   pev->health = CreatureHealth(gSkillData.sk_apache_health);
+#endif
   m_flFieldOfView = -0.707f;
 
   pev->sequence = 0;
@@ -140,11 +155,15 @@ void CApache::Spawn() {
     SetTouch(&CApache::FlyTouch);
     SetNextThink(1.0f);
   }
+#ifdef VT_GNAWFIELD
+  m_iRockets = 0;  // Gnawfield's carries none
+#else
   m_iRockets = kRocketLoad;
+#endif
 }
 
 void CApache::Precache() {
-  g_engfuncs.precache_model(CreatureModel("models/apache.mdl"));
+  g_engfuncs.precache_model(Model());
   g_engfuncs.precache_sound("apache/ap_rotor1.wav");
   g_engfuncs.precache_sound("apache/ap_rotor2.wav");
   g_engfuncs.precache_sound("apache/ap_rotor3.wav");
@@ -353,7 +372,18 @@ int CApache::FireGun() {
   Vector barrelAngles;
   GetAttachment(0, barrel, barrelAngles);
   const Vector gunDirection = Direction(barrel - gun);
-  if (DotProduct(gunDirection, to) > kGunOnTarget) {
+#ifdef VT_GNAWFIELD
+  // Every second call on target fires; a burst broken off leaves the count
+  // even, so the next call on target fires.
+  const bool onTarget = DotProduct(gunDirection, to) > kGunOnTarget;
+  const int shots = m_iShots;
+  if (onTarget) m_iShots = shots + 1;
+  const bool fires = onTarget && shots % 2 == 0;
+  if (!fires && m_iShots % 2 != 0) ++m_iShots;
+#else
+  const bool fires = DotProduct(gunDirection, to) > kGunOnTarget;
+#endif
+  if (fires) {
     FireBullets(1, gun, gunDirection, Vector(0.0349f, 0.0349f, 0.0349f), 8192, BULLET_MONSTER_12MM, 1, 0, pev);
     EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "turret/tu_fire1.wav", 1, 0.3f, 0, PITCH_NORM);
     return 1;
@@ -404,6 +434,18 @@ int CApache::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage,
 
 void CApache::TraceAttack(entvars_t *attacker, float damage, Vector, TraceResult *tr, int damage_bits) {
   if (tr->hit_group == HITGROUP_ARMOUR && (damage_bits & kArmourProofBits)) return;
+#ifdef VT_GNAWFIELD
+  // Gnawfield's is a weaker machine: a quarter of a heavy or vital hit, a
+  // tenth of any other.
+  if (damage > kApacheHeavyHit || tr->hit_group == HITGROUP_HEAD || tr->hit_group == HITGROUP_CHEST) {
+    AddMultiDamage(attacker, this, damage / 4, damage_bits);
+    m_iDoSmokePuff = UTIL_WholeNumber(3 + damage / 20.0f);
+  } else {
+    AddMultiDamage(attacker, this, damage / 10, damage_bits);
+    UTIL_Ricochet(tr->end_position, 2.0f);
+  }
+  return;
+#endif
   if (damage > kApacheHeavyHit || tr->hit_group == HITGROUP_HEAD || tr->hit_group == HITGROUP_CHEST) {
     AddMultiDamage(attacker, this, damage, damage_bits);
     m_iDoSmokePuff = UTIL_WholeNumber(3 + damage / 5.0f);
@@ -503,6 +545,14 @@ void CApache::FallOver() {
 
   UTIL_TempBreakModel(centre + Vector(0, 0, 64), Vector(400, 400, 128), Vector(0, 0, 200), 30, m_iBodyGibs, 200, 200,
                       2);
+#ifdef VT_GNAWFIELD
+  // Gnawfield's fires its death trigger as its wreck bursts: it runs no AI
+  // while it falls.
+  if (m_iTriggerCondition == AITRIGGER_DEATH && !FStringNull(m_iszTriggerTarget)) {
+    FireTargets(STRING(m_iszTriggerTarget), this, this, USE_TOGGLE, 0);
+    m_iTriggerCondition = 0;
+  }
+#endif
   SetThink(&CBaseEntity::SUB_Remove);
   SetNextThink(kApacheThink);
 }

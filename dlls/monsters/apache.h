@@ -26,7 +26,13 @@ class CApache : public CBaseMonster {
 
   void ShowDamage();
   void Flight();
+  // The gun; Gnawfield's boss gunship replaces it, so in its layout it is
+  // virtual. 1 when it fired.
+#ifdef VT_GNAWFIELD
+  virtual int FireGun();
+#else
   int FireGun();
+#endif
   void FireRocket();
 
   int m_iRockets;
@@ -43,6 +49,9 @@ class CApache : public CBaseMonster {
   EHANDLE m_pBeam;  // saved as the class pointer it stands for
   float m_flGoalSpeed;
   int m_iDoSmokePuff;
+#ifdef VT_GNAWFIELD
+  int m_iShots;  // the gun's cadence: it fires on every second call on target
+#endif
 
   int m_iSoundState;
   int m_iSpriteTexture;
@@ -55,7 +64,15 @@ class CApache : public CBaseMonster {
 
   // The launcher side of the next rocket, shared by every helicopter.
   static float s_flRocketSide;
+#ifdef VT_GNAWFIELD
+  static TYPEDESCRIPTION m_SaveData[15];
+#else
   static TYPEDESCRIPTION m_SaveData[14];
+#endif
+
+ protected:
+  // The model it wears and precaches.
+  const char *Model();
 
  private:
   void FlyTo(CBaseEntity *node);

@@ -17,6 +17,7 @@
 #include "client.h"
 #include "func_break.h"
 #include "agrunt.h"
+#include "apache.h"
 #include "bullsquid.h"
 #include "gnaw_creatures.h"
 #include "hgrunt.h"
@@ -68,6 +69,7 @@ VT_FACTORY(monster_zazezu_dead)
 VT_FACTORY(beam)
 VT_FACTORY(monster_zombie)
 VT_FACTORY(monstermaker)
+VT_FACTORY(monster_apache)
 #undef VT_FACTORY
 
 namespace {
@@ -1626,6 +1628,118 @@ TEST_F(GnawSoldierTest, AMakerHandsItsCreatureFlagsSoundSetModelSkinAndHealthOn)
   EXPECT_TRUE(host.isPrecachedSound("gnaw/zm/zo_alert20.wav")) << "precached with the maker's sound set";
   EXPECT_STREQ(STRING(zombie->pev->message), "gnaw/zm");
   EXPECT_STREQ(STRING(zombie->pev->model), "models/zombie3.mdl");
+}
+
+// --- the attack helicopter ---------------------------------------------------------------------
+
+// Counts the times it is used (fired as a target).
+class CUseCounter : public CBaseEntity {
+ public:
+  void Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) override { ++sUses; }
+  static int sUses;
+};
+int CUseCounter::sUses = 0;
+
+class GnawHelicopterTest : public GnawCreatureTest {
+ protected:
+  // A helicopter whose barrel (attachment 0) stands straight above its gun
+  // (attachment 1), so a target straight above is in its sights.
+  CApache *Helicopter(std::initializer_list<std::pair<const char *, const char *>> keys = {}) {
+    vt::host::StudioModelDesc model;
+    model.attachments = {Vector(0, 0, 10), Vector(0, 0, 0)};
+    host.addStudioModel("models/apache.mdl", model);
+    factories.insert({{"monster_apache", monster_apache}});
+    std::vector<std::pair<const char *, const char *>> all = {{"origin", "0 600 400"}, {"spawnflags", "64"}};
+    all.insert(all.end(), keys.begin(), keys.end());
+    edict_t *e = host.createEntity();
+    e->v.classname = host.allocString("monster_apache");
+    monster_apache(&e->v);
+    for (const auto &[key, value] : all) {
+      KeyValueData kvd{"monster_apache", key, value, 0};
+      host.game().DispatchKeyValue(e, &kvd);
+    }
+    host.game().DispatchSpawn(e);
+    return static_cast<CApache *>(CBaseEntity::Instance(e));
+  }
+  // Calls of the gun with the target in its sights or not; 1 for each shot.
+  std::string Calls(CApache *apache, const char *sights) {
+    std::string shots;
+    for (const char *c = sights; *c; ++c) {
+      apache->m_posTarget = apache->pev->origin + (*c == '+' ? Vector(0, 0, 500) : Vector(500, 0, 0));
+      shots += apache->FireGun() ? '1' : '0';
+    }
+    return shots;
+  }
+};
+
+// On target the gun fires on calls 1, 3, 5...; a burst broken off right
+// after a shot fires again at the next call on target; a save keeps the
+// count. It carries no rockets.
+TEST_F(GnawHelicopterTest, TheGunFiresEverySecondCallOnTargetAcrossALoad) {
+  Begin();
+  CApache *apache = Helicopter();
+  ASSERT_NE(apache, nullptr);
+  EXPECT_EQ(apache->m_iRockets, 0);
+  EXPECT_EQ(Calls(apache, "+++++"), "10101");
+  EXPECT_EQ(Calls(apache, "-+"), "01") << "broken off after a shot";
+  EXPECT_EQ(Calls(apache, "+"), "0");
+  EXPECT_EQ(apache->m_iShots, 8);
+  EXPECT_EQ(Calls(apache, "+"), "1");
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  auto *restored = static_cast<CApache *>(All("monster_apache").at(0));
+  EXPECT_EQ(restored->m_iShots, 9);
+  EXPECT_EQ(Calls(restored, "++"), "01");
+}
+
+// Traced hits pass a quarter of a heavy or vital hit (and smoke), a tenth
+// of any other (and ricochet); the armour keeps off bullets.
+TEST_F(GnawHelicopterTest, HitsPassAQuarterOrATenthOfTheirDamage) {
+  Begin();
+  CApache *apache = Helicopter({{"health", "900"}, {"model", "models/apache.mdl"}});
+  ASSERT_NE(apache, nullptr);
+  EXPECT_FLOAT_EQ(apache->pev->health, 900);
+  const struct {
+    float damage;
+    int group, bits;
+    float passed;
+    int smoke;
+  } hits[] = {{100, 3, DMG_BULLET, 25, 8}, {40, 3, DMG_BULLET, 4, 0}, {40, 1, DMG_BULLET, 10, 5},
+              {40, 6, DMG_BULLET, 0, 0},   {40, 6, DMG_BLAST, 4, 0}};
+  for (const auto &c : hits) {
+    SCOPED_TRACE(std::to_string(c.damage) + " on " + std::to_string(c.group));
+    ClearMultiDamage();
+    apache->m_iDoSmokePuff = 0;
+    TraceResult tr{};
+    tr.hit_group = c.group;
+    tr.end_position = apache->pev->origin;
+    apache->TraceAttack(player->pev, c.damage, Vector(1, 0, 0), &tr, c.bits);
+    EXPECT_FLOAT_EQ(gMultiDamage.total, c.passed);
+    EXPECT_EQ(apache->m_iDoSmokePuff, c.smoke);
+  }
+  ClearMultiDamage();
+}
+
+// Its death trigger fires once, as the wreck bursts.
+TEST_F(GnawHelicopterTest, TheDeathTriggerFiresOnceAtTheBurst) {
+  Begin();
+  CApache *apache = Helicopter({{"TriggerTarget", "wreck"}, {"TriggerCondition", "4"}});
+  ASSERT_NE(apache, nullptr);
+  edict_t *e = host.createEntity();
+  auto *counter = GetClassPtr(reinterpret_cast<CUseCounter *>(&e->v));
+  counter->pev->targetname = host.allocString("wreck");
+  CUseCounter::sUses = 0;
+  apache->Killed(player->pev, GIB_NORMAL);
+  apache->m_flNextRocket = 0;  // the fall is over
+  apache->DyingThink();
+  EXPECT_EQ(CUseCounter::sUses, 1);
+  EXPECT_EQ(apache->m_iTriggerCondition, 0);
+  apache->DyingThink();
+  EXPECT_EQ(CUseCounter::sUses, 1);
 }
 
 }  // namespace
