@@ -231,47 +231,37 @@ void CCineMonster::CineThink() {
 }
 
 #ifdef VT_FRAMEWORK
-// A monster by target name, resolved with the activator (it may be busy: it
-// is asked with the alert bit), then one of that class near the script.
-int CCineMonster::FindEntity() {
-  m_hTargetEnt = nullptr;
-  const char *name = STRING(m_iszEntity);
-  CBaseEntity *activator = m_hActivator;
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name, activator); e;
-       e = UTIL_FindEntityByTargetname(e, name, activator)) {
-    if (!(e->pev->flags & FL_MONSTER)) continue;
-    CBaseMonster *monster = e->MyMonsterPointer();
-    if (!monster) continue;
-    if (monster->CanPlaySequence(m_iPriority | SCRIPT_TAKE_ALERT)) {
-      m_hTargetEnt = monster;
-      return 1;
-    }
-    ALERT(at_console, "Found %s, but can't play!\n", name);
-  }
-  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, m_flRadius); e;
-       e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius)) {
-    if (!FClassnameIs(e->pev, name) || !(e->pev->flags & FL_MONSTER)) continue;
-    CBaseMonster *monster = e->MyMonsterPointer();
-    if (monster && monster->CanPlaySequence(m_iPriority)) {
-      m_hTargetEnt = monster;
-      return 1;
-    }
-  }
-  return 0;
+// Names resolve with the activator (through aliases and "*locus").
+CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
+  return UTIL_FindEntityByTargetname(after, name, m_hActivator);
+}
+
+// One found by name may be busy: it is asked with the alert bit.
+int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
+  return monster->CanPlaySequence(byName ? (m_iPriority | SCRIPT_TAKE_ALERT) : m_iPriority);
 }
 #else
 int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
 
-// A monster by target name first (it may be busy: it is asked by name), then
-// one of that class near the script that is idle.
+CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
+  return UTIL_FindEntityByTargetname(after, name);
+}
+
+// One found by name may be busy; one found near the script must be idle.
+int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
+  return monster->CanPlaySequence(FCanOverrideState(), byName ? SS_INTERRUPT_BY_NAME : SS_INTERRUPT_IDLE);
+}
+#endif
+
+// A monster by target name first, then one of that class near the script.
 int CCineMonster::FindEntity() {
   m_hTargetEnt = nullptr;
   const char *name = STRING(m_iszEntity);
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+  for (CBaseEntity *e = NextNamed(nullptr, name); e; e = NextNamed(e, name)) {
     if (!(e->pev->flags & FL_MONSTER)) continue;
     CBaseMonster *monster = e->MyMonsterPointer();
     if (!monster) continue;
-    if (monster->CanPlaySequence(FCanOverrideState(), SS_INTERRUPT_BY_NAME)) {
+    if (MayPlay(monster, 1)) {
       m_hTargetEnt = monster;
       return 1;
     }
@@ -281,14 +271,13 @@ int CCineMonster::FindEntity() {
        e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius)) {
     if (!FClassnameIs(e->pev, name) || !(e->pev->flags & FL_MONSTER)) continue;
     CBaseMonster *monster = e->MyMonsterPointer();
-    if (monster && monster->CanPlaySequence(FCanOverrideState(), SS_INTERRUPT_IDLE)) {
+    if (monster && MayPlay(monster, 0)) {
       m_hTargetEnt = monster;
       return 1;
     }
   }
   return 0;
 }
-#endif
 
 void CCineMonster::TakeOver(CBaseMonster *monster) {
   monster->m_pGoalEnt = this;

@@ -100,6 +100,10 @@ class CCineMonster : public CBaseMonster {
   void Pain() {}
 
   int FindEntity();
+  // The next entity of the name after `after` (null: the first).
+  CBaseEntity *NextNamed(CBaseEntity *after, const char *name);
+  // Whether the script may take the monster, found by name or near it.
+  int MayPlay(CBaseMonster *monster, int byName);
   void AllowInterrupt(int allow);
   int CanInterrupt();
   void SequenceDone(CBaseMonster *monster);
