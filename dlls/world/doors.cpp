@@ -497,6 +497,8 @@ class CMomentaryDoor : public CBaseToggle {
 
   VT_EXPORT void MomentaryMoveDone();
   VT_EXPORT void StopMoveSound();
+  // Its stops (and, on the stock line, its default speed).
+  void PlaceStops();
 
 #ifdef VT_FRAMEWORK
   // The framework's lever door reports whether it moves and where it was sent,
@@ -545,7 +547,6 @@ void CMomentaryDoor::Precache() {
   pev->noise2 = kDoorStopTable.Precache(m_bStopSnd);
 }
 
-#ifdef VT_FRAMEWORK
 void CMomentaryDoor::Spawn() {
   SetMovedir(pev);
   pev->solid = SOLID_BSP;
@@ -553,10 +554,17 @@ void CMomentaryDoor::Spawn() {
   UTIL_SetOrigin(pev, pev->origin);
   g_engfuncs.set_model(edict(), STRING(pev->model));
   if (pev->dmg == 0) pev->dmg = 2;
-  m_iState = STATE_OFF;
-  PlaceLinearStops(this, (pev->spawnflags & SF_DOOR_START_OPEN) != 0);
+  PlaceStops();
   SetTouch(nullptr);
   Precache();
+}
+
+#ifdef VT_FRAMEWORK
+// The framework's door starts at rest; it keeps no default speed (without one
+// it takes the same time to any place).
+void CMomentaryDoor::PlaceStops() {
+  m_iState = STATE_OFF;
+  PlaceLinearStops(this, (pev->spawnflags & SF_DOOR_START_OPEN) != 0);
 }
 
 // A value that is not a number counts as closed; without a speed the door
@@ -590,17 +598,9 @@ void CMomentaryDoor::StopMoveSound() {
   SetThink(nullptr);
 }
 #else
-void CMomentaryDoor::Spawn() {
-  SetMovedir(pev);
-  pev->solid = SOLID_BSP;
-  pev->movetype = MOVETYPE_PUSH;
-  UTIL_SetOrigin(pev, pev->origin);
-  g_engfuncs.set_model(edict(), STRING(pev->model));
+void CMomentaryDoor::PlaceStops() {
   if (pev->speed == 0) pev->speed = kDefaultDoorSpeed;
-  if (pev->dmg == 0) pev->dmg = 2;
   SetLinearStops(pev, m_flLip, pev->spawnflags & SF_DOOR_START_OPEN, &m_vecPosition1, &m_vecPosition2);
-  SetTouch(nullptr);
-  Precache();
 }
 
 void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
