@@ -13,6 +13,11 @@ class CCrowbar : public CBasePlayerWeapon {
   unsigned m_iSwingCount;
   TraceResult m_trLastHit;
   unsigned short m_usCrowbarEvent;
+#ifdef VT_QUILLARY
+  // Quillary's crowbar is wound up while the attack is held and strikes when
+  // it is let go: 0 at rest, 1 winding up, 2 wound up. Not saved.
+  int m_iSwingState;
+#endif
 
   void Spawn() override;
   void Precache() override;
@@ -41,6 +46,12 @@ class CCrowbar : public CBasePlayerWeapon {
 // view (without punch), widened to the head hull when the line slips past;
 // `source` and `end` are where it ran (the end moves to a hull hit).
 TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end);
+// The blow of a crowbar swing that met something: `damage` to a hit entity,
+// the flesh sound on a creature, the surface's sound on anything else (whose
+// trace `wallHit` keeps for the dent), and the player's weapon volume.
+// False when the blow left a creature dead: the swing ends there.
+bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float damage,
+                 TraceResult *wallHit);
 #endif
 // Refines a hull hit into the line hit nearest to the source.
 void FindHullIntersection(const Vector &source, TraceResult &trace, const float *mins, const float *maxs,

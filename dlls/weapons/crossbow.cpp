@@ -16,6 +16,8 @@ enum {
   CROSSBOW_IDLE2 = 1,  // empty
   CROSSBOW_FIDGET1 = 2,
   CROSSBOW_FIDGET2 = 3,  // empty
+  CROSSBOW_FIRE_RELOADING = 4,
+  CROSSBOW_FIRE_LAST = 6,
   CROSSBOW_RELOAD = 7,
   CROSSBOW_DRAW1 = 8,
   CROSSBOW_DRAW2 = 9,  // empty
@@ -101,12 +103,30 @@ bool CCrossbow::LoadShot(bool sniper) {
   return true;
 }
 
-VT_REPLACEABLE void CCrossbow::ShotFeedback(bool sniper) {
+#ifdef VT_OLDER_BASE
+// The older revision shows the shot from the server: the zoomed shot's
+// report, then the string drawn again for the next bolt, or the last bolt's
+// animation. Each sound at its own random volume and pitch.
+void CCrossbow::ShotFeedback(bool sniper) {
+  const auto volume = [] { return RANDOM_FLOAT(0.95f, 1); };
+  const auto pitch = [] { return 93 + RANDOM_LONG(0, 15); };
+  if (sniper)
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/xbow_fire1.wav", volume(), ATTN_NORM, 0, pitch());
+  if (m_iClip) {
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume(), ATTN_NORM, 0, pitch());
+    SendWeaponAnim(CROSSBOW_FIRE_RELOADING, 1, 0);
+  } else {
+    SendWeaponAnim(CROSSBOW_FIRE_LAST, 1, 0);
+  }
+}
+#else
+void CCrossbow::ShotFeedback(bool sniper) {
   const Vector zero(0, 0, 0);
   if (kWeaponPrediction)
     g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), sniper ? m_usCrossbowSniperEvent : m_usCrossbowEvent,
                               0, zero, zero, 0, 0, m_iClip, 0, 0, 0);
 }
+#endif
 
 VT_REPLACEABLE void CCrossbow::AfterBolt() {}
 

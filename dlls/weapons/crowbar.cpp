@@ -99,7 +99,9 @@ VT_REPLACEABLE void CCrowbar::Precache() {
   g_engfuncs.precache_model("models/w_crowbar.mdl");
   g_engfuncs.precache_model("models/p_crowbar.mdl");
   for (const char *sound : kCrowbarSounds) g_engfuncs.precache_sound(sound);
+#ifndef VT_QUILLARY  // Quillary's server shows and sounds the swing itself
   m_usCrowbarEvent = g_engfuncs.precache_event(1, "events/crowbar.sc");
+#endif
 }
 
 int CCrowbar::GetItemInfo(ItemInfo *info) {
@@ -150,7 +152,7 @@ int CCrowbar::Swing(int first) {
 
 #else
 
-void CCrowbar::PrimaryAttack() {
+VT_REPLACEABLE void CCrowbar::PrimaryAttack() {
   if (Swing(1)) return;
   // A miss tries once more a moment later, as the swing goes on.
   SetThink(&CCrowbar::SwingAgain);
@@ -181,6 +183,38 @@ TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end) {
   return tr;
 }
 
+bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float damage,
+                 TraceResult *wallHit) {
+  float volumeFactor = 1;
+  bool hitCreature = false;
+  CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
+  if (hit) {
+    ClearMultiDamage();
+    hit->TraceAttack(player->pev, damage, gpGlobals->forward, &tr, DMG_CLUB);
+    ApplyMultiDamage(player->pev, player->pev);
+
+    if (IsCrowbarCreature(hit)) {
+      EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, kCrowbarBodyHitSounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0,
+                     PITCH_NORM);
+      player->m_iWeaponVolume = kCrowbarBodyHitVolume;
+      if (!hit->IsAlive()) return false;
+      volumeFactor = 0.1f;
+      hitCreature = true;
+    }
+  }
+
+  if (!hitCreature) {
+    float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
+    if (WeaponsInMultiplayer()) volume = 1;
+    const char *sound = kCrowbarWallHitSounds[RANDOM_LONG(0, 1)];
+    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sound, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
+    *wallHit = tr;
+  }
+
+  player->m_iWeaponVolume = static_cast<int>(kCrowbarLoudSwing * volumeFactor);
+  return true;
+}
+
 VT_REPLACEABLE int CCrowbar::Swing(int first) {
   Vector source, end;
   TraceResult tr = MeleeReach(m_pPlayer, &source, &end);
@@ -197,41 +231,15 @@ VT_REPLACEABLE int CCrowbar::Swing(int first) {
   ++m_iSwingCount;
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 
-  float volumeFactor = 1;
-  bool hitCreature = false;
-  CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
-  if (hit) {
-    ClearMultiDamage();
-    // A rested crowbar (its refire time counted down to the floor) strikes
-    // with full force; quick follow-ups only with half, except in multiplayer.
-    const bool rested = m_flNextPrimaryAttack + 1 == UTIL_WeaponTimeBase();
-    float damage = gSkillData.sk_plr_crowbar;
-    if (!WeaponsInMultiplayer() && !rested) damage *= 0.5f;
-    hit->TraceAttack(m_pPlayer->pev, damage, gpGlobals->forward, &tr, DMG_CLUB);
-    ApplyMultiDamage(m_pPlayer->pev, m_pPlayer->pev);
-
-    if (IsCrowbarCreature(hit)) {
-      EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, kCrowbarBodyHitSounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0,
-                     PITCH_NORM);
-      m_pPlayer->m_iWeaponVolume = kCrowbarBodyHitVolume;
-      if (!hit->IsAlive()) {
-        m_flNextPrimaryAttack = HitRefireTime();
-        return 1;
-      }
-      volumeFactor = 0.1f;
-      hitCreature = true;
-    }
+  // A rested crowbar (its refire time counted down to the floor) strikes
+  // with full force; quick follow-ups only with half, except in multiplayer.
+  const bool rested = m_flNextPrimaryAttack + 1 == UTIL_WeaponTimeBase();
+  float damage = gSkillData.sk_plr_crowbar;
+  if (!WeaponsInMultiplayer() && !rested) damage *= 0.5f;
+  if (!CrowbarBlow(m_pPlayer, tr, source, end, damage, &m_trLastHit)) {
+    m_flNextPrimaryAttack = HitRefireTime();
+    return 1;
   }
-
-  if (!hitCreature) {
-    float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
-    if (WeaponsInMultiplayer()) volume = 1;
-    const char *hit = kCrowbarWallHitSounds[RANDOM_LONG(0, 1)];
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, hit, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
-    m_trLastHit = tr;
-  }
-
-  m_pPlayer->m_iWeaponVolume = static_cast<int>(kCrowbarLoudSwing * volumeFactor);
   SetThink(&CCrowbar::Smack);
   pev->nextthink = gpGlobals->time + kCrowbarSmackDelay;
   m_flNextPrimaryAttack = HitRefireTime();

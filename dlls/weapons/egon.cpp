@@ -23,6 +23,9 @@ TYPEDESCRIPTION CEgon::m_SaveData[] = {
     DEFINE_FIELD(CEgon, m_flAmmoUseTime, ftTime),
 };
 IMPLEMENT_WEAPON_SAVERESTORE(CEgon, CBasePlayerWeapon)
+#ifdef VT_QUILLARY
+const int CEgon::g_fireAnims1[4] = {5, 6, 7, 8};
+#endif
 
 namespace {
 
@@ -60,8 +63,10 @@ void CEgon::Precache() {
   g_engfuncs.precache_model("sprites/xbeam1.spr");
   g_engfuncs.precache_model("sprites/XSpark1.spr");
   g_engfuncs.precache_sound("weapons/357_cock1.wav");
+#ifndef VT_QUILLARY  // Quillary's server sounds the egon itself
   m_usEgonFireEvent = g_engfuncs.precache_event(1, "events/egon_fire.sc");
   m_usEgonStopEvent = g_engfuncs.precache_event(1, "events/egon_stop.sc");
+#endif
 }
 
 int CEgon::GetItemInfo(ItemInfo *info) {
@@ -105,11 +110,23 @@ void CEgon::PrimaryAttack() {
   Attack();
 }
 
+#ifdef VT_QUILLARY
+// The wind-up with one of the firing animations, or the running sound that
+// follows it, played from the server; louder and higher for the wide beam.
+void CEgon::PlayFireEvent(int startUp) {
+  if (startUp) SendWeaponAnim(g_fireAnims1[RANDOM_LONG(0, 3)], 1, 0);
+  const bool wide = m_fireMode == EGON_FIRE_WIDE;
+  EMIT_SOUND_DYN(m_pPlayer->edict(), startUp ? CHAN_WEAPON : CHAN_STATIC,
+                 startUp ? "weapons/egon_windup2.wav" : "weapons/egon_run3.wav", wide ? 0.98f : 0.9f, ATTN_NORM, 0,
+                 wide ? 125 : PITCH_NORM);
+}
+#else
 void CEgon::PlayFireEvent(int startUp) {
   const Vector zero(0, 0, 0);
   g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usEgonFireEvent, 0, zero, zero, 0, 0, 0, m_fireMode,
                             startUp, 0);
 }
+#endif
 
 void CEgon::Attack() {
   if (m_pPlayer->pev->waterlevel == 3) {
@@ -135,7 +152,11 @@ void CEgon::Attack() {
     m_shakeTime = 0;
     m_pPlayer->m_iWeaponVolume = 450;
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 0.1f;
+#ifdef VT_QUILLARY  // a time of its own, saved as a time
+    m_shootTime = UTIL_WeaponTimeBase() + kEgonStartUpTime;
+#else
     pev->weapon_timer = UTIL_WeaponTimeBase() + kEgonStartUpTime;
+#endif
     pev->dmgtime = gpGlobals->time + GetPulseInterval();
     m_fireState = EGON_FIRING;
     return;
@@ -143,10 +164,17 @@ void CEgon::Attack() {
 
   Fire(source, aim);
   m_pPlayer->m_iWeaponVolume = 450;
+#ifdef VT_QUILLARY
+  if (m_shootTime != 0 && gpGlobals->time > m_shootTime) {
+    PlayFireEvent(0);  // the running sound takes over
+    m_shootTime = 0;
+  }
+#else
   if (pev->weapon_timer <= UTIL_WeaponTimeBase()) {
     PlayFireEvent(0);  // the running sound takes over
     pev->weapon_timer = kEgonTimerDone;
   }
+#endif
   if (!HasAmmo()) {
     EndAttack();
     m_flNextPrimaryAttack = m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1.0f;
@@ -154,9 +182,14 @@ void CEgon::Attack() {
 }
 
 void CEgon::EndAttack() {
+#ifdef VT_QUILLARY
+  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_STATIC, "weapons/egon_run3.wav", 0, ATTN_NORM, SND_STOP, PITCH_NORM);
+  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/egon_off1.wav", 0.98f, ATTN_NORM, 0, PITCH_NORM);
+#else
   g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usEgonStopEvent, 0,
                             m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0,
                             m_fireState != EGON_OFF ? 1 : 0, 0, 0, 0);
+#endif
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 2.0f;
   m_flNextPrimaryAttack = m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.5f;
   m_fireState = EGON_OFF;
@@ -200,11 +233,23 @@ enum { kEgonBeamSine = 0x10, kEgonSkipLocalHost = 0x100 };
 enum { kEgonRenderFxNoDissipation = 14 };
 
 // What every effect of the beam shares: gone with the level, unseen by the
-// shooter's own host, owned by the shooter.
-void MarkEgonEffect(CBaseEntity *effect, int temporaryFlag, CBasePlayer *owner) {
+// shooter's own host, owned by the shooter. Quillary's shooter sees the
+// effects the server sends like every other client.
+void MarkEgonEffect(CBaseEntity *effect, int temporaryFlag, [[maybe_unused]] CBasePlayer *owner) {
   effect->pev->spawnflags |= temporaryFlag;
+#ifndef VT_QUILLARY
   effect->pev->flags |= kEgonSkipLocalHost;
   effect->pev->owner = owner->edict();
+#endif
+}
+
+// The flare fades out as the beam ends; Quillary's narrow beam takes it at once.
+bool FlareFadesOut([[maybe_unused]] int fireMode) {
+#ifdef VT_QUILLARY
+  return fireMode == EGON_FIRE_WIDE;
+#else
+  return true;
+#endif
 }
 
 }  // namespace
@@ -317,7 +362,10 @@ void CEgon::DestroyEffect() {
     m_pNoiseBeam = nullptr;
   }
   if (m_pFlare) {
-    m_pFlare->Expand(10, 500);  // fades out, then removes itself
+    if (FlareFadesOut(m_fireMode))
+      m_pFlare->Expand(10, 500);  // fades out, then removes itself
+    else
+      UTIL_Remove(m_pFlare);
     m_pFlare = nullptr;
   }
 }

@@ -24,6 +24,10 @@ class CEgon : public CBasePlayerWeapon {
   unsigned short m_usEgonStopEvent;
 
   static TYPEDESCRIPTION m_SaveData[];
+#ifdef VT_QUILLARY
+  // Quillary's firing animations, one drawn at each start.
+  static const int g_fireAnims1[4];
+#endif
 
   void Spawn() override;
   void Precache() override;

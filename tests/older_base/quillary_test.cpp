@@ -6,6 +6,9 @@
 #include <string>
 
 #include "arsenal.h"
+#include "crossbow.h"
+#include "egon.h"
+#include "gauss.h"
 #include "glock.h"
 #include "ambience.h"
 #include "dave.h"
@@ -20,6 +23,7 @@
 #include "player.h"
 #include "quillary_player.h"
 #include "sentences.h"
+#include "skilldata.h"
 #include "rule_sets.h"
 #include "save_game.h"
 #include "user_messages.h"
@@ -956,6 +960,266 @@ TEST_F(QuillaryWeaponsTest, TheShotgunFiresOncePerPressLightsUpAndLoadsItsSecond
   EXPECT_NE(std::find(anims.begin(), anims.end(), 6), anims.end()) << "the start of the reload";
   EXPECT_NE(std::find(anims.begin(), anims.end(), 4), anims.end()) << "the shell going in";
   EXPECT_NE(std::find(anims.begin(), anims.end(), 5), anims.end()) << "the pump";
+}
+
+// The crowbar is raised while the attack is held and strikes when it is let
+// go: a tap strikes 0.4 s after the press, a long hold keeps it raised
+// (animation 4) and strikes only on the release. No event: the server shows
+// and sounds the swing.
+TEST_F(QuillaryWeaponsTest, TheCrowbarIsWoundUpWhileHeldAndStrikesWhenLetGo) {
+  Begin();
+  Floor();
+  auto *crowbar = PickUp<CCrowbar>("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  player->SelectItem("weapon_crowbar");
+  ASSERT_EQ(player->m_pActiveItem, crowbar);
+  Steps(20, 0);
+  const auto misses = [&] {
+    int count = 0;
+    for (const auto &sound : messages.sounds) count += sound.sample == "weapons/cbar_miss1.wav";
+    return count;
+  };
+  const auto anims = [&] {
+    std::vector<int64_t> out;
+    for (const auto &anim : Named("weapon animation")) out.push_back(anim.integer("sequence"));
+    return out;
+  };
+
+  messages.clear();
+  Step(IN_ATTACK);
+  const float pressed = gpGlobals->time;
+  EXPECT_EQ(crowbar->m_iSwingState, 1);
+  float struck = 0;
+  for (int i = 0; i < 10 && struck == 0; ++i) {
+    Step(0);
+    if (misses() > 0) struck = gpGlobals->time;
+  }
+  ASSERT_GT(struck, 0) << "a tap still strikes";
+  EXPECT_GE(struck - pressed, 0.39f);
+  EXPECT_LE(struck - pressed, 0.51f);
+  EXPECT_EQ(anims(), (std::vector<int64_t>{3, 6}));
+  EXPECT_EQ(crowbar->m_iSwingState, 0);
+  EXPECT_TRUE(messages.events.empty());
+
+  Steps(10, 0);
+  messages.clear();
+  Steps(30, IN_ATTACK);
+  EXPECT_EQ(misses(), 0) << "held: no strike";
+  EXPECT_EQ(anims(), (std::vector<int64_t>{3, 4}));
+  Steps(2, 0);
+  EXPECT_EQ(misses(), 1);
+}
+
+// The crossbow's plain shot makes no firing sound, only the string drawn
+// again; the zoomed shot sounds its report too, and the last bolt plays its
+// own animation. Nothing is an event.
+TEST_F(QuillaryWeaponsTest, TheCrossbowSoundsOnlyItsZoomedShot) {
+  Begin();
+  Floor();
+  auto *bow = PickUp<CCrossbow>("weapon_crossbow");
+  ASSERT_NE(bow, nullptr);
+  player->SelectItem("weapon_crossbow");
+  Steps(20, 0);
+  bow->m_iClip = 2;
+  const struct {
+    bool zoomed;
+    std::vector<std::string> sounds;
+    int64_t anim;
+  } shots[] = {{false, {"weapons/xbow_reload1.wav"}, 4}, {true, {"weapons/xbow_fire1.wav"}, 6}};
+  for (const auto &shot : shots) {
+    SCOPED_TRACE(shot.zoomed);
+    messages.clear();
+    if (shot.zoomed) {
+      bow->FireSniperBolt();
+    } else {
+      bow->FireBolt();
+    }
+    EXPECT_EQ(Samples(), shot.sounds);
+    const auto anims = Named("weapon animation");
+    ASSERT_EQ(anims.size(), 1u);
+    EXPECT_EQ(anims[0].integer("sequence"), shot.anim);
+    EXPECT_TRUE(messages.events.empty());
+  }
+  EXPECT_EQ(bow->m_iClip, 0);
+}
+
+// The gauss's spin reaches every client, the shooter's too: its start, its
+// rising pitch and its stop at an overcharge all play with flags 0.
+TEST_F(QuillaryWeaponsTest, TheGaussSpinReachesTheShootersOwnClient) {
+  Begin();
+  Floor();
+  auto *gauss = PickUp<CGauss>("weapon_gauss");
+  ASSERT_NE(gauss, nullptr);
+  player->SelectItem("weapon_gauss");
+  Steps(20, 0);
+  player->m_rgAmmo[gauss->m_iPrimaryAmmoType] = 100;
+  player->pev->health = 100;
+  messages.clear();
+  Steps(120, IN_ATTACK2);  // past the overcharge at 10 s
+  const auto spins = EventsOf("events/gaussspin.sc");
+  ASSERT_GE(spins.size(), 3u);
+  EXPECT_EQ(spins.front().b1, 0) << "the start";
+  EXPECT_EQ(spins[1].b1, 1) << "the pitch rising";
+  EXPECT_TRUE(std::any_of(spins.begin(), spins.end(), [](const auto &spin) { return spin.b2 == 1; }))
+      << "the stop at the overcharge";
+  for (const auto &spin : spins) EXPECT_EQ(spin.flags, 0);
+}
+
+// Loaded mid-fire, an egon that ends its attack at once (under water) has no
+// beam to remove and ends cleanly; idle under water, it clicks.
+TEST_F(QuillaryWeaponsTest, AnEgonLoadedMidFireEndsUnderWaterWithoutItsBeam) {
+  Begin();
+  Floor();
+  auto *egon = PickUp<CEgon>("weapon_egon");
+  ASSERT_NE(egon, nullptr);
+  player->SelectItem("weapon_egon");
+  Steps(20, 0);
+  player->m_rgAmmo[egon->m_iPrimaryAmmoType] = 100;
+  Steps(3, IN_ATTACK);
+  ASSERT_EQ(egon->m_fireState, 1);
+  const int slot = egon->entindex();
+  ASSERT_TRUE(SaveAndLoad());
+  player = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  auto *loaded = static_cast<CEgon *>(CBaseEntity::Instance(host.edict(slot)));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->m_pMainBeam, nullptr);
+  player->pev->waterlevel = 3;
+  messages.clear();
+  loaded->Attack();
+  EXPECT_EQ(loaded->m_fireState, 0);
+  EXPECT_EQ(Samples(), (std::vector<std::string>{"weapons/egon_run3.wav", "weapons/egon_off1.wav"}));
+  loaded->ResetEmptySound();
+  messages.clear();
+  loaded->Attack();
+  EXPECT_EQ(Samples(), (std::vector<std::string>{"weapons/357_cock1.wav"}));
+  player->pev->waterlevel = 0;
+}
+
+// The egon fired, saved mid-fire and loaded keeps firing: its beam is made
+// again (the effects are never saved) and the running sound follows the
+// wind-up. Let go, it stops the running sound, sounds off and leaves no beam.
+// Every client sees the effects, the shooter's own too.
+TEST_F(TerroristTest, TheEgonSavedMidFireKeepsFiringAndIsReleased) {
+  Begin();
+  Floor();
+  auto *egon = PickUp<CEgon>("weapon_egon");
+  ASSERT_NE(egon, nullptr);
+  player->SelectItem("weapon_egon");
+  Steps(20, 0);
+  player->m_rgAmmo[egon->m_iPrimaryAmmoType] = 100;
+  // Something for the beam to rest on: a body lying ahead.
+  edict_t *body = host.createNamedEntity("monster_terrorist_dead");
+  ASSERT_NE(body, nullptr);
+  host.game().DispatchSpawn(body);
+  UTIL_SetOrigin(&body->v, Vector(256, 0, -36));
+  UTIL_SetSize(&body->v, Vector(-16, -16, 0), Vector(16, 16, 72));
+  const auto sounds = [&](const char *sample) {
+    std::vector<vt::host::CapturedSound> out;
+    for (const auto &sound : messages.sounds)
+      if (sound.sample == sample) out.push_back(sound);
+    return out;
+  };
+  messages.clear();
+  Steps(5, IN_ATTACK);
+  EXPECT_EQ(egon->m_fireState, 1);
+  const auto windUp = sounds("weapons/egon_windup2.wav");
+  ASSERT_EQ(windUp.size(), 1u);
+  EXPECT_EQ(windUp[0].channel, CHAN_WEAPON);
+  EXPECT_FLOAT_EQ(windUp[0].volume, 0.98f);
+  EXPECT_EQ(windUp[0].pitch, 125);
+  const auto anims = Named("weapon animation");
+  ASSERT_FALSE(anims.empty());
+  EXPECT_GE(anims[0].integer("sequence"), 5);
+  EXPECT_LE(anims[0].integer("sequence"), 8);
+  ASSERT_EQ(All("beam").size(), 2u);
+  for (CBaseEntity *effect : {All("beam")[0], All("beam")[1], All("env_sprite")[0]}) {
+    EXPECT_EQ(effect->pev->owner, nullptr);
+    EXPECT_FALSE(effect->pev->flags & 0x100) << "no skip-local mark";
+  }
+  EXPECT_TRUE(messages.events.empty());
+
+  const int slot = egon->entindex();
+  ASSERT_TRUE(SaveAndLoad());
+  player = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  auto *loaded = static_cast<CEgon *>(CBaseEntity::Instance(host.edict(slot)));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->m_fireState, 1);
+  EXPECT_TRUE(All("beam").empty());
+  messages.clear();
+  Steps(25, IN_ATTACK);
+  EXPECT_EQ(All("beam").size(), 2u) << "the beam made again";
+  const auto run = sounds("weapons/egon_run3.wav");
+  ASSERT_EQ(run.size(), 1u) << "2 s after the start, across the load";
+  EXPECT_EQ(run[0].channel, CHAN_STATIC);
+
+  messages.clear();
+  Steps(30, 0);
+  EXPECT_EQ(loaded->m_fireState, 0);
+  EXPECT_TRUE(All("beam").empty());
+  const auto stop = sounds("weapons/egon_run3.wav");
+  ASSERT_EQ(stop.size(), 1u);
+  EXPECT_EQ(stop[0].flags & SND_STOP, SND_STOP);
+  EXPECT_EQ(sounds("weapons/egon_off1.wav").size(), 1u);
+}
+
+// A crowbar strike on a wall is loud (512), on a living creature muffled
+// (51), on a corpse 128 with the next raise 0.25 s away instead of 0.5; a strike right after another hits with half the force of a rested one.
+TEST_F(TerroristTest, ACrowbarStrikeIsLoudOnAWallAndMuffledOnALivingFoe) {
+  Begin();
+  Floor();
+  auto *crowbar = PickUp<CCrowbar>("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  player->SelectItem("weapon_crowbar");
+  Steps(20, 0);
+  struct KeptSkill {
+    float value = gSkillData.sk_plr_crowbar;
+    ~KeptSkill() { gSkillData.sk_plr_crowbar = value; }
+  } kept;
+  gSkillData.sk_plr_crowbar = 10;
+  CTerrorist *terrorist = Place("monster_terrorist");
+  ASSERT_NE(terrorist, nullptr);
+  UTIL_SetOrigin(terrorist->pev, Vector(40, 0, -36));
+  const float eye = player->GetGunPosition().z;
+  ASSERT_GT(eye, terrorist->pev->absmin.z);
+  ASSERT_LT(eye, terrorist->pev->absmax.z);
+
+  const auto strike = [&] {
+    messages.clear();
+    const int hit = crowbar->Swing(1);
+    const auto anims = Named("weapon animation");
+    EXPECT_EQ(anims.size(), 1u);
+    EXPECT_EQ(anims.empty() ? -1 : anims[0].integer("sequence"), 5);
+    return hit;
+  };
+  terrorist->pev->health = 1000;
+  crowbar->m_flNextPrimaryAttack = gpGlobals->time - 2;
+  ASSERT_EQ(strike(), 1);
+  EXPECT_EQ(player->m_iWeaponVolume, 51);
+  EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, gpGlobals->time + 0.5f);
+  const float rested = 1000 - terrorist->pev->health;
+  ASSERT_GT(rested, 0);
+  ASSERT_EQ(strike(), 1);
+  EXPECT_FLOAT_EQ(1000 - rested - terrorist->pev->health, rested / 2) << "half force right after a strike";
+
+  UTIL_Remove(terrorist);
+  host.runFrame();
+
+  edict_t *body = host.createNamedEntity("monster_terrorist_dead");
+  ASSERT_NE(body, nullptr);
+  host.game().DispatchSpawn(body);
+  CBaseEntity *corpse = CBaseEntity::Instance(body);
+  UTIL_SetOrigin(corpse->pev, Vector(40, 0, -36));
+  UTIL_SetSize(corpse->pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+  ASSERT_FALSE(corpse->IsAlive());
+  ASSERT_EQ(strike(), 1);
+  EXPECT_EQ(player->m_iWeaponVolume, 128);
+  EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, gpGlobals->time + 0.25f);
+  UTIL_Remove(corpse);
+  host.runFrame();
+
+  host.worldBoxes.push_back({Vector(24, -64, -36), Vector(64, 64, 100)});
+  ASSERT_EQ(strike(), 1);
+  EXPECT_EQ(player->m_iWeaponVolume, 512);
 }
 
 // The hornet gun shows its firing and its hornets sound as they leave.

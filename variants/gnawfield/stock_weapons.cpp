@@ -20,12 +20,10 @@ namespace {
 
 enum { kSilencerRemoving = 2, kSilencerFitting = 3 };
 enum { kGlockDraw = 7, kGlockHolster = 8, kGlockRemoveSilencer = 9 };
-enum { kCrossbowFireReloading = 4, kCrossbowFireLast = 6 };
 enum { kLauncherFire = 2 };
 
 float TimeBase() { return UTIL_WeaponTimeBase(); }
 float IdleLater(CBasePlayer *player) { return TimeBase() + UTIL_SharedRandomFloat(player->m_iRandomSeed, 10, 15); }
-float BowPitch() { return static_cast<float>(93 + RANDOM_LONG(0, 15)); }
 
 }  // namespace
 
@@ -130,19 +128,6 @@ int CCrowbar::Swing(int first) {
 }
 
 // --- the crossbow -----------------------------------------------------------------------------
-
-void CCrossbow::ShotFeedback(bool sniper) {
-  if (sniper)
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/xbow_fire1.wav", RANDOM_FLOAT(0.95f, 1), ATTN_NORM, 0,
-                   BowPitch());
-  if (m_iClip) {
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", RANDOM_FLOAT(0.95f, 1), ATTN_NORM, 0,
-                   BowPitch());
-    SendWeaponAnim(kCrossbowFireReloading, 1, 0);
-  } else {
-    SendWeaponAnim(kCrossbowFireLast, 1, 0);
-  }
-}
 
 void CCrossbow::AfterBolt() { m_pPlayer->pev->punchangle.x -= 2; }
 

@@ -1,12 +1,14 @@
 // Quillary's versions of the stock weapon functions: its precache order, the
 // magazine reload of its pistol and AK47 (the rounds left in a magazine are
 // thrown away with it), a pistol that fires once per press and ends a reload
-// unfilled when put away, an AK47 without a launcher, its ammunition amounts
-// and a hand grenade that draws the next one after a throw.
+// unfilled when put away, an AK47 without a launcher, its ammunition amounts,
+// a hand grenade that draws the next one after a throw, and a crowbar wound
+// up while the attack is held that strikes when it is let go.
 #include "arsenal.h"
 #include "glock.h"
 #include "player.h"
 #include "quillary_weapons.h"
+#include "skilldata.h"
 #include "util.h"
 
 namespace {
@@ -29,6 +31,9 @@ constexpr int kRifleClip = 40;
 constexpr float kMagazineReloadTime = 1.5f;
 enum { GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_HOLSTER = 8 };
 enum { MP5_RELOAD = 3 };
+enum { CROWBAR_RAISE = 3, CROWBAR_RAISED = 4, CROWBAR_STRIKE = 5, CROWBAR_MISS = 6 };
+enum { kCrowbarAtRest = 0, kCrowbarWindingUp = 1, kCrowbarWoundUp = 2 };
+constexpr float kCrowbarWindUp = 0.4f;
 
 template <class T, int N>
 constexpr int CountOf(const T (&)[N]) {
@@ -106,4 +111,60 @@ const AmmoPickup &CMP5AmmoClip::Pickup() const {
 const AmmoPickup &CMP5Chainammo::Pickup() const {
   static const AmmoPickup kChain = {"models/w_chainammo.mdl", "akmm", 200, 200, 50};
   return kChain;
+}
+
+// --- the crowbar, wound up and let go ------------------------------------------------------
+
+// Held: the crowbar is raised (0.4 s), then kept up.
+void CCrowbar::PrimaryAttack() {
+  const float now = UTIL_WeaponTimeBase();
+  if (m_iSwingState == kCrowbarAtRest) {
+    SendWeaponAnim(CROWBAR_RAISE, 1, 0);
+    m_iSwingState = kCrowbarWindingUp;
+    m_flTimeWeaponIdle = now + kCrowbarWindUp;
+  } else if (m_iSwingState == kCrowbarWindingUp && m_flTimeWeaponIdle <= now) {
+    SendWeaponAnim(CROWBAR_RAISED, 1, 0);
+    m_iSwingState = kCrowbarWoundUp;
+  }
+}
+
+// Let go: a raised crowbar strikes once the raise is over. No idle animation.
+void CCrowbar::WeaponIdle() {
+  const float now = UTIL_WeaponTimeBase();
+  if (m_flTimeWeaponIdle > now) return;
+  if (m_iSwingState == kCrowbarAtRest) {
+    m_flTimeWeaponIdle = now + 3;
+    return;
+  }
+  Swing(1);
+  m_iSwingState = kCrowbarAtRest;
+  m_flTimeWeaponIdle = now + 2;
+}
+
+// The strike: full force after more than a second's rest or in multiplayer,
+// half otherwise; the server shows and sounds it.
+int CCrowbar::Swing(int) {
+  Vector source, end;
+  TraceResult tr = MeleeReach(m_pPlayer, &source, &end);
+  const float now = UTIL_WeaponTimeBase();
+  if (tr.fraction >= 1.0f) {
+    SendWeaponAnim(CROWBAR_MISS, 1, 0);
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/cbar_miss1.wav", 1, ATTN_NORM, 0,
+                   94 + RANDOM_LONG(0, 15));
+    m_flNextPrimaryAttack = now + 0.5f;
+    m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+    return 0;
+  }
+  SendWeaponAnim(CROWBAR_STRIKE, 1, 0);
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+  const bool fullForce = now > m_flNextPrimaryAttack + 1 || WeaponsInMultiplayer();
+  const float damage = fullForce ? gSkillData.sk_plr_crowbar : gSkillData.sk_plr_crowbar * 0.5f;
+  if (!CrowbarBlow(m_pPlayer, tr, source, end, damage, &m_trLastHit)) {
+    m_flNextPrimaryAttack = now + 0.25f;
+    return 1;
+  }
+  SetThink(&CCrowbar::Smack);
+  pev->nextthink = gpGlobals->time + 0.2f;
+  m_flNextPrimaryAttack = now + 0.5f;
+  return 1;
 }
