@@ -229,12 +229,19 @@ void Host::runStep(edict_t *e, float frame_time) {
 
 // How deep in a liquid the entity is, as the engine tells the game after a
 // move: 0 dry, 1 at its feet (the bottom of its box), 2 at its waist (the
-// box's middle), 3 at its eyes; `watertype` the liquid, or empty (-1).
+// box's middle), 3 at its eyes; `watertype` the liquid, or empty (-1). The
+// derived framework's float, swim and walk volumes (-17 to -19) are as deep
+// as water; what they hold is the game's question.
 void Host::checkWater(edict_t *e) {
   constexpr int kContentsEmpty = -1;
   constexpr int kContentsWater = -3;
   constexpr int kContentsLava = -5;
-  const auto liquid = [](int contents) { return contents <= kContentsWater && contents >= kContentsLava; };
+  constexpr int kContentsFloat = -17;
+  constexpr int kContentsWalk = -19;
+  const auto liquid = [](int contents) {
+    return (contents <= kContentsWater && contents >= kContentsLava) ||
+           (contents <= kContentsFloat && contents >= kContentsWalk);
+  };
   entvars_t &v = e->v;
   v.waterlevel = 0;
   v.watertype = kContentsEmpty;

@@ -995,43 +995,49 @@ void CHGruntRepel::Precache() {
   m_iSpriteTexture = g_engfuncs.precache_model("sprites/rope.spr");
 }
 
-// The soldier slides down toward the floor below; the rope goes half a
-// second after he should have landed. A spawner works once.
-void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  constexpr float kRopeReach = 4096;
-  TraceResult tr;
-  UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, -kRopeReach), dont_ignore_monsters, edict(), &tr);
-  CBaseEntity *made = CBaseEntity::Create("monster_human_grunt", pev->origin, pev->angles);
+CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall, bool rope) {
+  CBaseEntity *made = CBaseEntity::Create("monster_human_grunt", at, angles);
   CBaseMonster *grunt = made ? made->MyMonsterPointer() : nullptr;
-  if (grunt) {
-    grunt->pev->movetype = MOVETYPE_FLY;
-    grunt->pev->velocity = Vector(0, 0, RANDOM_FLOAT(-196, -128));
-    grunt->SetActivity(ACT_GLIDE);
+  if (!grunt) return nullptr;
+  grunt->pev->movetype = MOVETYPE_FLY;
+  grunt->pev->velocity = Vector(0, 0, RANDOM_FLOAT(-196, -128));
+  grunt->SetActivity(ACT_GLIDE);
+  if (!rope) return grunt;
+
+  // No rope when the entities have run out; the soldier still comes down.
+  if (CBeam *line = CBeam::BeamCreate("sprites/rope.spr", 10)) {
+    line->PointEntInit(at + Vector(0, 0, 112), grunt->entindex());
+    line->SetFlags(kRopeSolid);
+    line->SetColor(255, 255, 255);
+    line->SetThink(&CBaseEntity::SUB_Remove);
+#ifdef VT_FRAMEWORK
+    line->SetNextThink(-kRepelReach * fall / grunt->pev->velocity.z + 0.5f);
+#else
+    line->AbsoluteNextThink(gpGlobals->time - kRepelReach * fall / grunt->pev->velocity.z + 0.5f);
+#endif
+  }
+  return grunt;
+}
+
+// The soldier slides down toward the floor below. A spawner works once.
+void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  TraceResult tr;
+  UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, -kRepelReach), dont_ignore_monsters, edict(), &tr);
+#ifdef VT_GNAWFIELD
+  // Gnawfield's soldier may wear the rope of his own model (spawn flag 32).
+  const bool ownRope = (pev->spawnflags & kOwnRope) != 0;
+#else
+  const bool ownRope = false;
+#endif
+  if (CBaseMonster *grunt = RappellingGrunt(pev->origin, pev->angles, tr.fraction, !ownRope)) {
     grunt->m_vecLastPosition = tr.end_position;
 #ifdef VT_GNAWFIELD
-    // Gnawfield's soldier takes the spawner's AI trigger and fading corpse,
-    // and may wear the rope of his own model (spawn flag 32).
+    // He takes the spawner's AI trigger and fading corpse.
     grunt->m_iTriggerCondition = m_iTriggerCondition;
     grunt->m_iszTriggerTarget = m_iszTriggerTarget;
     if (pev->spawnflags & MONSTER_SF_FADE_CORPSE) grunt->pev->spawnflags |= MONSTER_SF_FADE_CORPSE;
-    const bool ownRope = (pev->spawnflags & kOwnRope) != 0;
     if (ownRope) grunt->SetBodygroup(ROPE_GROUP, 1);
-#else
-    const bool ownRope = false;
 #endif
-
-    // No rope when the entities have run out; the soldier still comes down.
-    if (CBeam *rope = ownRope ? nullptr : CBeam::BeamCreate("sprites/rope.spr", 10)) {
-      rope->PointEntInit(pev->origin + Vector(0, 0, 112), grunt->entindex());
-      rope->SetFlags(kRopeSolid);
-      rope->SetColor(255, 255, 255);
-      rope->SetThink(&CBaseEntity::SUB_Remove);
-#ifdef VT_FRAMEWORK
-      rope->SetNextThink(-kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
-#else
-      rope->AbsoluteNextThink(gpGlobals->time - kRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
-#endif
-    }
   }
   UTIL_Remove(this);
 }

@@ -82,6 +82,14 @@ class CHGrunt : public CSquadMonster {
   const Schedule_t *RepelSchedule(const Schedule_t *schedule);
 };
 
+// How far below a rope reaches.
+constexpr float kRepelReach = 4096;
+// A soldier made at `at`, sliding down; with `rope`, down a rope that hangs
+// from above him and goes half a second after he should be down, `fall` of
+// the rope's reach below. Null when he could not be made. No rope when the
+// entities have run out: he still comes down.
+CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall, bool rope = true);
+
 // The soldier's posed corpse.
 class CDeadHGrunt : public CBaseMonster {
  public:

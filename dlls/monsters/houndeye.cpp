@@ -116,13 +116,13 @@ const Schedule_t *const CHoundeye::m_scheduleList[] = {
 
 void CHoundeye::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/houndeye.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/houndeye.mdl"));
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 36));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
-  pev->health = gSkillData.sk_houndeye_health;
+  pev->health = CreatureHealth(gSkillData.sk_houndeye_health);
   pev->yaw_speed = 5;
   m_flFieldOfView = 0.5f;
   m_MonsterState = MS_NONE;
@@ -158,7 +158,7 @@ void CHoundeye::Precache() {
       "houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_blast1.wav", "houndeye/he_blast2.wav",
       "houndeye/he_blast3.wav",
   };
-  g_engfuncs.precache_model("models/houndeye.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/houndeye.mdl"));
   PrecacheSoundList(kSounds);
 #endif
   m_iSpriteTexture = g_engfuncs.precache_model("sprites/shockwave.spr");

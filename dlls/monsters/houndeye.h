@@ -10,7 +10,7 @@ class CHoundeye : public CSquadMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   void HandleAnimEvent(MonsterEvent_t *event) override;
   int CheckRangeAttack1(float dot, float distance) override;
   const Schedule_t *ScheduleFromName(const char *name) override;

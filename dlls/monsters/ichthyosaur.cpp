@@ -108,12 +108,12 @@ void CIchthyosaur::BiteSound() {
 
 void CIchthyosaur::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/icky.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/icky.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, -32), Vector(32, 32, 32));
   pev->solid = SOLID_BBOX;
   pev->movetype = MOVETYPE_FLY;
   m_bloodColor = kAlienBlood;
-  pev->health = gSkillData.sk_ichthyosaur_health;
+  pev->health = CreatureHealth(gSkillData.sk_ichthyosaur_health);
   pev->view_ofs = Vector(0, 0, 16);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
@@ -139,7 +139,7 @@ void CIchthyosaur::Spawn() {
 }
 
 void CIchthyosaur::Precache() {
-  g_engfuncs.precache_model("models/icky.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/icky.mdl"));
   PrecacheSoundList(pIdleSounds);
   PrecacheSoundList(pAlertSounds);
   PrecacheSoundList(pAttackSounds);
@@ -309,11 +309,12 @@ void CIchthyosaur::RunTask(const Task_t *task) {
   }
 }
 
-// Belly up toward the surface, for good.
+// Belly up toward the surface, for good; where nothing holds it up (the
+// walked-in contents of the framework) it sinks.
 void CIchthyosaur::Float() {
   pev->angles.x = UTIL_ApproachAngle(0, pev->angles.x, 20);
   pev->velocity = pev->velocity * 0.8f;
-  if (pev->waterlevel > 1 && pev->velocity.z < 64) {
+  if (pev->waterlevel > 1 && UTIL_InLiquid(pev) && pev->velocity.z < 64) {
     pev->velocity.z += 8;
   } else {
     pev->velocity.z -= 8;

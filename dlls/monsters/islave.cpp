@@ -64,7 +64,7 @@ const char *CISlave::Model() {
 #ifdef VT_GNAWFIELD
   if (!FStringNull(pev->model)) return STRING(pev->model);
 #endif
-  return "models/islave.mdl";
+  return CreatureModel("models/islave.mdl");
 }
 
 void CISlave::Spawn() {
@@ -75,7 +75,7 @@ void CISlave::Spawn() {
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = SlaveBlood();
   pev->effects = 0;
-  pev->health = gSkillData.sk_islave_health;
+  pev->health = CreatureHealth(gSkillData.sk_islave_health);
   pev->view_ofs = Vector(0, 0, 64);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
@@ -141,7 +141,7 @@ void CISlave::CallForHelp(const char *, float distance, CBaseEntity *enemy, cons
 
 // --- senses and damage ------------------------------------------------------------------
 
-VT_REPLACEABLE int CISlave::Classify() { return CLASS_ALIEN_MILITARY; }
+VT_REPLACEABLE int CISlave::Classify() { return CreatureClass(CLASS_ALIEN_MILITARY); }
 
 int CISlave::IRelationship(CBaseEntity *target) {
   if ((pev->spawnflags & kSlavePeaceful) && target->IsPlayer() && !HasMemory(MEM_PROVOKED)) return R_NONE;
@@ -175,7 +175,12 @@ int CISlave::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage,
     CBaseEntity *by = attacker ? CBaseEntity::Instance(attacker) : nullptr;
     if (by && IRelationship(by) <= R_NONE) return 0;
   }
+#ifdef VT_FRAMEWORK
+  // A slave the map makes indifferent to players is not stirred by a hurt.
+  if (m_iPlayerReact == 0) Remember(MEM_PROVOKED);
+#else
   Remember(MEM_PROVOKED);
+#endif
   return CSquadMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
 }
 

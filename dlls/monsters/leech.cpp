@@ -47,13 +47,13 @@ const char *const CLeech::pAlertSounds[] = {"leech/leech_alert1.wav", "leech/lee
 
 void CLeech::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/leech.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/leech.mdl"));
   // A point, so that the water checks at its origin hold for all of it.
   UTIL_SetSize(pev, Vector(-1, -1, 0), Vector(1, 1, 2));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_FLY;
   pev->flags |= FL_SWIM;
-  pev->health = gSkillData.sk_leech_health;
+  pev->health = CreatureHealth(gSkillData.sk_leech_health);
   m_flFieldOfView = -0.5f;
   MonsterInit();
   // The framework's start-up sets its own sight range; the leech sees less.
@@ -70,7 +70,7 @@ void CLeech::Spawn() {
 }
 
 void CLeech::Precache() {
-  g_engfuncs.precache_model("models/leech.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/leech.mdl"));
   PrecacheSoundList(pAttackSounds);
   PrecacheSoundList(pAlertSounds);
 }
@@ -170,7 +170,7 @@ void CLeech::SwitchLeechState() {
   Look(static_cast<int>(m_flDistLook));
   CBaseEntity *enemy = BestVisibleEnemy();
   // Only prey in the water.
-  if (!enemy || enemy->pev->waterlevel == 0) return;
+  if (!enemy || !UTIL_InLiquid(enemy->pev)) return;
   m_hEnemy = enemy;
   SetState(MS_COMBAT);
   m_stateTime = gpGlobals->time + RANDOM_FLOAT(18, 25);
@@ -321,7 +321,7 @@ void CLeech::UpdateMotion() {
 
   if (m_MonsterState == MS_COMBAT && HasConditions(COND_CAN_MELEE_ATTACK1)) m_IdealActivity = ACT_MELEE_ATTACK1;
 
-  if (pev->waterlevel == 0) {
+  if (!UTIL_InLiquid(pev)) {
     // Out of the water it flops about on the ground.
     pev->movetype = MOVETYPE_TOSS;
     m_IdealActivity = ACT_TWITCH;
@@ -343,7 +343,7 @@ void CLeech::UpdateMotion() {
 void CLeech::Killed(entvars_t *, int) {
   // A monster maker counts its children this way.
   if (CBaseEntity *owner = CBaseEntity::Instance(pev->owner)) owner->DeathNotice(pev);
-  if (pev->waterlevel) {
+  if (UTIL_InLiquid(pev)) {
     pev->angles.z = 0;
     pev->angles.x = 0;
     pev->origin.z += 1;

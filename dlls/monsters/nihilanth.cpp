@@ -6,6 +6,7 @@
 // targets fired when it dies.
 #include "nihilanth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -113,6 +114,20 @@ void NihNumbered(char (&out)[CNihilanth::kNameSize], const char *base, int numbe
 // A name from a map or a save ends inside its field.
 void NihTerminate(char (&name)[CNihilanth::kNameSize]) { name[CNihilanth::kNameSize - 1] = '\0'; }
 
+// The pace of its next activity, quicker the more it is hurt. In the
+// framework, where a map may give it more health than its skill's, it never
+// stalls or runs backwards; without a skill health to measure by it is at an
+// even pace.
+float NihPace(float health, float full) {
+#ifdef VT_FRAMEWORK
+  constexpr float kSlowest = 0.1f;
+  const float ratio = full > 0 ? health / full : 1;
+  return std::max(2 - ratio, kSlowest);
+#else
+  return full > 0 ? 2 - health / full : 2;
+#endif
+}
+
 void NihDefaultName(char (&name)[CNihilanth::kNameSize], const char *text) {
   if (name[0] == '\0') UTIL_CopyText(name, sizeof(name), text);
 }
@@ -188,12 +203,12 @@ void CNihilanth::Spawn() {
   Precache();
   pev->movetype = MOVETYPE_FLY;
   pev->solid = SOLID_BBOX;
-  g_engfuncs.set_model(edict(), "models/nihilanth.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/nihilanth.mdl"));
   UTIL_SetSize(pev, Vector(-32, -32, 0), Vector(32, 32, 64));
   UTIL_SetOrigin(pev, pev->origin);
   pev->flags |= FL_MONSTER;
   pev->takedamage = DAMAGE_AIM;
-  pev->health = FullHealth();
+  pev->health = CreatureHealth(FullHealth());
   pev->view_ofs = Vector(0, 0, 300);
   m_flFieldOfView = -1;
   m_bloodColor = LargeAlienBlood(this);
@@ -216,7 +231,7 @@ void CNihilanth::Spawn() {
 }
 
 void CNihilanth::Precache() {
-  g_engfuncs.precache_model("models/nihilanth.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/nihilanth.mdl"));
   g_engfuncs.precache_model("sprites/lgtning.spr");
   UTIL_PrecacheOther("nihilanth_energy_ball");
   UTIL_PrecacheOther("monster_alien_controller");
@@ -277,7 +292,7 @@ void CNihilanth::HuntThink() {
     pev->frame = 0;
     NextActivity();
     ResetSequenceInfo();
-    pev->framerate = full > 0 ? 2 - pev->health / full : 2;
+    pev->framerate = NihPace(pev->health, full);
   }
 
   CBaseEntity *enemy = m_hEnemy;

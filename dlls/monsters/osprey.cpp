@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "effects.h"
+#include "hgrunt.h"
 #include "monsters.h"
 #include "saverestore.h"
 #include "sentences.h"
@@ -21,12 +22,15 @@ namespace {
 
 constexpr float kOspreyThink = 0.1f;
 constexpr float kOspreyCruise = 400;  // points slower than this are stops
+#ifdef VT_FRAMEWORK
+constexpr float kOspreyOwnSpeed = 80;   // where no corner gave one
+constexpr int kOspreyEmptySquad = 4;    // places to fill when it finds nobody
+constexpr int kOspreyLookAhead = 100;   // slow corners passed in one look
+#endif
 constexpr float kOspreyEngineReserve = 200;
 constexpr float kOspreyEngineOffset = 340;
-constexpr float kOspreyRopeReach = 4096;
 constexpr float kOspreyRotorVolume = 1;
 constexpr float kOspreyRotorAttenuation = 0.15f;
-constexpr int kOspreyRopeSolid = 0x20;  // beam flag: a solid line
 constexpr int kOspreyBreakMetal = 2;
 constexpr float kOspreyFall = 4;
 const char *const kOspreyRotor = "apache/ap_rotor4.wav";
@@ -108,7 +112,7 @@ void COsprey::Spawn() {
   Precache();
   pev->movetype = MOVETYPE_FLY;
   pev->solid = SOLID_BBOX;
-  g_engfuncs.set_model(edict(), "models/osprey.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/osprey.mdl"));
   UTIL_SetSize(pev, Vector(-400, -400, -100), Vector(400, 400, 32));
   UTIL_SetOrigin(pev, pev->origin);
   pev->flags |= FL_MONSTER;
@@ -116,6 +120,9 @@ void COsprey::Spawn() {
   m_flRightHealth = kOspreyEngineReserve;
   m_flLeftHealth = kOspreyEngineReserve;
   pev->health = 400;
+#ifdef VT_FRAMEWORK
+  pev->speed = kOspreyOwnSpeed;  // whatever the map says
+#endif
   m_flFieldOfView = 0;
   m_bloodColor = DONT_BLEED;
   pev->sequence = 0;
@@ -133,7 +140,7 @@ void COsprey::Spawn() {
 
 void COsprey::Precache() {
   UTIL_PrecacheOther("monster_human_grunt");
-  g_engfuncs.precache_model("models/osprey.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/osprey.mdl"));
   g_engfuncs.precache_model("models/HVR.mdl");
   g_engfuncs.precache_sound(kOspreyRotor);
   g_engfuncs.precache_sound("weapons/mortarhit.wav");
@@ -159,9 +166,14 @@ void COsprey::FindAllThink() {
     ++m_iUnits;
   }
   if (m_iUnits == 0) {
+#ifdef VT_FRAMEWORK
+    // Nobody to keep up: four empty places, filled at its first stop.
+    m_iUnits = kOspreyEmptySquad;
+#else
     ALERT(at_console, "osprey error: no grunts to resupply\n");
     UTIL_Remove(this);
     return;
+#endif
   }
   SetThink(&COsprey::FlyThink);
   SetNextThink(kOspreyThink);
@@ -179,11 +191,16 @@ bool COsprey::HasDead() {
   return false;
 }
 
-// The point a path point names, or the world when none bears the name.
+// The point a path point names. When none bears the name: none in the
+// framework, where the transport then has no goal; the world otherwise.
 CBaseEntity *COsprey::NextPoint(CBaseEntity *point) {
   const char *name = STRING(point->pev->target);
   CBaseEntity *next = name[0] ? UTIL_FindEntityByTargetname(nullptr, name) : nullptr;
+#ifdef VT_FRAMEWORK
+  return next;
+#else
   return next ? next : CBaseEntity::Instance(static_cast<edict_t *>(nullptr));
+#endif
 }
 
 void COsprey::FlyThink() {
@@ -198,9 +215,13 @@ void COsprey::FlyThink() {
     if (CBaseEntity *goal = m_hGoalEnt) {
       if (goal->pev->speed == 0) SetThink(&COsprey::DeployThink);
       // Slow points are stops for replacements only. A path of nothing but
-      // slow points, all soldiers living, ends its walk after one round of
-      // the level's entities.
+      // slow points, all soldiers living, ends its walk after a hundred of
+      // them in the framework, one round of the level's entities otherwise.
+#ifdef VT_FRAMEWORK
+      int steps = kOspreyLookAhead;
+#else
       int steps = gpGlobals->max_entities;
+#endif
       do {
         goal = NextPoint(goal);
       } while (goal && goal->pev->speed < kOspreyCruise && !HasDead() && --steps > 0);
@@ -223,12 +244,19 @@ void COsprey::UpdateGoal() {
   m_vel1 = m_vel2;
   m_pos2 = goal->pev->origin;
   m_ang2 = goal->pev->angles;
+#ifdef VT_FRAMEWORK
+  // A corner without a speed of its own keeps the transport's.
+  if (goal->pev->speed != 0) pev->speed = goal->pev->speed;
+  const float speed = pev->speed;
+#else
+  const float speed = goal->pev->speed;
+#endif
   UTIL_MakeVectors(Vector(0, goal->pev->angles.y, 0));
-  m_vel2 = gpGlobals->forward * goal->pev->speed;
+  m_vel2 = gpGlobals->forward * speed;
   m_startTime += m_dTime;
   // A leg between two standstills has no duration to fly it in: it is over
   // at once, the aircraft at its end.
-  const float duration = 2 * (m_pos1 - m_pos2).Length() / (m_vel1.Length() + goal->pev->speed);
+  const float duration = 2 * (m_pos1 - m_pos2).Length() / (m_vel1.Length() + speed);
   m_dTime = std::isfinite(duration) && duration > 0 ? duration : 0;
   if (m_ang1.y - m_ang2.y < -180) {
     m_ang1.y += 360;
@@ -300,7 +328,7 @@ void COsprey::DeployThink() {
   const Vector right = gpGlobals->right;
   const Vector up = gpGlobals->up;
   TraceResult tr;
-  UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, -kOspreyRopeReach), ignore_monsters, edict(), &tr);
+  UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, -kRepelReach), ignore_monsters, edict(), &tr);
   CSoundEnt::InsertSound(AISOUND_DANGER, tr.end_position, 400, 0.3f);
   for (int i = 0; i < kRopes; ++i)
     m_hRepel[i] = MakeGrunt(pev->origin + forward * kOspreyRopes[i].forward + right * kOspreyRopes[i].right - up * 96);
@@ -312,7 +340,7 @@ void COsprey::DeployThink() {
 // when something living stands below or nobody needs replacing.
 CBaseMonster *COsprey::MakeGrunt(const Vector &at) {
   TraceResult tr;
-  UTIL_TraceLine(at, at + Vector(0, 0, -kOspreyRopeReach), dont_ignore_monsters, edict(), &tr);
+  UTIL_TraceLine(at, at + Vector(0, 0, -kRepelReach), dont_ignore_monsters, edict(), &tr);
   if (tr.hit && tr.hit->v.solid != SOLID_BSP) return nullptr;
 
   for (int i = 0; i < m_iUnits; ++i) {
@@ -320,22 +348,8 @@ CBaseMonster *COsprey::MakeGrunt(const Vector &at) {
     if (old && old->IsAlive()) continue;
     if (old && old->pev->rendermode == 0) old->SUB_StartFadeOut();
 
-    CBaseEntity *made = CBaseEntity::Create("monster_human_grunt", at, pev->angles);
-    CBaseMonster *grunt = made ? made->MyMonsterPointer() : nullptr;
+    CBaseMonster *grunt = RappellingGrunt(at, pev->angles, tr.fraction);
     if (!grunt) return nullptr;
-    grunt->pev->movetype = MOVETYPE_FLY;
-    grunt->pev->velocity = Vector(0, 0, RANDOM_FLOAT(-196, -128));
-    grunt->SetActivity(ACT_GLIDE);
-
-    // No rope when the entities have run out; the soldier still comes down.
-    if (CBeam *rope = CBeam::BeamCreate("sprites/rope.spr", 10)) {
-      rope->PointEntInit(at + Vector(0, 0, 112), grunt->entindex());
-      rope->SetFlags(kOspreyRopeSolid);
-      rope->SetColor(255, 255, 255);
-      rope->SetThink(&CBaseEntity::SUB_Remove);
-      rope->AbsoluteNextThink(gpGlobals->time - kOspreyRopeReach * tr.fraction / grunt->pev->velocity.z + 0.5f);
-    }
-
     grunt->m_vecLastPosition = m_vecOrigin[i];
     m_hGrunt[i] = grunt;
     return grunt;

@@ -10,8 +10,8 @@
 class CRat : public CBaseMonster {
  public:
   void Spawn() override;
-  void Precache() override { g_engfuncs.precache_model("models/bigrat.mdl"); }
-  int Classify() override { return CLASS_INSECT; }
+  void Precache() override { g_engfuncs.precache_model(CreatureModel("models/bigrat.mdl")); }
+  int Classify() override { return CreatureClass(CLASS_INSECT); }
   void SetYawSpeed() override { pev->yaw_speed = 45; }
 };
 
@@ -19,7 +19,7 @@ LINK_ENTITY_TO_CLASS(monster_rat, CRat)
 
 void CRat::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/bigrat.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/bigrat.mdl"));
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
@@ -37,7 +37,7 @@ class CRoach : public CBaseMonster {
 
   void Spawn() override;
   void Precache() override;
-  int Classify() override { return CLASS_INSECT; }
+  int Classify() override { return CreatureClass(CLASS_INSECT); }
   void Killed(entvars_t *attacker, int gib) override;
   void Touch(CBaseEntity *other) override;
   void Look(int distance) override;
@@ -75,7 +75,7 @@ float NotHungryFor() { return 30 + RANDOM_LONG(0, 14); }
 
 void CRoach::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/roach.mdl");
+  g_engfuncs.set_model(edict(), CreatureModel("models/roach.mdl"));
   UTIL_SetSize(pev, Vector(-1, -1, 0), Vector(1, 1, 2));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
@@ -94,7 +94,7 @@ void CRoach::Spawn() {
 }
 
 void CRoach::Precache() {
-  g_engfuncs.precache_model("models/roach.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/roach.mdl"));
   g_engfuncs.precache_sound("roach/rch_die.wav");
   g_engfuncs.precache_sound("roach/rch_walk.wav");
   g_engfuncs.precache_sound("roach/rch_smash.wav");

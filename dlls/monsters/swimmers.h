@@ -10,7 +10,7 @@ class CIchthyosaur : public CFlyingMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   void Killed(entvars_t *attacker, int gib) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
   float ChangeYaw(int speed) override;
@@ -78,7 +78,14 @@ class CLeech : public CBaseMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
+#ifdef VT_FRAMEWORK
+  void Activate() override {
+    RecalculateWaterlevel();
+    CBaseMonster::Activate();
+  }
+#else
   void Activate() override { RecalculateWaterlevel(); }
+#endif
   void SetObjectCollisionBox() override;
   int Classify() override { return CLASS_INSECT; }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;

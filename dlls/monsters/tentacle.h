@@ -12,7 +12,11 @@ class CTentacle : public CBaseMonster {
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return 0; }
   void SetObjectCollisionBox() override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
+#ifdef VT_FRAMEWORK
+  // Any script may take it, whatever it is doing.
+  int CanPlaySequence(int) override { return 1; }
+#endif
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override { m_iGoalAnim = kPitIdle; }
   void HandleAnimEvent(MonsterEvent_t *event) override;

@@ -147,14 +147,14 @@ void CBaseTurret::SetHullHeight(int halfHeight) {
 
 void CTurret::Precache() {
   CBaseTurret::Precache();
-  g_engfuncs.precache_model("models/turret.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/turret.mdl"));
   g_engfuncs.precache_model("sprites/flare3.spr");
 }
 
 void CTurret::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/turret.mdl");
-  pev->health = gSkillData.sk_turret_health;
+  g_engfuncs.set_model(edict(), CreatureModel("models/turret.mdl"));
+  pev->health = CreatureHealth(gSkillData.sk_turret_health);
   m_HackedGunPos = Vector(0, 0, 12.75f);
   m_flMaxSpin = 5;
   pev->view_ofs.z = 12.75f;
@@ -179,14 +179,14 @@ void CTurret::Spawn() {
 
 void CMiniTurret::Precache() {
   CBaseTurret::Precache();
-  g_engfuncs.precache_model("models/miniturret.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/miniturret.mdl"));
   PrecacheSoundList(kHksSounds);
 }
 
 void CMiniTurret::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/miniturret.mdl");
-  pev->health = gSkillData.sk_miniturret_health;
+  g_engfuncs.set_model(edict(), CreatureModel("models/miniturret.mdl"));
+  pev->health = CreatureHealth(gSkillData.sk_miniturret_health);
   m_HackedGunPos = Vector(0, 0, 12.75f);
   m_flMaxSpin = 0;
   pev->view_ofs.z = 12.75f;
@@ -200,14 +200,14 @@ void CMiniTurret::Spawn() {
 
 void CSentry::Precache() {
   CBaseTurret::Precache();
-  g_engfuncs.precache_model("models/sentry.mdl");
+  g_engfuncs.precache_model(CreatureModel("models/sentry.mdl"));
   PrecacheSoundList(kHksSounds);
 }
 
 void CSentry::Spawn() {
   Precache();
-  g_engfuncs.set_model(edict(), "models/sentry.mdl");
-  pev->health = gSkillData.sk_sentry_health;
+  g_engfuncs.set_model(edict(), CreatureModel("models/sentry.mdl"));
+  pev->health = CreatureHealth(gSkillData.sk_sentry_health);
   m_HackedGunPos = Vector(0, 0, 48);
   pev->view_ofs.z = 48;
   // It never gives up a search, nor spins down while searching.
@@ -228,7 +228,7 @@ void CBaseTurret::UpdateOnRemove() {
   m_pEyeGlow = nullptr;
 }
 
-int CBaseTurret::Classify() { return (m_iOn || m_iAutoStart) ? CLASS_MACHINE : CLASS_NONE; }
+int CBaseTurret::Classify() { return CreatureClass((m_iOn || m_iAutoStart) ? CLASS_MACHINE : CLASS_NONE); }
 
 // --- waking and sleeping ----------------------------------------------------------------
 

@@ -23,6 +23,10 @@ class CBaseTurret : public CBaseMonster {
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
   int Classify() override;
+#ifdef VT_FRAMEWORK
+  // On while active, deploying and retracting included.
+  STATE GetState() override { return m_iOn ? STATE_ON : STATE_OFF; }
+#endif
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   int BloodColor() override { return DONT_BLEED; }

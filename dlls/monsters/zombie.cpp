@@ -40,7 +40,7 @@ class CZombie : public CBaseMonster {
  public:
   void Spawn() override;
   void Precache() override;
-  int Classify() override { return CLASS_ALIEN_MONSTER; }
+  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void HandleAnimEvent(MonsterEvent_t *event) override;
   int CheckRangeAttack1(float, float) override { return 0; }
@@ -96,12 +96,13 @@ const char *const CZombie::pAlertSounds[] = {"zombie/zo_alert10.wav", "zombie/zo
                                              "zombie/zo_alert30.wav"};
 const char *const CZombie::pPainSounds[] = {"zombie/zo_pain1.wav", "zombie/zo_pain2.wav"};
 
-// Gnawfield's zombie wears the map's model and keeps the map's health.
-static const char *ZombieModel(CBaseEntity *zombie) {
+// Gnawfield's zombie and the framework's wear the map's model and keep the
+// map's health.
+static const char *ZombieModel(CBaseMonster *zombie) {
 #ifdef VT_GNAWFIELD
   return KeptModel(zombie, "models/zombie.mdl");
 #else
-  return "models/zombie.mdl";
+  return zombie->CreatureModel("models/zombie.mdl");
 #endif
 }
 
@@ -115,7 +116,7 @@ void CZombie::Spawn() {
 #ifdef VT_GNAWFIELD
   if (pev->health == 0) pev->health = gSkillData.sk_zombie_health;
 #else
-  pev->health = gSkillData.sk_zombie_health;
+  pev->health = CreatureHealth(gSkillData.sk_zombie_health);
 #endif
   pev->view_ofs = Vector(0, 0, 28);
   m_flFieldOfView = 0.5f;

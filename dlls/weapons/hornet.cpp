@@ -89,7 +89,7 @@ void CHornet::Spawn() {
   m_hLauncher.Set(pev->owner);
   edict_t *owner = Launcher();
   pev->dmg = !FNullEnt(owner) && (owner->v.flags & FL_CLIENT) ? gSkillData.sk_plr_hornet : gSkillData.sk_hornet_dmg;
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   ResetSequenceInfo();
 }
 
@@ -104,7 +104,7 @@ void CHornet::Precache() {
 
 int CHornet::Classify() {
   edict_t *owner = Launcher();
-  return owner && (owner->v.flags & FL_CLIENT) ? CLASS_PLAYER_BIOWEAPON : CLASS_ALIEN_BIOWEAPON;
+  return CreatureClass(owner && (owner->v.flags & FL_CLIENT) ? CLASS_PLAYER_BIOWEAPON : CLASS_ALIEN_BIOWEAPON);
 }
 
 int CHornet::IRelationship(CBaseEntity *target) {
@@ -140,14 +140,14 @@ void CHornet::StartTrack() {
   IgniteTrail();
   SetTouch(&CHornet::TrackTouch);
   SetThink(&CHornet::TrackTarget);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 }
 
 void CHornet::StartDart() {
   IgniteTrail();
   SetTouch(&CHornet::DartTouch);
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + kHornetDartLife;
+  SetNextThink(kHornetDartLife);
 }
 
 void CHornet::Buzz() {
@@ -159,7 +159,7 @@ void CHornet::TrackTarget() {
   if (gpGlobals->time > m_flStopAttack) {
     SetTouch(nullptr);
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
     return;
   }
 
@@ -188,10 +188,10 @@ void CHornet::TrackTarget() {
   }
   if (m_iHornetType == HORNET_TYPE_ORANGE) {
     pev->velocity = pev->velocity * m_flFlySpeed;
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   } else {
     pev->velocity = pev->velocity * (m_flFlySpeed * delta);
-    pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.1f, 0.3f);
+    SetNextThink(RANDOM_FLOAT(0.1f, 0.3f));
   }
   pev->angles = UTIL_VecToAngles(pev->velocity);
   pev->solid = SOLID_BBOX;
@@ -208,7 +208,7 @@ void CHornet::TrackTarget() {
   g_engfuncs.message_end();
   Buzz();
   pev->velocity = pev->velocity * 2;
-  pev->nextthink = gpGlobals->time + 1.0f;
+  SetNextThink(1.0f);
   m_flStopAttack = gpGlobals->time;
 }
 
@@ -239,5 +239,5 @@ void CHornet::DieTouch(CBaseEntity *other) {
   pev->modelindex = 0;
   pev->solid = SOLID_NOT;
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + 1.0f;
+  SetNextThink(1.0f);
 }

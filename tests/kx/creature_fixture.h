@@ -26,6 +26,8 @@ class KxCreatureTest : public KxFixture {
     messages.useSentenceFile(&host.files);
     creature_level::GameFolder(host, console);
     console.set("sk_apache_health1", "250");
+    console.set("sk_ichthyosaur_health1", "200");
+    console.set("sk_leech_health1", "2");
     // The guard's own sentences and those of a voice a map gives him; the
     // scientist's refusals and greetings.
     host.files.addFile("sound/sentences.txt",

@@ -48,6 +48,21 @@ const ConventionRow kConventions[] = {
     {"monster_bloater", "models/floater.mdl", 40, CLASS_ALIEN_MONSTER, false, true},
     {"monster_generic", "models/scientist.mdl", 8, CLASS_PLAYER_ALLY, true, true},
     {"monster_zazezu_dead", "models/zazezu.mdl", 4, CLASS_PLAYER_ALLY, false, false},  // a corpse's half of 8
+    {"monster_scientist", "models/scientist.mdl", 20, CLASS_HUMAN_PASSIVE, true, true},
+    {"monster_houndeye", "models/houndeye.mdl", 20, CLASS_ALIEN_MONSTER, true, true},
+    {"monster_ichthyosaur", "models/icky.mdl", 200, CLASS_ALIEN_MONSTER, true, true},
+    {"monster_leech", "models/leech.mdl", 2, CLASS_INSECT, true, false},
+    {"monster_alien_slave", "models/islave.mdl", 30, CLASS_ALIEN_MILITARY, true, true},
+    {"monster_vortigaunt", "models/islave.mdl", 30, CLASS_ALIEN_MILITARY, true, true},
+    {"monster_zombie", "models/zombie.mdl", 50, CLASS_ALIEN_MONSTER, true, true},
+    {"monster_rat", "models/bigrat.mdl", 8, CLASS_INSECT, false, true},
+    {"monster_cockroach", "models/roach.mdl", 1, CLASS_INSECT, false, true},
+    {"monster_turret", "models/turret.mdl", 50, CLASS_NONE, true, true},
+    {"monster_miniturret", "models/miniturret.mdl", 40, CLASS_NONE, true, true},
+    {"monster_sentry", "models/sentry.mdl", 60, CLASS_NONE, true, true},
+    {"monster_nihilanth", "models/nihilanth.mdl", 800, CLASS_ALIEN_MILITARY, true, false},
+    {"monster_osprey", "models/osprey.mdl", 400, CLASS_MACHINE, false, false},
+    {"monster_tentacle", "models/tentacle2.mdl", 75, CLASS_ALIEN_MONSTER, false, true},
 };
 
 TEST_F(KxCreatureTest, EachCreatureTakesTheModelHealthAndClassTheMapGives) {
@@ -64,7 +79,8 @@ TEST_F(KxCreatureTest, EachCreatureTakesTheModelHealthAndClassTheMapGives) {
     EXPECT_FLOAT_EQ(own->pev->health, row.health);
     EXPECT_EQ(own->Classify(), row.cls);
 
-    const bool fixedModel = std::string(row.classname) == "monster_zazezu_dead";
+    const bool fixedModel =
+        std::string(row.classname) == "monster_zazezu_dead" || std::string(row.classname) == "monster_tentacle";
     Level({At(row.classname, Vector(0, 0, 8),
               {{"model", "models/custom.mdl"}, {"health", "123"}, {"m_iClass", "14"}})});
     CBaseMonster *told = First(row.classname);
