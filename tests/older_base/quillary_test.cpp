@@ -752,6 +752,28 @@ TEST_F(QuillaryTorchTest, APutAwayTorchCastsNoLightAndALoadedOneMakesItsSpotsAga
   EXPECT_EQ(All("light_spot2").size(), 1u);
 }
 
+// A torch left on by a player who dies casts no light.
+TEST_F(QuillaryTorchTest, ADeadPlayersTorchCastsNoLight) {
+  Begin();
+  Floor();
+  auto *torch = PickUp<CTorch>("weapon_torch");
+  ASSERT_NE(torch, nullptr);
+  player->SelectItem("weapon_torch");
+  Steps(10, 0);
+  Step(IN_ATTACK);
+  Steps(3, 0);
+  ASSERT_TRUE(torch->m_fIsOn);
+  ASSERT_EQ(All("wall_spot").size(), 1u);
+  ASSERT_FALSE(All("wall_spot")[0]->pev->effects & EF_NODRAW);
+  player->TakeDamage(player->pev, player->pev, 500, DMG_GENERIC);
+  ASSERT_FALSE(player->IsAlive());
+  for (CBaseEntity *spot : All("wall_spot")) EXPECT_TRUE(spot->pev->effects & EF_NODRAW);
+  for (CBaseEntity *glow : All("light_spot2")) {
+    EXPECT_TRUE(glow->pev->effects & EF_NODRAW);
+    EXPECT_FALSE(glow->pev->effects & EF_DIMLIGHT);
+  }
+}
+
 // The freeze acts only when the use would change its state; a non-player's
 // use reaches the first client.
 TEST_F(QuillaryTriggerTest, TheFreezeActsOnlyWhenItsStateChanges) {
