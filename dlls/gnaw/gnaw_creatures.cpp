@@ -5,10 +5,12 @@
 
 #include "monsters.h"
 #include "skilldata.h"
+#include "weapons.h"
 #include "util.h"
 
 LINK_ENTITY_TO_CLASS(brenn_hand, CBrennHand)
 LINK_ENTITY_TO_CLASS(monster_gf_chicken, CBrennChicken)
+LINK_ENTITY_TO_CLASS(monster_gf_boss, CBrennBoss)
 
 namespace {
 
@@ -114,4 +116,53 @@ void CBrennChicken::AttackSound() {
 void CBrennChicken::BiteSound() {
   if (RANDOM_LONG(0, 9) == 0) Play(CHAN_VOICE, kChickenAlert[0]);
   Play(CHAN_WEAPON, kHandBite);
+}
+
+// --- the boss gunship -------------------------------------------------------------------------
+
+namespace {
+
+const char *const kBossModel = "models/boss.mdl";
+
+// The helicopter's own spawn and precache keep what the boss sets.
+void BossDefaults(CBrennBoss &boss) {
+  if (FStringNull(boss.pev->model)) boss.pev->model = MAKE_STRING(kBossModel);
+}
+
+}  // namespace
+
+void CBrennBoss::Spawn() {
+  BossDefaults(*this);
+  if (pev->health == 0) pev->health = gSkillData.sk_apache_health * 2;
+  CApache::Spawn();
+}
+
+void CBrennBoss::Precache() {
+  BossDefaults(*this);
+  CApache::Precache();
+}
+
+// On target it fires on every other call (the count goes up by one on a
+// shot and by two on the call between); off target on a count of three it
+// rests its sequence.
+int CBrennBoss::FireGun() {
+  Vector gun;
+  const Vector to = AimGun(true, &gun);
+  const Vector barrel = BarrelDirection(gun);
+  unsigned shots = static_cast<unsigned>(m_iShots);
+  if (DotProduct(barrel, to) > 0.98f) {
+    m_iShots = static_cast<int>(shots + 1);
+    if (shots % 3 == 0) {
+      FireBullets(1, gun, barrel, Vector(0.0349f, 0.0349f, 0.0349f), 8192, BULLET_MONSTER_9MM, 1, 0, pev);
+      EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "turret/tu_fire1.wav", 1, 0.3f, 0, PITCH_NORM);
+      return 1;
+    }
+    ++shots;
+  }
+  if (shots % 3 != 0) {
+    m_iShots = static_cast<int>(shots + 1);
+  } else {
+    pev->sequence = 0;
+  }
+  return 0;
 }

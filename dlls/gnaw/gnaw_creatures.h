@@ -1,6 +1,7 @@
 #pragma once
 // Gnawfield's own creatures.
 
+#include "apache.h"
 #include "headcrab.h"
 
 // The crawling hand and the chicken are headcrabs of another look, health,
@@ -36,4 +37,14 @@ class CBrennChicken : public CHeadCrab {
   void AttackSound() override;
   void StartAttackSound() override;
   void BiteSound() override;
+};
+
+// The boss gunship: the attack helicopter with its own model, twice the
+// health, a gun mount turned a quarter turn and a slower gun of lighter
+// bullets.
+class CBrennBoss : public CApache {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  int FireGun() override;
 };

@@ -352,26 +352,35 @@ void CApache::Flight() {
   EMIT_SOUND_DYN(edict(), CHAN_STATIC, kRotorSound, 1.0f, 0.3f, SND_CHANGE_PITCH | SND_CHANGE_VOL, rotorPitch);
 }
 
-int CApache::FireGun() {
+Vector CApache::AimGun(bool quarterTurned, Vector *gun) {
   UTIL_MakeAimVectors(pev->angles);
-  Vector gun;
   Vector gunAngles;
-  GetAttachment(1, gun, gunAngles);
-
-  const Vector to = Direction(m_posTarget - gun);
-  const Vector out(DotProduct(gpGlobals->forward, to), -DotProduct(gpGlobals->right, to),
-                   DotProduct(gpGlobals->up, to));
+  GetAttachment(1, *gun, gunAngles);
+  const Vector to = Direction(m_posTarget - *gun);
+  const float forward = DotProduct(gpGlobals->forward, to);
+  const float right = DotProduct(gpGlobals->right, to);
+  const Vector out = quarterTurned ? Vector(-right, -forward, DotProduct(gpGlobals->up, to))
+                                   : Vector(forward, -right, DotProduct(gpGlobals->up, to));
   Vector aim = UTIL_VecToAngles(out);
   aim.x = WrapOnce(-aim.x);
   aim.y = WrapOnce(aim.y);
 
   m_angGun.y = SetBoneController(0, StepToward(aim.y, m_angGun.y, kGunTurn));
   m_angGun.x = SetBoneController(1, StepToward(aim.x, m_angGun.x, kGunTurn));
+  return to;
+}
 
+Vector CApache::BarrelDirection(const Vector &gun) {
   Vector barrel;
   Vector barrelAngles;
   GetAttachment(0, barrel, barrelAngles);
-  const Vector gunDirection = Direction(barrel - gun);
+  return Direction(barrel - gun);
+}
+
+int CApache::FireGun() {
+  Vector gun;
+  const Vector to = AimGun(false, &gun);
+  const Vector gunDirection = BarrelDirection(gun);
 #ifdef VT_GNAWFIELD
   // Every second call on target fires; a burst broken off leaves the count
   // even, so the next call on target fires.

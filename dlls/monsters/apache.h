@@ -73,6 +73,13 @@ class CApache : public CBaseMonster {
  protected:
   // The model it wears and precaches.
   const char *Model();
+  // Turns the gun toward the target by at most 12 degrees a call on each
+  // axis, through the gun mount's frame (Gnawfield's boss gunship has its
+  // mount turned a quarter turn); the unit direction to the target, the gun's
+  // place in `gun`. The aim vectors are left the helicopter's.
+  Vector AimGun(bool quarterTurned, Vector *gun);
+  // The unit direction of the barrel from the gun.
+  Vector BarrelDirection(const Vector &gun);
 
  private:
   void FlyTo(CBaseEntity *node);

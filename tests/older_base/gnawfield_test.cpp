@@ -70,6 +70,7 @@ VT_FACTORY(beam)
 VT_FACTORY(monster_zombie)
 VT_FACTORY(monstermaker)
 VT_FACTORY(monster_apache)
+VT_FACTORY(monster_gf_boss)
 #undef VT_FACTORY
 
 namespace {
@@ -1740,6 +1741,30 @@ TEST_F(GnawHelicopterTest, TheDeathTriggerFiresOnceAtTheBurst) {
   EXPECT_EQ(apache->m_iTriggerCondition, 0);
   apache->DyingThink();
   EXPECT_EQ(CUseCounter::sUses, 1);
+}
+
+// The boss gunship: the map's model and health kept, else its own model and
+// twice the helicopter's health; on target its gun fires on every other call,
+// the count going up by one on a shot and by two on the call between.
+TEST_F(GnawHelicopterTest, TheBossFiresEveryOtherCallOfItsOwnGun) {
+  Begin();
+  KeptSkill health(gSkillData.sk_apache_health, 100);
+  vt::host::StudioModelDesc model;
+  model.attachments = {Vector(0, 0, 10), Vector(0, 0, 0)};
+  host.addStudioModel("models/boss.mdl", model);
+  const auto boss = [&](std::initializer_list<std::pair<const char *, const char *>> keys) {
+    return Placed<CBrennBoss>(monster_gf_boss, "monster_gf_boss", keys);
+  };
+  CBrennBoss *own = boss({{"origin", "0 600 400"}, {"spawnflags", "64"}});
+  CBrennBoss *mapped =
+      boss({{"origin", "0 -600 400"}, {"spawnflags", "64"}, {"model", "models/apache.mdl"}, {"health", "70"}});
+  ASSERT_TRUE(own && mapped);
+  EXPECT_STREQ(STRING(own->pev->model), "models/boss.mdl");
+  EXPECT_FLOAT_EQ(own->pev->health, 200);
+  EXPECT_STREQ(STRING(mapped->pev->model), "models/apache.mdl");
+  EXPECT_FLOAT_EQ(mapped->pev->health, 70);
+  EXPECT_EQ(Calls(own, "+++++"), "10101");
+  EXPECT_EQ(own->m_iShots, 7);
 }
 
 }  // namespace
