@@ -168,12 +168,14 @@ void CAGrunt::Spawn() {
 #ifdef VT_GNAWFIELD
 const char *const kZorkSteps[] = {"zork/leftfoot2.wav", "zork/leftfoot4.wav", "zork/rightfoot1.wav",
                                   "zork/rightfoot3.wav"};
+#endif
 
-// The voice of the map's sound set, or the built-in one; its own footsteps.
 void CAGrunt::Precache() {
   g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
+#ifdef VT_GNAWFIELD
+  // The voice of the map's sound set, or the built-in one; its own footsteps.
   if (HasSoundSet(pev)) {
     PrecacheSoundSet(pev, pAttackSounds, m_ownAttack);
     PrecacheSoundSet(pev, pIdleSounds, m_ownIdle);
@@ -187,26 +189,20 @@ void CAGrunt::Precache() {
     PrecacheSoundList(pAttackSounds);
     PrecacheSoundList(pAlertSounds);
   }
-  g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
-  iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
-  PrecacheSoundList(kZorkSteps);
-  UTIL_PrecacheOther("hornet");
-}
 #else
-void CAGrunt::Precache() {
-  g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
-  PrecacheSoundList(pAttackHitSounds);
-  PrecacheSoundList(pAttackMissSounds);
   PrecacheSoundList(pAttackSounds);
   PrecacheSoundList(pDieSounds);
   PrecacheSoundList(pPainSounds);
   PrecacheSoundList(pIdleSounds);
   PrecacheSoundList(pAlertSounds);
+#endif
   g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
   iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
+#ifdef VT_GNAWFIELD
+  PrecacheSoundList(kZorkSteps);
+#endif
   UTIL_PrecacheOther("hornet");
 }
-#endif
 
 // Its box reaches above the hull, so shots at its head land.
 void CAGrunt::SetObjectCollisionBox() {
@@ -236,12 +232,6 @@ void CAGrunt::PrescheduleThink() {}
 void CAGrunt::DeathSound() { Voice(SoundSetEntry(pev, pDieSounds, m_ownDie, RANDOM_LONG(0, 2))); }
 void CAGrunt::AlertSound() { Voice(SoundSetEntry(pev, pAlertSounds, m_ownAlert, RANDOM_LONG(0, 3))); }
 void CAGrunt::AttackSound() { Voice(SoundSetEntry(pev, pAttackSounds, m_ownAttack, RANDOM_LONG(0, 2))); }
-
-void CAGrunt::PainSound() {
-  if (m_flNextPainTime > gpGlobals->time) return;
-  m_flNextPainTime = gpGlobals->time + 0.6f;
-  Voice(SoundSetEntry(pev, pPainSounds, m_ownPain, RANDOM_LONG(0, 4)));
-}
 #else
 void CAGrunt::StopTalking() {
   m_flNextWordTime = m_flNextSpeakTime = gpGlobals->time + 10 + static_cast<float>(RANDOM_LONG(0, 10));
@@ -287,13 +277,18 @@ void CAGrunt::AttackSound() {
   Voice(RandomSound(pAttackSounds));
 }
 
+#endif
+
 void CAGrunt::PainSound() {
   if (m_flNextPainTime > gpGlobals->time) return;
   m_flNextPainTime = gpGlobals->time + 0.6f;
   StopTalking();
+#ifdef VT_GNAWFIELD
+  Voice(SoundSetEntry(pev, pPainSounds, m_ownPain, RANDOM_LONG(0, 4)));
+#else
   Voice(RandomSound(pPainSounds));
-}
 #endif
+}
 
 // --- armour ---------------------------------------------------------------------------
 

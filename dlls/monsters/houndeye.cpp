@@ -195,14 +195,22 @@ void CHoundeye::WarnSound() {
   Voice(RandomSound(kHunt));
 }
 
-#ifdef VT_GNAWFIELD
 void CHoundeye::WarmUpSound() {
-  static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_attack2.wav"};
-  if (!(pev->spawnflags & kHoundBites)) {
-    EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kWarm), 0.7f, ATTN_NORM, 0, 100);
+#ifdef VT_GNAWFIELD
+  if (pev->spawnflags & kHoundBites) {
+    Bite();
     return;
   }
-  // The bite: it throws a player forward and up, and sounds hit or miss.
+  static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_attack2.wav"};
+#else
+  static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav"};
+#endif
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kWarm), 0.7f, ATTN_NORM, 0, 100);
+}
+
+#ifdef VT_GNAWFIELD
+// The bite: it throws a player forward and up, and sounds hit or miss.
+void CHoundeye::Bite() {
   CBaseEntity *hurt =
       CheckTraceHullAttack(80, static_cast<int>(gSkillData.sk_houndeye_dmg_blast * 0.4f), DMG_SLASH);
   if (hurt) {
@@ -217,11 +225,6 @@ void CHoundeye::WarmUpSound() {
     SpawnBlood(mouth, hurt->BloodColor(), 25);
   }
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kHoundBiteSounds), 0.7f, ATTN_NORM, 0, 100);
-}
-#else
-void CHoundeye::WarmUpSound() {
-  static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav"};
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kWarm), 0.7f, ATTN_NORM, 0, 100);
 }
 #endif
 

@@ -42,6 +42,10 @@ class CHoundeye : public CSquadMonster {
   static const Schedule_t *const m_scheduleList[11];
 
  private:
+#ifdef VT_GNAWFIELD
+  // The biting houndeye's warm-up (spawn flag 256).
+  void Bite();
+#endif
   void Voice(const char *sample);
   void BlastRing(float axisHeight);
   float BlastDamage(CBaseEntity *victim);
