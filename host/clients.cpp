@@ -336,8 +336,10 @@ void Host::dropFakeClients() {
   for (int slot = 1; slot <= config_.max_clients; ++slot) {
     if (!fakeClient(slot)) continue;
     disconnectClient(slot);
-    clients_[static_cast<size_t>(slot)] = ClientSlot{};  // not a client who left: the slot is free for good
-    freeEntity(edict(slot));
+    // Not a client who left: the slot is free for good once the level is
+    // cleared. Until then his player stays, since the level's entities (his
+    // weapons) may still name him while the level is saved.
+    clients_[static_cast<size_t>(slot)] = ClientSlot{};
   }
 }
 

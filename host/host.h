@@ -273,8 +273,10 @@ class Host {
   // (`run_player_move`), run through runCommand.
   void runPlayerMove(edict_t *client, const float *view_angles, float forward_move, float side_move, float up_move,
                      unsigned short buttons, unsigned char impulse, unsigned char msec);
-  // Fake clients do not travel: a level change disconnects each and frees
-  // its slot for good (the game makes them again on the next level).
+  // Fake clients do not travel: a level change disconnects each; his player
+  // stays with the level until it is cleared (the level is saved first and
+  // his weapons still name him), and the slot is then free for good (the
+  // game makes its bots again on the next level).
   void dropFakeClients();
   // The console's "kick": the connected client of that name (or "#<user
   // id>") is disconnected. False when there is none.

@@ -16,7 +16,10 @@ namespace {
 void Usage(FILE *out = stderr) {
   std::fprintf(out,
                "usage: veltane-host --game <server library> --map <entity list> [--world <boxes>] [--script <steps>]\n"
-               "                    [--gamedir DIR] [--frames N] [--verbose] [--cost] [--digest <file>] [--golden <file>]\n"
+               "                    [--gamedir DIR] [--frames N] [--bots N] [--verbose] [--cost] [--digest <file>]\n"
+               "                    [--golden <file>]\n"
+               "  --bots plays deathmatch and has the game add N bots, one a second (bot.cfg's \"addbot\"),\n"
+               "         with a client slot for each beside the player's;\n"
                "  --cost tells the server's cost per frame (wall time) and its worst frame;\n"
                "  --digest writes the replay digest (the game state every 50 frames) to the file;\n"
                "  --golden compares the run's digest with the file's and fails at the first frame that differs.\n");
@@ -27,6 +30,7 @@ void Usage(FILE *out = stderr) {
 int main(int argc, char **argv) {
   std::string game, map, world, script, game_dir, digest, golden;
   int frames = 10;
+  long bots = 0;
   bool verbose = false, cost = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -49,6 +53,14 @@ int main(int argc, char **argv) {
         return 2;
       }
       frames = static_cast<int>(value);
+    } else if (arg == "--bots" && i + 1 < argc) {
+      const char *text = argv[++i];
+      char *end = nullptr;
+      bots = std::strtol(text, &end, 10);
+      if (end == text || *end != '\0' || bots < 0 || bots > 31) {
+        std::fprintf(stderr, "veltane-host: --bots takes a number of bots from 0 to 31, not \"%s\"\n", text);
+        return 2;
+      }
     } else if (arg == "--digest" && i + 1 < argc) {
       digest = argv[++i];
     } else if (arg == "--golden" && i + 1 < argc) {
@@ -84,6 +96,7 @@ int main(int argc, char **argv) {
   vt::host::HostConfig config;
   config.echo = verbose;
   config.echoTo = stdout;  // in the one stream with the run's story, in order
+  if (bots > 0) config.max_clients = static_cast<int>(bots) + 1;
   // The game stays loaded until the process ends, as under an engine: what it
   // keeps for its lifetime (the rules, the node graph) is never unloaded from
   // under it, so the engine's pieces live as long.
@@ -108,6 +121,17 @@ int main(int argc, char **argv) {
   std::vector<std::string> levelFiles = {map};
   if (!world.empty()) levelFiles.push_back(world);
   host.files.addLinkedFile("maps/" + level + ".bsp", std::move(levelFiles));
+  if (bots > 0) {
+    // A deathmatch the game fills with bots through its own bot.cfg, which
+    // this one stands over for the run.
+    console.set("deathmatch", "1");
+    std::string lines;
+    for (long i = 0; i < bots; ++i) lines += "addbot\n";
+    host.files.addFile("bot.cfg", lines);
+    // Without a map cycle of the folder's own the game plays this level again
+    // at each map change.
+    if (!host.files.exists("mapcycle.txt")) host.files.addFile("mapcycle.txt", level + "\n");
+  }
   host.game().GameDLLInit();
   console.execute();
 

@@ -753,6 +753,8 @@ void ScriptedRun::summary() const {
                  frames_, stopLine_);
   else if (!endedSection_.empty())
     std::fprintf(out_, "the section \"%s\" ended the run at frame %d\n", endedSection_.c_str(), frames_);
+  else if (!failure_.empty())
+    std::fprintf(out_, "the run stopped at frame %d: %s\n", frames_, failure_.c_str());
   if (slot_) {
     const entvars_t &player = host_.edict(slot_)->v;
     std::fprintf(out_, "%s ended at (%.0f %.0f %.0f) with health %.0f\n", host_.string(player.netname), player.origin.x,
