@@ -68,6 +68,21 @@ void GameDLLInit() {
   g_engfuncs.server_command("exec skill.cfg\n");
 }
 
+bool LibraryRegistersSkill(const char *base) {
+  char name[64];
+  std::snprintf(name, sizeof(name), "%s1", base);
+  const GameLibraryData &data = g_LibraryData;
+  const auto listed = [&name](const CvarDefinition *cvars, int count) {
+    for (int i = 0; i < count; ++i)
+      if (std::strcmp(cvars[i].name, name) == 0) return true;
+    return false;
+  };
+  if (listed(data.cvars, data.cvar_count) || listed(data.leading_cvars, data.leading_cvar_count)) return true;
+  for (int k = 0; k < data.insertion_count; ++k)
+    if (listed(data.insertions[k].cvars, data.insertions[k].count)) return true;
+  return false;
+}
+
 float GetSkillCvar(const char *base) {
   char name[64];
   std::snprintf(name, sizeof(name), "%s%d", base, gSkillData.iSkillLevel);

@@ -82,3 +82,16 @@ struct GameLibraryData {
 };
 
 extern const GameLibraryData g_LibraryData;
+
+// Whether the library registers the skill variable `base` (of level 1).
+bool LibraryRegistersSkill(const char *base);
+
+#ifdef VT_FRAMEWORK
+// What a library of the framework chooses inside the framework's code
+// (variants/framework/library_choices.cpp, compiled again for each library
+// with its switches).
+// Whether the library registers the framework's user message `name`.
+bool LibraryRegistersMessage(const char *name);
+// Whether a player bleeds only where the server allows blood.
+bool LibraryGatesPlayerBlood();
+#endif

@@ -82,7 +82,7 @@ void SetCvarFloat(const char *name, float value) {
   gConsole->set(name, text.str());
 }
 void SetCvarString(const char *name, const char *value) { gConsole->set(name, value); }
-cvar_t *CvarPointer(const char *name) { return gConsole->find(name); }
+cvar_t *CvarPointer(const char *name) { return gConsole->lookUp(name); }
 void CvarDirectSet(cvar_t *record, const char *value) {
   if (record && record->name) gConsole->set(record->name, value);
 }
@@ -193,13 +193,19 @@ void Console::registerVariable(cvar_t *record) {
   record->value = record->string ? static_cast<float>(std::atof(record->string)) : 0.0f;
 }
 
+cvar_t *Console::lookUp(const char *name) const {
+  cvar_t *record = name ? find(name) : nullptr;
+  if (!record && name) unregistered_reads_.insert(name);
+  return record;
+}
+
 float Console::floatValue(const char *name) const {
-  const cvar_t *record = find(name);
+  const cvar_t *record = lookUp(name);
   return record ? record->value : 0.0f;
 }
 
 const char *Console::stringValue(const char *name) const {
-  const cvar_t *record = find(name);
+  const cvar_t *record = lookUp(name);
   return record && record->string ? record->string : "";
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class Console {
   void set(const std::string &name, const std::string &value);
   // Names in the order the game registered them.
   const std::vector<std::string> &registrationOrder() const { return order_; }
+  // Names the game read or looked up (value, text or record) that neither the
+  // engine nor the game had registered, each once: a game that reads a
+  // variable of another library gets 0, "" or a null record here.
+  const std::set<std::string> &unregisteredReads() const { return unregistered_reads_; }
 
   // Server commands. `exec` reads from the game folder given at
   // construction, or from a file system (with its files held in memory)
@@ -64,6 +69,7 @@ class Console {
   void registerVariable(cvar_t *record);
   float floatValue(const char *name) const;
   const char *stringValue(const char *name) const;
+  cvar_t *lookUp(const char *name) const;  // find, noting a miss
 
  private:
   struct Text {
@@ -80,6 +86,7 @@ class Console {
   std::vector<std::unique_ptr<std::string>> names_;          // their names
   std::map<const cvar_t *, std::unique_ptr<Text>> texts_;   // text storage per record
   std::vector<std::string> order_;
+  mutable std::set<std::string> unregistered_reads_;
   std::map<std::string, std::function<void()>> commands_;  // lower-case name -> handler
   std::vector<std::string> command_order_;
   std::vector<std::string> args_;

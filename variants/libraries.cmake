@@ -116,6 +116,22 @@ vt_add_game_library(kx_amd64
           ${VT_EXPORTS_DIR}/zombie-handlers.txt
   REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/kx_amd64.txt)
 
+# The Hollowmere modification's server library: the derived framework without
+# the zombie modification. The framework profile and layer that kx_amd64 has,
+# compiled once for both, without the zombie modification's layer (vt_zombie);
+# its data, and the framework's library file compiled again without
+# VT_ZOMBIE_MOD (no bots, no zombie variables or messages).
+# x86_64 only.
+if(NOT CMAKE_CROSSCOMPILING)
+  vt_add_game_library(hollowmere_amd64
+    PROFILE framework
+    LAYERS vt_framework vt_pm_shared vt_pm_derived
+    DATA ${VT_DATA_DIR}/hollowmere_amd64.cpp ${CMAKE_CURRENT_LIST_DIR}/framework/library_choices.cpp
+    EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
+            ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
+            ${VT_EXPORTS_DIR}/framework-handlers.txt)
+endif()
+
 # The Gnawfield and Quillary libraries, each on its own profile of the older
 # revision of the stock code (x86_64 only).
 if(NOT CMAKE_CROSSCOMPILING)

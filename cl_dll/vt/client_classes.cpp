@@ -271,6 +271,9 @@ void CBasePlayer::Precache() {}
 int CBasePlayer::Save(CSave &) { return 0; }
 int CBasePlayer::Restore(CRestore &) { return 0; }
 int CBasePlayer::Classify() { return 0; }
+#ifdef VT_FRAMEWORK
+int CBasePlayer::BloodColor() { return DONT_BLEED; }
+#endif
 const char *CBasePlayer::TeamID() { return ""; }
 Vector CBasePlayer::BodyTarget(const Vector &) {
   return Center() + pev->view_ofs * RANDOM_FLOAT(0.5f, 1.1f);

@@ -5,17 +5,18 @@
 #include "client.h"
 #include "gamerules.h"
 #include "library_bots.h"
+#include "library_data.h"
 #include "user_messages.h"
 #include "util.h"
 
-// The rules think twice a frame; a library's bots take their steps around and
-// between the two thinks.
+// With bots the rules think twice a frame, the bots taking their steps around
+// and between the two thinks; without them once.
 void FrameRulesThink() {
   const LibraryBotHooks *bots = LibraryBots();
   if (bots) bots->before_rules();
   if (g_pGameRules) g_pGameRules->Think();
   if (bots) bots->between_rules();
-  if (g_pGameRules) g_pGameRules->Think();
+  if (g_pGameRules && bots) g_pGameRules->Think();
 }
 
 namespace {
@@ -52,7 +53,7 @@ bool LibraryClientCommand(edict_t *e, const char *command) {
     SendHudColor(e);
     return true;
   }
-  if (FStrEq(command, "playaudio")) {
+  if (FStrEq(command, "playaudio") && LibraryRegistersMessage("PlayMP3")) {
     SendPlayAudio(e);
     return true;
   }

@@ -8,6 +8,7 @@
 #include "client.h"
 #include "game_entry.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "nodes.h"
 #include "user_messages.h"
 #include "util.h"
@@ -247,6 +248,12 @@ void CBasePlayer::SetDuckedHull() {
 }
 
 int CBasePlayer::Classify() { return CLASS_PLAYER; }
+
+#ifdef VT_FRAMEWORK
+int CBasePlayer::BloodColor() {
+  return !LibraryGatesPlayerBlood() || g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED;
+}
+#endif
 
 const char *CBasePlayer::TeamID() { return pev ? m_szTeam : ""; }
 

@@ -175,8 +175,8 @@ class CBasePlayer : public CBaseMonster {
   int ObjectCaps() override { return 0; }
   int Classify() override;
 #ifdef VT_FRAMEWORK
-  // A player bleeds only where the server allows blood.
-  int BloodColor() override { return g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED; }
+  // A player bleeds only where the server allows blood, if the library says so.
+  int BloodColor() override;
 #endif
   void StartSneaking() override { m_tSneaking = gpGlobals->time - 1; }
   void StopSneaking() override { m_tSneaking = gpGlobals->time + 30; }

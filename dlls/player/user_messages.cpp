@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "extdll.h"
+#include "library_data.h"
 
 int gmsgSelAmmo = 0;
 int gmsgCurWeapon = 0;
@@ -131,5 +132,10 @@ void WriteBoundedString(const char *text, size_t room) {
 
 void LinkUserMessages() {
   if (gmsgSelAmmo) return;
-  for (const UserMessageDefinition &m : gUserMessages) *m.type = g_engfuncs.register_user_message(m.name, m.size);
+  for (const UserMessageDefinition &m : gUserMessages) {
+#ifdef VT_FRAMEWORK
+    if (!LibraryRegistersMessage(m.name)) continue;
+#endif
+    *m.type = g_engfuncs.register_user_message(m.name, m.size);
+  }
 }

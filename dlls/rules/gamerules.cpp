@@ -44,7 +44,12 @@ void CGameRules::RefreshSkillData() {
 
   const GameLibraryData &library = g_LibraryData;
   for (const SkillValue &row : kSkillValues) {
-    gSkillData.*row.member = row.base ? GetSkillCvar(row.base) : kPlayerHornetDamage;
+    // A value whose variable the library does not register (another
+    // library's creature or weapon) is 0 and is not read.
+    if (row.base && !LibraryRegistersSkill(row.base))
+      gSkillData.*row.member = 0;
+    else
+      gSkillData.*row.member = row.base ? GetSkillCvar(row.base) : kPlayerHornetDamage;
     for (int i = 0; i < library.skill_insertion_count && row.base; ++i) {
       const SkillInsertion &own = library.skill_insertions[i];
       if (std::strcmp(own.after, row.base) == 0) *own.value = GetSkillCvar(own.base);

@@ -37,6 +37,10 @@ constexpr int kFrames = 300;
 // with each client.
 const std::set<std::string> kEngineMade = {"worldspawn", "player"};
 
+// Variables the game reads without registering them: what an engine may offer,
+// and the zombie modification's "bot", a command a server operator may define.
+const std::set<std::string> kEngineOptional = {"showtriggers", "_sv_override_scientist_mdl", "bot"};
+
 // The least keys a class needs beyond its place to do its work in a level.
 std::vector<std::pair<std::string, std::string>> ExtraKeys(const std::string &name) {
   if (name == "monstermaker") return {{"monstertype", "monster_headcrab"}, {"monstercount", "2"}};
@@ -66,6 +70,9 @@ const Library kAtonwick = {"atonwick_amd64", VT_LIBRARY_ATONWICK_AMD64,
 const Library kLibraries[] = {
     kStockLibrary,
     {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "zombie-factories.txt", "stock-factories.txt"}},
+#ifdef VT_HOLLOWMERE_LIBRARY
+    {"hollowmere_amd64", VT_HOLLOWMERE_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}},
+#endif
 #ifdef VT_BRENN_LIBRARY  // the older revision's libraries, x86_64 only
     {"brenn_amd64", VT_BRENN_LIBRARY, {"stock-factories.txt", "gnawfield-factories.txt"}},
     {"pelk_amd64", VT_PELK_LIBRARY, {"stock-factories.txt", "quillary-factories.txt"}},
@@ -256,6 +263,11 @@ TEST_P(LevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
   host.activateLevel();
   Frames(10);
   EXPECT_TRUE(messages.protocolErrors.empty()) << messages.protocolErrors.front();
+  // A library reads only its own variables and the engine's: one that read a
+  // variable of another library (hollowmere_amd64 one of the zombie
+  // modification's) would get nothing, or a null record.
+  for (const std::string &name : console.unregisteredReads())
+    EXPECT_TRUE(kEngineOptional.count(name)) << name << " is read but not registered";
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LevelTest, ::testing::ValuesIn(kLibraries),

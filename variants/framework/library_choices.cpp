@@ -3,7 +3,10 @@
 // compiled again for each of them, with that library's switches
 // (VT_ZOMBIE_MOD for the zombie modification), so a library's choice costs a
 // few lines here rather than a second compile of the profile.
+#include <cstring>
+
 #include "extdll.h"
+#include "library_data.h"
 #include "util.h"
 #include "world.h"
 #include "library_bots.h"
@@ -43,5 +46,26 @@ const LibraryBotHooks *LibraryBots() {
   return ZombieBots();
 #else
   return nullptr;
+#endif
+}
+
+bool LibraryRegistersMessage(const char *name) {
+#ifdef VT_ZOMBIE_MOD
+  (void)name;
+  return true;
+#else
+  // The zombie modification's night vision, music and bump lights.
+  static const char *const kZombieMessages[] = {"NVG", "NVGActivate", "PlayMP3", "BumpLight"};
+  for (const char *own : kZombieMessages)
+    if (std::strcmp(name, own) == 0) return false;
+  return true;
+#endif
+}
+
+bool LibraryGatesPlayerBlood() {
+#ifdef VT_ZOMBIE_MOD
+  return true;  // "mp_allowblood"
+#else
+  return false;
 #endif
 }
