@@ -51,8 +51,9 @@ class CZombie : public CBaseMonster {
   void AlertSound() override { Voice(SoundSetEntry(pev, pAlertSounds, m_ownAlert, RANDOM_LONG(0, 2))); }
   void IdleSound() override { Voice(SoundSetEntry(pev, pIdleSounds, m_ownIdle, RANDOM_LONG(0, 3))); }
   void AttackSound() {
-    EMIT_SOUND_DYN(edict(), CHAN_VOICE, SoundSetEntry(pev, pAttackSounds, m_ownAttack, RANDOM_LONG(0, 1)), 1,
-                   ATTN_NORM, 0, 100 + RANDOM_LONG(-5, 5));
+    const int pitch = 100 + RANDOM_LONG(-5, 5);
+    const char *sample = SoundSetEntry(pev, pAttackSounds, m_ownAttack, RANDOM_LONG(0, 1));
+    EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, 1, ATTN_NORM, 0, pitch);
   }
   void RunAI() override;
 
