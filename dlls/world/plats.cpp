@@ -197,39 +197,35 @@ float CFuncPlat::MoveTime(const Vector &) { return pev->nextthink - pev->ltime; 
 
 #ifdef VT_FRAMEWORK
 // The move starts at the next think, not inside the use.
-void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (IsTogglePlat()) {
-    if (!ShouldToggle(type, m_toggle_state == TS_AT_BOTTOM)) return;
-    if (m_toggle_state == TS_AT_BOTTOM)
-      SetThink(&CFuncPlat::CallGoUp);
-    else if (m_toggle_state == TS_AT_TOP)
-      SetThink(&CFuncPlat::CallGoDown);
-    else
-      return;
-    SetNextThink(kPlatMoveDelay);
-    return;
-  }
-  // A named lift is sent down once; its trigger runs it from then on.
-  SetUse(nullptr);
-  if (m_toggle_state != TS_AT_TOP) return;
-  SetThink(&CFuncPlat::CallGoDown);
+void CFuncPlat::SetOff(int up) {
+  if (up)
+    SetThink(&CFuncPlat::CallGoUp);
+  else
+    SetThink(&CFuncPlat::CallGoDown);
   SetNextThink(kPlatMoveDelay);
 }
 #else
+void CFuncPlat::SetOff(int up) {
+  if (up)
+    GoUp();
+  else
+    GoDown();
+}
+#endif
+
 void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (IsTogglePlat()) {
     if (!ShouldToggle(type, m_toggle_state == TS_AT_BOTTOM)) return;
     if (m_toggle_state == TS_AT_BOTTOM)
-      GoUp();
+      SetOff(1);
     else if (m_toggle_state == TS_AT_TOP)
-      GoDown();
+      SetOff(0);
     return;
   }
   // A named lift is sent down once; its trigger runs it from then on.
   SetUse(nullptr);
-  if (m_toggle_state == TS_AT_TOP) GoDown();
+  if (m_toggle_state == TS_AT_TOP) SetOff(0);
 }
-#endif
 
 void CFuncPlat::GoDown() {
   if (!FStringNull(pev->noise))

@@ -38,6 +38,8 @@ class CFuncPlat : public CBasePlatTrain {
   // The travel time of the move to `destination` just started.
   float MoveTime(const Vector &destination);
   VT_EXPORT void PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  // Sets it moving up or down (on the framework, at its next think).
+  void SetOff(int up);
 #ifdef VT_FRAMEWORK
   // Its stops follow its parent.
   void PostSpawn() override;
