@@ -140,6 +140,7 @@ void LoadPlayer(const local_state_s &from, const usercmd_s &cmd, unsigned int ra
   player.pev->flags = cd.flags;
   player.pev->deadflag = cd.deadflag;
   player.pev->waterlevel = cd.waterlevel;
+  player.pev->watertype = cd.watertype;
   g_iWaterLevel = cd.waterlevel;
   player.pev->client_max_speed = cd.maxspeed;
   player.pev->fov = cd.fov;

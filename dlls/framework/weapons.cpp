@@ -1,7 +1,9 @@
 // The framework's weapon registry and what its weapon base adds: the
-// precache that fixes its arsenal's ids, the selection notice and the clip
-// drain of a weapon strip.
+// precache that fixes its arsenal's ids, the selection notice, the clip
+// drain of a weapon strip, and the arsenal's pick-ups of its own.
 #include "weapons.h"
+
+#include "arsenal.h"
 
 #include <cstdio>
 
@@ -57,7 +59,18 @@ struct DrainAmount {
   int amount;
 };
 
+// A speed loader of 357 rounds: a revolver clip with a look of its own.
+class CPythonAmmo2 : public CArsenalAmmo {
+  const AmmoPickup &Pickup() const override {
+    const WeaponRow &revolver = ArsenalRow(WEAPON_PYTHON);
+    static const AmmoPickup kLoader = {"models/w_357ammo.mdl", "357", revolver.clip, revolver.clip, revolver.max1};
+    return kLoader;
+  }
+};
+
 }  // namespace
+
+LINK_ENTITY_TO_CLASS(ammo_357speed, CPythonAmmo2)
 
 void W_Precache() {
   PrecacheWeaponRegistry({kFrameworkWeapons, sizeof(kFrameworkWeapons) / sizeof(kFrameworkWeapons[0])});

@@ -336,6 +336,10 @@ inline bool PlayerContentIsWater(const entvars_t *pev) {
   return true;
 }
 
+// Whether the player's head is under water, where a firearm only clicks: in
+// the framework not in its float, swim and walk contents, however deep.
+inline bool HeadUnderWater(const entvars_t *pev) { return pev->waterlevel == 3 && PlayerContentIsWater(pev); }
+
 // The spot a player enters the level at: a spawn point, or the world when the
 // level has none.
 edict_t *EntSelectSpawnPoint(CBaseEntity *player);

@@ -154,9 +154,10 @@ int CCrowbar::Swing(int first) {
 
 VT_REPLACEABLE void CCrowbar::PrimaryAttack() {
   if (Swing(1)) return;
-  // A miss tries once more a moment later, as the swing goes on.
+  // A miss tries once more a moment later, as the swing goes on (on the
+  // framework's weapon clock: the next frame).
   SetThink(&CCrowbar::SwingAgain);
-  pev->nextthink = gpGlobals->time + kCrowbarRetryDelay;
+  SetNextThink(kCrowbarRetryDelay);
 }
 
 void CCrowbar::SwingAgain() { Swing(0); }
@@ -241,7 +242,7 @@ VT_REPLACEABLE int CCrowbar::Swing(int first) {
     return 1;
   }
   SetThink(&CCrowbar::Smack);
-  pev->nextthink = gpGlobals->time + kCrowbarSmackDelay;
+  SetNextThink(kCrowbarSmackDelay);
   m_flNextPrimaryAttack = HitRefireTime();
   AfterSwing();
   return 1;

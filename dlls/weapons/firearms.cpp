@@ -43,6 +43,11 @@ constexpr float kBuckshotDistance = 2048;
 constexpr float kDryClickDelay = 0.15f;
 constexpr int kRevolverWorldRounds = 6;
 constexpr int kRifleWorldRounds = 25;  // outside multiplayer; a full clip in it
+#ifdef VT_FRAMEWORK
+constexpr float kRifleReloadTime = 3.0f;  // its clip of 60 takes longer
+#else
+constexpr float kRifleReloadTime = 1.5f;
+#endif
 int RevolverClip() { return ArsenalRow(WEAPON_PYTHON).clip; }
 int RifleClip() { return ArsenalRow(WEAPON_MP5).clip; }
 #ifdef VT_QUILLARY  // two shells, and two in one found in the world
@@ -54,7 +59,6 @@ int ShotgunClip() { return ArsenalRow(WEAPON_SHOTGUN).clip; }
 constexpr int kShotgunWorldAmmo = 12;
 #endif
 constexpr int kZoomedFov = 40;
-constexpr int kHeadUnderWater = 3;
 constexpr float kSceneFrameRate = 30;
 
 const Vector kZero(0, 0, 0);
@@ -100,6 +104,25 @@ void FireFlash(CBasePlayer *player, int volume, int flash) {
   player->m_iWeaponFlash = flash;
   player->pev->effects |= EF_MUZZLEFLASH;
   player->SetAnimation(PLAYER_ATTACK1);
+}
+
+constexpr float kRevolverSpread = 0.00873f;
+#ifdef VT_FRAMEWORK
+constexpr float kRevolverRapidSpread = 0.0349f;
+#endif
+
+// One round of the revolver, with its flash, sound and event.
+void FireRevolverRound(CPython &gun, float spread) {
+  CBasePlayer *player = gun.m_pPlayer;
+  --gun.m_iClip;
+  FireFlash(player, 1000, 512);
+  UTIL_MakeVectors(player->pev->v_angle + player->pev->punchangle);
+  const Vector source = player->GetGunPosition();
+  const Vector aim = player->GetAutoaimVector(kRevolverAutoaim);
+  const Vector dir = player->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kFirearmShotDistance,
+                                               BULLET_PLAYER_357, 0, 0, player->pev, player->m_iRandomSeed);
+  PlayShotEvent(player, gun.m_usRevolverEvent, dir);
+  WarnWhenDry(&gun, gun.m_iPrimaryAmmoType);
 }
 
 void PumpSound(CBasePlayer *player) {
@@ -160,6 +183,20 @@ void CPython::ZoomOut() {
   m_pPlayer->pev->fov = 0;
 }
 
+#ifdef VT_FRAMEWORK
+// The framework's revolver has no zoom: its secondary attack is a rapid,
+// wider shot, five a second while held, on its own timer.
+void CPython::SecondaryAttack() {
+  if (m_iClip <= 0 || HeadUnderWater(m_pPlayer->pev)) {
+    PlayEmptySound();
+    m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
+    return;
+  }
+  FireRevolverRound(*this, kRevolverRapidSpread);
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.2f;
+  m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
+}
+#else
 void CPython::SecondaryAttack() {
   if (!WeaponsInMultiplayer()) return;
   if (m_pPlayer->pev->fov != 0) {
@@ -171,9 +208,10 @@ void CPython::SecondaryAttack() {
   }
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.5f;
 }
+#endif
 
 void CPython::PrimaryAttack() {
-  if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
+  if (HeadUnderWater(m_pPlayer->pev)) {
     PlayEmptySound();
     m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
     return;
@@ -188,16 +226,7 @@ void CPython::PrimaryAttack() {
     return;
   }
 
-  --m_iClip;
-  FireFlash(m_pPlayer, 1000, 512);
-  UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
-  const Vector source = m_pPlayer->GetGunPosition();
-  const Vector aim = m_pPlayer->GetAutoaimVector(kRevolverAutoaim);
-  const Vector dir = m_pPlayer->FireBulletsPlayer(1, source, aim, Vector(0.00873f, 0.00873f, 0.00873f),
-                                                  kFirearmShotDistance, BULLET_PLAYER_357, 0, 0, m_pPlayer->pev,
-                                                  m_pPlayer->m_iRandomSeed);
-  PlayShotEvent(m_pPlayer, m_usRevolverEvent, dir);
-  WarnWhenDry(this, m_iPrimaryAmmoType);
+  FireRevolverRound(*this, kRevolverSpread);
   m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + 0.75f;
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
 }
@@ -291,7 +320,7 @@ int CMP5::AddToPlayer(CBasePlayer *player) {
 int CMP5::Deploy() { return DefaultDeploy(kRifleModels[0], kRifleModels[2], MP5_DEPLOY, "mp5", 0, 0); }
 
 void CMP5::PrimaryAttack() {
-  if (m_pPlayer->pev->waterlevel == kHeadUnderWater || m_iClip <= 0) {
+  if (HeadUnderWater(m_pPlayer->pev) || m_iClip <= 0) {
     PlayEmptySound();
     m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
     return;
@@ -315,7 +344,7 @@ void CMP5::PrimaryAttack() {
 }
 
 VT_REPLACEABLE void CMP5::SecondaryAttack() {
-  if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
+  if (HeadUnderWater(m_pPlayer->pev)) {
     PlayEmptySound();
     m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
     return;
@@ -347,7 +376,7 @@ VT_REPLACEABLE void CMP5::SecondaryAttack() {
 
 VT_REPLACEABLE void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == RifleClip()) return;
-  DefaultReload(RifleClip(), MP5_RELOAD, 1.5f, 0);
+  DefaultReload(RifleClip(), MP5_RELOAD, kRifleReloadTime, 0);
 }
 
 void CMP5::WeaponIdle() {
@@ -445,7 +474,7 @@ void CShotgun::SecondaryAttack() {
 }
 
 void CShotgun::Fire(const Load &load) {
-  if (m_pPlayer->pev->waterlevel == kHeadUnderWater) {
+  if (HeadUnderWater(m_pPlayer->pev)) {
     PlayEmptySound();
     m_flNextPrimaryAttack = GetNextAttackDelay(kDryClickDelay);
     return;

@@ -26,6 +26,7 @@ extern "C" void weapon_handgrenade(entvars_t *pev);
 extern "C" void weapon_tripmine(entvars_t *pev);
 extern "C" void weapon_satchel(entvars_t *pev);
 extern "C" void weapon_snark(entvars_t *pev);
+extern "C" void ammo_357speed(entvars_t *pev);
 
 namespace {
 
@@ -36,6 +37,9 @@ class KxWeaponsTest : public KxFixture {
     factories["weapon_9mmhandgun"] = weapon_9mmhandgun;
     factories["weapon_357"] = weapon_357;
     factories["weapon_hornetgun"] = weapon_hornetgun;
+    factories["weapon_9mmAR"] = weapon_9mmAR;
+    factories["weapon_shotgun"] = weapon_shotgun;
+    factories["weapon_crowbar"] = weapon_crowbar;
   }
   void TearDown() override {
     KxFixture::TearDown();
@@ -200,6 +204,114 @@ TEST_F(KxWeaponsTest, AStripDrainsTheClipByItsAmmunitionsAmount) {
   hornets->DrainClip(player, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(hornets->m_iClip, WEAPON_NOCLIP) << "hornets are none of the eleven";
   EXPECT_EQ(player->m_rgAmmo[hornets->m_iPrimaryAmmoType], hornetCount);
+}
+
+// The revolver's secondary attack is a rapid shot on its own timer, also in
+// single player, and never zooms; on an empty clip it clicks.
+TEST_F(KxWeaponsTest, TheRevolversSecondaryIsARapidShot) {
+  StartWithPlayer();
+  CBasePlayerWeapon *revolver = Give("weapon_357");
+  ASSERT_NE(revolver, nullptr);
+  revolver->m_iClip = 2;
+  revolver->m_flNextPrimaryAttack = 0.4f;
+  revolver->SecondaryAttack();
+  EXPECT_EQ(revolver->m_iClip, 1);
+  EXPECT_FLOAT_EQ(revolver->m_flNextSecondaryAttack, 0.2f) << "five shots a second";
+  EXPECT_FLOAT_EQ(revolver->m_flNextPrimaryAttack, 0.4f) << "the primary timer is its own";
+  EXPECT_EQ(Player()->pev->fov, 0) << "no zoom";
+  revolver->m_iClip = 0;
+  revolver->SecondaryAttack();
+  EXPECT_EQ(revolver->m_iClip, 0);
+  EXPECT_FLOAT_EQ(revolver->m_flNextSecondaryAttack, 0.15f) << "a click";
+}
+
+// A player with his head in water cannot fire a firearm; in the float, swim
+// and walk contents, however deep, he can.
+TEST_F(KxWeaponsTest, FirearmsFireInTheDeepContentsThatHoldNoWater) {
+  StartWithPlayer();
+  CBasePlayerWeapon *revolver = Give("weapon_357");
+  CBasePlayerWeapon *rifle = Give("weapon_9mmAR");
+  CBasePlayerWeapon *shotgun = Give("weapon_shotgun");
+  ASSERT_TRUE(revolver && rifle && shotgun);
+  CBasePlayer *player = Player();
+  int &grenades = player->m_rgAmmo[rifle->m_iSecondaryAmmoType];
+  struct Case {
+    int watertype;
+    bool fires;
+  } const cases[] = {{CONTENTS_WATER, false}, {CONTENTS_SLIME, false}, {CONTENTS_FLOAT, true},
+                     {CONTENTS_SWIM, true},   {CONTENTS_WALK, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.watertype);
+    player->pev->waterlevel = 3;
+    player->pev->watertype = c.watertype;
+    revolver->m_iClip = rifle->m_iClip = shotgun->m_iClip = 4;
+    grenades = 2;
+    revolver->PrimaryAttack();
+    revolver->SecondaryAttack();
+    rifle->PrimaryAttack();
+    rifle->SecondaryAttack();
+    shotgun->PrimaryAttack();
+    shotgun->SecondaryAttack();
+    EXPECT_EQ(revolver->m_iClip, c.fires ? 2 : 4);
+    EXPECT_EQ(rifle->m_iClip, c.fires ? 3 : 4);
+    EXPECT_EQ(grenades, c.fires ? 1 : 2);
+    EXPECT_EQ(shotgun->m_iClip, c.fires ? 1 : 4);
+  }
+}
+
+// Reloads: the handgun's clip holds 25, the rifle's 60 and takes 3 s.
+TEST_F(KxWeaponsTest, ReloadsFillTheFrameworksClips) {
+  StartWithPlayer();
+  CBasePlayerWeapon *pistol = Give("weapon_9mmhandgun");
+  CBasePlayerWeapon *rifle = Give("weapon_9mmAR");
+  ASSERT_TRUE(pistol && rifle);
+  CBasePlayer *player = Player();
+  player->m_rgAmmo[pistol->m_iPrimaryAmmoType] = 100;
+  pistol->m_iClip = 25;
+  pistol->Reload();
+  EXPECT_EQ(pistol->m_fReloading, 0) << "a full clip";
+  pistol->m_iClip = 24;
+  pistol->Reload();
+  EXPECT_EQ(pistol->m_fReloading, 1);
+
+  player->m_flNextAttack = 0;
+  rifle->m_iClip = 59;
+  rifle->Reload();
+  EXPECT_EQ(rifle->m_fReloading, 1);
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, 3.0f);
+}
+
+// The speed loader gives what a box of 357 rounds gives, with its own model.
+TEST_F(KxWeaponsTest, TheSpeedLoaderGivesRevolverRounds) {
+  StartWithPlayer();
+  edict_t *e = host.createEntity();
+  ammo_357speed(&e->v);
+  auto *loader = static_cast<CBasePlayerAmmo *>(CBaseEntity::Instance(e));
+  ASSERT_NE(loader, nullptr);
+  loader->Spawn();
+  EXPECT_STREQ(STRING(loader->pev->model), "models/w_357ammo.mdl");
+  CBasePlayer *player = Player();
+  const int index = GetAmmoIndex("357");
+  ASSERT_GT(index, 0);
+  player->m_rgAmmo[index] = 60;
+  EXPECT_EQ(loader->AddAmmo(player), 1);
+  EXPECT_EQ(player->m_rgAmmo[index], 68);
+  player->m_rgAmmo[index] = 70;
+  EXPECT_EQ(loader->AddAmmo(player), 0) << "carried to the most";
+}
+
+// A crowbar that meets nothing swings again on the next frame (the weapon
+// clock) and never postpones its idle.
+TEST_F(KxWeaponsTest, TheCrowbarsSecondSwingComesOnTheNextFrame) {
+  host.globals().time = 20;
+  StartWithPlayer();
+  CBasePlayerWeapon *crowbar = Give("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  crowbar->m_flTimeWeaponIdle = 3;
+  crowbar->PrimaryAttack();
+  EXPECT_FLOAT_EQ(crowbar->pev->nextthink, 0.1f);
+  EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, 0.5f) << "a miss";
+  EXPECT_FLOAT_EQ(crowbar->m_flTimeWeaponIdle, 3);
 }
 
 }  // namespace
