@@ -44,6 +44,16 @@ inline bool UTIL_InLiquid(const entvars_t *pev) {
 #endif
 }
 
+// Whether an entity is in water that slows what flies and swims through it:
+// in the framework none of its float, swim and walk contents.
+inline bool UTIL_InWater(const entvars_t *pev) {
+#ifdef VT_FRAMEWORK
+  return pev->waterlevel != 0 && pev->watertype > CONTENTS_FLOAT;
+#else
+  return pev->waterlevel != 0;
+#endif
+}
+
 // Trace options as the game names them; the engine takes them as flag bits.
 enum IGNORE_MONSTERS { ignore_monsters = 1, dont_ignore_monsters = 0, missile = 2 };
 enum IGNORE_GLASS { ignore_glass = 1, dont_ignore_glass = 0 };

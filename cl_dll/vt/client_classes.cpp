@@ -345,6 +345,7 @@ int CBasePlayerWeapon::ExtractAmmo(CBasePlayerWeapon *) { return 0; }
 int CBasePlayerWeapon::ExtractClipAmmo(CBasePlayerWeapon *) { return 0; }
 int CBasePlayerWeapon::IsUseable() { return 1; }
 void CBasePlayerWeapon::RetireWeapon() {}
+void CBasePlayerWeapon::RetireExhausted() {}
 int CBasePlayerWeapon::AddPrimaryAmmo(int, const char *, int, int) { return 1; }
 int CBasePlayerWeapon::AddSecondaryAmmo(int, const char *, int) { return 1; }
 

@@ -175,11 +175,20 @@ class CLaserSpot : public CBaseEntity {
  public:
   void Spawn() override;
   void Precache() override;
+#ifdef VT_FRAMEWORK
+  // Saved with the game: a spot hidden until revived stays hidden after a
+  // load, and whoever holds it finds it again.
+  int ObjectCaps() override { return CBaseEntity::ObjectCaps() & ~FCAP_ACROSS_TRANSITION; }
+#else
   int ObjectCaps() override { return FCAP_DONT_SAVE; }
+#endif
 
+  // Hides the spot: for that many seconds, or with -1 until it is revived.
   void Suspend(float seconds);
   VT_EXPORT void Revive();
   static CLaserSpot *CreateSpot();
+  // A spot showing the named sprite in place of the laser dot.
+  static CLaserSpot *CreateSpot(const char *spriteName);
 };
 
 class CRpg : public CBasePlayerWeapon {
@@ -240,6 +249,14 @@ class CRpgRocket : public CGrenade {
   VT_EXPORT void RocketTouch(CBaseEntity *other);
 
   void ReleaseLauncher();
+#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
+  // The framework's rocket ends in a second, larger blast and a glow.
+  int m_iRingSprite;
+  int m_iBlastSprite;
+  int m_iGlowSprite;
+  void SecondBlast();
+  VT_EXPORT void AfterGlow();
+#endif
   static CRpgRocket *CreateRpgRocket(const Vector &origin, const Vector &angles, CBaseEntity *owner, CRpg *launcher);
 };
 

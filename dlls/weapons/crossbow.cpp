@@ -25,10 +25,23 @@ enum {
   CROSSBOW_HOLSTER2 = 11,  // empty
 };
 
+// The framework's crossbow model has one draw, holster, reload, idle and
+// fidget, loaded or not.
+#ifdef VT_FRAMEWORK
+enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_RELOAD = 5, XBOW_DRAW = 6, XBOW_HOLSTER = 7 };
+constexpr float kCrossbowCycle = 2;
+constexpr float kBoltBlastDamage = 200;
+constexpr int kBoltBlastScale = 50;
+#else
+constexpr float kCrossbowCycle = 0.75f;
+constexpr float kBoltBlastDamage = 40;
+constexpr int kBoltBlastScale = 10;
+#endif
+
 constexpr int kCrossbowId = 6;
 constexpr int kCrossbowWorldBolts = 5;
 constexpr int kCrossbowZoomFov = 20;
-constexpr float kCrossbowCycle = 0.75f;
+constexpr float kSniperCycle = 0.75f;
 constexpr float kCrossbowReloadTime = 4.5f;
 constexpr float kAutoaim2Degrees = 0.0348995f;
 constexpr float kSniperDamage = 120;
@@ -53,7 +66,13 @@ void CCrossbow::Precache() {
   g_engfuncs.precache_model("models/w_crossbow.mdl");
   g_engfuncs.precache_model("models/v_crossbow.mdl");
   g_engfuncs.precache_model("models/p_crossbow.mdl");
+#ifdef VT_FRAMEWORK  // its own fire, reload and draw-back sounds
+  g_engfuncs.precache_sound("weapons/arrow6_fire.wav");
+  g_engfuncs.precache_sound("weapons/arrow6_reload.wav");
+  g_engfuncs.precache_sound("weapons/arrow6_drawback.wav");
+#else
   g_engfuncs.precache_sound("weapons/xbow_fire1.wav");
+#endif
   g_engfuncs.precache_sound("weapons/xbow_reload1.wav");
   UTIL_PrecacheOther("crossbow_bolt");
   // The older revision's crossbow has no firing events.
@@ -73,6 +92,9 @@ int CCrossbow::AddToPlayer(CBasePlayer *player) {
 }
 
 int CCrossbow::Deploy() {
+#ifdef VT_FRAMEWORK
+  return DefaultDeploy("models/v_crossbow.mdl", "models/p_crossbow.mdl", XBOW_DRAW, "bow", 0, 0);
+#endif
   return DefaultDeploy("models/v_crossbow.mdl", "models/p_crossbow.mdl", m_iClip ? CROSSBOW_DRAW1 : CROSSBOW_DRAW2,
                        "bow", 0, 0);
 }
@@ -81,7 +103,11 @@ void CCrossbow::Holster(int skiplocal) {
   m_fReloading = 0;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
+#ifdef VT_FRAMEWORK
+  SendWeaponAnim(XBOW_HOLSTER, 1, 0);
+#else
   SendWeaponAnim(m_iClip ? CROSSBOW_HOLSTER1 : CROSSBOW_HOLSTER2, 1, 0);
+#endif
 }
 
 void CCrossbow::PrimaryAttack() {
@@ -140,19 +166,19 @@ void CCrossbow::FireBolt() {
   aim.x = -aim.x;  // the bolt's model pitches the other way
   const Vector start = m_pPlayer->GetGunPosition() - Vector(gpGlobals->up) * 2;
   const Vector direction = gpGlobals->forward;
-  const float speed = m_pPlayer->pev->waterlevel == 3 ? kBoltSpeedWater : kBoltSpeedAir;
+  const float speed = HeadUnderWater(m_pPlayer->pev) ? kBoltSpeedWater : kBoltSpeedAir;
   LaunchBolt(m_pPlayer, start, aim, direction * speed);
 
   if (m_iClip == 0 && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
 
   m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + kCrossbowCycle;
-  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : kCrossbowCycle);
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : 0.75f);
   AfterBolt();
 }
 
 void CCrossbow::FireSniperBolt() {
-  m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
+  m_flNextPrimaryAttack = GetNextAttackDelay(kSniperCycle);
   if (!LoadShot(true)) return;
 
   UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
@@ -180,7 +206,12 @@ void CCrossbow::SecondaryAttack() {
 void CCrossbow::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == ArsenalRow(kCrossbowId).clip) return;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
-  if (DefaultReload(ArsenalRow(kCrossbowId).clip, CROSSBOW_RELOAD, kCrossbowReloadTime, 0)) {
+#ifdef VT_FRAMEWORK
+  const int anim = XBOW_RELOAD;
+#else
+  const int anim = CROSSBOW_RELOAD;
+#endif
+  if (DefaultReload(ArsenalRow(kCrossbowId).clip, anim, kCrossbowReloadTime, 0)) {
     const float volume = RANDOM_FLOAT(0.95f, 1.0f);
     EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume, ATTN_NORM, 0,
                    93 + RANDOM_LONG(0, 0xF));
@@ -193,6 +224,12 @@ void CCrossbow::WeaponIdle() {
   if (!(m_flTimeWeaponIdle < UTIL_WeaponTimeBase())) return;
 
   const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
+#ifdef VT_FRAMEWORK
+  // Nothing plays with an empty clip.
+  if (m_iClip) SendWeaponAnim(r <= 0.75f ? XBOW_IDLE : XBOW_FIDGET, 1, 0);
+  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
+  return;
+#endif
   if (r <= 0.75f) {
     SendWeaponAnim(m_iClip ? CROSSBOW_IDLE1 : CROSSBOW_IDLE2, 1, 0);
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
@@ -241,9 +278,7 @@ namespace {
 constexpr int kMovetypeCompound = 14;
 constexpr float kBoltStuckTime = 10;
 constexpr float kBoltBackOut = 12;
-constexpr float kBoltBlastDamage = 40;
 constexpr float kBoltBlastRadius = 128;
-constexpr int kBoltBlastScale = 10;
 constexpr int kBoltBlastFrameRate = 15;
 
 const char *const kBoltBodyHits[] = {"weapons/xbow_hitbod1.wav", "weapons/xbow_hitbod2.wav"};
@@ -280,7 +315,7 @@ void CCrossbowBolt::Spawn() {
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   SetTouch(&CCrossbowBolt::BoltTouch);
   SetThink(&CCrossbowBolt::BubbleThink);
-  pev->nextthink = gpGlobals->time + 0.2f;
+  SetNextThink(0.2f);
 }
 
 void CCrossbowBolt::Precache() {
@@ -300,20 +335,22 @@ int CCrossbowBolt::Restore(CRestore &restore) {
 }
 
 void CCrossbowBolt::BubbleThink() {
-  pev->nextthink = gpGlobals->time + 0.1f;
-  if (pev->waterlevel != 0) UTIL_BubbleTrail(pev->origin - pev->velocity * 0.1f, pev->origin, 1);
+  SetNextThink(0.1f);
+  if (UTIL_InWater(pev)) UTIL_BubbleTrail(pev->origin - pev->velocity * 0.1f, pev->origin, 1);
 }
 
 void CCrossbowBolt::StickIn() {
   const Vector direction = UnitOrUp(pev->velocity);
+#ifndef VT_FRAMEWORK  // the framework's bolt stays where it touched
   UTIL_SetOrigin(pev, pev->origin - direction * kBoltBackOut);
+#endif
   pev->angles = UTIL_VecToAngles(direction);
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_FLY;
   pev->velocity = Vector(0, 0, 0);
   pev->avelocity.z = 0;
   pev->angles.z = static_cast<float>(RANDOM_LONG(0, 360));
-  pev->nextthink = gpGlobals->time + kBoltStuckTime;
+  SetNextThink(kBoltStuckTime);
 }
 
 void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
@@ -339,7 +376,7 @@ void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
     const float volume = RANDOM_FLOAT(0.95f, 1.0f);
     EMIT_SOUND_DYN(edict(), CHAN_BODY, "weapons/xbow_hit1.wav", volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 7));
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time;
+    SetNextThink(0);
     if (FClassnameIs(other->pev, "worldspawn")) {
       StickIn();
     } else if (g_fIsPellar3D && (other->pev->movetype == MOVETYPE_PUSH || other->pev->movetype == MOVETYPE_PUSHSTEP)) {
@@ -352,7 +389,7 @@ void CCrossbowBolt::BoltTouch(CBaseEntity *other) {
 
   if (WeaponsInMultiplayer()) {
     SetThink(&CCrossbowBolt::ExplodeThink);
-    pev->nextthink = gpGlobals->time + 0.1f;
+    SetNextThink(0.1f);
   }
 }
 

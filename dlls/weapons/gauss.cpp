@@ -13,6 +13,9 @@
 #else
 #include "skilldata.h"
 #include "soundent.h"
+#ifdef VT_FRAMEWORK
+#include "world.h"  // the map's gauss jump
+#endif
 #endif
 
 LINK_ENTITY_TO_CLASS(weapon_gauss, CGauss)
@@ -25,6 +28,12 @@ TYPEDESCRIPTION CGauss::m_SaveData[] = {
 IMPLEMENT_WEAPON_SAVERESTORE(CGauss, CBasePlayerWeapon)
 
 namespace {
+
+#ifdef VT_FRAMEWORK
+constexpr bool kFrameworkGauss = true;
+#else
+constexpr bool kFrameworkGauss = false;
+#endif
 
 enum {
   GAUSS_IDLE = 0,
@@ -97,7 +106,8 @@ void CGauss::Holster(int) {
   if (kWeaponPrediction)
     g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usGaussFireEvent, 0.01f,
                               m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0, 0, 0, 0, 1);
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
+  // The framework's gun takes a second to put away.
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + (kFrameworkGauss ? 1.0f : 0.5f);
   SendWeaponAnim(GAUSS_HOLSTER, 1, 0);
   m_fInAttack = GAUSS_CHARGE_NONE;
   // The older revision cuts the spin sound off from the server.
@@ -120,7 +130,7 @@ void CGauss::PlaySpin(int pitch, int changePitch, int stop) {
 VT_REPLACEABLE int CGauss::SpinEventFlags(int) { return FEV_FIRING; }
 
 void CGauss::PrimaryAttack() {
-  if (m_pPlayer->pev->waterlevel == 3) {
+  if (HeadUnderWater(m_pPlayer->pev)) {
     PlayEmptySound();
     m_flNextPrimaryAttack = m_flNextSecondaryAttack = GetNextAttackDelay(0.15f);
     return;
@@ -142,7 +152,7 @@ void CGauss::PrimaryAttack() {
 void CGauss::SecondaryAttack() {
   if (m_pPlayer->m_flChargeStartTime > gpGlobals->time) m_pPlayer->m_flChargeStartTime = gpGlobals->time;
 
-  if (m_pPlayer->pev->waterlevel == 3) {
+  if (HeadUnderWater(m_pPlayer->pev)) {
     if (m_fInAttack != GAUSS_CHARGE_NONE) {
       EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/electro4.wav", 1, ATTN_NORM, 0,
                      80 + RANDOM_LONG(0, 0x3f));
@@ -209,6 +219,13 @@ void CGauss::ChargeStep() {
 // The rest of a charging step: the spin rises, or the held charge overloads
 // (which stops the spin).
 VT_REPLACEABLE void CGauss::ChargeAtPitch(int pitch) {
+  if (kFrameworkGauss) {
+    // The framework's spin sounds on every step, the overloading one too,
+    // and the overload stops nothing.
+    Spin(pitch);
+    if (Overcharged()) Overcharge(pitch, false);
+    return;
+  }
   if (Overcharged()) {
     Overcharge(pitch, true);
     return;
@@ -228,6 +245,7 @@ void CGauss::Spin(int pitch) {
 // shocked.
 void CGauss::Overcharge(int pitch, bool stopSpin) {
   CBasePlayer *player = m_pPlayer;
+  if (kFrameworkGauss) player->m_iWeaponFlash = 768;
   m_iSpinSoundState = GAUSS_SPIN_CHANGE_PITCH;
   player->m_iWeaponVolume = 256;
   if (stopSpin) PlaySpin(pitch, 0, 1);
@@ -323,12 +341,19 @@ void CGauss::StartFire() {
   if (m_fPrimaryFire) damage = gSkillData.sk_plr_gauss;
 
   if (!m_fPrimaryFire) {
-    // Knocked back: along the floor only in single player.
+    // Knocked back: along the floor only in single player, unless the
+    // framework's map allows the gauss jump.
     const float upward = player->pev->velocity.z;
     player->pev->velocity = player->pev->velocity - aim * damage * 5;
-    if (!WeaponsInMultiplayer()) player->pev->velocity.z = upward;
+#ifdef VT_FRAMEWORK
+    const bool keepsFloor = !g_allowGJump;
+#else
+    const bool keepsFloor = true;
+#endif
+    if (!WeaponsInMultiplayer() && keepsFloor) player->pev->velocity.z = upward;
   }
   player->SetAnimation(PLAYER_ATTACK1);
+  if (kFrameworkGauss) player->m_iWeaponFlash = 512;
 
   player->m_flAftershockTime = gpGlobals->time + UTIL_SharedRandomFloat(player->m_iRandomSeed, 0.3f, 0.8f);
   Fire(source, aim, damage);

@@ -25,6 +25,13 @@ const char *const kDebrisSounds[] = {"weapons/debris1.wav", "weapons/debris2.wav
 const char *const kBounceSounds[] = {"weapons/grenade_hit1.wav", "weapons/grenade_hit2.wav",
                                      "weapons/grenade_hit3.wav"};
 
+#ifdef VT_FRAMEWORK
+// The framework's explosions shake every screen within 1000 units, and a
+// tumbling grenade carries a light.
+void ShakeScreens(const Vector &center) { UTIL_ScreenShake(center, 12, 100, 2, 1000); }
+constexpr int kTumblingLight = 64;
+#endif
+
 // A new grenade; null when the engine has no room for it.
 CGrenade *NewGrenade() { return GetClassPtr(static_cast<CGrenade *>(nullptr)); }
 
@@ -58,6 +65,9 @@ edict_t *CGrenade::LiveLauncher() {
 void CGrenade::Explode(Vector, Vector) {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, pev->origin - Vector(0, 0, 32), ignore_monsters, edict(), &tr);
+#ifdef VT_FRAMEWORK
+  ShakeScreens(pev->origin);
+#endif
   Explode(&tr, DMG_BLAST);
 }
 
@@ -65,6 +75,9 @@ void CGrenade::Explode(TraceResult *tr, int bitsDamageType) {
   pev->model = 0;
   pev->solid = SOLID_NOT;
   pev->takedamage = DAMAGE_NO;
+#ifdef VT_FRAMEWORK
+  ShakeScreens(pev->origin);
+#endif
 
   // Out of the surface it hit, so the fireball is not buried in it.
   if (tr->fraction != 1.0f) {
@@ -87,7 +100,7 @@ void CGrenade::Explode(TraceResult *tr, int bitsDamageType) {
   pev->effects |= EF_NODRAW;
   SetThink(&CGrenade::Smoke);
   pev->velocity = Vector(0, 0, 0);
-  pev->nextthink = gpGlobals->time + kSmokeDelay;
+  SetNextThink(kSmokeDelay);
 
   if (!inWater) ThrowSparkShowers(pev->origin, tr->plane_normal);
 }
@@ -113,13 +126,13 @@ void CGrenade::Detonate() {
 
 void CGrenade::DetonateUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CGrenade::Detonate);
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 void CGrenade::PreDetonate() {
   CSoundEnt::InsertSound(AISOUND_DANGER, pev->origin, kDangerVolume, 0.3f);
   SetThink(&CGrenade::Detonate);
-  pev->nextthink = gpGlobals->time + 1;
+  SetNextThink(1);
 }
 
 void CGrenade::ExplodeTouch(CBaseEntity *other) {
@@ -138,8 +151,8 @@ void CGrenade::DangerSoundThink() {
   }
   CSoundEnt::InsertSound(AISOUND_DANGER, pev->origin + pev->velocity * 0.5f,
                          UTIL_WholeNumber(pev->velocity.Length()), kDangerInterval);
-  pev->nextthink = gpGlobals->time + kDangerInterval;
-  if (pev->waterlevel != 0) pev->velocity = pev->velocity * 0.5f;
+  SetNextThink(kDangerInterval);
+  if (UTIL_InWater(pev)) pev->velocity = pev->velocity * 0.5f;
 }
 
 void CGrenade::BounceTouch(CBaseEntity *other) {
@@ -194,18 +207,21 @@ void CGrenade::BounceSound() {
 }
 
 void CGrenade::TumbleThink() {
+#ifdef VT_FRAMEWORK
+  pev->effects = kTumblingLight;
+#endif
   if (!IsInWorld()) {
     UTIL_Remove(this);
     return;
   }
   StudioFrameAdvance();
-  pev->nextthink = gpGlobals->time + kTumbleStep;
+  SetNextThink(kTumbleStep);
   // In its last second it warns of where it will lie when it goes off.
   if (pev->dmgtime - 1 < gpGlobals->time)
     CSoundEnt::InsertSound(AISOUND_DANGER, pev->origin + pev->velocity * (pev->dmgtime - gpGlobals->time),
                            kDangerVolume, 0.1f);
   if (pev->dmgtime <= gpGlobals->time) SetThink(&CGrenade::Detonate);
-  if (pev->waterlevel != 0) {
+  if (UTIL_InWater(pev)) {
     pev->velocity = pev->velocity * 0.5f;
     pev->framerate = 0.2f;
   }
@@ -218,7 +234,7 @@ CGrenade *CGrenade::ShootContact(entvars_t *pevOwner, Vector start, Vector veloc
   grenade->pev->gravity = 0.5f;
   Launch(grenade, pevOwner, start, velocity);
   grenade->SetThink(&CGrenade::DangerSoundThink);
-  grenade->pev->nextthink = gpGlobals->time;
+  grenade->SetNextThink(0);
   grenade->pev->avelocity.x = RANDOM_FLOAT(-100, -500);
   grenade->SetTouch(&CGrenade::ExplodeTouch);
   grenade->pev->dmg = gSkillData.sk_plr_9mmAR_grenade;
@@ -233,9 +249,9 @@ CGrenade *CGrenade::ShootTimed(entvars_t *pevOwner, Vector start, Vector velocit
   grenade->SetTouch(&CGrenade::BounceTouch);
   grenade->pev->dmgtime = gpGlobals->time + time;
   grenade->SetThink(&CGrenade::TumbleThink);
-  grenade->pev->nextthink = gpGlobals->time + kTumbleStep;
+  grenade->SetNextThink(kTumbleStep);
   if (time < kTumbleStep) {
-    grenade->pev->nextthink = gpGlobals->time;
+    grenade->SetNextThink(0);
     grenade->pev->velocity = Vector(0, 0, 0);
   }
   g_engfuncs.set_model(grenade->edict(), "models/w_grenade.mdl");

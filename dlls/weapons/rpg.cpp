@@ -78,6 +78,12 @@ CLaserSpot *CLaserSpot::CreateSpot() {
   return spot;
 }
 
+CLaserSpot *CLaserSpot::CreateSpot(const char *spriteName) {
+  CLaserSpot *spot = CreateSpot();
+  if (spot) g_engfuncs.set_model(spot->edict(), spriteName);
+  return spot;
+}
+
 void CLaserSpot::Spawn() {
   Precache();
   pev->movetype = MOVETYPE_NONE;
@@ -91,7 +97,8 @@ void CLaserSpot::Spawn() {
 
 void CLaserSpot::Precache() { g_engfuncs.precache_model("sprites/laserdot.spr"); }
 
-// A negative time hides the spot until it is revived.
+// -1 hides the spot until it is revived: no think is left that could show it
+// (any other negative time does the same).
 void CLaserSpot::Suspend(float seconds) {
   pev->effects |= EF_NODRAW;
   if (seconds < 0) {
@@ -99,7 +106,7 @@ void CLaserSpot::Suspend(float seconds) {
     return;
   }
   SetThink(&CLaserSpot::Revive);
-  pev->nextthink = gpGlobals->time + seconds;
+  SetNextThink(seconds);
 }
 
 void CLaserSpot::Revive() {
@@ -312,7 +319,7 @@ void CRpgRocket::Spawn() {
   pev->angles.x = -(pev->angles.x + kLaunchLift);
   pev->velocity = Vector(gpGlobals->forward) * kLaunchSpeed;
   pev->gravity = 0.5f;
-  pev->nextthink = gpGlobals->time + kIgniteDelay;
+  SetNextThink(kIgniteDelay);
   pev->dmg = gSkillData.sk_plr_rpg;
 }
 
@@ -320,6 +327,12 @@ void CRpgRocket::Precache() {
   g_engfuncs.precache_model("models/rpgrocket.mdl");
   m_iTrailSprite = g_engfuncs.precache_model("sprites/smoke.spr");
   g_engfuncs.precache_sound("weapons/rocket1.wav");
+#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
+  m_iRingSprite = g_engfuncs.precache_model("sprites/white.spr");
+  m_iBlastSprite = g_engfuncs.precache_model("sprites/fexplo.spr");
+  m_iGlowSprite = g_engfuncs.precache_model("sprites/hotglow.spr");
+  g_engfuncs.precache_sound("weapons/bfg_fire_sunofgod.wav");
+#endif
 }
 
 void CRpgRocket::IgniteThink() {
@@ -329,7 +342,7 @@ void CRpgRocket::IgniteThink() {
   SendTrail(this, m_iTrailSprite);
   m_flIgniteTime = gpGlobals->time;
   SetThink(&CRpgRocket::FollowThink);
-  pev->nextthink = gpGlobals->time + kGuideInterval;
+  SetNextThink(kGuideInterval);
 }
 
 void CRpgRocket::FollowThink() {
@@ -359,7 +372,7 @@ void CRpgRocket::FollowThink() {
   const float speed = pev->velocity.Length();
   if (gpGlobals->time - m_flIgniteTime < kBoostTime) {
     pev->velocity = target * (speed * 0.8f + 400) + pev->velocity * 0.2f;
-    if (pev->waterlevel == kHeadUnderWaterRocket) {
+    if (pev->waterlevel == kHeadUnderWaterRocket && UTIL_InWater(pev)) {
       pev->velocity = ClampedTo(pev->velocity, kWaterSpeedLimit);
       UTIL_BubbleTrail(pev->origin - pev->velocity * 0.1f, pev->origin, 4);
     } else {
@@ -373,7 +386,7 @@ void CRpgRocket::FollowThink() {
     pev->velocity = target * speed * 0.798f + pev->velocity * 0.2f;
     // Once it has exploded it is done: no second blast in the sky, and the
     // smoke keeps its own time.
-    if (pev->waterlevel == 0 && pev->velocity.Length() < kStallSpeed) {
+    if (!UTIL_InLiquid(pev) && pev->velocity.Length() < kStallSpeed) {
       Detonate();
       return;
     }
@@ -389,7 +402,7 @@ void CRpgRocket::FollowThink() {
     Detonate();
     return;
   }
-  pev->nextthink = gpGlobals->time + kGuideInterval;
+  SetNextThink(kGuideInterval);
 }
 
 // The launcher counts this rocket no longer; safe to call again.
@@ -402,7 +415,70 @@ void CRpgRocket::RocketTouch(CBaseEntity *other) {
   ReleaseLauncher();
   StopRocketSound(this);
   ExplodeTouch(other);
+#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
+  SecondBlast();
+#endif
 }
+
+#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
+namespace {
+enum { TE_GLOWSPRITE_EFFECT = 23 };
+
+void SendGlow(int destination, const Vector &at, int sprite, int life, int scale, int brightness) {
+  g_engfuncs.message_begin(destination, SVC_TEMPENTITY, at, nullptr);
+  g_engfuncs.write_byte(TE_GLOWSPRITE_EFFECT);
+  WriteCoords(at);
+  g_engfuncs.write_short(sprite);
+  g_engfuncs.write_byte(life);
+  g_engfuncs.write_byte(scale);
+  g_engfuncs.write_byte(brightness);
+  g_engfuncs.message_end();
+}
+}  // namespace
+
+// After the grenade's explosion: a fireball high above, a smoke column, a
+// shock ring and a glow, a loud blast, a strong shake and a second blast of
+// radiation credited to the rocket itself; the remains glow out 0.7 s later.
+void CRpgRocket::SecondBlast() {
+  const Vector middle = pev->origin + (pev->mins + pev->maxs) * 0.5f;
+  const Vector blast(middle.x, middle.y, middle.z + 128);
+  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, middle, nullptr);
+  g_engfuncs.write_byte(TE_SPRITE);
+  WriteCoords(blast);
+  g_engfuncs.write_short(m_iBlastSprite);
+  g_engfuncs.write_byte(60);
+  g_engfuncs.write_byte(255);
+  g_engfuncs.message_end();
+  UTIL_TempSmoke(MSG_PVS, Vector(middle.x, middle.y, middle.z + 256), g_sModelIndexSmoke, 125, 5);
+
+  const Vector origin = pev->origin;
+  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, origin, nullptr);
+  g_engfuncs.write_byte(TE_BEAMCYLINDER);
+  WriteCoords(origin);
+  WriteCoords(Vector(origin.x, origin.y, origin.z + 320));
+  g_engfuncs.write_short(m_iRingSprite);
+  const int ring[] = {0, 0, 4, 32, 0, 255, 255, 192, 128, 0};  // frames, rate, life, width, noise, colour, ...
+  for (int byte : ring) g_engfuncs.write_byte(byte);
+  g_engfuncs.message_end();
+  SendGlow(MSG_PVS, origin, m_iGlowSprite, 20, 128, 190);
+
+  EMIT_SOUND_DYN(edict(), CHAN_STATIC, "weapons/bfg_fire_sunofgod.wav", 1, 0.3f, 0, PITCH_NORM);
+  UTIL_ScreenShake(origin, 25, 150, 1, 1080);
+  RadiusDamage(pev, pev, 150, CLASS_NONE, DMG_BLAST | DMG_RADIATION);
+
+  pev->owner = nullptr;
+  pev->effects |= EF_NODRAW;
+  pev->velocity = Vector(0, 0, 0);
+  SetThink(&CRpgRocket::AfterGlow);
+  // Set directly: it replaces the smoke the explosion scheduled.
+  pev->nextthink = gpGlobals->time + 0.7f;
+}
+
+void CRpgRocket::AfterGlow() {
+  SendGlow(MSG_PAS, pev->origin, m_iGlowSprite, 60, 64, 200);
+  UTIL_Remove(this);
+}
+#endif
 
 void CRpgRocket::Explode(TraceResult *tr, int bitsDamageType) {
   ReleaseLauncher();

@@ -28,7 +28,11 @@ constexpr float kSatchelThrowSpeed = 274;
 constexpr float kSatchelThrowSpin = 400;
 constexpr float kSatchelRadioRange = 4096;
 // With charges out, satchels in hand plus charges out stay at most this.
+#ifdef VT_FRAMEWORK
+constexpr int kSatchelsHeldAndOut = 9;
+#else
 constexpr int kSatchelsHeldAndOut = 4;
+#endif
 
 struct SatchelLook {
   const char *viewModel;
@@ -115,18 +119,33 @@ void CSatchel::Holster(int skiplocal) {
   const int anim = m_chargeReady != SATCHEL_IDLE ? static_cast<int>(RADIO_HOLSTER) : SATCHEL_HOLSTER;
   SendWeaponAnim(anim, 1, 0);
   EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1.0f, ATTN_NORM, 0, PITCH_NORM);
-  if (Carried() <= 0 && m_chargeReady != SATCHEL_READY) {
-    m_pPlayer->pev->weapons &= ~WeaponBit();
-    DestroyItem();
-  }
+  if (Carried() <= 0 && m_chargeReady != SATCHEL_READY) RetireExhausted();
 }
 
+#ifdef VT_FRAMEWORK
+// The framework swaps the buttons: the primary throws the first charge and
+// then sets them off, the secondary throws more while charges are out.
+void CSatchel::PrimaryAttack() {
+  if (m_chargeReady == SATCHEL_READY)
+    SetOffCharges();
+  else if (m_chargeReady != SATCHEL_RELOAD)
+    Throw();
+}
+
+void CSatchel::SecondaryAttack() {
+  if (m_chargeReady != SATCHEL_RELOAD) Throw();
+}
+#else
 void CSatchel::PrimaryAttack() {
   if (m_chargeReady != SATCHEL_RELOAD) Throw();
 }
 
 void CSatchel::SecondaryAttack() {
-  if (m_chargeReady != SATCHEL_READY) return;
+  if (m_chargeReady == SATCHEL_READY) SetOffCharges();
+}
+#endif
+
+void CSatchel::SetOffCharges() {
   SendWeaponAnim(RADIO_FIRE, 1, 0);
 
   CBasePlayer *player = m_pPlayer;
@@ -248,7 +267,7 @@ void CSatchelCharge::Spawn() {
   SetTouch(&CSatchelCharge::SatchelSlide);
   SetUse(&CGrenade::DetonateUse);
   SetThink(&CSatchelCharge::SatchelThink);
-  pev->nextthink = gpGlobals->time + kSatchelThink;
+  SetNextThink(kSatchelThink);
   pev->gravity = 0.5f;
   pev->friction = 0.8f;
   pev->dmg = gSkillData.sk_plr_satchel;
@@ -292,12 +311,13 @@ void CSatchelCharge::SatchelSlide(CBaseEntity *other) {
 }
 
 void CSatchelCharge::SatchelThink() {
-  pev->nextthink = gpGlobals->time + kSatchelThink;
+  SetNextThink(kSatchelThink);
   if (!IsInWorld()) {
     UTIL_Remove(this);
     return;
   }
-  if (pev->waterlevel == 0) {
+  // The framework's walk content is dry ground, however deep.
+  if (!UTIL_InLiquid(pev)) {
     pev->movetype = MOVETYPE_BOUNCE;
   } else if (pev->waterlevel == 3) {
     pev->movetype = MOVETYPE_FLY;

@@ -29,6 +29,8 @@ class CSatchel : public CBasePlayerWeapon {
   int UseDecrement() override { return kWeaponPrediction; }
 
   void Throw();
+  // Sets off every charge of the player within the radio's reach.
+  void SetOffCharges();
   // What a successful deploy sets beyond the draw (the idle delay).
   void AfterDeploy();
 

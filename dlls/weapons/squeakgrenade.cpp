@@ -76,8 +76,7 @@ void CSqueak::Holster(int) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
   if (SnarksLeft() <= 0) {
     // The last snark went out: the empty nest goes with it.
-    m_pPlayer->pev->weapons &= ~WeaponBit();
-    DestroyItem();
+    RetireExhausted();
     return;
   }
   SendWeaponAnim(SQUEAK_DOWN, 1, 0);
@@ -202,12 +201,12 @@ void CSqueakGrenade::Spawn() {
 
   SetTouch(&CSqueakGrenade::SuperBounceTouch);
   SetThink(&CSqueakGrenade::HuntThink);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   m_flNextHunt = gpGlobals->time + kSnarkNeverHunts;  // passive until it first touches something
 
   pev->flags |= FL_MONSTER;
   pev->takedamage = DAMAGE_AIM;
-  pev->health = gSkillData.sk_snark_health;
+  pev->health = CreatureHealth(gSkillData.sk_snark_health);
   pev->gravity = 0.5f;
   pev->friction = 0.5f;
   pev->dmg = gSkillData.sk_snark_dmg_pop;
@@ -225,6 +224,7 @@ void CSqueakGrenade::Spawn() {
 int CSqueakGrenade::BloodColor() { return g_LibraryData.snark_blood ? g_LibraryData.snark_blood : 195; }
 
 int CSqueakGrenade::Classify() {
+  if (const int mapClass = CreatureClass(0)) return mapClass;
   if (m_iClassCache) return m_iClassCache;
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy) return CLASS_ALIEN_BIOWEAPON;
@@ -255,7 +255,7 @@ void CSqueakGrenade::Killed(entvars_t *attacker, int) {
   LiveOwner(pev, m_hOwner);  // a newcomer may hold a gone releaser's slot
   pev->model = 0;
   SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
   SetTouch(nullptr);
   pev->takedamage = DAMAGE_NO;
 
@@ -277,7 +277,7 @@ void CSqueakGrenade::HuntThink() {
     return;
   }
   StudioFrameAdvance(0);
-  pev->nextthink = gpGlobals->time + 0.1f;
+  SetNextThink(0.1f);
 
   if (gpGlobals->time >= m_flDie) {
     g_vecAttackDir = UnitOrUp(pev->velocity);
@@ -286,8 +286,8 @@ void CSqueakGrenade::HuntThink() {
     return;
   }
 
-  if (pev->waterlevel != 0) {
-    // It swims up.
+  if (UTIL_InLiquid(pev)) {
+    // It swims up (not in the framework's walk content).
     if (pev->movetype == MOVETYPE_BOUNCE) pev->movetype = MOVETYPE_FLY;
     pev->velocity = pev->velocity * 0.9f;
     pev->velocity.z += 8;

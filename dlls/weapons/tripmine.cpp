@@ -12,6 +12,7 @@ namespace {
 enum {
   TRIPMINE_IDLE1 = 0,
   TRIPMINE_IDLE2 = 1,
+  TRIPMINE_ARM2 = 3,
   TRIPMINE_FIDGET = 4,
   TRIPMINE_HOLSTER = 5,
   TRIPMINE_DRAW = 6,
@@ -76,10 +77,7 @@ int CTripmine::Deploy() {
 void CTripmine::Holster(int skiplocal) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
   CBasePlayer *player = m_pPlayer;
-  if (player->AmmoInventory(m_iPrimaryAmmoType) <= 0) {
-    player->pev->weapons &= ~WeaponBit();
-    DestroyItem();
-  }
+  if (player->AmmoInventory(m_iPrimaryAmmoType) <= 0) RetireExhausted();
   SendWeaponAnim(TRIPMINE_HOLSTER, 1, 0);
   EMIT_SOUND_DYN(player->edict(), CHAN_WEAPON, "common/null.wav", 1.0f, ATTN_NORM, 0, PITCH_NORM);
 }
@@ -93,6 +91,9 @@ void CTripmine::PrimaryAttack() {
   TraceResult tr;
   UTIL_TraceLine(start, start + Vector(gpGlobals->forward) * kTripmineReach, dont_ignore_monsters,
                  m_pPlayer->edict(), &tr);
+#ifdef VT_FRAMEWORK
+  SendWeaponAnim(TRIPMINE_ARM2, 1, 0);
+#endif
 
   if (kWeaponPrediction) {
     const Vector zero(0, 0, 0);
@@ -171,8 +172,37 @@ TYPEDESCRIPTION CTripmineGrenade::m_SaveData[] = {
     DEFINE_FIELD(CTripmineGrenade, m_pRealOwner, ftHandle),
 };
 
+// The record of a mine whose beam is an ordinary entity, saved with the game
+// (the framework's and a library's choice).
+TYPEDESCRIPTION CTripmineGrenade::m_SaveDataWithBeam[] = {
+    DEFINE_FIELD(CTripmineGrenade, m_flPowerUp, ftTime),
+    DEFINE_FIELD(CTripmineGrenade, m_vecDir, ftVector),
+    DEFINE_FIELD(CTripmineGrenade, m_vecEnd, ftPosition),
+    DEFINE_FIELD(CTripmineGrenade, m_flBeamLength, ftFloat),
+    DEFINE_FIELD(CTripmineGrenade, m_hOwner, ftHandle),
+    DEFINE_FIELD(CTripmineGrenade, m_pBeam, ftClassPointer),
+    DEFINE_FIELD(CTripmineGrenade, m_posOwner, ftPosition),
+    DEFINE_FIELD(CTripmineGrenade, m_angleOwner, ftVector),
+    DEFINE_FIELD(CTripmineGrenade, m_pRealOwner, ftHandle),
+};
+
+CTripmineGrenade::Record CTripmineGrenade::SavedBeamRecord() {
+  return {m_SaveDataWithBeam, static_cast<int>(ARRAYSIZE(m_SaveDataWithBeam))};
+}
+
+// A saved beam missing all the same (a level change left it behind) is made
+// again; what this think's beam trace hit becomes the surface.
+void CTripmineGrenade::RemakeSavedBeam(const TraceResult &beamTrace) {
+  MakeBeam();
+  if (beamTrace.hit) m_hOwner.Set(beamTrace.hit);
+}
+
 VT_REPLACEABLE CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
+#ifdef VT_FRAMEWORK
+  return SavedBeamRecord();
+#else
   return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
+#endif
 }
 
 int CTripmineGrenade::Save(CSave &save) {
@@ -204,7 +234,7 @@ void CTripmineGrenade::Spawn() {
 
   m_flPowerUp = gpGlobals->time + ((pev->spawnflags & 1) ? 1.0f : 2.5f);
   SetThink(&CTripmineGrenade::PowerupThink);
-  pev->nextthink = gpGlobals->time + 0.2f;
+  SetNextThink(0.2f);
 
   pev->takedamage = DAMAGE_YES;
   pev->dmg = gSkillData.sk_plr_tripmine;
@@ -241,7 +271,7 @@ void CTripmineGrenade::KillBeam() {
 
 void CTripmineGrenade::WarningThink() {
   SetThink(&CTripmineGrenade::PowerupThink);
-  pev->nextthink = gpGlobals->time + 1.0f;
+  SetNextThink(1.0f);
 }
 
 void CTripmineGrenade::StopPowerUpSounds() {
@@ -263,7 +293,7 @@ void CTripmineGrenade::DropOff() {
   pev->owner = nullptr;  // the surface may be gone
   SetThink(&CBaseEntity::SUB_Remove);
   KillBeam();
-  pev->nextthink = gpGlobals->time + kMineThink;
+  SetNextThink(kMineThink);
 }
 
 void CTripmineGrenade::PowerupThink() {
@@ -276,13 +306,13 @@ void CTripmineGrenade::PowerupThink() {
     if (tr.start_solid || (player && tr.hit == player)) {
       pev->owner = player;
       m_flPowerUp += kMineThink;
-      pev->nextthink = gpGlobals->time + kMineThink;
+      SetNextThink(kMineThink);
       return;
     }
     if (tr.fraction >= 1.0f) {
       StopPowerUpSounds();
       SetThink(&CBaseEntity::SUB_Remove);
-      pev->nextthink = gpGlobals->time + kMineThink;
+      SetNextThink(kMineThink);
       ALERT(at_console, "WARNING:Tripmine at %.0f, %.0f, %.0f removed\n", pev->origin.x, pev->origin.y,
             pev->origin.z);
       KillBeam();
@@ -305,7 +335,7 @@ void CTripmineGrenade::PowerupThink() {
     MakeBeam();
     if (kMineActivateSound) EMIT_SOUND_DYN(edict(), CHAN_VOICE, "weapons/mine_activate.wav", 0.5f, ATTN_NORM, 1, 75);
   }
-  pev->nextthink = gpGlobals->time + kMineThink;
+  SetNextThink(kMineThink);
 }
 
 void CTripmineGrenade::MakeBeam() {
@@ -313,23 +343,44 @@ void CTripmineGrenade::MakeBeam() {
   UTIL_TraceLine(pev->origin, m_vecEnd, dont_ignore_monsters, edict(), &tr);
   m_flBeamLength = tr.fraction;
   SetThink(&CTripmineGrenade::BeamBreakThink);
-  pev->nextthink = gpGlobals->time + kMineThink;
+  SetNextThink(kMineThink);
 
   const Vector end = pev->origin + m_vecDir * kMineBeamReach * m_flBeamLength;
   m_pBeam = CBeam::BeamCreate(g_pModelNameLaser, 10);
   if (!m_pBeam) return;
   m_pBeam->pev->spawnflags |= BeamSpawnFlags();
   m_pBeam->PointEntInit(end, entindex());
+#ifdef VT_FRAMEWORK
+  // The framework's colour and brightness are the server's to set, read at
+  // every beam made.
+  m_pBeam->SetColor(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorred")),
+                    UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorgreen")),
+                    UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorblue")));
+  m_pBeam->SetScrollRate(255);
+  m_pBeam->SetBrightness(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_tripmine")));
+#else
   m_pBeam->SetColor(0, 214, 198);
   m_pBeam->SetScrollRate(255);
   m_pBeam->SetBrightness(kMineBeamBrightness);
+#endif
 }
 
-// The beam is a temporary entity: never saved, a restored mine makes it again.
-VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() { return SF_BEAM_TEMPORARY; }
+// The beam is a temporary entity: never saved, a restored mine makes it again
+// (the framework saves it).
+VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() {
+#ifdef VT_FRAMEWORK
+  return 0;
+#else
+  return SF_BEAM_TEMPORARY;
+#endif
+}
 
 // A restored mine has no beam: it makes one and reads its surface again.
-VT_REPLACEABLE void CTripmineGrenade::RemakeBeam(const TraceResult &) {
+VT_REPLACEABLE void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
+#ifdef VT_FRAMEWORK
+  RemakeSavedBeam(beamTrace);
+  return;
+#endif
   TraceResult surface;
   UTIL_TraceLine(pev->origin + m_vecDir * kMineProbeFront, pev->origin - m_vecDir * kMineProbeBehind,
                  dont_ignore_monsters, edict(), &surface);
@@ -354,14 +405,14 @@ void CTripmineGrenade::BeamBreakThink() {
     Killed(placer ? VARS(placer) : nullptr, GIB_NORMAL);
     return;
   }
-  pev->nextthink = gpGlobals->time + kMineThink;
+  SetNextThink(kMineThink);
 }
 
 int CTripmineGrenade::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
   if (gpGlobals->time < m_flPowerUp && damage < pev->health) {
     // Still powering up: a light hit only takes it away.
     SetThink(&CBaseEntity::SUB_Remove);
-    pev->nextthink = gpGlobals->time + kMineThink;
+    SetNextThink(kMineThink);
     KillBeam();
     return 0;
   }
@@ -372,7 +423,7 @@ void CTripmineGrenade::Killed(entvars_t *attacker, int gib) {
   pev->takedamage = DAMAGE_NO;
   if (attacker && (attacker->flags & FL_CLIENT)) pev->owner = ENT(attacker);
   SetThink(&CTripmineGrenade::DelayDeathThink);
-  pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.1f, 0.3f);
+  SetNextThink(RANDOM_FLOAT(0.1f, 0.3f));
   EMIT_SOUND_DYN(edict(), CHAN_BODY, "common/null.wav", 0.5f, ATTN_NORM, 0, PITCH_NORM);
 }
 

@@ -65,6 +65,10 @@ class CTripmineGrenade : public CGrenade {
     int count;
   };
   static Record SaveRecord();
+  // The record and the remade beam of a mine whose beam is saved.
+  static TYPEDESCRIPTION m_SaveDataWithBeam[];
+  static Record SavedBeamRecord();
+  void RemakeSavedBeam(const TraceResult &beamTrace);
   static int BeamSpawnFlags();
   // The beam is missing at a think (after a restore): make it again, given
   // that think's beam trace.

@@ -190,6 +190,9 @@ IMPLEMENT_SAVERESTORE(CShotgun, CBasePlayerWeapon)
 TYPEDESCRIPTION CRpg::m_SaveData[] = {
     DEFINE_FIELD(CRpg, m_fSpotActive, ftInteger),
     DEFINE_FIELD(CRpg, m_cActiveRockets, ftInteger),
+#ifdef VT_FRAMEWORK
+    DEFINE_FIELD(CRpg, m_pLaserSpot, ftHandle),  // its spot is saved too
+#endif
 };
 IMPLEMENT_SAVERESTORE(CRpg, CBasePlayerWeapon)
 
@@ -381,6 +384,16 @@ int CBasePlayerWeapon::UpdateClientData(CBasePlayer *player) {
   }
   if (m_pNext) m_pNext->UpdateClientData(player);
   return 1;
+}
+
+void CBasePlayerWeapon::RetireExhausted() {
+  if (m_pPlayer) m_pPlayer->pev->weapons &= ~WeaponBit();
+#ifdef VT_FRAMEWORK
+  SetThink(&CBasePlayerItem::DestroyItem);
+  SetNextThink(0.1f);
+#else
+  DestroyItem();
+#endif
 }
 
 void CBasePlayerWeapon::RetireWeapon() {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "arsenal.h"
+#include "crossbow.h"
+#include "egon.h"
+#include "gauss.h"
 #include "glock.h"
 #include "kx_fixture.h"
 #include "weapons.h"
@@ -27,6 +30,9 @@ extern "C" void weapon_tripmine(entvars_t *pev);
 extern "C" void weapon_satchel(entvars_t *pev);
 extern "C" void weapon_snark(entvars_t *pev);
 extern "C" void ammo_357speed(entvars_t *pev);
+extern "C" void crossbow_bolt(entvars_t *pev);
+extern "C" void ammo_gaussclip(entvars_t *pev);
+extern "C" void ammo_egonclip(entvars_t *pev);
 
 namespace {
 
@@ -40,6 +46,8 @@ class KxWeaponsTest : public KxFixture {
     factories["weapon_9mmAR"] = weapon_9mmAR;
     factories["weapon_shotgun"] = weapon_shotgun;
     factories["weapon_crowbar"] = weapon_crowbar;
+    factories.insert({{"weapon_crossbow", weapon_crossbow}, {"crossbow_bolt", crossbow_bolt},
+                      {"weapon_gauss", weapon_gauss}, {"weapon_egon", weapon_egon}});
   }
   void TearDown() override {
     KxFixture::TearDown();
@@ -312,6 +320,111 @@ TEST_F(KxWeaponsTest, TheCrowbarsSecondSwingComesOnTheNextFrame) {
   EXPECT_FLOAT_EQ(crowbar->pev->nextthink, 0.1f);
   EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, 0.5f) << "a miss";
   EXPECT_FLOAT_EQ(crowbar->m_flTimeWeaponIdle, 3);
+}
+
+// The crossbow: a bolt every 2 s, at 2000 units a second also from deep in
+// the contents that hold no water (1000 in water); a bolt that hits the world
+// stays at the point of contact, rolled, for 10 s.
+TEST_F(KxWeaponsTest, CrossboltsFlyAndStickWhereTheyHit) {
+  host.globals().time = 30;
+  StartWithPlayer();
+  CBasePlayerWeapon *crossbow = Give("weapon_crossbow");
+  ASSERT_NE(crossbow, nullptr);
+  CBasePlayer *player = Player();
+  struct Case {
+    int watertype;
+    float speed;
+  } const cases[] = {{CONTENTS_EMPTY, 2000}, {CONTENTS_WATER, 1000}, {CONTENTS_FLOAT, 2000}, {CONTENTS_WALK, 2000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.watertype);
+    player->pev->waterlevel = c.watertype == CONTENTS_EMPTY ? 0 : 3;
+    player->pev->watertype = c.watertype;
+    crossbow->m_iClip = 2;
+    static_cast<CCrossbow *>(crossbow)->FireBolt();
+    EXPECT_FLOAT_EQ(crossbow->m_flNextSecondaryAttack, 2);
+    CBaseEntity *bolt = UTIL_FindEntityByClassname(nullptr, "crossbow_bolt");
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_FLOAT_EQ(bolt->pev->speed, c.speed);
+    UTIL_Remove(bolt);
+    RunFrame();
+  }
+
+  CCrossbowBolt *bolt = CCrossbowBolt::BoltCreate();
+  ASSERT_NE(bolt, nullptr);
+  bolt->pev->origin = Vector(10, 20, 30);
+  bolt->pev->velocity = Vector(2000, 0, 0);
+  bolt->BoltTouch(CBaseEntity::Instance(host.edict(0)));
+  EXPECT_EQ(bolt->pev->origin, Vector(10, 20, 30)) << "not pulled back";
+  EXPECT_EQ(bolt->pev->velocity, Vector(0, 0, 0));
+  EXPECT_EQ(bolt->pev->solid, SOLID_NOT);
+  EXPECT_FLOAT_EQ(bolt->pev->nextthink, host.globals().time + 10);
+}
+
+// A charged gauss shot keeps the vertical part of its push in single player
+// only where the map allows the gauss jump; the gun fires deep in the
+// contents that hold no water, and takes a second to put away.
+TEST_F(KxWeaponsTest, TheGaussJumpAndTheGaussUnderWater) {
+  host.globals().time = 30;
+  StartWithPlayer();
+  auto *gauss = static_cast<CGauss *>(Give("weapon_gauss"));
+  ASSERT_NE(gauss, nullptr);
+  CBasePlayer *player = Player();
+  for (int allowed : {0, 1}) {
+    g_allowGJump = allowed;
+    player->pev->velocity = Vector(0, 0, 0);
+    player->pev->v_angle = Vector(89, 0, 0);  // aiming down
+    player->m_flChargeStartTime = host.globals().time - 10;
+    gauss->m_fPrimaryFire = 0;
+    gauss->StartFire();
+    if (allowed) {
+      EXPECT_GT(player->pev->velocity.z, 900) << "lifted";
+    } else {
+      EXPECT_FLOAT_EQ(player->pev->velocity.z, 0);
+    }
+    EXPECT_EQ(player->m_iWeaponFlash, 512);
+  }
+  g_allowGJump = 0;
+
+  int &uranium = player->m_rgAmmo[gauss->m_iPrimaryAmmoType];
+  uranium = 10;
+  player->pev->waterlevel = 3;
+  player->pev->watertype = CONTENTS_SWIM;
+  gauss->PrimaryAttack();
+  EXPECT_EQ(uranium, 8) << "fired";
+  player->pev->watertype = CONTENTS_WATER;
+  gauss->PrimaryAttack();
+  EXPECT_EQ(uranium, 8) << "not in water";
+
+  gauss->Holster();
+  EXPECT_FLOAT_EQ(player->m_flNextAttack, 1);
+}
+
+// The egon shakes the screens within 150 units on every attack, also with no
+// uranium to fire; gauss and egon share 200 uranium.
+TEST_F(KxWeaponsTest, TheEgonShakesAndUraniumStopsAt200) {
+  StartWithPlayer();
+  auto *egon = static_cast<CEgon *>(Give("weapon_egon"));
+  ASSERT_NE(egon, nullptr);
+  CBasePlayer *player = Player();
+  player->pev->flags |= FL_ONGROUND;
+  egon->pev->origin = player->pev->origin + Vector(100, 0, 0);
+  player->m_rgAmmo[egon->m_iPrimaryAmmoType] = 0;
+  messages.clear();
+  egon->PrimaryAttack();
+  egon->PrimaryAttack();
+  EXPECT_EQ(messages.decodedNamed("ScreenShake").size(), 2u);
+
+  const int uranium = GetAmmoIndex("uranium");
+  for (auto factory : {ammo_gaussclip, ammo_egonclip}) {
+    edict_t *e = host.createEntity();
+    factory(&e->v);
+    auto *clip = static_cast<CBasePlayerAmmo *>(CBaseEntity::Instance(e));
+    clip->Spawn();
+    player->m_rgAmmo[uranium] = 190;
+    EXPECT_EQ(clip->AddAmmo(player), 1);
+    EXPECT_EQ(player->m_rgAmmo[uranium], 200);
+    EXPECT_EQ(clip->AddAmmo(player), 0);
+  }
 }
 
 }  // namespace

@@ -22,27 +22,9 @@ void CGauss::ChargeAtPitch(int pitch) {
   if (Overcharged()) Overcharge(pitch, false);
 }
 
-namespace {
-
 // The mine's record with its beam, saved between the surface's handle and
 // the surface's place.
-TYPEDESCRIPTION gSweetmawTripmineFields[] = {
-    DEFINE_FIELD(CTripmineGrenade, m_flPowerUp, ftTime),
-    DEFINE_FIELD(CTripmineGrenade, m_vecDir, ftVector),
-    DEFINE_FIELD(CTripmineGrenade, m_vecEnd, ftPosition),
-    DEFINE_FIELD(CTripmineGrenade, m_flBeamLength, ftFloat),
-    DEFINE_FIELD(CTripmineGrenade, m_hOwner, ftHandle),
-    DEFINE_FIELD(CTripmineGrenade, m_pBeam, ftClassPointer),
-    DEFINE_FIELD(CTripmineGrenade, m_posOwner, ftPosition),
-    DEFINE_FIELD(CTripmineGrenade, m_angleOwner, ftVector),
-    DEFINE_FIELD(CTripmineGrenade, m_pRealOwner, ftHandle),
-};
-
-}  // namespace
-
-CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
-  return {gSweetmawTripmineFields, static_cast<int>(ARRAYSIZE(gSweetmawTripmineFields))};
-}
+CTripmineGrenade::Record CTripmineGrenade::SaveRecord() { return SavedBeamRecord(); }
 
 // The beam is an ordinary entity, saved with the game and found again
 // through the record.
@@ -50,7 +32,4 @@ int CTripmineGrenade::BeamSpawnFlags() { return 0; }
 
 // A beam missing all the same (a level change left it behind) is made again;
 // what this think's beam trace hit becomes the surface.
-void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
-  MakeBeam();
-  if (beamTrace.hit) m_hOwner.Set(beamTrace.hit);
-}
+void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) { RemakeSavedBeam(beamTrace); }
