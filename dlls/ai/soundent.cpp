@@ -4,7 +4,7 @@
 
 #include "util.h"
 
-CSoundEnt *pSoundEnt;
+THandle<CSoundEnt> pSoundEnt;
 
 LINK_ENTITY_TO_CLASS(soundent, CSoundEnt)
 

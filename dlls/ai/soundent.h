@@ -65,5 +65,6 @@ class CSoundEnt : public CBaseEntity {
   CSound m_SoundSlots[MAX_WORLD_SOUNDS];
 };
 
-// The map's one sound list, set when it spawns.
-extern CSoundEnt *pSoundEnt;
+// The map's one sound list, set when it spawns; held by a handle, so a list
+// freed with its level reads as none rather than as freed memory.
+extern THandle<CSoundEnt> pSoundEnt;

@@ -28,6 +28,17 @@ class SoundListTest : public AiFixture {
   }
 };
 
+// A list freed with its level (a level cleared for a load) is no list: what
+// asks for it hears nothing rather than reading freed memory.
+TEST_F(SoundListTest, AListFreedWithItsLevelIsNoList) {
+  CSoundEnt *list = SoundList();
+  ASSERT_NE(CSoundEnt::SoundPointerForIndex(0), nullptr);
+  host.freeEntity(list->edict());
+  EXPECT_EQ(CSoundEnt::SoundPointerForIndex(0), nullptr);
+  EXPECT_EQ(CSoundEnt::ActiveList(), SOUNDLIST_EMPTY);
+  CSoundEnt::InsertSound(AISOUND_COMBAT, Vector(0, 0, 0), 500, 1);
+}
+
 TEST_F(SoundListTest, ClientsOwnTheFirstSlotsForGood) {
   CSoundEnt *list = SoundList();
   EXPECT_EQ(list->ISoundsInList(SOUNDLIST_ACTIVE), 2);
