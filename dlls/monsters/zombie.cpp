@@ -1,9 +1,8 @@
 // The zombie: walks up to its enemy and claws it with one hand or both,
 // shrugs off bullets, and for a while after a flinch keeps attacking
 // whatever hits it.
-#include "basemonster.h"
-#include "monsters.h"
-#include "skilldata.h"
+#include "zombie.h"
+
 #include "util.h"
 
 namespace {
@@ -34,56 +33,11 @@ const ClawStrike kClawStrikes[] = {
     {ZOMBIE_AE_ATTACK_BOTH, true, 0, false, 0, -100},
 };
 
+const CZombie::Make kStockZombie = {"models/zombie.mdl", &skilldata_t::sk_zombie_health,
+                                    &skilldata_t::sk_zombie_dmg_one_slash, &skilldata_t::sk_zombie_dmg_both_slash,
+                                    SmallAlienBlood};
+
 }  // namespace
-
-class CZombie : public CBaseMonster {
- public:
-  void Spawn() override;
-  void Precache() override;
-  int Classify() override { return CreatureClass(CLASS_ALIEN_MONSTER); }
-  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
-  void HandleAnimEvent(MonsterEvent_t *event) override;
-  int CheckRangeAttack1(float, float) override { return 0; }
-  int CheckRangeAttack2(float, float) override { return 0; }
-  void SetYawSpeed() override { pev->yaw_speed = 120; }
-  int IgnoreConditions() override;
-#ifdef VT_GNAWFIELD
-  void AlertSound() override { Voice(SoundSetEntry(pev, pAlertSounds, m_ownAlert, RANDOM_LONG(0, 2))); }
-  void IdleSound() override { Voice(SoundSetEntry(pev, pIdleSounds, m_ownIdle, RANDOM_LONG(0, 3))); }
-  void AttackSound() {
-    const int pitch = 100 + RANDOM_LONG(-5, 5);
-    const char *sample = SoundSetEntry(pev, pAttackSounds, m_ownAttack, RANDOM_LONG(0, 1));
-    EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, 1, ATTN_NORM, 0, pitch);
-  }
-  void RunAI() override;
-
-  // The voice lists of its sound set (`message`), built by the precache.
-  string_t m_ownAttack[2] = {};
-  string_t m_ownIdle[4] = {};
-  string_t m_ownAlert[3] = {};
-  string_t m_ownPain[2] = {};
-#else
-  void AlertSound() override { Voice(RandomSound(pAlertSounds)); }
-  void IdleSound() override { Voice(RandomSound(pIdleSounds)); }
-  void AttackSound() { Voice(RandomSound(pAttackSounds)); }
-#endif
-  void PainSound() override;
-
-  static const char *const pAttackHitSounds[3];
-  static const char *const pAttackMissSounds[2];
-  static const char *const pAttackSounds[2];
-  static const char *const pIdleSounds[4];
-  static const char *const pAlertSounds[3];
-  static const char *const pPainSounds[2];
-
-  float m_flNoFlinchUntil = 0;
-
- private:
-  void Voice(const char *sample) {
-    EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, 1, ATTN_NORM, 0, 95 + RANDOM_LONG(0, 9));
-  }
-  void Claw(const ClawStrike &strike);
-};
 
 LINK_ENTITY_TO_CLASS(monster_zombie, CZombie)
 
@@ -97,27 +51,30 @@ const char *const CZombie::pAlertSounds[] = {"zombie/zo_alert10.wav", "zombie/zo
                                              "zombie/zo_alert30.wav"};
 const char *const CZombie::pPainSounds[] = {"zombie/zo_pain1.wav", "zombie/zo_pain2.wav"};
 
+const CZombie::Make &CZombie::OwnMake() const { return kStockZombie; }
+
 // Gnawfield's zombie and the framework's wear the map's model and keep the
 // map's health.
-static const char *ZombieModel(CBaseMonster *zombie) {
+static const char *ZombieModel(CZombie *zombie, const char *own) {
 #ifdef VT_GNAWFIELD
-  return KeptModel(zombie, "models/zombie.mdl");
+  return KeptModel(zombie, own);
 #else
-  return zombie->CreatureModel("models/zombie.mdl");
+  return zombie->CreatureModel(own);
 #endif
 }
 
 void CZombie::Spawn() {
+  const Make &make = OwnMake();
   Precache();
-  g_engfuncs.set_model(edict(), ZombieModel(this));
+  g_engfuncs.set_model(edict(), ZombieModel(this, make.model));
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = SmallAlienBlood();
+  m_bloodColor = make.blood();
 #ifdef VT_GNAWFIELD
-  if (pev->health == 0) pev->health = gSkillData.sk_zombie_health;
+  if (pev->health == 0) pev->health = gSkillData.*make.health;
 #else
-  pev->health = CreatureHealth(gSkillData.sk_zombie_health);
+  pev->health = CreatureHealth(gSkillData.*make.health);
 #endif
   pev->view_ofs = Vector(0, 0, 28);
   m_flFieldOfView = 0.5f;
@@ -127,7 +84,7 @@ void CZombie::Spawn() {
 }
 
 void CZombie::Precache() {
-  g_engfuncs.precache_model(ZombieModel(this));
+  g_engfuncs.precache_model(ZombieModel(this, OwnMake().model));
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
 #ifdef VT_GNAWFIELD
@@ -175,27 +132,28 @@ int CZombie::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage,
 }
 
 void CZombie::HandleAnimEvent(MonsterEvent_t *event) {
-  for (const ClawStrike &strike : kClawStrikes) {
-    if (strike.event != event->event) continue;
-    Claw(strike);
-    return;
-  }
-  CBaseMonster::HandleAnimEvent(event);
+  if (!Claw(event->event)) CBaseMonster::HandleAnimEvent(event);
 }
 
-void CZombie::Claw(const ClawStrike &strike) {
-  const float damage = strike.both ? gSkillData.sk_zombie_dmg_both_slash : gSkillData.sk_zombie_dmg_one_slash;
+bool CZombie::Claw(int event) {
+  const ClawStrike *strike = nullptr;
+  for (const ClawStrike &each : kClawStrikes)
+    if (each.event == event) strike = &each;
+  if (!strike) return false;
+  const Make &make = OwnMake();
+  const float damage = gSkillData.*(strike->both ? make.bothSlash : make.oneSlash);
   CBaseEntity *hurt = CheckTraceHullAttack(kClawReach, static_cast<int>(damage), DMG_SLASH);
   if (hurt && (hurt->pev->flags & (FL_MONSTER | FL_CLIENT))) {
     // The trace left the aim vectors in the globals.
-    if (strike.setsRoll) hurt->pev->punchangle.z = strike.punchRoll;
+    if (strike->setsRoll) hurt->pev->punchangle.z = strike->punchRoll;
     hurt->pev->punchangle.x = 5;
     hurt->pev->velocity =
-        hurt->pev->velocity + gpGlobals->right * strike.shoveRight + gpGlobals->forward * strike.shoveForward;
+        hurt->pev->velocity + gpGlobals->right * strike->shoveRight + gpGlobals->forward * strike->shoveForward;
   }
   const char *sample = hurt ? RandomSound(pAttackHitSounds) : RandomSound(pAttackMissSounds);
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sample, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-5, 5));
   if (RANDOM_LONG(0, 1)) AttackSound();
+  return true;
 }
 
 int CZombie::IgnoreConditions() {
