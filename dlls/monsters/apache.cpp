@@ -104,18 +104,27 @@ Vector RandomBlastOffset() {
   return Vector(x, y, z);
 }
 
+// record, model, health, gibs, rocket, its side, launch speed, smoke first,
+// launch light, chain restarted
+const CApache::Make kStockApache = {
+    "CApache", "models/apache.mdl", &skilldata_t::sk_apache_health, "models/metalplategibs_green.mdl",
+    "hvr_rocket", &CApache::s_flRocketSide, 100, false, true, false};
+
 }  // namespace
+
+const CApache::Make &CApache::OwnMake() const { return kStockApache; }
 
 int CApache::Save(CSave &save) {
   m_pGoalEnt = m_hGoalEnt;
   if (!CBaseMonster::Save(save)) return 0;
-  return save.WriteFields(SaveOwnerName(pev), "CApache", this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
+  return save.WriteFields(SaveOwnerName(pev), OwnMake().record, this, m_SaveData,
+                          static_cast<int>(ARRAYSIZE(m_SaveData)));
 }
 
 int CApache::Restore(CRestore &restore) {
   if (!CBaseMonster::Restore(restore)) return 0;
   m_hGoalEnt = m_pGoalEnt;
-  return restore.ReadFields("CApache", this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
+  return restore.ReadFields(OwnMake().record, this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
 }
 
 // Gnawfield's helicopter wears the map's model.
@@ -123,7 +132,7 @@ const char *CApache::Model() {
 #ifdef VT_GNAWFIELD
   if (!FStringNull(pev->model)) return STRING(pev->model);
 #endif
-  return CreatureModel("models/apache.mdl");
+  return CreatureModel(OwnMake().model);
 }
 
 void CApache::Spawn() {
@@ -137,9 +146,9 @@ void CApache::Spawn() {
   pev->flags |= FL_MONSTER;
   pev->takedamage = DAMAGE_AIM;
 #ifdef VT_GNAWFIELD
-  if (pev->health == 0) pev->health = gSkillData.sk_apache_health;
+  if (pev->health == 0) pev->health = gSkillData.*OwnMake().health;
 #else
-  pev->health = CreatureHealth(gSkillData.sk_apache_health);
+  pev->health = CreatureHealth(gSkillData.*OwnMake().health);
 #endif
   m_flFieldOfView = -0.707f;
 
@@ -163,6 +172,7 @@ void CApache::Spawn() {
 }
 
 void CApache::Precache() {
+  const Make &make = OwnMake();
   g_engfuncs.precache_model(Model());
   g_engfuncs.precache_sound("apache/ap_rotor1.wav");
   g_engfuncs.precache_sound("apache/ap_rotor2.wav");
@@ -173,8 +183,8 @@ void CApache::Precache() {
   g_engfuncs.precache_sound("turret/tu_fire1.wav");
   g_engfuncs.precache_model("sprites/lgtning.spr");
   m_iExplode = g_engfuncs.precache_model("sprites/fexplo.spr");
-  m_iBodyGibs = g_engfuncs.precache_model("models/metalplategibs_green.mdl");
-  UTIL_PrecacheOther("hvr_rocket");
+  m_iBodyGibs = g_engfuncs.precache_model(make.gibs);
+  UTIL_PrecacheOther(make.rocket);
 }
 
 void CApache::StartupUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
@@ -237,6 +247,8 @@ void CApache::HuntThink() {
     if (next) {
       FlyTo(next);
       length = (pev->origin - m_posDesired).Length();
+    } else if (length < kNodeReached && OwnMake().restartsChain) {
+      FlyTo(nullptr);
     }
   } else {
     m_posDesired = pev->origin;
@@ -404,11 +416,12 @@ int CApache::FireGun() {
 
 void CApache::FireRocket() {
   if (m_iRockets <= 0) return;
+  const Make &make = OwnMake();
   UTIL_MakeAimVectors(pev->angles);
   const Vector forward = gpGlobals->forward;
   const Vector right = gpGlobals->right;
   const Vector up = gpGlobals->up;
-  Vector start = pev->origin + (forward * 21 + right * 70 * s_flRocketSide + up * -79) * 1.5f;
+  Vector start = pev->origin + (forward * 21 + right * 70 * *make.rocketSide + up * -79) * 1.5f;
   switch (m_iRockets % 5) {
     case 0: start = start + right * 10; break;
     case 1: start = start - right * 10; break;
@@ -416,15 +429,19 @@ void CApache::FireRocket() {
     case 3: start = start - up * 10; break;
     default: break;
   }
-  CBaseEntity *rocket = CBaseEntity::Create("hvr_rocket", start, pev->angles, edict());
-  if (!rocket) return;
-  static_cast<CGrenade *>(rocket)->KeepLauncher();
-  UTIL_TempSmoke(MSG_PVS, start, g_sModelIndexSmoke, 20, 12);
-  rocket->pev->velocity = pev->velocity + forward * 100;
+  if (make.smokeBeforeRocket) UTIL_TempSmoke(MSG_PVS, start, g_sModelIndexSmoke, 20, 12);
+  CBaseEntity *rocket = CBaseEntity::Create(make.rocket, start, pev->angles, edict());
+  if (rocket) {
+    static_cast<CGrenade *>(rocket)->KeepLauncher();
+    if (!make.smokeBeforeRocket) UTIL_TempSmoke(MSG_PVS, start, g_sModelIndexSmoke, 20, 12);
+    rocket->pev->velocity = pev->velocity + forward * make.launchSpeed;
+  } else if (!make.smokeBeforeRocket) {
+    return;
+  }
   --m_iRockets;
-  s_flRocketSide = -s_flRocketSide;
+  *make.rocketSide = -*make.rocketSide;
 #ifdef VT_FRAMEWORK
-  UTIL_CreatureMuzzleLight(pev->origin, 160, 255, 255, 128, 0.5f, 320);
+  if (make.lightsLaunch) UTIL_CreatureMuzzleLight(pev->origin, 160, 255, 255, 128, 0.5f, 320);
 #endif
 }
 

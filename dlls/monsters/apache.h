@@ -2,6 +2,7 @@
 // The attack helicopter and the rockets it fires in pairs.
 #include "basemonster.h"
 #include "grenade.h"
+#include "skilldata.h"
 
 class CApache : public CBaseMonster {
  public:
@@ -80,6 +81,24 @@ class CApache : public CBaseMonster {
   Vector AimGun(bool quarterTurned, Vector *gun);
   // The unit direction of the barrel from the gun.
   Vector BarrelDirection(const Vector &gun);
+
+ public:
+  // What sets a helicopter of one make apart from another.
+  struct Make {
+    const char *record;  // its save record's name
+    const char *model;
+    float skilldata_t::*health;
+    const char *gibs;
+    const char *rocket;       // the class of its rockets
+    float *rocketSide;        // the launcher side of the next rocket, shared by the make
+    float launchSpeed;        // how much faster than the helicopter a rocket leaves
+    bool smokeBeforeRocket;   // the launch smoke goes out first, and a rocket not made is spent all the same
+    bool lightsLaunch;        // a muzzle light at each rocket
+    bool restartsChain;       // past a corner that names no next one it flies its chain again
+  };
+
+ protected:
+  virtual const Make &OwnMake() const;
 
  private:
   void FlyTo(CBaseEntity *node);

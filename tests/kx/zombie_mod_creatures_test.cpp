@@ -3,12 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "apache.h"
 #include "creature_fixture.h"
 
 extern "C" {
 void monster_zombie_zazezu(entvars_t *pev);
 void monster_zombie_gus(entvars_t *pev);
 void monster_zombie_soldier(entvars_t *pev);
+void monster_apache_blackop(entvars_t *pev);
+void hvr_rocket_bo(entvars_t *pev);
+void path_corner(entvars_t *pev);
+void cycler_wreckage(entvars_t *pev);
 }
 
 namespace {
@@ -19,7 +24,11 @@ class KxModCreatureTest : public KxCreatureTest {
     KxCreatureTest::SetUp();
     factories.insert({{"monster_zombie_zazezu", monster_zombie_zazezu},
                       {"monster_zombie_gus", monster_zombie_gus},
-                      {"monster_zombie_soldier", monster_zombie_soldier}});
+                      {"monster_zombie_soldier", monster_zombie_soldier},
+                      {"monster_apache_blackop", monster_apache_blackop},
+                      {"hvr_rocket_bo", hvr_rocket_bo},
+                      {"path_corner", path_corner},
+                      {"cycler_wreckage", cycler_wreckage}});
     static const std::vector<creature_level::Sequence> kRisen = {
         {"idle", ACT_IDLE, 10, true},       {"walk", ACT_WALK, 10, true, 40},
         {"attack1", ACT_MELEE_ATTACK1, 10}, {"flinch", ACT_SMALL_FLINCH, 5},
@@ -27,6 +36,15 @@ class KxModCreatureTest : public KxCreatureTest {
     };
     for (const char *model : {"models/zombie_zazezu.mdl", "models/zombie_gus.mdl", "models/zombie_soldier.mdl"})
       creature_level::AddModel(host, model, Vector(0, 0, 64), kRisen, {});
+  }
+
+  // A black-ops gunship on the stock gunship's test model (its gun
+  // controllers and attachments), flying its chain from "p1".
+  static Keys Gunship(const Vector &at) {
+    return At("monster_apache_blackop", at, {{"model", "models/apache.mdl"}, {"target", "p1"}});
+  }
+  static Keys Corner(const char *name, const Vector &at, const char *next) {
+    return At("path_corner", at, {{"targetname", name}, {"target", next}});
   }
 };
 
@@ -94,6 +112,90 @@ TEST_F(KxModCreatureTest, AZombieShrugsOffAPureBulletWithAPush) {
   zombie->TakeDamage(shooter->pev, shooter->pev, 20, DMG_BULLET | DMG_SLASH);
   EXPECT_FLOAT_EQ(zombie->pev->health, 74);
   EXPECT_EQ(zombie->pev->velocity.x, 0);
+}
+
+// Rockets leave in pairs while it sees the player, but on the easiest skill
+// none once its gun has opened up.
+TEST_F(KxModCreatureTest, AGunshipFiresNoSalvoOnTheEasiestSkill) {
+  for (const int skill : {2, 1}) {
+    SCOPED_TRACE(skill);
+    console.set("skill", std::to_string(skill).c_str());
+    console.set("sk_apache_blackop_health2", "250");
+    console.set("sk_apache_blackop_health1", "250");
+    host.forgetLevel();
+    // An open field: a floor only.
+    host.worldBoxes.push_back({Vector(-8192, -8192, -64), Vector(8192, 8192, 0)});
+    StartWithPlayer({Gunship(Vector(-2500, 0, 300)), Corner("p1", Vector(2500, 0, 300), "p2"),
+                     Corner("p2", Vector(-2500, 0, 300), "p1")});
+    CBaseEntity *player = UTIL_PlayerByIndex(1);
+    player->pev->takedamage = DAMAGE_NO;
+    UTIL_SetOrigin(player->pev, Vector(0, 0, 37));
+    CApache *gunship = First<CApache>("monster_apache_blackop");
+    int launches = 0;
+    float firstShot = 0;
+    for (int i = 0; i < 600; ++i) {
+      const int rockets = gunship->m_iRockets;
+      const int shots = Heard("turret/tu_fire1.wav");
+      RunFrame();
+      if (firstShot == 0 && Heard("turret/tu_fire1.wav") > shots) firstShot = gpGlobals->time;
+      if (gunship->m_iRockets != rockets && firstShot > 0) ++launches;
+    }
+    ASSERT_GT(firstShot, 0) << "the gun never fired";
+    if (skill == 1) {
+      EXPECT_EQ(launches, 0);
+    } else {
+      EXPECT_GT(launches, 0);
+    }
+  }
+  console.set("skill", "1");
+}
+
+// Its own rocket, launched 150 units a second faster than itself after the
+// launch smoke, does it no harm; a blast from elsewhere does double.
+TEST_F(KxModCreatureTest, AGunshipsOwnRocketDoesItNoHarm) {
+  console.set("sk_apache_blackop_health1", "250");
+  Start({Gunship(Vector(0, 0, 300))});
+  CApache *gunship = First<CApache>("monster_apache_blackop");
+  EXPECT_FLOAT_EQ(gunship->pev->health, 250);
+  gunship->pev->velocity = Vector(10, 0, 0);
+  messages.messages.clear();
+  gunship->FireRocket();
+  CBaseEntity *rocket = First<CBaseEntity>("hvr_rocket_bo");
+  ASSERT_NE(rocket, nullptr);
+  EXPECT_EQ(rocket->pev->velocity, Vector(160, 0, 0));
+  EXPECT_EQ(Lights(), 0) << "no launch light";
+  EXPECT_EQ(gunship->TakeDamage(rocket->pev, rocket->pev, 100, DMG_BLAST), 0);
+  EXPECT_FLOAT_EQ(gunship->pev->health, 250);
+  gunship->TakeDamage(VARS(INDEXENT(0)), VARS(INDEXENT(0)), 40, DMG_BLAST);
+  EXPECT_FLOAT_EQ(gunship->pev->health, 170);
+}
+
+// Its crash leaves wreckage only where it lies on the ground.
+TEST_F(KxModCreatureTest, AGunshipLeavesWreckageOnlyOnTheGround) {
+  for (const bool grounded : {true, false}) {
+    SCOPED_TRACE(grounded);
+    Level({Gunship(Vector(0, 0, 300))});
+    CApache *gunship = First<CApache>("monster_apache_blackop");
+    gunship->Killed(gunship->pev, GIB_NORMAL);
+    gunship->m_flNextRocket = gpGlobals->time;
+    if (grounded) gunship->pev->flags |= FL_ONGROUND;
+    gunship->DyingThink();
+    EXPECT_EQ(Count("cycler_wreckage"), grounded ? 1 : 0);
+  }
+}
+
+// Past the last corner of its chain it makes for the first one again.
+TEST_F(KxModCreatureTest, AGunshipFliesItsChainAgainFromItsEnd) {
+  Start({Gunship(Vector(0, 0, 300)), Corner("p1", Vector(600, 0, 300), "p2"), Corner("p2", Vector(0, 0, 300), "")});
+  CApache *gunship = First<CApache>("monster_apache_blackop");
+  gunship->HuntThink();
+  EXPECT_EQ(gunship->m_hGoalEnt.Get(), Named("p1")->edict());
+  gunship->m_hGoalEnt = Named("p2");
+  gunship->m_posDesired = Named("p2")->pev->origin;
+  gunship->HuntThink();
+  EXPECT_EQ(gunship->m_hGoalEnt.Get(), nullptr);
+  gunship->HuntThink();
+  EXPECT_EQ(gunship->m_hGoalEnt.Get(), Named("p1")->edict());
 }
 
 }  // namespace
