@@ -331,32 +331,35 @@ void CHGrunt::JustSpoke() {
 
 // A queued sentence waits for its turn; a slot outside the table (a damaged
 // save) is dropped as if nothing were queued.
-void CHGrunt::SpeakSentence() {
+void CHGrunt::SpeakFrom(const char *const *sentences, int count) {
   if (m_iSentence == -1) return;
-  if (m_iSentence < 0 || m_iSentence >= static_cast<int>(ARRAYSIZE(pGruntSentences))) {
+  if (m_iSentence < 0 || m_iSentence >= count) {
     m_iSentence = -1;
     return;
   }
   if (!FOkToSpeak()) return;
-  Say(pGruntSentences[m_iSentence]);
+  Say(sentences[m_iSentence]);
   JustSpoke();
 }
 
-// One soldier asks, the next whose idle sound comes up answers.
-void CHGrunt::IdleSound() {
+void CHGrunt::SpeakSentence() { SpeakFrom(pGruntSentences, static_cast<int>(ARRAYSIZE(pGruntSentences))); }
+
+void CHGrunt::IdleSound() { IdleChatter(g_fGruntQuestion); }
+
+void CHGrunt::IdleChatter(int &question) {
   if (!FOkToSpeak()) return;
-  if (!g_fGruntQuestion && RANDOM_LONG(0, 1) != 1) return;
-  if (!g_fGruntQuestion) {
+  if (!question && RANDOM_LONG(0, 1) != 1) return;
+  if (!question) {
     static const struct {
       const char *group;
       int question;
     } kOpeners[] = {{"HG_CHECK", 1}, {"HG_QUEST", 2}, {"HG_IDLE", 0}};
     const auto &opener = kOpeners[RANDOM_LONG(0, 2)];
     Say(opener.group);
-    g_fGruntQuestion = opener.question;
+    question = opener.question;
   } else {
-    Say(g_fGruntQuestion == 1 ? "HG_CLEAR" : "HG_ANSWER");
-    g_fGruntQuestion = 0;
+    Say(question == 1 ? "HG_CLEAR" : "HG_ANSWER");
+    question = 0;
   }
   JustSpoke();
 }
@@ -524,14 +527,15 @@ CBaseEntity *CHGrunt::Kick() {
   return tr.hit ? CBaseEntity::Instance(tr.hit) : nullptr;
 }
 
-void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce) {
+void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce, int tracerFrequency) {
   const Vector source = GetGunPosition();
   const Vector direction = ShootAtEnemy(source);
   UTIL_MakeVectors(pev->angles);
   const float right = RANDOM_FLOAT(40, 90), up = RANDOM_FLOAT(75, 200), forward = RANDOM_FLOAT(-40, 40);
   const Vector shellVelocity = gpGlobals->right * right + gpGlobals->up * up + gpGlobals->forward * forward;
   EjectBrass(source - direction * 24, shellVelocity, pev->angles.y, shell, bounce);
-  FireBullets(shots, source, direction, spread, kGunRange, bulletType, bulletType == BULLET_MONSTER_MP5 ? 4 : 0);
+  if (tracerFrequency < 0) tracerFrequency = bulletType == BULLET_MONSTER_MP5 ? 4 : 0;
+  FireBullets(shots, source, direction, spread, kGunRange, bulletType, tracerFrequency);
   pev->effects |= EF_MUZZLEFLASH;
   --m_cAmmoLoaded;
   SetBlending(0, UTIL_VecToAngles(direction).x);
@@ -974,14 +978,6 @@ void CHGrunt::Killed(entvars_t *attacker, int gib) {
 
 // --- the rope --------------------------------------------------------------------------
 
-class CHGruntRepel : public CBaseMonster {
- public:
-  void Spawn() override;
-  void Precache() override;
-  VT_EXPORT void RepelUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  int m_iSpriteTexture;  // kept, though the rope names its sprite itself
-};
-
 LINK_ENTITY_TO_CLASS(monster_grunt_repel, CHGruntRepel)
 
 void CHGruntRepel::Spawn() {
@@ -991,12 +987,12 @@ void CHGruntRepel::Spawn() {
 }
 
 void CHGruntRepel::Precache() {
-  UTIL_PrecacheOther("monster_human_grunt");
+  UTIL_PrecacheOther(RepelledClass());
   m_iSpriteTexture = g_engfuncs.precache_model("sprites/rope.spr");
 }
 
-CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall, bool rope) {
-  CBaseEntity *made = CBaseEntity::Create("monster_human_grunt", at, angles);
+CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall, bool rope, const char *soldier) {
+  CBaseEntity *made = CBaseEntity::Create(soldier, at, angles);
   CBaseMonster *grunt = made ? made->MyMonsterPointer() : nullptr;
   if (!grunt) return nullptr;
   grunt->pev->movetype = MOVETYPE_FLY;
@@ -1029,7 +1025,7 @@ void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
 #else
   const bool ownRope = false;
 #endif
-  if (CBaseMonster *grunt = RappellingGrunt(pev->origin, pev->angles, tr.fraction, !ownRope)) {
+  if (CBaseMonster *grunt = RappellingGrunt(pev->origin, pev->angles, tr.fraction, !ownRope, RepelledClass())) {
     grunt->m_vecLastPosition = tr.end_position;
 #ifdef VT_GNAWFIELD
     // He takes the spawner's AI trigger and fading corpse.

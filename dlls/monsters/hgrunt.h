@@ -40,7 +40,8 @@ class CHGrunt : public CSquadMonster {
   void Killed(entvars_t *attacker, int gib) override;
 #endif
 
-  void SpeakSentence();
+  // Speaks the sentence queued in m_iSentence, when he may.
+  virtual void SpeakSentence();
   int FOkToSpeak();
   void JustSpoke();
   CBaseEntity *Kick();
@@ -68,11 +69,18 @@ class CHGrunt : public CSquadMonster {
   const char *SoldierModel();
   // The start every soldier shares, up to his weapons.
   void SpawnSoldier(const char *model);
-  // Aimed rounds at the enemy from the gun, with the shell thrown aside.
-  void FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce);
+  // Aimed rounds at the enemy from the gun, with the shell thrown aside; a
+  // tracer every `tracerFrequency` rounds, by default every fourth of the
+  // MP5's and none of others.
+  void FireGun(const Vector &spread, int shots, int bulletType, int shell, int bounce, int tracerFrequency = -1);
+  void Say(const char *group);
+  // The queued sentence of `sentences` (`count` of them).
+  void SpeakFrom(const char *const *sentences, int count);
+  // One soldier asks, the next whose idle sound comes up answers; those who
+  // share `question` talk with each other.
+  void IdleChatter(int &question);
 
  private:
-  void Say(const char *group);
   void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);
   bool HasSomethingToShoot();
   Vector GrenadeTarget(CBaseEntity *enemy);
@@ -88,7 +96,21 @@ constexpr float kRepelReach = 4096;
 // from above him and goes half a second after he should be down, `fall` of
 // the rope's reach below. Null when he could not be made. No rope when the
 // entities have run out: he still comes down.
-CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall, bool rope = true);
+CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall, bool rope = true,
+                              const char *soldier = "monster_human_grunt");
+
+// A soldier let down on a rope when the spawner is used.
+class CHGruntRepel : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  VT_EXPORT void RepelUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  int m_iSpriteTexture;  // kept, though the rope names its sprite itself
+
+ protected:
+  // The class of the soldier it lets down.
+  virtual const char *RepelledClass() const { return "monster_human_grunt"; }
+};
 
 // The soldier's posed corpse.
 class CDeadHGrunt : public CBaseMonster {

@@ -17,6 +17,19 @@ const char *RandomSound(const char *const (&samples)[N]) {
   return samples[RANDOM_LONG(0, static_cast<int>(N) - 1)];
 }
 
+// Whether a player's level view points at `target` closer than `dot`: the
+// dot product of his view, pitch left out, and the level direction to it.
+// Straight above or below him is never faced.
+inline bool PlayerFaces(entvars_t *player, const Vector &target, float dot) {
+  Vector toTarget = target - player->origin;
+  toTarget.z = 0;
+  toTarget = toTarget.Length() == 0 ? Vector(0, 0, 1) : toTarget.Normalize();
+  Vector view = player->v_angle;
+  view.x = 0;
+  UTIL_MakeVectors(view);
+  return DotProduct(toTarget, gpGlobals->forward) > dot;
+}
+
 constexpr int kHumanBlood = 247;
 constexpr int kAlienBlood = 195;
 

@@ -320,17 +320,8 @@ void CZazezu::TraceAttack(entvars_t *attacker, float damage, Vector direction, T
   CTalkMonster::TraceAttack(attacker, damage, direction, tr, damage_bits);
 }
 
-// Straight up or down is never facing: the horizontal direction is then
-// zero, taken as straight up.
 bool CZazezu::ShotOnPurpose(entvars_t *player) {
-  if (HasMemory(kBaSuspicious)) return true;
-  Vector toGuard = pev->origin - player->origin;
-  toGuard.z = 0;
-  toGuard = UnitOrUp(toGuard);
-  Vector view = player->v_angle;
-  view.x = 0;
-  UTIL_MakeVectors(view);
-  return DotProduct(toGuard, gpGlobals->forward) > kBaFacingDot;
+  return HasMemory(kBaSuspicious) || PlayerFaces(player, pev->origin, kBaFacingDot);
 }
 
 // With an enemy about, a player's hit may be crossfire; without one, the

@@ -1,6 +1,8 @@
 // The zombie modification's own creatures in the creatures' test level: its
 // zombies, helicopter, torch soldier, guards and scientist.
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apache.h"
@@ -14,6 +16,9 @@ void monster_apache_blackop(entvars_t *pev);
 void hvr_rocket_bo(entvars_t *pev);
 void path_corner(entvars_t *pev);
 void cycler_wreckage(entvars_t *pev);
+void monster_human_torch(entvars_t *pev);
+void monster_torch_repel(entvars_t *pev);
+void monster_htorch_dead(entvars_t *pev);
 }
 
 namespace {
@@ -28,7 +33,10 @@ class KxModCreatureTest : public KxCreatureTest {
                       {"monster_apache_blackop", monster_apache_blackop},
                       {"hvr_rocket_bo", hvr_rocket_bo},
                       {"path_corner", path_corner},
-                      {"cycler_wreckage", cycler_wreckage}});
+                      {"cycler_wreckage", cycler_wreckage},
+                      {"monster_human_torch", monster_human_torch},
+                      {"monster_torch_repel", monster_torch_repel},
+                      {"monster_htorch_dead", monster_htorch_dead}});
     static const std::vector<creature_level::Sequence> kRisen = {
         {"idle", ACT_IDLE, 10, true},       {"walk", ACT_WALK, 10, true, 40},
         {"attack1", ACT_MELEE_ATTACK1, 10}, {"flinch", ACT_SMALL_FLINCH, 5},
@@ -36,6 +44,28 @@ class KxModCreatureTest : public KxCreatureTest {
     };
     for (const char *model : {"models/zombie_zazezu.mdl", "models/zombie_gus.mdl", "models/zombie_soldier.mdl"})
       creature_level::AddModel(host, model, Vector(0, 0, 64), kRisen, {});
+    // The torch soldier's flame burns from attachment 4 to 3; attachment 2,
+    // the torch's tip, reaches 40 units ahead.
+    static const std::vector<creature_level::Sequence> kTorch = {
+        {"idle", ACT_IDLE, 10, true},       {"walk", ACT_WALK, 10, true, 60}, {"run", ACT_RUN, 10, true, 150},
+        {"turnl", ACT_TURN_LEFT, 5},        {"turnr", ACT_TURN_RIGHT, 5},     {"standing_mp5", ACT_RANGE_ATTACK1, 6},
+        {"crouching_mp5", ACT_RANGE_ATTACK1, 6}, {"flinch", ACT_SMALL_FLINCH, 5}, {"die", ACT_DIESIMPLE, 5},
+        {"deadstomach", 0},                 {"deadside", 0},                  {"deadsitting", 0},
+    };
+    vt::host::StudioModelDesc torch = creature_level::ModelDesc(Vector(0, 0, 64), kTorch, {1, 1, 3});
+    torch.attachments = {Vector(24, 0, 48), Vector(20, 0, 40), Vector(40, 0, 40), Vector(36, 0, 40),
+                         Vector(30, 0, 40)};
+    host.addStudioModel("models/hgrunt_torch.mdl", torch);
+  }
+
+  // The effects of a kind sent since the messages were cleared.
+  std::vector<vt::host::DecodedMessage> Effects(const std::string &name) const {
+    std::vector<vt::host::DecodedMessage> found;
+    for (const auto &m : messages.messages) {
+      vt::host::DecodedMessage decoded = vt::host::DecodeEngineMessage(m.type, m.payload.data(), m.payload.size());
+      if (decoded.name == name) found.push_back(decoded);
+    }
+    return found;
   }
 
   // A black-ops gunship on the stock gunship's test model (its gun
@@ -196,6 +226,149 @@ TEST_F(KxModCreatureTest, AGunshipFliesItsChainAgainFromItsEnd) {
   EXPECT_EQ(gunship->m_hGoalEnt.Get(), nullptr);
   gunship->HuntThink();
   EXPECT_EQ(gunship->m_hGoalEnt.Get(), Named("p1")->edict());
+}
+
+// On the player's side, he faces a living target and walks up to it by
+// turns; with none he idles as any monster does.
+TEST_F(KxModCreatureTest, ATorchSoldierFollowsAndFacesALivingTarget) {
+  StartWithPlayer({At("monster_human_torch", Vector(0, 0, 8))});
+  CBaseMonster *torch = First("monster_human_torch");
+  CBaseEntity *player = UTIL_PlayerByIndex(1);
+  EXPECT_EQ(torch->Classify(), CLASS_PLAYER_ALLY);
+  EXPECT_EQ(torch->IRelationship(player), R_ALLY);
+  EXPECT_STREQ(torch->GetSchedule()->pName, "IdleStand");
+  torch->m_hTargetEnt = player;
+  EXPECT_STREQ(torch->GetSchedule()->pName, "FaceTarget");
+  const Schedule_t *follow = torch->GetScheduleOfType(SCHEDULE_TARGET_CHASE);
+  EXPECT_STREQ(follow->pName, "Follow");
+  EXPECT_EQ(follow->pTasklist[0].iTask, TASK_MOVE_TO_TARGET_RANGE);
+  EXPECT_EQ(follow->pTasklist[0].flData, 128);
+}
+
+// A hit from a player who does not look straight at him (dot 0.96 or less)
+// makes him suspicious, a second provokes him; one who looks straight at
+// him provokes him at once.
+TEST_F(KxModCreatureTest, ATorchSoldierIsProvokedByALookOrASecondHit) {
+  console.set("sk_hgrunt_health1", "50");
+  StartWithPlayer({At("monster_human_torch", Vector(0, 0, 8), {{"targetname", "a"}}),
+                   At("monster_human_torch", Vector(0, 300, 8), {{"targetname", "b"}})});
+  CBaseEntity *player = UTIL_PlayerByIndex(1);
+  player->pev->origin = Vector(-200, 0, 8);
+  CBaseMonster *a = Named("a")->MyMonsterPointer();
+  CBaseMonster *b = Named("b")->MyMonsterPointer();
+  const float asideYaw = std::acos(0.96f) * 180 / 3.14159265f + 0.5f;  // just outside the cone
+  player->pev->v_angle = Vector(-30, asideYaw, 0);                        // pitch plays no part
+  a->TakeDamage(player->pev, player->pev, 10, DMG_BULLET);
+  EXPECT_FLOAT_EQ(a->pev->health, 40);
+  EXPECT_FALSE(a->HasMemory(MEM_PROVOKED));
+  a->TakeDamage(player->pev, player->pev, 10, DMG_BULLET);
+  EXPECT_TRUE(a->HasMemory(MEM_PROVOKED));
+
+  player->pev->origin = Vector(0, 100, 8);
+  player->pev->v_angle = Vector(0, 90, 0);  // straight at b
+  b->TakeDamage(player->pev, player->pev, 10, DMG_BULLET);
+  EXPECT_TRUE(b->HasMemory(MEM_PROVOKED));
+}
+
+// Event 20 lights the blue flame from attachment 4 to 3 and its orange
+// light; a surface at the torch's tip gets sparks, a scorch and a splash;
+// event 21 puts it out, and so does his death or his removal.
+TEST_F(KxModCreatureTest, ATorchSoldiersFlameAndItsEnd) {
+  Start({At("monster_human_torch", Vector(0, 0, 8), {{"targetname", "t"}}),
+         At("monster_human_torch", Vector(300, 300, 8), {{"targetname", "u"}})});
+  host.worldBoxes.push_back({Vector(42, -64, 0), Vector(64, 64, 128)});  // 2 units past the tip
+  CBaseMonster *torch = Named("t")->MyMonsterPointer();
+  torch->pev->angles = Vector(0, 0, 0);
+  messages.messages.clear();
+  Event(torch, 20);
+  CBaseEntity *beam = First<CBaseEntity>("beam");
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->pev->sequence >> 12, 4) << "starts at attachment 4";
+  EXPECT_EQ(beam->pev->skin >> 12, 3) << "ends at attachment 3";
+  EXPECT_EQ(beam->pev->rendercolor, Vector(24, 121, 239));
+
+  const auto lights = Effects("dynamic light");
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].integer("x"), 40);
+  EXPECT_GE(lights[0].integer("radius"), 4);
+  EXPECT_LE(lights[0].integer("radius"), 16);
+  EXPECT_EQ(lights[0].integer("r"), 251);
+  EXPECT_EQ(lights[0].integer("g"), 68);
+  EXPECT_EQ(lights[0].integer("b"), 36);
+  EXPECT_EQ(lights[0].integer("life"), 1);
+  EXPECT_EQ(lights[0].integer("decay"), 0);
+  const auto glows = Effects("entity light");
+  ASSERT_EQ(glows.size(), 1u);
+  EXPECT_EQ(glows[0].integer("entity"), torch->entindex() + 0x3000);
+  const auto splashes = Effects("streak splash");
+  ASSERT_EQ(splashes.size(), 1u);
+  EXPECT_EQ(splashes[0].integer("color"), 10);
+  EXPECT_EQ(splashes[0].integer("count"), 40);
+  EXPECT_EQ(splashes[0].integer("speed"), 25);
+  EXPECT_EQ(splashes[0].integer("random"), 50);
+
+  Event(torch, 21);
+  EXPECT_EQ(Count("beam"), 0);
+
+  Event(torch, 20);
+  EXPECT_EQ(Count("beam"), 1);
+  torch->Killed(torch->pev, GIB_NEVER);
+  EXPECT_EQ(Count("beam"), 0) << "out when he dies";
+
+  CBaseMonster *other = Named("u")->MyMonsterPointer();
+  Event(other, 20);
+  EXPECT_EQ(Count("beam"), 1);
+  UTIL_Remove(other);
+  EXPECT_EQ(Count("beam"), 0) << "out when he is removed";
+}
+
+// He drops the modification's pistol; his rope lets down a torch soldier it
+// precached.
+TEST_F(KxModCreatureTest, ATorchSoldiersPistolAndRope) {
+  Start({At("monster_human_torch", Vector(0, 0, 8))});
+  // What he drops, recorded under its class once the level's weapons are in.
+  factories["weapon_eagel"] = [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CKxRecorder *>(pev)); };
+  CBaseMonster *torch = First("monster_human_torch");
+  torch->GibMonster();
+  EXPECT_EQ(Count("weapon_eagel"), 1);
+
+  factories.erase("weapon_eagel");
+  Level({At("monster_torch_repel", Vector(300, 0, 200), {{"targetname", "rope"}})});
+  EXPECT_TRUE(WasPrecached("models/hgrunt_torch.mdl"));
+  Named("rope")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  CBaseMonster *dropped = First("monster_human_torch");
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_EQ(dropped->pev->movetype, MOVETYPE_FLY);
+}
+
+// A corpse lies in its pose; a pose the table lacks is reported and lies in
+// the model's first sequence.
+TEST_F(KxModCreatureTest, ATorchSoldiersCorpseLiesInAPoseItHas) {
+  Start({At("monster_htorch_dead", Vector(0, 0, 8), {{"pose", "1"}, {"body", "1"}, {"targetname", "side"}}),
+         At("monster_htorch_dead", Vector(100, 0, 8), {{"pose", "9"}, {"targetname", "bad"}})});
+  CBaseMonster *side = Named("side")->MyMonsterPointer();
+  EXPECT_EQ(side->pev->sequence, side->LookupSequence("deadside"));
+  EXPECT_EQ(side->GetBodygroup(2), 2) << "no gun";
+  EXPECT_EQ(side->Classify(), CLASS_PLAYER_ALLY);
+  EXPECT_EQ(Named("bad")->pev->sequence, 0);
+  EXPECT_EQ(AlertCount("Dead htorch with bad pose\n"), 1);
+}
+
+// The soldier's schedules he shares lose the second attacks' interrupts.
+TEST_F(KxModCreatureTest, ATorchSoldiersSchedulesIgnoreSecondAttacks) {
+  Start({At("monster_human_torch", Vector(0, 0, 8))});
+  CBaseMonster *torch = First("monster_human_torch");
+  const std::pair<const char *, int> kMasks[] = {{"Torch Fail", 3072},       {"Torch Combat Fail", 1024},
+                                                 {"TorchEstablishLineOfFire", 1248256}, {"Combat Face", 1115136},
+                                                 {"TorchWaitInCover", 199680}, {"Torch Sweep", 198400},
+                                                 {"Follow", 230144},         {"FaceTarget", 268665600},
+                                                 {"IdleStand", 492288}};
+  for (const auto &[name, mask] : kMasks) {
+    const Schedule_t *schedule = torch->ScheduleFromName(name);
+    ASSERT_NE(schedule, nullptr) << name;
+    EXPECT_EQ(schedule->iInterruptMask, mask) << name;
+  }
+  EXPECT_EQ(torch->ScheduleFromName("GruntEstablishLineOfFire"), nullptr);
 }
 
 }  // namespace
