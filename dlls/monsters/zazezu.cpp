@@ -176,10 +176,10 @@ void CZazezu::TalkInit() {
 #ifdef VT_FRAMEWORK
 // The prefix and the suffix when they fit the name's 32 bytes; a prefix too
 // long for that names no sentence, and the guard's own is spoken instead.
-const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix) const {
-  const char *prefix = FStringNull(m_iszSpeakAs) ? "BA" : STRING(m_iszSpeakAs);
+const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix, const char *own) const {
+  const char *prefix = FStringNull(m_iszSpeakAs) ? own : STRING(m_iszSpeakAs);
   const int length = std::snprintf(name, sizeof(name), "%s_%s", prefix, suffix);
-  if (length < 0 || length >= static_cast<int>(sizeof(name))) std::snprintf(name, sizeof(name), "BA_%s", suffix);
+  if (length < 0 || length >= static_cast<int>(sizeof(name))) std::snprintf(name, sizeof(name), "%s_%s", own, suffix);
   return name;
 }
 #endif
@@ -492,12 +492,16 @@ void CDeadZazezu::Spawn() {
 #else
   const char *model = "models/zazezu.mdl";
 #endif
+  SpawnAs(model, "Dead zazezu with bad pose\n", 8);
+}
+
+void CDeadZazezu::SpawnAs(const char *model, const char *badPoseAlert, float health) {
   g_engfuncs.precache_model(model);
   g_engfuncs.set_model(edict(), model);
   pev->effects = 0;
   pev->yaw_speed = 8;
   m_bloodColor = kHumanBlood;
-  SetCorpsePose(this, m_szPoses, m_iPose, "Dead zazezu with bad pose\n");
-  pev->health = 8;
+  SetCorpsePose(this, m_szPoses, m_iPose, badPoseAlert);
+  pev->health = health;
   MonsterInitDead();
 }

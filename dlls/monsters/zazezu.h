@@ -42,10 +42,19 @@ class CZazezu : public CTalkMonster {
   int m_lastAttackCheck;
   float m_flPlayerDamage;
 
-  static TYPEDESCRIPTION m_SaveData[];
+#ifdef VT_FRAMEWORK
+  static TYPEDESCRIPTION m_SaveData[6];
+#else
+  static TYPEDESCRIPTION m_SaveData[5];
+#endif
   static const Schedule_t *const m_scheduleList[4];
 
  protected:
+#ifdef VT_FRAMEWORK
+  // A sentence he speaks by name: the map's voice prefix, or `own`.
+  const char *OwnSentence(char (&name)[32], const char *suffix, const char *own = "BA") const;
+  int CarriesMagnum() const { return pev->frags != 0; }
+#endif
   // What a guard-built character (Atonwick's Roy) shares with the guard, with
   // its own model, health, gun sound and sentences.
   void SpawnAs(const char *model, float health);
@@ -65,11 +74,6 @@ class CZazezu : public CTalkMonster {
   const Schedule_t *FollowSchedule();
   // The body showing the gun holstered (0), drawn (1) or gone (2).
   int GunBody(int state) const;
-#ifdef VT_FRAMEWORK
-  // A sentence he speaks by name: the map's voice prefix, or his own.
-  const char *OwnSentence(char (&name)[32], const char *suffix) const;
-  int CarriesMagnum() const { return pev->frags != 0; }
-#endif
 };
 
 // A posed corpse of a guard.
@@ -81,4 +85,8 @@ class CDeadZazezu : public CBaseMonster {
 
   int m_iPose;
   static const char *const m_szPoses[3];
+
+ protected:
+  // What every guard's corpse shares, with its own model, alert and health.
+  void SpawnAs(const char *model, const char *badPoseAlert, float health);
 };

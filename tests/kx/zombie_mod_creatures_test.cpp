@@ -19,6 +19,12 @@ void cycler_wreckage(entvars_t *pev);
 void monster_human_torch(entvars_t *pev);
 void monster_torch_repel(entvars_t *pev);
 void monster_htorch_dead(entvars_t *pev);
+void monster_zazezu_suit(entvars_t *pev);
+void monster_barniel(entvars_t *pev);
+void monster_kate(entvars_t *pev);
+void monster_zazezu_dead_suit(entvars_t *pev);
+void monster_barniel_dead(entvars_t *pev);
+void monster_kate_dead(entvars_t *pev);
 }
 
 namespace {
@@ -36,7 +42,23 @@ class KxModCreatureTest : public KxCreatureTest {
                       {"cycler_wreckage", cycler_wreckage},
                       {"monster_human_torch", monster_human_torch},
                       {"monster_torch_repel", monster_torch_repel},
-                      {"monster_htorch_dead", monster_htorch_dead}});
+                      {"monster_htorch_dead", monster_htorch_dead},
+                      {"monster_zazezu_suit", monster_zazezu_suit},
+                      {"monster_barniel", monster_barniel},
+                      {"monster_kate", monster_kate},
+                      {"monster_zazezu_dead_suit", monster_zazezu_dead_suit},
+                      {"monster_barniel_dead", monster_barniel_dead},
+                      {"monster_kate_dead", monster_kate_dead}});
+    // The guards' sentences, and those of a voice a map gives one.
+    host.files.addFile("sound/sentences.txt",
+                       "BA_ATTACK0 zazezu/attack\nBA_KILL0 zazezu/kill\nBA_SHOT0 zazezu/shot\nBA_MAD0 zazezu/mad\n"
+                       "BN_SHOT0 barniel/shot\nBN_MAD0 barniel/mad\nGUARD_SHOT0 zazezu/shot\n");
+    static const std::vector<creature_level::Sequence> kGuard = {
+        {"idle", ACT_IDLE, 10, true}, {"die", ACT_DIESIMPLE, 5},    {"lying_on_back", 0},
+        {"lying_on_side", 0},         {"lying_on_stomach", 0},
+    };
+    for (const char *model : {"models/zazezu_suit.mdl", "models/barniel.mdl", "models/kate.mdl"})
+      creature_level::AddModel(host, model, Vector(0, 0, 50), kGuard, {});
     static const std::vector<creature_level::Sequence> kRisen = {
         {"idle", ACT_IDLE, 10, true},       {"walk", ACT_WALK, 10, true, 40},
         {"attack1", ACT_MELEE_ATTACK1, 10}, {"flinch", ACT_SMALL_FLINCH, 5},
@@ -369,6 +391,121 @@ TEST_F(KxModCreatureTest, ATorchSoldiersSchedulesIgnoreSecondAttacks) {
     EXPECT_EQ(schedule->iInterruptMask, mask) << name;
   }
   EXPECT_EQ(torch->ScheduleFromName("GruntEstablishLineOfFire"), nullptr);
+}
+
+// Each guard by its own model and health (the map's when it gives one);
+// each corpse by its own model and health.
+TEST_F(KxModCreatureTest, EachSuitedGuardAndCorpseByItsOwnModelAndHealth) {
+  console.set("sk_zazezu_suit_health1", "40");
+  console.set("sk_barniel_health1", "45");
+  console.set("sk_kate_health1", "55");
+  const struct {
+    const char *classname;
+    const char *model;
+    float health;
+  } kGuards[] = {
+      {"monster_zazezu_suit", "models/zazezu_suit.mdl", 40},   {"monster_barniel", "models/barniel.mdl", 45},
+      {"monster_kate", "models/kate.mdl", 55},
+      {"monster_zazezu_dead_suit", "models/zazezu_suit.mdl", 40},
+      {"monster_barniel_dead", "models/barniel.mdl", 8},       {"monster_kate_dead", "models/kate.mdl", 8},
+  };
+  for (const auto &guard : kGuards) {
+    SCOPED_TRACE(guard.classname);
+    Level({At(guard.classname, Vector(0, 0, 8)), At(guard.classname, Vector(200, 0, 8), {{"health", "99"}})});
+    CBaseMonster *plain = First(guard.classname);
+    EXPECT_STREQ(STRING(plain->pev->model), guard.model);
+    EXPECT_EQ(plain->Classify(), CLASS_PLAYER_ALLY);
+    const bool corpse = std::string(guard.classname).find("dead") != std::string::npos;
+    // A corpse starts at half what it is given (it is not alive).
+    EXPECT_FLOAT_EQ(plain->pev->health, corpse ? guard.health / 2 : guard.health);
+    if (!corpse) {
+      EXPECT_FLOAT_EQ(Last<CBaseMonster>(guard.classname)->pev->health, 99);
+    }
+  }
+}
+
+// Shot by a player who does not face him, a guard says he was shot and grows
+// suspicious; the next shot makes him mad. Barniel says so in the BN set but
+// calls out in the BA one; a voice from the map names the sentence.
+TEST_F(KxModCreatureTest, ASuitedGuardGrowsSuspiciousThenMad) {
+  StartWithPlayer({At("monster_barniel", Vector(0, 0, 8), {{"targetname", "barniel"}}),
+                   At("monster_zazezu_suit", Vector(0, 300, 8), {{"targetname", "suit"}, {"SpeakAs", "GUARD"}}),
+                   At("monster_headcrab", Vector(1500, 0, 8))});
+  CBaseEntity *player = UTIL_PlayerByIndex(1);
+  player->pev->origin = Vector(-200, 0, 8);
+  player->pev->v_angle = Vector(0, 90, 0);  // looking aside
+  CBaseMonster *barniel = Named("barniel")->MyMonsterPointer();
+  Said();
+  CTalkMonster::g_talkWaitTime = 0;
+  barniel->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Said(), std::vector<std::string>{"BN_SHOT"});
+  EXPECT_FALSE(barniel->HasMemory(MEM_PROVOKED));
+  barniel->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Said(), std::vector<std::string>{"BN_MAD"});
+  EXPECT_TRUE(barniel->HasMemory(MEM_PROVOKED));
+
+  barniel->m_hEnemy = First("monster_headcrab");
+  CTalkMonster::g_talkWaitTime = 0;
+  barniel->AlertSound();
+  EXPECT_EQ(Said(), std::vector<std::string>{"BA_ATTACK"});
+
+  CBaseMonster *suit = Named("suit")->MyMonsterPointer();
+  suit->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Said(), std::vector<std::string>{"GUARD_SHOT"});
+}
+
+// The helmet turns a bullet of 20 or less into a ricochet and takes 20 off a
+// harder one, either counting as a head hit (3 times); the vest halves
+// bullets.
+TEST_F(KxModCreatureTest, ASuitedGuardsHelmetAndVest) {
+  console.set("sk_kate_health1", "100");
+  for (const char *part : {"sk_monster_chest1", "sk_monster_stomach1", "sk_monster_arm1"}) console.set(part, "1");
+  Start({At("monster_kate", Vector(0, 0, 8))});
+  CBaseMonster *kate = First("monster_kate");
+  const struct {
+    int hitGroup;
+    float damage;
+    float lost;
+  } kHits[] = {{10, 15, 0.03f}, {10, 30, 30}, {2, 20, 10}, {3, 20, 10}, {4, 20, 20}};
+  for (const auto &hit : kHits) {
+    SCOPED_TRACE(hit.hitGroup);
+    kate->pev->health = 100;
+    TraceResult tr{};
+    tr.hit_group = hit.hitGroup;
+    tr.end_position = kate->pev->origin;
+    ClearMultiDamage();
+    kate->TraceAttack(VARS(INDEXENT(0)), hit.damage, Vector(1, 0, 0), &tr, DMG_BULLET);
+    if (hit.hitGroup == 10) {
+      EXPECT_EQ(tr.hit_group, HITGROUP_HEAD);
+    }
+    ApplyMultiDamage(VARS(INDEXENT(0)), VARS(INDEXENT(0)));
+    EXPECT_NEAR(100 - kate->pev->health, hit.lost, 1e-4f);
+  }
+}
+
+// Frags on the map arm a guard with the magnum, which he fires and drops;
+// without them the 9 mm pistol. The suited guard's shot lights his muzzle
+// besides the light every shot gives.
+TEST_F(KxModCreatureTest, ASuitedGuardsMagnumOrPistolByHisFrags) {
+  Start({At("monster_zazezu_suit", Vector(0, 0, 8), {{"frags", "1"}, {"targetname", "magnum"}}),
+         At("monster_barniel", Vector(0, 300, 8), {{"targetname", "pistol"}}),
+         At("monster_headcrab", Vector(200, 0, 8))});
+  CBaseMonster *magnum = Named("magnum")->MyMonsterPointer();
+  CBaseMonster *pistol = Named("pistol")->MyMonsterPointer();
+  magnum->m_hEnemy = First("monster_headcrab");
+  pistol->m_hEnemy = First("monster_headcrab");
+  messages.sounds.clear();
+  messages.messages.clear();
+  Event(magnum, 3);
+  EXPECT_EQ(Heard("weapons/357_shot"), 1);
+  EXPECT_EQ(Lights(), 2) << "every shot's, and the suited guard's own";
+  Event(pistol, 3);
+  EXPECT_EQ(Heard("barniel/bn_attack2.wav"), 1);
+  EXPECT_EQ(Lights(), 3) << "no light of his own for Barniel";
+  magnum->Killed(magnum->pev, GIB_NEVER);
+  pistol->Killed(pistol->pev, GIB_NEVER);
+  EXPECT_EQ(Count("weapon_357"), 1);
+  EXPECT_EQ(Count("weapon_9mmhandgun"), 1);
 }
 
 }  // namespace
