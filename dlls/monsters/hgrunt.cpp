@@ -875,7 +875,7 @@ const Schedule_t *CHGrunt::GetScheduleOfType(int type) {
   }
 }
 
-const Schedule_t *CHGrunt::GetSchedule() {
+const Schedule_t *CHGrunt::UrgentSchedule() {
   m_iSentence = -1;
   if (pev->movetype == MOVETYPE_FLY && m_MonsterState != MS_PRONE) {
     if (pev->flags & FL_ONGROUND) {
@@ -894,6 +894,11 @@ const Schedule_t *CHGrunt::GetSchedule() {
       return GetScheduleOfType(SCHEDULE_TAKE_COVER_FROM_BEST_SOUND);
     }
   }
+  return nullptr;
+}
+
+const Schedule_t *CHGrunt::GetSchedule() {
+  if (const Schedule_t *urgent = UrgentSchedule()) return urgent;
   if (m_MonsterState == MS_COMBAT) {
     const Schedule_t *combat = CombatSchedule();
     if (combat) return combat;

@@ -79,6 +79,10 @@ class CHGrunt : public CSquadMonster {
   // One soldier asks, the next whose idle sound comes up answers; those who
   // share `question` talk with each other.
   void IdleChatter(int &question);
+  // What comes before all else: the rope's schedules while he hangs on it,
+  // cover from a danger he hears; null for neither. Clears the queued
+  // sentence.
+  const Schedule_t *UrgentSchedule();
 
  private:
   void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);

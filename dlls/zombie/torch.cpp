@@ -466,21 +466,7 @@ const Schedule_t *CHTorch::GetScheduleOfType(int type) {
 }
 
 const Schedule_t *CHTorch::GetSchedule() {
-  m_iSentence = -1;
-  if (pev->movetype == MOVETYPE_FLY && m_MonsterState != MS_PRONE) {
-    if (pev->flags & FL_ONGROUND) {
-      pev->movetype = MOVETYPE_STEP;
-      return GetScheduleOfType(kRepelLand);
-    }
-    return GetScheduleOfType(m_MonsterState == MS_COMBAT ? kRepelAttack : kRepel);
-  }
-  if (HasConditions(COND_HEAR_SOUND)) {
-    CSound *sound = PBestSound();
-    if (sound && (sound->m_iTypeBits & AISOUND_DANGER)) {
-      if (MaySpeak()) SayNow("HG_GREN");
-      return GetScheduleOfType(SCHEDULE_TAKE_COVER_FROM_BEST_SOUND);
-    }
-  }
+  if (const Schedule_t *urgent = UrgentSchedule()) return urgent;
   const Schedule_t *schedule = nullptr;
   if (m_MonsterState == MS_IDLE || m_MonsterState == MS_ALERT) schedule = IdleSchedule();
   if (m_MonsterState == MS_COMBAT) schedule = CombatSchedule();

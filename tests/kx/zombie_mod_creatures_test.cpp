@@ -1,5 +1,5 @@
 // The zombie modification's own creatures in the creatures' test level: its
-// zombies, helicopter, torch soldier, guards and scientist.
+// zombies, gunship, torch soldier and suited guards.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -426,10 +426,12 @@ TEST_F(KxModCreatureTest, EachSuitedGuardAndCorpseByItsOwnModelAndHealth) {
 
 // Shot by a player who does not face him, a guard says he was shot and grows
 // suspicious; the next shot makes him mad. Barniel says so in the BN set but
-// calls out in the BA one; a voice from the map names the sentence.
+// calls out in the BA one; a voice from the map names the sentence when the
+// name fits.
 TEST_F(KxModCreatureTest, ASuitedGuardGrowsSuspiciousThenMad) {
   StartWithPlayer({At("monster_barniel", Vector(0, 0, 8), {{"targetname", "barniel"}}),
                    At("monster_zazezu_suit", Vector(0, 300, 8), {{"targetname", "suit"}, {"SpeakAs", "GUARD"}}),
+                   At("monster_kate", Vector(0, -300, 8), {{"targetname", "long"}, {"SpeakAs", std::string(28, 'G')}}),
                    At("monster_headcrab", Vector(1500, 0, 8))});
   CBaseEntity *player = UTIL_PlayerByIndex(1);
   player->pev->origin = Vector(-200, 0, 8);
@@ -452,6 +454,10 @@ TEST_F(KxModCreatureTest, ASuitedGuardGrowsSuspiciousThenMad) {
   CBaseMonster *suit = Named("suit")->MyMonsterPointer();
   suit->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
   EXPECT_EQ(Said(), std::vector<std::string>{"GUARD_SHOT"});
+  // A voice too long to name a sentence within the name's bounds: her own.
+  CBaseMonster *kate = Named("long")->MyMonsterPointer();
+  kate->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Said(), std::vector<std::string>{"BN_SHOT"});
 }
 
 // The helmet turns a bullet of 20 or less into a ricochet and takes 20 off a
