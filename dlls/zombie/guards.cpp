@@ -119,14 +119,14 @@ void CSuitedGuard::PainSound() {
   if (gpGlobals->time < m_painTime) return;
   m_painTime = gpGlobals->time + RANDOM_FLOAT(0.5f, 0.75f);
   const GuardMake &make = Make();
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, make.pains[RANDOM_LONG(0, make.painCount - 1)], 1, ATTN_NORM, 0,
-                 GetVoicePitch());
+  const int pitch = GetVoicePitch();
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, make.pains[RANDOM_LONG(0, make.painCount - 1)], 1, ATTN_NORM, 0, pitch);
 }
 
 void CSuitedGuard::DeathSound() {
   const GuardMake &make = Make();
-  EMIT_SOUND_DYN(edict(), CHAN_VOICE, make.deaths[RANDOM_LONG(0, make.deathCount - 1)], 1, ATTN_NORM, 0,
-                 GetVoicePitch());
+  const int pitch = GetVoicePitch();
+  EMIT_SOUND_DYN(edict(), CHAN_VOICE, make.deaths[RANDOM_LONG(0, make.deathCount - 1)], 1, ATTN_NORM, 0, pitch);
 }
 
 // A magnum when the map gives him frags, else the 9 mm pistol with his own
