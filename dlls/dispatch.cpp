@@ -26,11 +26,18 @@ int DispatchSpawn(edict_t *e) {
 
   entity = ObjectOf(e);  // spawning may have replaced or removed the object
   if (!entity) return 0;
-  if (g_pGameRules && !g_pGameRules->IsAllowedToSpawn(entity)) return -1;
-  if (BeingRemoved(entity)) return -1;
+  if ((g_pGameRules && !g_pGameRules->IsAllowedToSpawn(entity)) || BeingRemoved(entity)
 #ifdef VT_FRAMEWORK
-  if (RefusedBySkill(entity)) return -1;
+      || RefusedBySkill(entity)
 #endif
+  ) {
+#ifdef VT_FRAMEWORK
+    // The engine frees a refused entity as it stands: no list of the
+    // framework's may go on naming it.
+    ForgetLinks(entity);
+#endif
+    return -1;
+  }
 
   // A global entity exists once across levels: the first copy spawned
   // records it, a dead one stays dead, and a copy whose state lives in

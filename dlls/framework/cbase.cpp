@@ -166,17 +166,24 @@ void CBaseEntity::UpdateOnRemove() {
     ALERT(at_console, "UpdateOnRemove has no AssistList!\n");
     return;
   }
-  UTIL_RemoveFromAssistList(this);
-  if (m_pMoveWith) {
-    UnlinkFromParent(this);
-    m_pMoveWith = nullptr;
-    m_pSiblingMoveWith = nullptr;
-  }
-  ReleaseChildren(this);
-
-  if (pev->flags & FL_GRAPHED) WorldGraph.ClearLinkEntity(pev);
-  UTIL_ForgetGoal(this);
+  ForgetLinks(this);
   if (!FStringNull(pev->globalname)) gGlobalState.EntitySetState(pev->globalname, GLOBAL_DEAD);
+}
+
+// Takes the entity out of every list of the game's that names it: the assist
+// list, its parent's children, its own children, the node graph's links and
+// the goals that point at it.
+void ForgetLinks(CBaseEntity *entity) {
+  if (!g_pWorld) return;
+  UTIL_RemoveFromAssistList(entity);
+  if (entity->m_pMoveWith) {
+    UnlinkFromParent(entity);
+    entity->m_pMoveWith = nullptr;
+    entity->m_pSiblingMoveWith = nullptr;
+  }
+  ReleaseChildren(entity);
+  if (entity->pev->flags & FL_GRAPHED) WorldGraph.ClearLinkEntity(entity->pev);
+  UTIL_ForgetGoal(entity);
 }
 
 void CBaseEntity::MakeDormant() {

@@ -506,6 +506,20 @@ TEST(HostileMapTest, ASpiralFarBehindItsClockDoesNotCatchUpSplashBySplash) {
   EXPECT_LE(splashes, 110u);
 }
 
+// An entity whose spawn is refused (here by an engine flag a map set) is freed
+// by the engine as it stands: the framework's lists no longer name it.
+TEST(HostileMapTest, AnEntityRefusedAtItsSpawnLeavesNoListNamingIt) {
+  HostileMap map(VT_KX_LIBRARY);
+  ASSERT_TRUE(map.loaded) << map.error;
+  map.Start({{{"classname", "func_wall"}, {"targetname", "parent"}, {"model", "*1"}, {"origin", "300 300 0"}},
+             {{"classname", "monster_headcrab"}, {"origin", "200 200 8"}, {"movewith", "parent"},
+              {"flags", "1073741824"}}});
+  map.Frames(20);
+  for (int i = 1; i < map.host.globals().max_entities; ++i)
+    EXPECT_FALSE(!map.host.edict(i)->free && std::string(map.host.string(map.host.edict(i)->v.classname)) ==
+                                                  "monster_headcrab");
+}
+
 // A second "classname" key does not change what an entity is: a saved game
 // would restore it as the class the key names, with the first class's think
 // (a creature's think run on a world entity).
