@@ -83,6 +83,10 @@ struct GameLibraryData {
 
 extern const GameLibraryData g_LibraryData;
 
+// The stock line's cheat list, for a library of another line to name.
+constexpr int kStockCheatItemCount = 24;
+extern const char *const gStockCheatItems[kStockCheatItemCount];
+
 // Whether the library registers the skill variable `base` (of level 1).
 bool LibraryRegistersSkill(const char *base);
 
@@ -94,4 +98,18 @@ bool LibraryRegistersSkill(const char *base);
 bool LibraryRegistersMessage(const char *name);
 // Whether a player bleeds only where the server allows blood.
 bool LibraryGatesPlayerBlood();
+// Whether the player is the zombie modification's: 120 health at spawn, a red
+// screen at death lifted at the next spawn or by the death camera, a death
+// camera that stays where he fell, and the name and health of the player
+// under his crosshair. Else the player spawns with 100 and his death camera
+// makes him an observer at an intermission spot or above his body.
+bool LibraryZombiePlayer();
+// The light every volley of bullets makes at its point of fire: whether a
+// monster's (and any other non-player's) and a player's volley light it, and
+// the light's life and decay.
+struct VolleyLight {
+  bool monsters, players;
+  float life, decay;
+};
+VolleyLight LibraryVolleyLight();
 #endif

@@ -7,6 +7,7 @@
 #include "weapons.h"
 #ifdef VT_FRAMEWORK
 #include "framework_util.h"
+#include "library_data.h"
 #endif
 
 #ifdef VT_QUILLARY
@@ -248,12 +249,17 @@ void CBaseMonster::MakeDamageBloodDecal(int count, float noise, TraceResult *tr,
 
 // --- bullets ------------------------------------------------------------------------------
 
+#ifdef VT_FRAMEWORK
+constexpr float kVolleyLightRadius = 160;
+#endif
+
 void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
                               int bulletType, int tracerFrequency, int damage, entvars_t *attacker) {
-  const Volley volley = StartVolley(this, attacker);
 #ifdef VT_FRAMEWORK
-  UTIL_MuzzleLight(source, 160, 255, 255, 128, 0.5f, 320);
+  const VolleyLight light = LibraryVolleyLight();
+  if (light.monsters) UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
 #endif
+  const Volley volley = StartVolley(this, attacker);
   for (unsigned long shot = 0; shot < shots; ++shot) {
     // Two draws a side make the pattern denser at its centre; it is kept round.
     float x, y;
@@ -296,6 +302,10 @@ void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector directi
 Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector source, Vector direction, Vector spread,
                                       float distance, int bulletType, int, int damage, entvars_t *attacker,
                                       int sharedRandom) {
+#ifdef VT_FRAMEWORK
+  const VolleyLight light = LibraryVolleyLight();
+  if (light.players) UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
+#endif
   const Volley volley = StartVolley(this, attacker);
   const uint32_t seed = static_cast<uint32_t>(sharedRandom);
   float x = 0, y = 0;

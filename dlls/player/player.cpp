@@ -75,11 +75,17 @@ const Vector kStandingMaxs(16, 16, 36);
 const Vector kDuckedMins(-16, -16, -18);
 const Vector kDuckedMaxs(16, 16, 18);
 const Vector kViewOffset(0, 0, 28);
-#ifdef VT_FRAMEWORK
-constexpr float kSpawnHealth = 120;
-#else
 constexpr float kSpawnHealth = 100;
+#ifdef VT_FRAMEWORK
+constexpr float kZombieSpawnHealth = 120;
 #endif
+
+float SpawnHealth() {
+#ifdef VT_FRAMEWORK
+  if (LibraryZombiePlayer()) return kZombieSpawnHealth;
+#endif
+  return kSpawnHealth;
+}
 
 }  // namespace
 
@@ -87,12 +93,12 @@ void CBasePlayer::Spawn() {
   m_flChargeStartTime = gpGlobals->time;
   pev->classname = MAKE_STRING("player");
 
-  pev->health = kSpawnHealth;
+  pev->health = SpawnHealth();
   pev->armorvalue = 0;
   pev->takedamage = DAMAGE_AIM;
   pev->movetype = MOVETYPE_WALK;
   pev->solid = SOLID_SLIDEBOX;
-  pev->max_health = kSpawnHealth;
+  pev->max_health = SpawnHealth();
   pev->flags = (pev->flags & FL_PROXY) | FL_CLIENT;
   pev->air_finished = gpGlobals->time + PLAYER_AIR_TIME;
   pev->dmg = PLAYER_FIRST_DROWN_DAMAGE;
@@ -109,7 +115,7 @@ void CBasePlayer::Spawn() {
   m_fLongJump = 0;
 #ifdef VT_FRAMEWORK
   m_flNextNameDisplay = 0;
-  SendDeathFade(false);  // a new life lifts the death's red
+  if (LibraryZombiePlayer()) SendDeathFade(false);  // a new life lifts the death's red
 #endif
 
   edict_t *e = edict();

@@ -7,6 +7,7 @@
 #include "client.h"
 #include "game.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "skilldata.h"
@@ -199,7 +200,7 @@ void CBasePlayer::LetGoOfControls() {
 
 void CBasePlayer::Killed(entvars_t *attacker, int gib) {
 #ifdef VT_FRAMEWORK
-  SendDeathFade(true);
+  if (LibraryZombiePlayer()) SendDeathFade(true);
 #endif
   if (m_pActiveItem) m_pActiveItem->Holster(0);
   if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, g_pevLastInflictor);
@@ -296,7 +297,7 @@ void CBasePlayer::PlayerDeathThink() {
   if (IsMultiplayerGame() && gpGlobals->time > m_flDeathTime + kDeathCamAfter && !(m_afPhysicsFlags & PFLAG_OBSERVER)) {
     StartDeathCam();
 #ifdef VT_FRAMEWORK
-    SendDeathFade(false);
+    if (LibraryZombiePlayer()) SendDeathFade(false);
 #endif
   }
 
@@ -321,30 +322,44 @@ void CBasePlayer::StartDeathCam() {
   if (pev->view_ofs == Vector(0, 0, 0)) return;
 
 #ifdef VT_FRAMEWORK
-  // The framework's camera stays where the player fell. Without an
-  // intermission spot only the body is left behind, on every pass of the
-  // death think, as the view offset stays.
-  CopyToBodyQue(pev);
-  if (!UTIL_FindEntityByClassname(nullptr, "info_intermission")) return;
-#else
-  CBaseEntity *spot = UTIL_FindEntityByClassname(nullptr, "info_intermission");
-  if (spot) {
-    for (int steps = RANDOM_LONG(0, 3); steps > 0; --steps) {
-      CBaseEntity *next = UTIL_FindEntityByClassname(spot, "info_intermission");
-      if (!next) break;
-      spot = next;
-    }
+  if (LibraryZombiePlayer()) {
+    // The zombie modification's camera stays where the player fell. Without
+    // an intermission spot only the body is left behind, on every pass of the
+    // death think, as the view offset stays.
     CopyToBodyQue(pev);
-    UTIL_SetOrigin(pev, spot->pev->origin);
-    pev->angles = pev->v_angle = spot->pev->v_angle;
-  } else {
-    CopyToBodyQue(pev);
-    TraceResult tr;
-    UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, kDeathCamRise), ignore_monsters, edict(), &tr);
-    UTIL_SetOrigin(pev, tr.end_position);
-    pev->angles = pev->v_angle = UTIL_VecToAngles(tr.end_position - pev->origin);
-  }
+    if (!UTIL_FindEntityByClassname(nullptr, "info_intermission")) return;
+  } else
 #endif
+  {
+    // One of the first four intermission spots, else the spot above the body.
+    CBaseEntity *spot = UTIL_FindEntityByClassname(nullptr, "info_intermission");
+    if (spot) {
+      for (int steps = RANDOM_LONG(0, 3); steps > 0; --steps) {
+        CBaseEntity *next = UTIL_FindEntityByClassname(spot, "info_intermission");
+        if (!next) break;
+        spot = next;
+      }
+      CopyToBodyQue(pev);
+#ifdef VT_FRAMEWORK
+      // The framework's dead player watches as an observer.
+      StartObserver(spot->pev->origin, spot->pev->v_angle);
+#else
+      UTIL_SetOrigin(pev, spot->pev->origin);
+      pev->angles = pev->v_angle = spot->pev->v_angle;
+#endif
+    } else {
+      CopyToBodyQue(pev);
+      TraceResult tr;
+      UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, kDeathCamRise), ignore_monsters, edict(), &tr);
+#ifdef VT_FRAMEWORK
+      StartObserver(tr.end_position, UTIL_VecToAngles(tr.end_position - pev->origin));
+      return;
+#else
+      UTIL_SetOrigin(pev, tr.end_position);
+      pev->angles = pev->v_angle = UTIL_VecToAngles(tr.end_position - pev->origin);
+#endif
+    }
+  }
 
   m_afPhysicsFlags |= PFLAG_OBSERVER;
   pev->view_ofs = Vector(0, 0, 0);

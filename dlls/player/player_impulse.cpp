@@ -17,6 +17,16 @@
 #include "weapons.h"
 
 
+// What the stock line's cheat with everything hands out, in this order; a
+// library of another line may take it as its own (its data).
+extern const char *const gStockCheatItems[kStockCheatItemCount] = {
+    "item_suit",         "item_battery",   "weapon_crowbar", "weapon_9mmhandgun", "ammo_9mmclip",
+    "weapon_shotgun",    "ammo_buckshot",  "weapon_9mmAR",   "ammo_9mmAR",        "ammo_ARgrenades",
+    "weapon_handgrenade", "weapon_tripmine", "weapon_357",   "ammo_357",          "weapon_crossbow",
+    "ammo_crossbow",     "weapon_egon",    "weapon_gauss",   "ammo_gaussclip",    "weapon_rpg",
+    "ammo_rpgclip",      "weapon_satchel", "weapon_snark",   "weapon_hornetgun",
+};
+
 namespace {
 
 enum {
@@ -65,14 +75,6 @@ const char *const kHeavyWeapons[] = {
     "weapon_crossbow", "ammo_crossbow",      "weapon_egon",     "weapon_gauss",       "ammo_gaussclip",
     "weapon_sillyrocket", "ammo_rpgclip",    "weapon_satchel",  "weapon_snark",       "weapon_hornetgun",
 };
-#else
-const char *const kEverything[] = {
-    "item_suit",         "item_battery",   "weapon_crowbar", "weapon_9mmhandgun", "ammo_9mmclip",
-    "weapon_shotgun",    "ammo_buckshot",  "weapon_9mmAR",   "ammo_9mmAR",        "ammo_ARgrenades",
-    "weapon_handgrenade", "weapon_tripmine", "weapon_357",   "ammo_357",          "weapon_crossbow",
-    "ammo_crossbow",     "weapon_egon",    "weapon_gauss",   "ammo_gaussclip",    "weapon_rpg",
-    "ammo_rpgclip",      "weapon_satchel", "weapon_snark",   "weapon_hornetgun",
-};
 #endif
 // The library's own list, else the code line's.
 struct CheatList {
@@ -83,7 +85,11 @@ struct CheatList {
 };
 CheatList CheatItems() {
   if (g_LibraryData.cheat_items) return {g_LibraryData.cheat_items, g_LibraryData.cheat_item_count};
+#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
   return {kEverything, static_cast<int>(sizeof(kEverything) / sizeof(kEverything[0]))};
+#else
+  return {gStockCheatItems, kStockCheatItemCount};
+#endif
 }
 const char *const kNodeViewers[] = {"node_viewer_fly", "node_viewer_large", "node_viewer_human"};
 

@@ -67,7 +67,7 @@ bool CBasePlayer::SuitServes() const { return HasSuit() && !(WearsPlainSuit() &&
 
 void CBasePlayer::PreThink() {
 #ifdef VT_FRAMEWORK
-  ShowNameUnderCrosshair();
+  if (LibraryZombiePlayer()) ShowNameUnderCrosshair();
 #endif
   const int changed = m_afButtonLast ^ pev->button;
   m_afButtonPressed = changed & pev->button;

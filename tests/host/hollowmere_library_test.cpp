@@ -16,6 +16,8 @@
 #ifdef VT_HOLLOWMERE_LIBRARY
 namespace {
 
+constexpr int kHollowmereAttack = 1;  // the attack button of a user command
+
 // A library started in a host and console of its own from a copy of its file
 // (a first load): GameDLLInit only, the skill configuration left queued, so
 // every variable still has its default.
@@ -120,17 +122,32 @@ class HollowmereClientTest : public ::testing::Test {
     console.install(host.engine());
     messages.install(host.engine());
     host.clearAlerts();
-    host.startLevel("commands", {{{{"classname", "worldspawn"}}},
-                                 {{{"classname", "info_player_start"}, {"origin", "0 0 36"}}},
-                                 {{{"classname", "trigger_relay"}, {"targetname", "relay"}, {"target", "beyond"}}}});
+  }
+  // A box level with the player in it and the given entities.
+  void Start(std::vector<vt::host::MapEntity> map = {}) {
+    host.addClosedRoom(512, 256);
+    map.insert(map.begin(), {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}},
+                             {{{"classname", "trigger_relay"}, {"targetname", "relay"}, {"target", "beyond"}}}});
+    host.startLevel("commands", map);
     std::string reject;
     ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
     messages.clear();
   }
   void TearDown() override {
-    console.set("sv_cheats", "0");
+    for (const char *name : {"sv_cheats", "deathmatch", "mp_forcerespawn"})
+      console.set(name, name[0] == 'm' ? "1" : "0");
     host.forgetLevel();
     messages.clear();
+  }
+  void Frames(int count, int buttons = 0) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    for (int i = 0; i < count; ++i) {
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+    }
   }
   // What the player's console was told since the case began.
   std::string ConsoleText() const {
@@ -155,6 +172,7 @@ class HollowmereClientTest : public ::testing::Test {
 };
 
 TEST_F(HollowmereClientTest, HudColourTakesEachComponentsLowEightBits) {
+  Start();
   host.clientCommand(1, "hud_color 300 128 -1");
   const auto sent = messages.decodedNamed("HUDColor");
   ASSERT_EQ(sent.size(), 1u);
@@ -167,6 +185,7 @@ TEST_F(HollowmereClientTest, HudColourTakesEachComponentsLowEightBits) {
 
 // "give", "fire" and the setting form of "fov" work only with cheats on.
 TEST_F(HollowmereClientTest, CheatsWaitForSvCheats) {
+  Start();
   for (const char *cheats : {"0", "1"}) {
     SCOPED_TRACE(std::string("sv_cheats ") + cheats);
     const bool on = cheats[0] == '1';
@@ -188,6 +207,7 @@ TEST_F(HollowmereClientTest, CheatsWaitForSvCheats) {
 // Nothing of the zombie modification answers: its bot and music commands are
 // unknown here, as is anything else, with a percent sign blanked.
 TEST_F(HollowmereClientTest, UnknownCommandsAreToldBack) {
+  Start();
   for (const char *command : {"addbot", "botcam", "botskill", "playaudio", "say%s"}) {
     messages.clear();
     host.clientCommand(1, command);
@@ -196,6 +216,54 @@ TEST_F(HollowmereClientTest, UnknownCommandsAreToldBack) {
     EXPECT_NE(ConsoleText().find("Unknown command: " + told + "\n"), std::string::npos) << ConsoleText();
   }
   EXPECT_TRUE(messages.decodedNamed("PlayMP3").empty());
+}
+
+// The player spawns with 100 health and no screen fade.
+TEST_F(HollowmereClientTest, APlayerSpawnsWithAHundredAndNoFade) {
+  Start();
+  EXPECT_EQ(host.edict(1)->v.health, 100);
+  EXPECT_EQ(host.edict(1)->v.max_health, 100);
+  EXPECT_TRUE(messages.screenFades[1].empty());
+}
+
+// Every volley of a player's weapon lights its point of fire once, however
+// many pellets it has: the light lives and decays as the client sees fit.
+TEST_F(HollowmereClientTest, AShotgunBlastLightsItsMuzzleOnce) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_shotgun");
+  host.clientCommand(1, "weapon_shotgun");
+  Frames(10);
+  messages.clear();
+  Frames(30, kHollowmereAttack);
+  int blasts = 0;
+  for (const vt::host::CapturedEvent &event : messages.events)
+    blasts += event.index >= 1 && host.eventScripts[event.index - 1].find("shotgun") != std::string::npos;
+  std::vector<vt::host::DecodedMessage> lights;
+  for (const vt::host::CapturedMessage &m : messages.messages) {
+    const vt::host::DecodedMessage decoded = messages.decode(m);
+    if (decoded.name == "dynamic light") lights.push_back(decoded);
+  }
+  ASSERT_GT(blasts, 0);
+  ASSERT_EQ(lights.size(), static_cast<size_t>(blasts));
+  const std::pair<const char *, int> fields[] = {{"radius", 16}, {"r", 255}, {"g", 255}, {"b", 128}, {"life", 0},
+                                                 {"decay", 0}};
+  for (const auto &[name, value] : fields) EXPECT_EQ(lights[0].integer(name), value) << name;
+}
+
+// In a deathmatch the dead player's camera makes him an observer at the one
+// intermission spot, whatever the draw, and leaves his body behind.
+TEST_F(HollowmereClientTest, TheDeathCameraWatchesFromTheIntermissionSpot) {
+  console.set("deathmatch", "1");
+  console.set("mp_forcerespawn", "0");
+  Start({{{{"classname", "info_intermission"}, {"origin", "200 100 64"}, {"mangle", "10 90 0"}}}});
+  host.game().ClientKill(host.edict(1));
+  Frames(100);
+  const edict_t *player = host.edict(1);
+  EXPECT_EQ(player->v.origin, Vector(200, 100, 64));
+  EXPECT_EQ(player->v.view_ofs, Vector(0, 0, 0));
+  EXPECT_EQ(player->v.solid, 0) << "not solid";
+  EXPECT_TRUE(messages.screenFades[1].empty());
 }
 
 }  // namespace

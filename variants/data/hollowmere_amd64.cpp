@@ -19,9 +19,11 @@ const CvarInsertion kInsertions[] = {
 
 }  // namespace
 
+// The cheat with everything gives only the base game's weapons.
 extern const GameLibraryData g_LibraryData = {
     "hollowmere_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, "Wispworks",
-    "VT Teamplay"};
+    "VT Teamplay", nullptr, 0, nullptr, 0, nullptr, 0, "models/w_security.mdl", false, nullptr, 0,
+    gStockCheatItems, kStockCheatItemCount};
 
 // The world precaches no sounds of its own beyond the framework's.
 const char *const gWorldLibrarySounds[] = {nullptr};
