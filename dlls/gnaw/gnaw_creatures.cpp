@@ -11,6 +11,7 @@
 LINK_ENTITY_TO_CLASS(brenn_hand, CBrennHand)
 LINK_ENTITY_TO_CLASS(monster_gf_chicken, CBrennChicken)
 LINK_ENTITY_TO_CLASS(monster_gf_boss, CBrennBoss)
+LINK_ENTITY_TO_CLASS(monster_gf_cyberdovrik, CBrennCyberDovrik)
 
 namespace {
 
@@ -165,4 +166,92 @@ int CBrennBoss::FireGun() {
     pev->sequence = 0;
   }
   return 0;
+}
+
+// --- the cyber Dovrik -------------------------------------------------------------------------
+
+int iDovrikMuzzleFlash;
+
+namespace {
+
+const char *const kDovrikModel = "models/dovrik2.mdl";
+const char *const kDovrikAttack[] = {"dovrik/attack1.wav"};
+const char *const kDovrikDeath[] = {"dovrik/death1.wav", "dovrik/death2.wav", "dovrik/death3.wav"};
+const char *const kDovrikPain[] = {"dovrik/pain1.wav", "dovrik/pain2.wav"};
+const char *const kDovrikAlert[] = {"dovrik/alert1.wav"};
+
+enum { DOVRIK_AE_PUNCH = 3, DOVRIK_AE_HORNET_FIRST = 4, DOVRIK_AE_HORNET_LAST = 6, DOVRIK_AE_NOTHING = 11 };
+constexpr float kDovrikPainPause = 2;
+constexpr float kDovrikHealthFactor = 6;
+constexpr float kDovrikForwardPush = 100;
+constexpr int kDovrikSidePush = 50;
+constexpr int kDovrikPunchYaw = 5;
+
+void DovrikVoice(CBaseEntity &dovrik, const char *sample) {
+  EMIT_SOUND_DYN(dovrik.edict(), CHAN_VOICE, sample, 1, ATTN_NORM, 0, PITCH_NORM);
+}
+
+}  // namespace
+
+void CBrennCyberDovrik::Spawn() {
+  Precache();
+  g_engfuncs.set_model(edict(), kDovrikModel);
+  UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+  pev->solid = SOLID_SLIDEBOX;
+  pev->movetype = MOVETYPE_STEP;
+  m_bloodColor = kHumanBlood;
+  pev->effects = 0;
+  pev->health = gSkillData.sk_agrunt_health * kDovrikHealthFactor;
+  m_flFieldOfView = -1.0f;  // sees all around
+  m_MonsterState = MS_NONE;
+  m_afCapability = CAP_SQUAD | CAP_TURN_HEAD;
+  m_HackedGunPos = Vector(24, 64, 48);
+  MonsterInit();
+}
+
+void CBrennCyberDovrik::Precache() {
+  g_engfuncs.precache_model(kDovrikModel);
+  PrecacheSoundList(pAttackHitSounds);
+  PrecacheSoundList(pAttackMissSounds);
+  PrecacheSoundList(kDovrikDeath);
+  PrecacheSoundList(kDovrikPain);
+  PrecacheSoundList(kDovrikAttack);
+  PrecacheSoundList(kDovrikAlert);
+  g_engfuncs.precache_sound("player/pl_tile1.wav");
+  g_engfuncs.precache_sound("dovrik/dovrik_step.wav");
+  g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
+  iDovrikMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
+  UTIL_PrecacheOther("hornet");
+}
+
+void CBrennCyberDovrik::DeathSound() { DovrikVoice(*this, RandomSound(kDovrikDeath)); }
+void CBrennCyberDovrik::AlertSound() { DovrikVoice(*this, RandomSound(kDovrikAlert)); }
+void CBrennCyberDovrik::AttackSound() { DovrikVoice(*this, RandomSound(kDovrikAttack)); }
+
+void CBrennCyberDovrik::PainSound() {
+  if (gpGlobals->time < m_flNextPainTime) return;
+  m_flNextPainTime = gpGlobals->time + kDovrikPainPause;
+  DovrikVoice(*this, RandomSound(kDovrikPain));
+}
+
+// Its own punch and hornet events; the alien grunt's events are not its own,
+// so everything else goes to the plain monster.
+void CBrennCyberDovrik::HandleAnimEvent(MonsterEvent_t *event) {
+  if (event->event >= DOVRIK_AE_HORNET_FIRST && event->event <= DOVRIK_AE_HORNET_LAST) {
+    FireHornet(iDovrikMuzzleFlash);
+    return;
+  }
+  switch (event->event) {
+    case DOVRIK_AE_PUNCH: {
+      const int yaw = RANDOM_LONG(-kDovrikPunchYaw, kDovrikPunchYaw);
+      const int side = RANDOM_LONG(-kDovrikSidePush, kDovrikSidePush);
+      Punch(static_cast<float>(yaw), kDovrikForwardPush, static_cast<float>(side));
+      break;
+    }
+    case DOVRIK_AE_NOTHING:
+      break;
+    default:
+      CBaseMonster::HandleAnimEvent(event);
+      break;
+  }
 }

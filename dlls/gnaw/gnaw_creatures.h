@@ -1,6 +1,7 @@
 #pragma once
 // Gnawfield's own creatures.
 
+#include "agrunt.h"
 #include "apache.h"
 #include "headcrab.h"
 
@@ -48,3 +49,21 @@ class CBrennBoss : public CApache {
   void Precache() override;
   int FireGun() override;
 };
+
+// The cyber Dovrik: a human-sized boss on the alien grunt's squad AI with six
+// times its health, eyes all around and red blood; it fires hornets on events
+// of its own and has one punch, which throws a player forward.
+class CBrennCyberDovrik : public CAGrunt {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void HandleAnimEvent(MonsterEvent_t *event) override;
+  void DeathSound() override;
+  void AlertSound() override;
+  void IdleSound() override {}
+  void PainSound() override;
+  void AttackSound() override;
+};
+
+// The model index of the cyber Dovrik's muzzle flash.
+extern int iDovrikMuzzleFlash;

@@ -353,7 +353,7 @@ int CAGrunt::CheckRangeAttack1(float dot, float distance) {
   return 0;
 }
 
-void CAGrunt::FireHornet() {
+void CAGrunt::FireHornet(int muzzleFlash) {
   Vector direction, angles;
   if (HasConditions(COND_SEE_ENEMY)) {
     direction = m_vecEnemyLKP - pev->origin;
@@ -374,7 +374,7 @@ void CAGrunt::FireHornet() {
   g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, &arm.x, nullptr);
   g_engfuncs.write_byte(TE_SPRITE);
   WriteCoords(arm);
-  g_engfuncs.write_short(iAgruntMuzzleFlash);
+  g_engfuncs.write_short(muzzleFlash);
   g_engfuncs.write_byte(6);    // scale
   g_engfuncs.write_byte(128);  // brightness
   g_engfuncs.message_end();
@@ -417,7 +417,7 @@ void CAGrunt::Killed(entvars_t *attacker, int gib) {
 }
 #endif
 
-void CAGrunt::Punch(float yaw, float push) {
+void CAGrunt::Punch(float yaw, float forwardPush, float rightPush) {
   CBaseEntity *hurt = CheckTraceHullAttack(100, static_cast<int>(gSkillData.sk_agrunt_dmg_punch), DMG_CLUB);
   const int pitch = 100 + RANDOM_LONG(-5, 5);
   if (!hurt) {
@@ -427,7 +427,8 @@ void CAGrunt::Punch(float yaw, float push) {
   hurt->pev->punchangle.y = yaw;
   hurt->pev->punchangle.x = 8;
   // The trace made the vectors from the soldier's angles.
-  if (hurt->IsPlayer()) hurt->pev->velocity = hurt->pev->velocity + gpGlobals->right * push;
+  if (hurt->IsPlayer())
+    hurt->pev->velocity = hurt->pev->velocity + gpGlobals->forward * forwardPush + gpGlobals->right * rightPush;
   EMIT_SOUND_DYN(edict(), CHAN_WEAPON, pAttackHitSounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, pitch);
   Vector arm, angles;
   GetAttachment(0, arm, angles);
@@ -436,7 +437,7 @@ void CAGrunt::Punch(float yaw, float push) {
 
 void CAGrunt::HandleAnimEvent(MonsterEvent_t *event) {
   if (event->event >= AGRUNT_AE_HORNET1 && event->event <= AGRUNT_AE_HORNET5) {
-    FireHornet();
+    FireHornet(iAgruntMuzzleFlash);
     return;
   }
   switch (event->event) {
@@ -458,10 +459,10 @@ void CAGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       break;
 #endif
     case AGRUNT_AE_LEFT_PUNCH:
-      Punch(-25, 250);
+      Punch(-25, 0, 250);
       break;
     case AGRUNT_AE_RIGHT_PUNCH:
-      Punch(25, -250);
+      Punch(25, 0, -250);
       break;
     default:
       CSquadMonster::HandleAnimEvent(event);

@@ -69,10 +69,17 @@ class CAGrunt : public CSquadMonster {
   string_t m_ownDie[3] = {};
 #endif
 
+ protected:
+  // A hornet from the arm at the enemy (or straight ahead), shown with the
+  // muzzle-flash sprite of that index; a hornet that could not be made is
+  // left out.
+  void FireHornet(int muzzleFlash);
+  // A punch that lands kicks the victim's view by `yaw` and pushes a player
+  // along the puncher's forward and right vectors.
+  void Punch(float yaw, float forwardPush, float rightPush);
+
  private:
   void Voice(const char *sample);
-  void FireHornet();
-  void Punch(float yaw, float push);
   void SetupHideAttack();
 };
 

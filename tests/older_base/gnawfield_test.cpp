@@ -2,6 +2,7 @@
 // revision: what its precache registers and in which order, reloads that top
 // the clip up, and weapon timers that are server times.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,7 @@ VT_FACTORY(monster_zombie)
 VT_FACTORY(monstermaker)
 VT_FACTORY(monster_apache)
 VT_FACTORY(monster_gf_boss)
+VT_FACTORY(monster_gf_cyberdovrik)
 #undef VT_FACTORY
 
 namespace {
@@ -1765,6 +1767,106 @@ TEST_F(GnawHelicopterTest, TheBossFiresEveryOtherCallOfItsOwnGun) {
   EXPECT_FLOAT_EQ(mapped->pev->health, 70);
   EXPECT_EQ(Calls(own, "+++++"), "10101");
   EXPECT_EQ(own->m_iShots, 7);
+}
+
+// --- the cyber Dovrik ----------------------------------------------------------------------------
+
+class GnawDovrikTest : public GnawSoundSetTest {
+ protected:
+  CBrennCyberDovrik *Dovrik(const char *origin) {
+    return Placed<CBrennCyberDovrik>(monster_gf_cyberdovrik, "monster_gf_cyberdovrik", {{"origin", origin}});
+  }
+  void Event(CBaseMonster *monster, int event) {
+    MonsterEvent_t e{event, nullptr};
+    monster->HandleAnimEvent(&e);
+  }
+};
+
+// Six times the alien grunt's health whatever the map says, eyes all round,
+// red blood; a pain cry at most every two seconds.
+TEST_F(GnawDovrikTest, ABossOfSixGruntsHealthThatCriesOutEveryTwoSecondsAtMost) {
+  Begin();
+  KeptSkill health(gSkillData.sk_agrunt_health, 60);
+  CBrennCyberDovrik *dovrik = Placed<CBrennCyberDovrik>(monster_gf_cyberdovrik, "monster_gf_cyberdovrik",
+                                                        {{"origin", "300 300 0"}, {"health", "20"}});
+  ASSERT_NE(dovrik, nullptr);
+  EXPECT_STREQ(STRING(dovrik->pev->model), "models/dovrik2.mdl");
+  EXPECT_FLOAT_EQ(dovrik->pev->health, 360);
+  EXPECT_EQ(dovrik->m_bloodColor, 247);
+  EXPECT_FLOAT_EQ(dovrik->m_flFieldOfView, -1.0f);
+  EXPECT_EQ(dovrik->m_afCapability, 0x408);
+  EXPECT_EQ(dovrik->Classify(), 5);
+  EXPECT_TRUE(host.isPrecachedSound("dovrik/dovrik_step.wav"));
+
+  const auto cries = [&] {
+    dovrik->PainSound();
+    int count = 0;
+    for (const auto &sample : Played()) count += sample.rfind("dovrik/pain", 0) == 0;
+    return count;
+  };
+  dovrik->m_flNextPainTime = 0;
+  messages.clear();
+  EXPECT_EQ(cries(), 1);
+  EXPECT_EQ(cries(), 0);
+  host.runFrame(1.9f);
+  EXPECT_EQ(cries(), 0);
+  host.runFrame(0.2f);
+  EXPECT_EQ(cries(), 1);
+}
+
+// Its punch (event 3) throws a player forward, a little to either side, and
+// kicks his view; anything else it hits is hurt but not moved.
+TEST_F(GnawDovrikTest, ItsPunchThrowsOnlyPlayersAndThrowsThemForward) {
+  Begin();
+  KeptSkill punch(gSkillData.sk_agrunt_dmg_punch, 0);  // no damage's own push on the player
+  CBrennCyberDovrik *dovrik = Dovrik("0 0 0");
+  ASSERT_NE(dovrik, nullptr);
+  dovrik->pev->angles = Vector(0, 0, 0);
+  for (int i = 0; i < 8; ++i) {
+    UTIL_SetOrigin(dovrik->pev, player->pev->origin + Vector(-60, 0, -36));
+    player->pev->velocity = Vector(0, 0, 0);
+    player->pev->punchangle = Vector(0, 0, 0);
+    Event(dovrik, 3);
+    EXPECT_FLOAT_EQ(player->pev->velocity.x, 100);
+    EXPECT_LE(std::abs(player->pev->velocity.y), 50);
+    EXPECT_FLOAT_EQ(player->pev->punchangle.x, 8);
+    EXPECT_LE(std::abs(player->pev->punchangle.y), 5);
+  }
+  gSkillData.sk_agrunt_dmg_punch = 1;
+  UTIL_SetOrigin(dovrik->pev, Vector(600, 600, 0));
+  CBaseEntity *box = Victim(Vector(660, 600, 36), DAMAGE_YES);
+  box->pev->velocity = Vector(0, 0, 0);
+  Event(dovrik, 3);
+  EXPECT_FLOAT_EQ(CBurnVictim::sDamage, 1);
+  EXPECT_FLOAT_EQ(box->pev->velocity.Length(), 0);
+}
+
+// Hornets fly on events 4 to 6, not on the alien grunt's 1 and 2; a hornet
+// the engine cannot make is left out, and the shot still flashes and sounds.
+TEST_F(GnawDovrikTest, HornetsFlyOnItsOwnEventsAndOneNotMadeIsLeftOut) {
+  Begin();
+  CBrennCyberDovrik *dovrik = Dovrik("300 300 0");
+  ASSERT_NE(dovrik, nullptr);
+  for (int event : {1, 2, 4, 5, 6}) {
+    SCOPED_TRACE(event);
+    const size_t before = All("hornet").size();
+    Event(dovrik, event);
+    const auto hornets = All("hornet");
+    ASSERT_EQ(hornets.size(), before + (event >= 4 ? 1 : 0));
+    if (event >= 4) {
+      EXPECT_NEAR(hornets.back()->pev->velocity.Length(), 300, 0.01f);
+    }
+  }
+  factories.erase("hornet");
+  dovrik->pev->effects = 0;
+  messages.clear();
+  const size_t before = All("hornet").size();
+  Event(dovrik, 4);
+  EXPECT_EQ(All("hornet").size(), before);
+  EXPECT_EQ(dovrik->pev->effects, EF_MUZZLEFLASH);
+  const auto played = Played();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].rfind("agrunt/ag_fire", 0), 0u) << played[0];
 }
 
 }  // namespace
