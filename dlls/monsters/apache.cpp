@@ -357,9 +357,12 @@ void CApache::Flight() {
   if (!player) return;
   const float closing =
       DotProduct(pev->velocity - player->pev->velocity, Direction(player->pev->origin - pev->origin));
-  int rotorPitch = static_cast<int>(100 + closing / 50);
-  if (rotorPitch > 250) rotorPitch = 250;
-  if (rotorPitch < 50) rotorPitch = 50;
+  // Bounded before it becomes a whole number: a player flung by a push the
+  // engine has not yet slowed closes at any speed, even one past a float's.
+  float heard = 100 + closing / 50;
+  if (!(heard > 50)) heard = 50;
+  if (heard > 250) heard = 250;
+  int rotorPitch = static_cast<int>(heard);
   if (rotorPitch == 100) rotorPitch = 101;
   EMIT_SOUND_DYN(edict(), CHAN_STATIC, kRotorSound, 1.0f, 0.3f, SND_CHANGE_PITCH | SND_CHANGE_VOL, rotorPitch);
 }

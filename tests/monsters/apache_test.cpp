@@ -310,4 +310,25 @@ TEST_F(ApacheTest, TheRotorIsNeverHeardAtPitch100) {
   EXPECT_EQ(rotor, (std::vector<std::pair<int, int>>{{0, 110}, {SND_CHANGE_PITCH | SND_CHANGE_VOL, 101}}));
 }
 
+// The rotor's pitch stays within 50..250 whatever speed a player was
+// flung at (running away is heard low, closing high): one past a float's
+// range or not a number at all.
+TEST_F(ApacheTest, TheRotorPitchStaysInRangeForAPlayerFlungAtAnySpeed) {
+  CBasePlayer *player = StartLevel({Apache(Vector(0, 0, 37), {{"spawnflags", "4"}})}, Vector(600, 0, 37));
+  CApache *apache = TheApache();
+  apache->Flight();  // the rotor starts
+  const float huge = 3e38f;
+  const std::pair<Vector, int> flung[] = {
+      {Vector(huge, huge, huge), 50}, {Vector(-huge, -huge, -huge), 250}, {Vector(NAN, 0, 0), 50}};
+  for (const auto &[velocity, pitch] : flung) {
+    player->pev->velocity = velocity;
+    messages.clear();
+    apache->Flight();
+    std::vector<int> heard;
+    for (const auto &sound : messages.sounds)
+      if (sound.sample == "apache/ap_rotor2.wav") heard.push_back(sound.pitch);
+    EXPECT_EQ(heard, std::vector<int>{pitch}) << velocity.x;
+  }
+}
+
 }  // namespace
