@@ -154,11 +154,82 @@ bool LoadWorldFile(const std::string &path, Host &host, std::string *error) {
   return true;
 }
 
-bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::string *error) {
+namespace {
+
+// Scripts a script may include, one inside the other, before the chain is
+// taken for a script that includes itself.
+constexpr int kIncludeDepth = 8;
+
+// The steps of one script file with its includes carried out; `name` tags the
+// steps of an included file. The parts the file marks itself, by name: the
+// index of each marker in *steps.
+bool LoadScriptFile(const std::string &path, const std::string &name, int depth, std::vector<ScriptStep> *steps,
+                    std::map<std::string, size_t> *parts, std::string *error) {
   std::vector<std::pair<int, std::vector<std::string>>> lines;
   if (!ReadWordLines(path, &lines, error)) return false;
-  for (auto &[number, words] : lines) steps->push_back({number, std::move(words)});
+  for (auto &[number, words] : lines) {
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    if (words[0] == "part" && words.size() == 2 && !parts->emplace(words[1], steps->size()).second) {
+      *error = where + "a second part \"" + words[1] + "\"";
+      return false;
+    }
+    if (words[0] != "include") {
+      steps->push_back({number, std::move(words), name});
+      continue;
+    }
+    // include <file> [from <part>] [to <part>]: the file's steps from the
+    // one part's marker up to the other's, the whole file without them.
+    std::string from, to;
+    bool ok = words.size() % 2 == 0;
+    for (size_t i = 2; ok && i + 1 < words.size(); i += 2) {
+      std::string *bound = words[i] == "from" ? &from : words[i] == "to" ? &to : nullptr;
+      ok = bound && bound->empty();
+      if (ok) *bound = words[i + 1];
+    }
+    if (!ok) {
+      *error = where + "expected include <file> [from <part>] [to <part>]";
+      return false;
+    }
+    if (depth == kIncludeDepth) {
+      *error = where + "scripts included more than " + std::to_string(kIncludeDepth) +
+               " deep (does a script include itself?)";
+      return false;
+    }
+    const std::filesystem::path file = std::filesystem::path(path).parent_path() / words[1];
+    std::vector<ScriptStep> included;
+    std::map<std::string, size_t> marked;
+    if (!LoadScriptFile(file.string(), file.filename().string(), depth + 1, &included, &marked, error)) return false;
+    const auto marker = [&](const std::string &part, size_t *at) {
+      if (part.empty()) return true;
+      const auto found = marked.find(part);
+      if (found == marked.end()) {
+        *error = where + words[1] + " has no part \"" + part + "\"";
+        return false;
+      }
+      *at = found->second;
+      return true;
+    };
+    size_t first = 0, last = included.size();
+    if (!marker(from, &first) || !marker(to, &last)) return false;
+    if (first > last) {
+      *error = where + "part \"" + from + "\" comes after part \"" + to + "\" in " + words[1];
+      return false;
+    }
+    steps->insert(steps->end(), std::make_move_iterator(included.begin() + static_cast<std::ptrdiff_t>(first)),
+                  std::make_move_iterator(included.begin() + static_cast<std::ptrdiff_t>(last)));
+  }
   return true;
+}
+
+}  // namespace
+
+std::string ScriptStep::where() const {
+  return "script line " + std::to_string(line) + (file.empty() ? "" : " of " + file);
+}
+
+bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::string *error) {
+  std::map<std::string, size_t> parts;
+  return LoadScriptFile(path, "", 0, steps, &parts, error);
 }
 
 bool LoadDigest(const std::string &path, DigestBlocks *blocks, std::string *error) {
@@ -189,16 +260,16 @@ bool ScriptedRun::run(const std::vector<ScriptStep> &steps, std::string *error) 
   for (size_t i = 0; i < steps.size() && !stopped(); ++i) {
     const ScriptStep &s = steps[i];
     if (!step(s, error)) {
-      *error = "script line " + std::to_string(s.line) + ": " + *error;
+      *error = s.where() + ": " + *error;
       return false;
     }
     if (stopped()) {
-      stopLine_ = s.line;
+      stopLine_ = s.where();
       stepsNotRun_ = steps.size() - i - 1;
     }
   }
   if (!failure_.empty()) {
-    *error = "script line " + std::to_string(stopLine_) + ": " + failure_;
+    *error = stopLine_ + ": " + failure_;
     return false;
   }
   return true;
@@ -224,8 +295,13 @@ bool ScriptedRun::step(const ScriptStep &s, std::string *error) {
   } else if (verb == "look" && w.size() == 3 && ParseFloat(w[1], &a) && ParseFloat(w[2], &b)) {
     pitch_ = a;
     yaw_ = b;
+  } else if (verb == "part" && w.size() == 2) {
+    // marks where a part of the script begins, for a script that includes it
   } else if (verb == "aim" && w.size() == 2 && slot_) {
-    aimAt(w[1]);
+    aimAt(w[1], false);
+  } else if (verb == "fight" && w.size() == 4 && slot_ && ParseButtons(w[2], &input.buttons) &&
+             ParseFrames(w[3], &frames)) {
+    for (int i = 0; i < frames && !stopped() && aimAt(w[1], true); ++i) frame(input);
   } else if (verb == "walk" && w.size() == 3 && ParseFloat(w[1], &input.forward) && ParseFrames(w[2], &frames)) {
     for (int i = 0; i < frames; ++i) frame(input);
   } else if (verb == "strafe" && w.size() == 3 && ParseFloat(w[1], &input.side) && ParseFrames(w[2], &frames)) {
@@ -374,7 +450,7 @@ void ScriptedRun::frame(const PlayerInput &input) {
 // The player's eye to the middle of the nearest living monster of the class,
 // in the view's terms (pitch positive downward), rounded to 1/8 degree so
 // that both architectures' trigonometry gives the same command.
-void ScriptedRun::aimAt(const std::string &classname) {
+bool ScriptedRun::aimAt(const std::string &classname, bool eyes) {
   const edict_t *player = host_.edict(slot_);
   const Vector eye = player->v.origin + player->v.view_ofs;
   float nearest = 0;
@@ -384,18 +460,19 @@ void ScriptedRun::aimAt(const std::string &classname) {
     if (!e || e->free || !e->private_data || !(e->v.flags & kFlagMonster) || e->v.deadflag != 0 ||
         e->v.health <= 0 || classname != host_.string(e->v.classname))
       continue;
-    const Vector d = (e->v.absmin + e->v.absmax) * 0.5f - eye;
+    const Vector d = (eyes ? e->v.origin + e->v.view_ofs : (e->v.absmin + e->v.absmax) * 0.5f) - eye;
     const float distance = d.Length();
     if (nearest == 0 || distance < nearest) {
       nearest = distance;
       toward = d;
     }
   }
-  if (nearest == 0) return;
+  if (nearest == 0) return false;
   const auto eighths = [](double degrees) { return static_cast<float>(std::round(degrees * kDigestSteps) / kDigestSteps); };
   constexpr double kDegrees = 180.0 / 3.14159265358979323846;
   yaw_ = eighths(std::atan2(toward.y, toward.x) * kDegrees);
   pitch_ = eighths(-std::atan2(toward.z, std::hypot(toward.x, toward.y)) * kDegrees);
+  return true;
 }
 
 // The client looks where the game turned it (a spawn, a teleport, a load);
@@ -745,12 +822,12 @@ void ScriptedRun::summary() const {
                "%zu messages, %zu sounds and %zu client effects\n",
                frames_, host_.globals().time, host_.entitiesInUse(), events_, messages_.messages.size(),
                messages_.sounds.size(), messages_.events.size());
-  if (!endedSection_.empty() && stopLine_ && stepsNotRun_)
-    std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during script line %d; %zu later steps not run\n",
-                 endedSection_.c_str(), frames_, stopLine_, stepsNotRun_);
-  else if (!endedSection_.empty() && stopLine_)
-    std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during script line %d\n", endedSection_.c_str(),
-                 frames_, stopLine_);
+  if (!endedSection_.empty() && !stopLine_.empty() && stepsNotRun_)
+    std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during %s; %zu later steps not run\n",
+                 endedSection_.c_str(), frames_, stopLine_.c_str(), stepsNotRun_);
+  else if (!endedSection_.empty() && !stopLine_.empty())
+    std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during %s\n", endedSection_.c_str(), frames_,
+                 stopLine_.c_str());
   else if (!endedSection_.empty())
     std::fprintf(out_, "the section \"%s\" ended the run at frame %d\n", endedSection_.c_str(), frames_);
   else if (!failure_.empty())

@@ -15,6 +15,11 @@
 //   aim <class>               looks at the nearest living monster of the
 //                             class (the middle of its box), as the look
 //                             step does; with none alive the view stays
+//   fight <class> <buttons> <frames>
+//                             each frame looks at the eyes of the nearest
+//                             living monster of the class and holds the
+//                             buttons, until none is left or the frames run
+//                             out (as hold: "fight monster_headcrab attack 30")
 //   walk <speed> <frames>     moves forward (a negative speed backward)
 //   strafe <speed> <frames>   moves sideways, to the right (a negative speed left)
 //   hold <buttons> <frames>   holds buttons, standing: attack, attack2, use,
@@ -25,6 +30,13 @@
 //   cmd <line>                a client command, then one frame
 //   save <name>               saves the game under the name (kept for the run)
 //   load <name>               loads the save of that name in place of the level
+//   part <name>               marks where a part of the script begins; runs
+//                             nothing
+//   include <file> [from <part>] [to <part>]
+//                             the steps of another script (beside this one)
+//                             in place of the line: from the one part's mark
+//                             up to the other's, or from its start or to its
+//                             end where no part is named
 // Saving and loading run no frame: they happen between frames, as on an
 // engine. Between frames the run also carries out the server commands the
 // game issued (through the console it is given): "reload", which the game
@@ -49,6 +61,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -61,8 +74,14 @@ namespace vt::host {
 bool LoadWorldFile(const std::string &path, Host &host, std::string *error);
 
 struct ScriptStep {
+  ScriptStep() = default;
+  ScriptStep(int line, std::vector<std::string> words, std::string file = {})
+      : line(line), words(std::move(words)), file(std::move(file)) {}
   int line = 0;
   std::vector<std::string> words;  // the verb first
+  std::string file;                // the included script it comes from; empty for the script run
+  // "script line N", with " of <file>" for an included script's line.
+  std::string where() const;
 };
 bool LoadScript(const std::string &path, std::vector<ScriptStep> *steps, std::string *error);
 
@@ -140,7 +159,7 @@ class ScriptedRun {
   // reload they asked for.
   void betweenFrames();
   void takeView();
-  void aimAt(const std::string &classname);
+  bool aimAt(const std::string &classname, bool eyes);
   void reload();
   bool load(const std::string &name, std::string *error);
 
@@ -190,7 +209,7 @@ class ScriptedRun {
   size_t seenSections_ = 0;
   std::string endedSection_;  // the section whose end stopped the run
   std::string failure_;       // why a level change could not be carried out
-  int stopLine_ = 0;          // the script line during which the run stopped
+  std::string stopLine_;      // the script line during which the run stopped
   size_t stepsNotRun_ = 0;    // script steps after it
 };
 

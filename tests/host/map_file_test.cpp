@@ -102,6 +102,66 @@ TEST(MapFile, WorldAndScriptFilesRefuseMalformedLines) {
   }
 }
 
+// A script includes another whole or a part of it, between the marks of its
+// parts; a step of the included script is named by its file and line, and
+// a part that cannot be found, or a script that includes itself, is refused.
+TEST(MapFile, ScriptIncludesPartsOfAnother) {
+  vt::host::ScratchFolder folder;
+  auto write = [&](const std::string &name, const std::string &text) {
+    const std::string path = folder.path() + "/" + name;
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return path;
+  };
+  write("visit.script", "wait 1\npart fight\nwait 2\npart after\nwait 3\n");
+  std::vector<vt::host::ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(vt::host::LoadScript(write("run.script",
+                                         "include visit.script to fight\nwait 9\n"
+                                         "include visit.script from after\ninclude visit.script from fight to after\n"),
+                                   &steps, &error))
+      << error;
+  std::vector<std::string> told;
+  for (const auto &s : steps) told.push_back(s.words[0] + " " + s.words[1] + " at " + s.where());
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "wait 1 at script line 1 of visit.script", "wait 9 at script line 2",
+                      "part after at script line 4 of visit.script", "wait 3 at script line 5 of visit.script",
+                      "part fight at script line 2 of visit.script", "wait 2 at script line 3 of visit.script"}));
+
+  const struct {
+    const char *text;
+    std::string error;
+  } refused[] = {
+      {"wait 1\ninclude nowhere.script\n", "cannot read " + folder.path() + "/nowhere.script"},
+      {"include visit.script from start\n", ":1: visit.script has no part \"start\""},
+      {"include visit.script from after to fight\n", ":1: part \"after\" comes after part \"fight\""},
+      {"include visit.script from fight from after\n", ":1: expected include <file>"},
+      {"include visit.script until fight\n", ":1: expected include <file>"},
+      {"include visit.script to\n", ":1: expected include <file>"},
+      {"include\n", ":1: expected include <file>"},
+      {"part a\npart a\n", ":2: a second part \"a\""},
+      {"wait 1\ninclude bad.script\n", ":2: scripts included more than 8 deep"},
+  };
+  for (const auto &r : refused) {
+    write("bad.script", r.text);
+    steps.clear();
+    error.clear();
+    EXPECT_FALSE(vt::host::LoadScript(folder.path() + "/bad.script", &steps, &error)) << r.text;
+    EXPECT_NE(error.find(r.error), std::string::npos) << error;
+  }
+
+  // A step the run cannot carry out is named where it stands.
+  write("steps.script", "part fight\ndance\n");
+  steps.clear();
+  ASSERT_TRUE(vt::host::LoadScript(write("run.script", "include steps.script\n"), &steps, &error)) << error;
+  vt::host::Host host;
+  vt::host::Messages messages;
+  vt::host::ScriptedRun run(host, messages, stdout);
+  EXPECT_FALSE(run.run(steps, &error));
+  EXPECT_NE(error.find("script line 2 of steps.script: cannot run \"dance\""), std::string::npos) << error;
+}
+
 // A model's text form: what a line may hold, and the line named otherwise.
 TEST(MapFile, ModelTextRefusesMalformedLines) {
   vt::host::StudioModelDesc desc;
