@@ -79,6 +79,9 @@ class CBotCam;
 class CBot : public CBasePlayer {
  public:
   void Spawn() override;
+  // A team-mate's use key reaches the bot once per press (the player's own
+  // capabilities are none).
+  int ObjectCaps() override { return FCAP_IMPULSE_USE; }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   int BloodColor() override { return BLOOD_COLOR_RED; }
   int IsNetClient() override { return 0; }

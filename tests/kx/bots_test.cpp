@@ -20,6 +20,11 @@ extern "C" void weapon_9mmhandgun(entvars_t *pev);
 extern "C" void weapon_357(entvars_t *pev);
 extern "C" void weapon_gauss(entvars_t *pev);
 extern "C" void weaponbox(entvars_t *pev);
+extern "C" void func_button(entvars_t *pev);
+extern "C" void func_door(entvars_t *pev);
+extern "C" void monster_tripmine(entvars_t *pev);
+extern "C" void beam(entvars_t *pev);
+extern "C" void grenade(entvars_t *pev);
 
 namespace {
 
@@ -129,7 +134,9 @@ class BotTest : public KxFixture {
     factories["entity_botcam"] = entity_botcam;
     factories["info_player_deathmatch"] = info_player_deathmatch;
     factories.insert({{"weapon_crowbar", weapon_crowbar}, {"weapon_9mmhandgun", weapon_9mmhandgun},
-                      {"weapon_357", weapon_357}, {"weapon_gauss", weapon_gauss}, {"weaponbox", weaponbox}});
+                      {"weapon_357", weapon_357}, {"weapon_gauss", weapon_gauss}, {"weaponbox", weaponbox},
+                      {"func_button", func_button}, {"func_door", func_door},
+                      {"monster_tripmine", monster_tripmine}, {"beam", beam}, {"grenade", grenade}});
     BotResetForTests();
     vt::host::InstallClientCommands(console, host);
     console.set("deathmatch", "1");
@@ -150,6 +157,23 @@ class BotTest : public KxFixture {
            {{"classname", "info_player_deathmatch"}, {"origin", "300 0 40"}},
            {{"classname", "info_player_deathmatch"}, {"origin", "-300 0 40"}},
            {{"classname", "info_player_deathmatch"}, {"origin", "0 300 40"}}});
+  }
+  // One bot alone on a box level, standing at `origin` facing `yaw`, with
+  // nothing to shoot at. It joins a level that has run for a while (a bot
+  // leaves buttons alone for 5 s after its last press, and its first
+  // life's press counts from 0) and has lived a second (its weapon drawn).
+  CBot *LoneBot(const Vector &origin, float yaw) {
+    Frames(60);
+    BotCreate("gina", "Ann", "1");
+    Frames(10);
+    CBot *bot = Bot(0);
+    if (!bot) return nullptr;
+    UTIL_SetOrigin(bot->pev, origin);
+    bot->pev->v_angle = bot->pev->angles = Vector(0, yaw, 0);
+    bot->pev->ideal_yaw = yaw;
+    bot->pev->velocity = Vector(0, 0, 0);
+    bot->m_vecLastOrigin = origin;
+    return bot;
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
@@ -338,6 +362,135 @@ TEST_F(BotTest, ReadsWallsStepsAndGapsAhead) {
       // It turns along the wall, not back or into it.
       bot->BotTurnAtWall(&tr);
       EXPECT_NEAR(std::fabs(bot->pev->ideal_yaw), 90, 20.01) << c.what;
+    }
+    host.endLevel();
+    host.clearLevel();
+    BotResetForTests();
+  }
+}
+
+// A bot at a button presses it, turns round while the lift it stands on
+// rises, and steps off at the top where the floor goes on: a lift in a shaft
+// between a lower floor and an upper one to the south, its button on the
+// north wall.
+TEST_F(BotTest, PressesTheButtonRidesTheLiftAndStepsOffAtTheTop) {
+  host.seedRandom(7);
+  host.worldBoxes = {{Vector(-512, -512, -64), Vector(512, 512, 0)},     // the lower floor
+                     {Vector(-512, 60, 0), Vector(512, 92, 300)},        // the north wall
+                     {Vector(-512, -512, 0), Vector(512, -41, 136)}};    // the upper floor, south
+  host.brushModels["*1"] = {Vector(-40, -40, 0), Vector(40, 50, 8)};   // the lift
+  host.brushModels["*2"] = {Vector(-8, 52, 64), Vector(8, 60, 80)};    // its button, at eye height
+  Start({{{"classname", "info_player_deathmatch"}, {"origin", "300 300 40"}},
+         {{"classname", "func_door"}, {"model", "*1"}, {"targetname", "lift"}, {"angles", "0 -1 0"},
+          {"speed", "100"}, {"lip", "-122"}, {"wait", "-1"}},
+         {{"classname", "func_button"}, {"model", "*2"}, {"target", "lift"}, {"angles", "0 90 0"}}});
+  CBot *bot = LoneBot(Vector(0, 34, 8 + 36), 90);
+  ASSERT_NE(bot, nullptr);
+  bool rode = false, off = false;
+  for (int frame = 0; frame < 80 && !off; ++frame) {
+    Frames(1);
+    rode = rode || bot->pev->origin.z > 100;
+    off = bot->pev->origin.z > 136 + 30 && bot->pev->origin.y < -41 - 16;
+  }
+  EXPECT_TRUE(rode) << "the lift did not carry the bot up";
+  EXPECT_TRUE(off) << "the bot did not step off onto the upper floor: at " << bot->pev->origin.x << " "
+                   << bot->pev->origin.y << " " << bot->pev->origin.z;
+}
+
+// A bot at the bottom of a pool swims up looking ahead and climbs out where
+// the pool's edge gives it a floor: a pit of water 256 deep in a floor.
+TEST_F(BotTest, SurfacesFromUnderWaterAndClimbsOut) {
+  host.seedRandom(7);
+  host.worldBoxes = {{Vector(-512, -512, -320), Vector(512, 512, -256)},  // the pool's bottom
+                     {Vector(-512, -512, -256), Vector(-128, 512, 0)},   // the floor around it
+                     {Vector(128, -512, -256), Vector(512, 512, 0)},
+                     {Vector(-128, -512, -256), Vector(128, -128, 0)},
+                     {Vector(-128, 128, -256), Vector(128, 512, 0)}};
+  vt::host::WorldBox water{Vector(-128, -128, -256), Vector(128, 128, -12)};
+  water.contents = -3;
+  host.worldBoxes.push_back(water);
+  Start({{{"classname", "info_player_deathmatch"}, {"origin", "300 300 40"}}});
+  CBot *bot = LoneBot(Vector(0, 0, -256 + 37), 0);
+  ASSERT_NE(bot, nullptr);
+  int surfaced = -1, out = -1;
+  for (int frame = 0; frame < 150 && out < 0; ++frame) {
+    Frames(1);
+    if (surfaced < 0 && bot->pev->waterlevel < 3) surfaced = frame;
+    if (bot->pev->waterlevel == 0 && bot->pev->origin.z > 0) out = frame;
+  }
+  EXPECT_GE(surfaced, 0) << "still under water at " << bot->pev->origin.z;
+  EXPECT_GE(out, 0) << "not out of the pool: at " << bot->pev->origin.x << " " << bot->pev->origin.y << " "
+                    << bot->pev->origin.z;
+}
+
+// In team play a player who uses a bot of his team has it follow him: he
+// walks off across the arena and the bot keeps near him.
+TEST_F(BotTest, FollowsATeamMateWhoUsesIt) {
+  host.seedRandom(7);
+  console.set("mp_teamplay", "1");
+  console.set("mp_teamlist", "gina;robo");  // both wear gina: one team
+  StartArena();
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "lead", &reject, "loopback", {{"model", "gina"}})) << reject;
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  for (int frame = 0; frame < 10; ++frame) {  // he joins and draws his weapon
+    Frames(1);
+    host.runCommand(1, cmd);
+  }
+  CBot *bot = LoneBot(Vector(-540, -600, 36), 180);
+  ASSERT_NE(bot, nullptr);
+  CBasePlayer *lead = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  UTIL_SetOrigin(lead->pev, Vector(-600, -600, 36));
+  lead->pev->velocity = Vector(0, 0, 0);
+  cmd.buttons = IN_USE;  // at the bot before him
+  Frames(1);
+  host.runCommand(1, cmd);
+  cmd.buttons = 0;
+  cmd.view_angles[1] = 90;  // then north across the arena
+  cmd.forward_move = 270;
+  for (int frame = 0; frame < 40; ++frame) {
+    Frames(1);
+    host.runCommand(1, cmd);
+  }
+  EXPECT_EQ(static_cast<CBaseEntity *>(bot->m_pFollowUser), lead);
+  EXPECT_GT(lead->pev->origin.y, 200) << "the player walked off";
+  EXPECT_LT((lead->pev->origin - bot->pev->origin).Length(), 250) << "the bot stayed behind";
+}
+
+// A trip mine on the corridor's north wall, its beam across the way: from
+// afar the bot shoots it; near, it turns away from it (to the heading
+// mirrored about its own) without a shot.
+TEST_F(BotTest, ShootsATripMineFromAfarAndTurnsFromANearOne) {
+  struct Case {
+    float mineX;
+    bool shot;
+  };
+  for (const Case &c : {Case{420, true}, Case{200, false}}) {
+    host.seedRandom(7);
+    host.worldBoxes = {{Vector(-1024, -1024, -64), Vector(1024, 1024, 0)},
+                       {Vector(-1024, 116, 0), Vector(1024, 180, 256)}};  // the north wall
+    const std::string mineAt = std::to_string(c.mineX) + " 108 36";
+    Start({{{"classname", "info_player_deathmatch"}, {"origin", "-800 -800 40"}},
+           {{"classname", "monster_tripmine"}, {"origin", mineAt}, {"angles", "0 -90 0"}, {"spawnflags", "1"}}});
+    CBot *bot = LoneBot(Vector(0, 0, 36), 0);
+    ASSERT_NE(bot, nullptr) << c.mineX;
+    CBaseEntity *mine = UTIL_FindEntityByClassname(nullptr, "monster_tripmine");
+    ASSERT_NE(mine, nullptr) << c.mineX;
+    EHANDLE held;
+    held = mine;
+    bool fired = false;
+    float firstYaw = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+      Frames(1);
+      fired = fired || (bot->m_iButtons & kBotAttack) != 0;
+      if (frame == 1) firstYaw = bot->pev->v_angle.y;
+    }
+    EXPECT_EQ(fired, c.shot) << c.mineX;
+    EXPECT_EQ(static_cast<CBaseEntity *>(held) == nullptr, c.shot) << c.mineX;
+    EXPECT_GT(bot->pev->health, 0) << c.mineX;
+    if (!c.shot) {
+      EXPECT_LT(firstYaw, -10) << "turned away from the mine";
     }
     host.endLevel();
     host.clearLevel();
