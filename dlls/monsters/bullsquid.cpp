@@ -16,26 +16,9 @@ int iSquidSpitSprite;
 
 namespace {
 
-enum {
-  BSQUID_AE_SPIT = 1,
-  BSQUID_AE_BITE = 2,
-  BSQUID_AE_BLINK = 3,
-  BSQUID_AE_TAILWHIP = 4,
-  BSQUID_AE_HOP = 5,
-  BSQUID_AE_THROW = 6,
-};
-
 enum { TASK_SQUID_HOPTURN = LAST_COMMON_TASK + 1 };
 static_assert(TASK_SQUID_HOPTURN == TaskOfStockNumber(91));
 
-enum {
-  SCHED_SQUID_HURTHOP = LAST_COMMON_SCHEDULE + 1,
-  SCHED_SQUID_SMELLFOOD,
-  SCHED_SQUID_SEECRAB,
-  SCHED_SQUID_EAT,
-  SCHED_SQUID_SNIFF_AND_EAT,
-  SCHED_SQUID_WALLOW,
-};
 static_assert(SCHED_SQUID_WALLOW == 48);
 
 constexpr float kSquidReach = 70;
@@ -158,6 +141,8 @@ IMPLEMENT_SAVERESTORE(CBullsquid, CBaseMonster)
 TYPEDESCRIPTION CSquidSpit::m_SaveData[] = {DEFINE_FIELD(CSquidSpit, m_maxFrame, ftInteger)};
 
 IMPLEMENT_SAVERESTORE(CSquidSpit, CBaseEntity)
+
+const char *const CBullsquid::pTossSounds[] = {"bullchicken/bc_bite2.wav", "bullchicken/bc_bite3.wav"};
 
 const Schedule_t *const CBullsquid::m_scheduleList[] = {
     &slSquidRangeAttack1, &slSquidChaseEnemy, &slSquidHurtHop, &slSquidSeeCrab,
@@ -318,9 +303,13 @@ void CBullsquid::RunAI() {
   CBaseMonster::RunAI();
   if (pev->skin != 0) pev->skin = 0;
   if (RANDOM_LONG(0, 39) == 0) pev->skin = 1;
+  Sprint();
+}
+
+// A sprint over the last stretch to the enemy.
+void CBullsquid::Sprint() {
   CBaseEntity *enemy = m_hEnemy;
-  if (enemy && m_Activity == ACT_RUN && (pev->origin - enemy->pev->origin).Length2D() < 256)
-    pev->framerate = 1.25f;  // a sprint over the last stretch
+  if (enemy && m_Activity == ACT_RUN && (pev->origin - enemy->pev->origin).Length2D() < 256) pev->framerate = 1.25f;
 }
 
 // Shot at on the run by its enemy from afar, it swerves off its way.
@@ -347,7 +336,13 @@ int CBullsquid::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dama
 
 int CBullsquid::CheckRangeAttack1(float dot, float distance) {
   if (IsMoving() && distance >= 512) return 0;
-  if (distance <= 64 || distance > 784 || dot < 0.5f || gpGlobals->time < m_flNextSpitTime) return 0;
+  return CanSpit(dot, distance, 64, 784);
+}
+
+// Spits only beyond `nearest` and up to `farthest`, at an enemy not far above
+// or below; then rests 5 s on the move, half a second standing.
+int CBullsquid::CanSpit(float dot, float distance, float nearest, float farthest) {
+  if (distance <= nearest || distance > farthest || dot < 0.5f || gpGlobals->time < m_flNextSpitTime) return 0;
   CBaseEntity *enemy = m_hEnemy;
   if (enemy && std::fabs(pev->origin.z - enemy->pev->origin.z) > kSquidSpitHeight) return 0;
   m_flNextSpitTime = gpGlobals->time + (IsMoving() ? 5 : 0.5f);
@@ -364,7 +359,7 @@ int CBullsquid::CheckMeleeAttack2(float dot, float distance) {
   return distance <= 85 && dot >= 0.7f && !HasConditions(COND_CAN_MELEE_ATTACK1);
 }
 
-void CBullsquid::Spit() {
+void CBullsquid::Spit(int size) {
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy) return;
   UTIL_MakeVectors(pev->angles);
@@ -379,7 +374,29 @@ void CBullsquid::Spit() {
   direction.z += RANDOM_FLOAT(-0.05f, 0);
   AttackSound();
   SquidSpitSpray(start, direction, 15, 210, 25);
-  CSquidSpit::Shoot(pev, start, direction * kSquidSpitSpeed);
+  CSquidSpit::Shoot(pev, start, direction * kSquidSpitSpeed, size);
+}
+
+CBaseEntity *CBullsquid::Bite(float reach, float back, float up) {
+  CBaseEntity *hurt = CheckTraceHullAttack(reach, static_cast<int>(gSkillData.sk_bullsquid_dmg_bite), DMG_SLASH);
+  if (hurt) {
+    hurt->pev->velocity = hurt->pev->velocity - gpGlobals->forward * back;
+    hurt->pev->velocity = hurt->pev->velocity + gpGlobals->up * up;
+  }
+  return hurt;
+}
+
+// Whatever is caught is shaken; a player is thrown along the squid's facing.
+void CBullsquid::Toss(float reach, const char *const *sounds, int count, float forward, float up) {
+  CBaseEntity *victim = CheckTraceHullAttack(reach, 0, 0);
+  if (!victim) return;
+  const int pitch = static_cast<int>(RANDOM_FLOAT(90, 110));
+  SquidSound(this, CHAN_WEAPON, sounds[RANDOM_LONG(0, count - 1)], ATTN_NORM, pitch);
+  UTIL_ScreenShake(victim->pev->origin, 25, 1.5f, 0.7f, 2);
+  if (victim->IsPlayer()) {
+    UTIL_MakeVectors(pev->angles);
+    victim->pev->velocity = victim->pev->velocity + gpGlobals->forward * forward + gpGlobals->up * up;
+  }
 }
 
 void CBullsquid::HandleAnimEvent(MonsterEvent_t *event) {
@@ -387,15 +404,9 @@ void CBullsquid::HandleAnimEvent(MonsterEvent_t *event) {
     case BSQUID_AE_SPIT:
       Spit();
       break;
-    case BSQUID_AE_BITE: {
-      CBaseEntity *hurt = CheckTraceHullAttack(kSquidReach, static_cast<int>(gSkillData.sk_bullsquid_dmg_bite),
-                                               DMG_SLASH);
-      if (hurt) {
-        hurt->pev->velocity = hurt->pev->velocity - gpGlobals->forward * 100;
-        hurt->pev->velocity = hurt->pev->velocity + gpGlobals->up * 100;
-      }
+    case BSQUID_AE_BITE:
+      Bite(kSquidReach, 100, 100);
       break;
-    }
     case BSQUID_AE_BLINK:
       pev->skin = 1;
       break;
@@ -416,19 +427,9 @@ void CBullsquid::HandleAnimEvent(MonsterEvent_t *event) {
       pev->velocity.z += gravity * 0.625f * 0.5f;
       break;
     }
-    case BSQUID_AE_THROW: {
-      CBaseEntity *victim = CheckTraceHullAttack(kSquidReach, 0, 0);
-      if (!victim) break;
-      const int pitch = static_cast<int>(RANDOM_FLOAT(90, 110));
-      static const char *const kBite[] = {"bullchicken/bc_bite2.wav", "bullchicken/bc_bite3.wav"};
-      SquidSound(this, CHAN_WEAPON, RandomSound(kBite), ATTN_NORM, pitch);
-      UTIL_ScreenShake(victim->pev->origin, 25, 1.5f, 0.7f, 2);
-      if (victim->IsPlayer()) {
-        UTIL_MakeVectors(pev->angles);
-        victim->pev->velocity = victim->pev->velocity + gpGlobals->forward * 300 + gpGlobals->up * 300;
-      }
+    case BSQUID_AE_THROW:
+      Toss(kSquidReach, pTossSounds, static_cast<int>(ARRAYSIZE(pTossSounds)), 300, 300);
       break;
-    }
     default:
       CBaseMonster::HandleAnimEvent(event);
       break;

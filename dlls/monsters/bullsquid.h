@@ -3,6 +3,26 @@
 // it smells and hunts headcrabs.
 #include "basemonster.h"
 
+// The model's events.
+enum {
+  BSQUID_AE_SPIT = 1,
+  BSQUID_AE_BITE = 2,
+  BSQUID_AE_BLINK = 3,
+  BSQUID_AE_TAILWHIP = 4,
+  BSQUID_AE_HOP = 5,
+  BSQUID_AE_THROW = 6,
+};
+
+// The bullsquid's own schedule types.
+enum {
+  SCHED_SQUID_HURTHOP = LAST_COMMON_SCHEDULE + 1,
+  SCHED_SQUID_SMELLFOOD,
+  SCHED_SQUID_SEECRAB,
+  SCHED_SQUID_EAT,
+  SCHED_SQUID_SNIFF_AND_EAT,
+  SCHED_SQUID_WALLOW,
+};
+
 class CBullsquid : public CBaseMonster {
  public:
   void Spawn() override;
@@ -45,10 +65,23 @@ class CBullsquid : public CBaseMonster {
 
   static TYPEDESCRIPTION m_SaveData[3];
   static const Schedule_t *const m_scheduleList[7];
+  // What its toss sounds when it catches something.
+  static const char *const pTossSounds[2];
+
+ protected:
+  // What the bullsquid's kin share with it, each with its own reach, size or
+  // push: the spit launched at the enemy, the spit's range check, the bite
+  // (the bitten thrown back and up; returns it), the toss (a player thrown
+  // forward and up), the sprint over the last stretch and the swerve when
+  // shot on the run.
+  void Spit(int size = 1);
+  int CanSpit(float dot, float distance, float nearest, float farthest);
+  CBaseEntity *Bite(float reach, float back, float up);
+  void Toss(float reach, const char *const *sounds, int count, float forward, float up);
+  void Sprint();
+  void Dodge(entvars_t *attacker);
 
  private:
-  void Spit();
-  void Dodge(entvars_t *attacker);
   const Schedule_t *FoodSchedule();
   bool HuntsHeadcrab();
 };

@@ -67,7 +67,9 @@ const char *CISlave::Model() {
   return CreatureModel("models/islave.mdl");
 }
 
-void CISlave::Spawn() {
+void CISlave::Spawn() { SpawnWithEyes(64); }
+
+void CISlave::SpawnWithEyes(float eyeHeight) {
   Precache();
   g_engfuncs.set_model(edict(), Model());
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
@@ -76,7 +78,7 @@ void CISlave::Spawn() {
   m_bloodColor = SlaveBlood();
   pev->effects = 0;
   pev->health = CreatureHealth(gSkillData.sk_islave_health);
-  pev->view_ofs = Vector(0, 0, 64);
+  pev->view_ofs = Vector(0, 0, eyeHeight);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
   m_afCapability = 0x1000 | CAP_TURN_HEAD | 0x200 | 0x100 | 0x80 | 0x40;
@@ -84,7 +86,9 @@ void CISlave::Spawn() {
   MonsterInit();
 }
 
-void CISlave::Precache() {
+void CISlave::Precache() { PrecacheWithVoice(pPainSounds, pDeathSounds); }
+
+void CISlave::PrecacheWithVoice(const char *const (&pain)[2], const char *const (&death)[2]) {
   static const char *const kSounds[] = {
       "debris/zap1.wav",           "debris/zap4.wav",      "weapons/electro4.wav",     "hassault/hw_shoot1.wav",
       "zombie/zo_pain2.wav",       "headcrab/hc_headbite.wav", "weapons/cbar_miss1.wav",
@@ -94,8 +98,8 @@ void CISlave::Precache() {
   PrecacheSoundList(kSounds);
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
-  PrecacheSoundList(pPainSounds);
-  PrecacheSoundList(pDeathSounds);
+  PrecacheSoundList(pain);
+  PrecacheSoundList(death);
   UTIL_PrecacheOther("test_effect");
 }
 

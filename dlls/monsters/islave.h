@@ -59,6 +59,9 @@ class CISlave : public CSquadMonster {
  protected:
   // The model it wears and precaches.
   const char *Model();
+  // Its spawn and precache for a slave of another height and voice.
+  void SpawnWithEyes(float eyeHeight);
+  void PrecacheWithVoice(const char *const (&pain)[2], const char *const (&death)[2]);
   void Play(const char *sample);
   void Say(const char *group);
 

@@ -20,6 +20,7 @@
 #include "agrunt.h"
 #include "apache.h"
 #include "bullsquid.h"
+#include "gnaw_aliens.h"
 #include "gnaw_creatures.h"
 #include "hgrunt.h"
 #include "houndeye.h"
@@ -64,6 +65,9 @@ VT_FACTORY(monster_alien_grunt)
 VT_FACTORY(monster_alien_slave)
 VT_FACTORY(monster_houndeye)
 VT_FACTORY(monster_bullchicken)
+VT_FACTORY(monster_gf_zombiebull)
+VT_FACTORY(monster_gf_megasquid)
+VT_FACTORY(monster_gf_babykelly)
 VT_FACTORY(monster_grunt_repel)
 VT_FACTORY(monster_hgrunt_dead)
 VT_FACTORY(monster_zazezu_dead)
@@ -1267,6 +1271,282 @@ TEST_F(GnawCreatureTest, AnAlienSlaveTakesTheMapsModelAndMayOnlyClaw) {
   EXPECT_STREQ(STRING(clawer->pev->model), "models/islave.mdl");
   EXPECT_EQ(slave->CheckRangeAttack1(1, 300), 1);
   EXPECT_EQ(clawer->CheckRangeAttack1(1, 300), 0);
+}
+
+// --- the zombie bull, the megasquid and the baby kelly ------------------------------------------
+
+class GnawBeastTest : public GnawCreatureTest {
+ protected:
+  CBrennZombieBull *Bull(const char *origin) {
+    return Placed<CBrennZombieBull>(monster_gf_zombiebull, "monster_gf_zombiebull", {{"origin", origin}});
+  }
+  CBrennMegasquid *Megasquid(const char *origin) {
+    return Placed<CBrennMegasquid>(monster_gf_megasquid, "monster_gf_megasquid", {{"origin", origin}});
+  }
+  static int Detours(const CBaseMonster *monster) {
+    int count = 0;
+    for (const auto &point : monster->m_Route) count += (point.iType & WAYPOINT_DETOUR) != 0;
+    return count;
+  }
+};
+
+// The bull: five times a bullsquid's health, no spit at any distance, the
+// whip only for an enemy it would finish and the gore for any other, and in
+// a fight nothing but waking angry, its two blows and the chase: neither the
+// bullsquid's spit nor its food, whatever it senses.
+TEST_F(GnawBeastTest, TheBullNeverSpitsAndWhipsOnlyTheWeak) {
+  Begin();
+  KeptSkill health(gSkillData.sk_bullsquid_health, 40);
+  KeptSkill whip(gSkillData.sk_bullsquid_dmg_whip, 25);
+  CBrennZombieBull *bull = Bull("600 600 0");
+  ASSERT_NE(bull, nullptr);
+  EXPECT_FLOAT_EQ(bull->pev->health, 200);
+  EXPECT_EQ(bull->m_bloodColor, 247);
+  EXPECT_EQ(bull->Classify(), 7);
+  EXPECT_STREQ(STRING(bull->pev->model), "models/zombiebull.mdl");
+  bull->m_hEnemy = player;
+  for (float distance : {65.0f, 300.0f, 600.0f, 1000.0f}) EXPECT_EQ(bull->CheckRangeAttack1(1, distance), 0) << distance;
+
+  const struct {
+    float health, distance;
+    bool whipSet;
+    int whips, gores;
+  } blows[] = {{25, 110, false, 1, 1}, {25, 111, false, 0, 0}, {26, 110, false, 0, 1}, {26, 110, true, 0, 0}};
+  for (const auto &c : blows) {
+    SCOPED_TRACE(std::to_string(c.health) + " at " + std::to_string(c.distance));
+    player->pev->health = c.health;
+    bull->ClearConditions(COND_CAN_MELEE_ATTACK1);
+    if (c.whipSet) bull->SetConditions(COND_CAN_MELEE_ATTACK1);
+    EXPECT_EQ(bull->CheckMeleeAttack1(0.7f, c.distance), c.whips);
+    EXPECT_EQ(bull->CheckMeleeAttack2(0.7f, c.distance), c.gores);
+  }
+
+  bull->m_MonsterState = MS_COMBAT;
+  const struct {
+    int conditions, schedule;
+  } choices[] = {
+      {COND_NEW_ENEMY | COND_CAN_MELEE_ATTACK1, SCHEDULE_WAKE_ANGRY},
+      {COND_CAN_MELEE_ATTACK1 | COND_CAN_MELEE_ATTACK2 | COND_SMELL_FOOD, SCHEDULE_MELEE_ATTACK1},
+      {COND_CAN_MELEE_ATTACK2 | COND_CAN_RANGE_ATTACK1, SCHEDULE_MELEE_ATTACK2},
+      {COND_CAN_RANGE_ATTACK1 | COND_SMELL_FOOD, SCHEDULE_CHASE_ENEMY},
+  };
+  for (const auto &c : choices) {
+    bull->ClearConditions(~0);
+    bull->SetConditions(c.conditions);
+    EXPECT_EQ(bull->GetSchedule(), bull->GetScheduleOfType(c.schedule)) << c.conditions;
+  }
+  EXPECT_STREQ(bull->GetScheduleOfType(SCHEDULE_CHASE_ENEMY)->pName, "Squid Chase Enemy");
+  for (int type : {int{SCHEDULE_RANGE_ATTACK1}, int{SCHED_SQUID_SNIFF_AND_EAT}})
+    EXPECT_EQ(bull->GetScheduleOfType(type), bull->CBaseMonster::GetScheduleOfType(type)) << type;
+  bull->m_MonsterState = MS_ALERT;
+  bull->ClearConditions(~0);
+  bull->SetConditions(COND_HEAVY_DAMAGE | COND_SMELL_FOOD);
+  EXPECT_EQ(bull->GetSchedule(), bull->CBaseMonster::GetSchedule()) << "no hop, no meal";
+  UTIL_Remove(bull);
+}
+
+// Shot by its enemy from afar while it runs, the bull swerves by a detour
+// waypoint, once in every 3 s of undamaged time; an enemy close by, or a
+// shot from another, moves it nowhere. Any hurt shuts its nose for 20 s.
+TEST_F(GnawBeastTest, TheBullSwervesWhenItsEnemyShootsItFromAfar) {
+  Begin();
+  StandOnFloor();
+  CBrennZombieBull *bull = Bull("0 0 1");
+  ASSERT_NE(bull, nullptr);
+  UTIL_SetOrigin(player->pev, Vector(900, 0, 36));
+  CBaseEntity *other = Victim(Vector(-600, 600, 40), DAMAGE_YES);
+  const auto run = [&](const Vector &to) {
+    bull->m_hEnemy = player;
+    bull->m_movementGoal = GOAL_ENEMY;
+    for (auto &point : bull->m_Route) point = {};
+    bull->m_Route[0] = {to, WAYPOINT_TO_ENEMY | WAYPOINT_GOAL};
+    bull->m_iRouteIndex = 0;
+  };
+  run(player->pev->origin);
+  bull->m_flLastHurtTime = gpGlobals->time - 10;
+  bull->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Detours(bull), 1) << "shot by its enemy from afar";
+  EXPECT_EQ(bull->IgnoreConditions(), COND_SMELL | COND_SMELL_FOOD);
+  bull->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Detours(bull), 1) << "within 3 s";
+  bull->m_flLastHurtTime = gpGlobals->time - 3.5f;
+  bull->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Detours(bull), 2) << "3 s on";
+
+  run(player->pev->origin);
+  bull->m_flLastHurtTime = gpGlobals->time - 10;
+  bull->TakeDamage(other->pev, other->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Detours(bull), 0) << "shot by another";
+  EXPECT_FLOAT_EQ(bull->m_flLastHurtTime, gpGlobals->time) << "but hurt all the same";
+  UTIL_SetOrigin(player->pev, Vector(200, 0, 36));
+  run(player->pev->origin);
+  bull->m_flLastHurtTime = gpGlobals->time - 10;
+  bull->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_EQ(Detours(bull), 0) << "an enemy close by";
+  bull->m_movementGoal = GOAL_NONE;
+  bull->m_flLastHurtTime = gpGlobals->time - 21;
+  EXPECT_NE(bull->IgnoreConditions(), COND_SMELL | COND_SMELL_FOOD) << "20 s on it smells again";
+}
+
+// The blows of the bull and of the megasquid: each hits what lies within its
+// reach for the skill's damage and pushes it its own way; the toss hurts
+// nothing, shakes and throws a player.
+TEST_F(GnawBeastTest, TheBullAndTheMegasquidStrikeAndThrowAsFarAsTheirReach) {
+  Begin();
+  KeptSkill whip(gSkillData.sk_bullsquid_dmg_whip, 25);
+  KeptSkill bite(gSkillData.sk_bullsquid_dmg_bite, 15);
+  CBrennZombieBull *bull = Bull("-1000 -1000 0");
+  CBrennMegasquid *mega = Megasquid("-1000 600 0");
+  ASSERT_TRUE(bull && mega);
+  const struct {
+    CBullsquid *beast;
+    int event;
+    float at;  // how far ahead the victim stands
+    float damage;
+    int bits;
+    Vector push;
+  } cases[] = {
+      {bull, BSQUID_AE_TAILWHIP, 100, 25, DMG_CLUB | DMG_ALWAYSGIB, Vector(500, 0, 30)},
+      {bull, BSQUID_AE_BITE, 100, 15, DMG_SLASH, Vector(-50, 0, 30)},
+      {bull, BSQUID_AE_BITE, 150, 0, 0, Vector(0, 0, 0)},
+      {mega, BSQUID_AE_BITE, 400, 15, DMG_SLASH, Vector(-200, 0, 200)},
+      {mega, BSQUID_AE_BITE, 500, 0, 0, Vector(0, 0, 0)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(STRING(c.beast->pev->classname)) + " event " + std::to_string(c.event) + " at " +
+                 std::to_string(c.at));
+    c.beast->pev->angles = Vector(0, 0, 0);
+    const Vector center = c.beast->pev->origin + Vector(0, 0, c.beast->pev->size.z * 0.5f);
+    CBaseEntity *victim = Victim(center + Vector(c.at, 0, 0), DAMAGE_YES);
+    CBurnVictim::sBits = 0;
+    MonsterEvent_t event{c.event, nullptr};
+    c.beast->HandleAnimEvent(&event);
+    EXPECT_FLOAT_EQ(CBurnVictim::sDamage, c.damage);
+    EXPECT_EQ(CBurnVictim::sBits, c.bits);
+    EXPECT_NEAR(victim->pev->velocity.x, c.push.x, 0.01f);
+    EXPECT_NEAR(victim->pev->velocity.z, c.push.z, 0.01f);
+    UTIL_Remove(victim);
+    host.runFrame();
+  }
+
+  const struct {
+    CBullsquid *beast;
+    float at;
+    Vector thrown;
+    const char *sound;
+  } tosses[] = {{bull, 100, Vector(500, 0, 30), "bull/bu_gore"}, {mega, 400, Vector(900, 0, 900), "bullchicken/bc_bite"}};
+  for (const auto &c : tosses) {
+    SCOPED_TRACE(STRING(c.beast->pev->classname));
+    c.beast->pev->angles = Vector(0, 0, 0);
+    UTIL_SetOrigin(player->pev, c.beast->pev->origin + Vector(c.at, 0, c.beast->pev->size.z * 0.5f));
+    player->pev->velocity = Vector(0, 0, 0);
+    player->pev->flags |= FL_ONGROUND;  // a shake reaches only who stands
+    const float health = player->pev->health;
+    messages.clear();
+    const size_t shakes = messages.screenShakes[player->entindex()].size();
+    MonsterEvent_t toss{BSQUID_AE_THROW, nullptr};
+    c.beast->HandleAnimEvent(&toss);
+    EXPECT_NEAR(player->pev->velocity.x, c.thrown.x, 0.01f);
+    EXPECT_NEAR(player->pev->velocity.z, c.thrown.z, 0.01f);
+    EXPECT_FLOAT_EQ(player->pev->health, health);
+    ASSERT_EQ(Samples().size(), 1u);
+    EXPECT_EQ(Samples()[0].rfind(c.sound, 0), 0u) << Samples()[0];
+    EXPECT_EQ(messages.screenShakes[player->entindex()].size(), shakes + 1);
+  }
+}
+
+// The megasquid: ten times the bullsquid's health, a fading corpse, spit
+// only from beyond 450 out to 1256 (resting 5 s after a spit on the move,
+// 0.5 s standing), bites and tosses only within 330, nothing in between; its
+// spit is twice the size and the damage.
+TEST_F(GnawBeastTest, TheMegasquidSpitsFromAfarBitesCloseAndHasAGapBetween) {
+  Begin();
+  KeptSkill health(gSkillData.sk_bullsquid_health, 40);
+  KeptSkill spitDamage(gSkillData.sk_bullsquid_dmg_spit, 10);
+  CBrennMegasquid *mega = Megasquid("-1000 0 0");
+  ASSERT_NE(mega, nullptr);
+  EXPECT_FLOAT_EQ(mega->pev->health, 400);
+  EXPECT_NE(mega->pev->spawnflags & MONSTER_SF_FADE_CORPSE, 0);
+  EXPECT_FLOAT_EQ(mega->pev->size.x, 320);
+  EXPECT_EQ(mega->Classify(), 7);
+  EXPECT_TRUE(PrecachedModel("models/megasquid.mdl"));
+  mega->m_hEnemy = player;
+  UTIL_SetOrigin(player->pev, mega->pev->origin + Vector(800, 0, 0));
+  const struct {
+    float distance;
+    int melee, spit;
+  } reach[] = {{330, 1, 0}, {331, 0, 0}, {450, 0, 0}, {451, 0, 1}, {1256, 0, 1}, {1257, 0, 0}};
+  for (const auto &c : reach) {
+    mega->m_flNextSpitTime = gpGlobals->time;
+    EXPECT_EQ(mega->CheckMeleeAttack1(1, c.distance), 0) << c.distance;
+    EXPECT_EQ(mega->CheckMeleeAttack2(1, c.distance), c.melee) << c.distance;
+    EXPECT_EQ(mega->CheckRangeAttack1(1, c.distance), c.spit) << c.distance;
+  }
+  for (bool moving : {false, true}) {
+    mega->m_movementGoal = moving ? GOAL_ENEMY : GOAL_NONE;
+    mega->m_flNextSpitTime = gpGlobals->time;
+    ASSERT_EQ(mega->CheckRangeAttack1(1, 800), 1);
+    EXPECT_FLOAT_EQ(mega->m_flNextSpitTime, gpGlobals->time + (moving ? 5 : 0.5f));
+    EXPECT_EQ(mega->CheckRangeAttack1(1, 800), 0) << "not again at once";
+  }
+  mega->m_movementGoal = GOAL_NONE;
+  mega->m_flNextSpitTime = gpGlobals->time;
+  player->pev->origin.z += 257;
+  EXPECT_EQ(mega->CheckRangeAttack1(1, 800), 0) << "an enemy far above";
+  player->pev->origin.z -= 257;
+
+  MonsterEvent_t spit{BSQUID_AE_SPIT, nullptr};
+  mega->HandleAnimEvent(&spit);
+  const auto spits = All("squidspit");
+  ASSERT_EQ(spits.size(), 1u);
+  EXPECT_FLOAT_EQ(spits[0]->pev->scale, 1.0f);
+  EXPECT_NEAR(spits[0]->pev->velocity.Length(), 900, 900 * 0.09f);
+  CBaseEntity *victim = Victim(Vector(0, 0, 500), DAMAGE_YES);
+  spits[0]->Touch(victim);
+  EXPECT_FLOAT_EQ(CBurnVictim::sDamage, 20);
+}
+
+// A baby kelly: a bloodless slave of class 14 with its own model (or the
+// map's, precached) and its own voice; alerted, it calls
+// the slaves and baby kellies of its name within 512 to the fight.
+TEST_F(GnawBeastTest, ABabyKellyCallsSlavesAndKelliesToHelp) {
+  host.files.addFile("sound/sentences.txt", "BKL_ALERT0 babykelly/alert\nBKL_IDLE0 babykelly/idle\n");
+  Level();
+  const auto kelly = [&](std::initializer_list<std::pair<const char *, const char *>> keys) {
+    return Placed<CBrennBabyKelly>(monster_gf_babykelly, "monster_gf_babykelly", keys);
+  };
+  const auto slave = [&](std::initializer_list<std::pair<const char *, const char *>> keys) {
+    return Placed<CISlave>(monster_alien_slave, "monster_alien_slave", keys);
+  };
+  CBrennBabyKelly *caller = kelly({{"origin", "-1000 -1000 0"}, {"netname", "pack"}});
+  CBrennBabyKelly *blue = kelly({{"origin", "-1000 -700 0"}, {"netname", "pack"}, {"model", "models/kelly_blue.mdl"}});
+  CISlave *near = slave({{"origin", "-700 -1000 0"}, {"netname", "pack"}});
+  CISlave *far = slave({{"origin", "-400 -1000 0"}, {"netname", "pack"}});
+  CISlave *stranger = slave({{"origin", "-1000 -800 0"}, {"netname", "others"}});
+  ASSERT_TRUE(caller && blue && near && far && stranger);
+  EXPECT_STREQ(STRING(caller->pev->model), "models/babykelly.mdl");
+  EXPECT_TRUE(PrecachedModel("models/babykelly.mdl"));
+  EXPECT_STREQ(STRING(blue->pev->model), "models/kelly_blue.mdl");
+  EXPECT_TRUE(PrecachedModel("models/kelly_blue.mdl"));
+  EXPECT_EQ(caller->Classify(), 14);
+  EXPECT_EQ(caller->m_bloodColor, DONT_BLEED);
+  EXPECT_TRUE(host.isPrecachedSound("babykelly/slv_die1.wav"));
+
+  caller->m_hEnemy = player;
+  messages.clear();
+  caller->AlertSound();
+  ASSERT_FALSE(messages.sounds.empty());
+  EXPECT_EQ(messages.sounds[0].group, "BKL_ALERT");
+  EXPECT_TRUE(blue->HasMemory(MEM_PROVOKED));
+  EXPECT_TRUE(near->HasMemory(MEM_PROVOKED));
+  EXPECT_FALSE(far->HasMemory(MEM_PROVOKED)) << "beyond 512";
+  EXPECT_FALSE(stranger->HasMemory(MEM_PROVOKED)) << "another name";
+
+  messages.clear();
+  caller->DeathSound();
+  ASSERT_EQ(Samples().size(), 1u);
+  EXPECT_EQ(Samples()[0].rfind("babykelly/slv_die", 0), 0u);
+  EXPECT_EQ(messages.sounds[0].pitch, caller->m_voicePitch);
 }
 
 // --- soldiers and guards, and their zombies -----------------------------------------------------
