@@ -199,11 +199,12 @@ bool LoadScriptFile(const std::string &path, const std::string &name, int depth,
     std::vector<ScriptStep> included;
     std::map<std::string, size_t> marked;
     if (!LoadScriptFile(file.string(), file.filename().string(), depth + 1, &included, &marked, error)) return false;
+    const std::string &includedName = words[1];  // a lambda may not capture a structured binding in C++17
     const auto marker = [&](const std::string &part, size_t *at) {
       if (part.empty()) return true;
       const auto found = marked.find(part);
       if (found == marked.end()) {
-        *error = where + words[1] + " has no part \"" + part + "\"";
+        *error = where + includedName + " has no part \"" + part + "\"";
         return false;
       }
       *at = found->second;
