@@ -139,6 +139,8 @@ Vector TopOf(const CBaseEntity &entity) {
 
 }  // namespace
 
+VT_REPLACEABLE bool TalkerApart(const CBaseEntity *) { return false; }
+
 const Schedule_t *const CTalkMonster::m_scheduleList[] = {
     &slIdleResponse,  &slIdleSpeak,       &slIdleHello,    &slIdleSpeakWait,
     &slIdleStopShooting, &slMoveAway,     &slMoveAwayFollow, &slMoveAwayFail,
@@ -241,6 +243,7 @@ int CTalkMonster::CanPlaySentence(int disregardState) { return disregardState ? 
 int CTalkMonster::FOkToSpeak() {
   if (m_MonsterState == MS_PRONE || m_IdealMonsterState == MS_PRONE) return 0;
   if (pev->deadflag != DEAD_NO) return 0;
+  if (TalkerApart(this)) return 0;
   if (gpGlobals->time <= g_talkWaitTime) return 0;
   if (pev->spawnflags & MONSTER_SF_GAG) return 0;
   if (!IsAlive()) return 0;
@@ -360,7 +363,7 @@ CBaseEntity *CTalkMonster::FindNearestFriend(int playerOnly) {
   for (const char *name : classes) {
     if (!name) continue;
     for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, name); e; e = UTIL_FindEntityByClassname(e, name)) {
-      if (e == this || !e->IsAlive() || e->pev->deadflag != DEAD_NO) continue;
+      if (e == this || !e->IsAlive() || e->pev->deadflag != DEAD_NO || TalkerApart(e)) continue;
       CBaseMonster *monster = e->MyMonsterPointer();
       if (!monster || monster->m_MonsterState == MS_PRONE || monster->m_MonsterState == MS_SCRIPT) continue;
       const Vector point = TopOf(*e);
@@ -379,8 +382,10 @@ CBaseEntity *CTalkMonster::FindNearestFriend(int playerOnly) {
 CBaseEntity *CTalkMonster::EnumFriends(CBaseEntity *previous, int listNumber, int trace) {
   const char *name = FriendClass(listNumber);
   if (!name) return nullptr;
+  const bool apart = TalkerApart(this);
   for (CBaseEntity *e = UTIL_FindEntityByClassname(previous, name); e; e = UTIL_FindEntityByClassname(e, name)) {
     if (e == this || !e->IsAlive()) continue;
+    if (apart && !TalkerApart(e)) continue;
     if (trace) {
       TraceResult tr;
       UTIL_TraceLine(pev->origin, TopOf(*e), ignore_monsters, edict(), &tr);
@@ -517,7 +522,7 @@ void CTalkMonster::FollowerUse(CBaseEntity *, CBaseEntity *caller, USE_TYPE, flo
 // --- reactions -----------------------------------------------------------------------
 
 int CTalkMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
-  if (IsAlive() && attacker && m_MonsterState != MS_PRONE && (attacker->flags & FL_CLIENT)) {
+  if (!TalkerApart(this) && IsAlive() && attacker && m_MonsterState != MS_PRONE && (attacker->flags & FL_CLIENT)) {
     CBaseEntity *friendEntity = FindNearestFriend(0);
     CBaseMonster *friendMonster = friendEntity ? friendEntity->MyMonsterPointer() : nullptr;
     if (friendMonster && friendMonster->IsAlive()) friendMonster->ChangeSchedule(&slIdleStopShooting);

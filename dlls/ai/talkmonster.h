@@ -66,6 +66,12 @@ static_assert(TASK_TALK_REFUSE_FOLLOW == TaskOfStockNumber(91) && TASK_TALK_FACE
 enum { SCHEDULE_CANT_FOLLOW = 43 };  // stop following and say so
 enum { SCHEDULE_MOVE_AWAY = 44, SCHEDULE_MOVE_AWAY_FOLLOW = 45, SCHEDULE_MOVE_AWAY_FAIL = 46 };
 
+// Whether a library keeps this talker mute and apart from the others: it
+// never asks leave to speak, raises no alarm when shot, counts only talkers
+// kept apart as its friends and is never another's nearest friend. None in
+// the stock line.
+bool TalkerApart(const CBaseEntity *talker);
+
 class CTalkMonster : public CBaseMonster {
  public:
   int m_bitsSaid;
@@ -120,6 +126,12 @@ class CTalkMonster : public CBaseMonster {
   void StopFollowing(int clearSchedule) override;
 
   // --- slots after the monster's own ---
+#ifdef VT_GNAWFIELD
+  // Gnawfield's talkers answer and ask leave to speak through slots of their
+  // own, the first two after the monster's.
+  virtual void IdleRespond();
+  virtual int FOkToSpeak();
+#endif
   virtual void DeclineFollowing() {}
   virtual void SetAnswerQuestion(CTalkMonster *speaker);
   virtual int FriendNumber(int listNumber) { return listNumber; }
@@ -141,9 +153,11 @@ class CTalkMonster : public CBaseMonster {
   const char *Group(int slot) const;
   void SayGroup(int slot, float duration, float attenuation);
 
+#ifndef VT_GNAWFIELD
   int FOkToSpeak();
-  int FIdleSpeak();
   void IdleRespond();
+#endif
+  int FIdleSpeak();
   int FIdleHello();
   int FIdleStare();
   void TrySmellTalk();

@@ -52,6 +52,25 @@ static_assert(SG_DECLINE - SG_OK + 1 == ARRAYSIZE(kPreDisasterGroups));
 // The head of a body value; negative for a negative body a map may give.
 int SciHead(int body) { return body % kSciHeads; }
 
+// Gnawfield's scientists keep the health and the skin a map gives them: the
+// dark head's skin only takes the place of skin 0.
+#ifdef VT_GNAWFIELD
+constexpr bool kSciMapLook = true;
+#else
+constexpr bool kSciMapLook = false;
+#endif
+
+float SciHealth(const CBaseMonster &scientist, float own) {
+  if (kSciMapLook && scientist.pev->health != 0) return scientist.pev->health;
+  return scientist.CreatureHealth(own);
+}
+
+// A standing scientist or his corpse: the dark head wears the dark skin, any
+// other head the first.
+void SciStandingSkin(entvars_t *pev) {
+  if (!kSciMapLook || pev->skin == 0) pev->skin = SciHead(pev->body) == kDarkHead ? 1 : 0;
+}
+
 // A friend list in a scientist's own search order; numbers past the lists
 // pass unchanged.
 constexpr int kSciFriendLists = 3;
@@ -199,21 +218,23 @@ const char *CScientist::GetScientistModel() {
 // The map's model first, then the server's override, then his own.
 const char *CScientist::StandingModel() const { return CreatureModel(GetScientistModel()); }
 
-void CScientist::Spawn() {
+void CScientist::Spawn() { SpawnAs(StandingModel(), kSciHeads, false); }
+
+void CScientist::SpawnAs(const char *model, int heads, bool ownSkin) {
   // The voice is chosen by the head while precaching.
-  if (pev->body == -1) pev->body = RANDOM_LONG(0, kSciHeads - 1);
+  if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
   Precache();
-  g_engfuncs.set_model(edict(), StandingModel());
+  g_engfuncs.set_model(edict(), model);
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
-  pev->health = CreatureHealth(gSkillData.sk_scientist_health * Voice().healthFactor);
+  pev->health = SciHealth(*this, gSkillData.sk_scientist_health * Voice().healthFactor);
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
   m_afCapability = 0x7C0;  // use, hear, automatic and other doors, turn head
-  pev->skin = SciHead(pev->body) == kDarkHead ? 1 : 0;
+  if (!ownSkin) SciStandingSkin(pev);
   MonsterInit();
   SetUse(&CTalkMonster::FollowerUse);
 }
@@ -281,13 +302,13 @@ void CScientist::PainSound() {
 
 // --- healing -------------------------------------------------------------------------
 
-int CScientist::CanHeal() {
+VT_REPLACEABLE int CScientist::CanHeal() {
   if (m_healTime > gpGlobals->time) return 0;
   CBaseEntity *patient = m_hTargetEnt;
   return patient && patient->pev->health <= patient->pev->max_health / 2;
 }
 
-void CScientist::Heal() {
+VT_REPLACEABLE void CScientist::Heal() {
   if (!CanHeal()) return;
   CBaseEntity *patient = m_hTargetEnt;
   if ((patient->pev->origin - pev->origin).Length() > kHealReach) return;
@@ -586,19 +607,28 @@ void CDeadScientist::KeyValue(KeyValueData *kvd) {
 
 // A pose outside the table is as bad as one the model lacks.
 void CDeadScientist::Spawn() {
-  const char *model = CScientist::GetScientistModel();
+  Dress(CScientist::GetScientistModel(), kSciHeads);
+  SciStandingSkin(pev);
+  const bool known = m_deadPose >= 0 && m_deadPose < static_cast<int>(ARRAYSIZE(m_szPoses));
+  pev->sequence = known ? LookupSequence(m_szPoses[m_deadPose]) : ACTIVITY_NOT_AVAILABLE;
+  if (pev->sequence == ACTIVITY_NOT_AVAILABLE) ALERT(at_console, "Dead scientist with bad pose\n");
+  MonsterInitDead();
+}
+
+void CDeadScientist::LayAs(const char *model, int heads, const char *badPoseAlert) {
+  Dress(model, heads);
+  SetCorpsePose(this, m_szPoses, m_deadPose, badPoseAlert);
+  MonsterInitDead();
+}
+
+void CDeadScientist::Dress(const char *model, int heads) {
   g_engfuncs.precache_model(model);
   g_engfuncs.set_model(edict(), model);
   pev->effects = 0;
   pev->sequence = 0;
   pev->health = 8;
   m_bloodColor = kHumanBlood;
-  if (pev->body == -1) pev->body = RANDOM_LONG(0, kSciHeads - 1);
-  pev->skin = SciHead(pev->body) == kDarkHead ? 1 : 0;
-  const bool known = m_deadPose >= 0 && m_deadPose < static_cast<int>(ARRAYSIZE(m_szPoses));
-  pev->sequence = known ? LookupSequence(m_szPoses[m_deadPose]) : ACTIVITY_NOT_AVAILABLE;
-  if (pev->sequence == ACTIVITY_NOT_AVAILABLE) ALERT(at_console, "Dead scientist with bad pose\n");
-  MonsterInitDead();
+  if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
 }
 
 // --- the sitting scientist -----------------------------------------------------------
@@ -643,9 +673,10 @@ int CSittingScientist::FriendNumber(int listNumber) {
 }
 
 // Never stands up: no monster start, no use and no damage; only its own think.
-void CSittingScientist::Spawn() {
-  // The map's model or his own; the server's override is not for him.
-  const char *model = CreatureModel(kSciDefaultModel);
+// The map's model or his own; the server's override is not for him.
+void CSittingScientist::Spawn() { SeatAs(CreatureModel(kSciDefaultModel), kSciHeads, false); }
+
+void CSittingScientist::SeatAs(const char *model, int heads, bool ownSkin) {
   g_engfuncs.precache_model(model);
   g_engfuncs.set_model(edict(), model);
   Precache();
@@ -664,8 +695,8 @@ void CSittingScientist::Spawn() {
 #else
   pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
 #endif
-  if (pev->body == -1) pev->body = RANDOM_LONG(0, kSciHeads - 1);
-  if (SciHead(pev->body) == kDarkHead) pev->skin = 1;
+  if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
+  if (!ownSkin && SciHead(pev->body) == kDarkHead && (!kSciMapLook || pev->skin == 0)) pev->skin = 1;
   m_firstSitSequence = LookupSequence("sitlookleft");
   pev->sequence = m_firstSitSequence + RANDOM_LONG(0, SIT_SEQUENCES - 1);
   ResetSequenceInfo();

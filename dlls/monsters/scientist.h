@@ -78,6 +78,9 @@ class CScientist : public CTalkMonster {
   int FriendNumber(int listNumber) override;
 
   void TalkInit();
+  // The scientist's start in a model of a library's own with its number of
+  // heads (its civilians); `ownSkin` leaves the skin as the map gave it.
+  void SpawnAs(const char *model, int heads, bool ownSkin);
   void Heal();
   int CanHeal();
   void Scream();
@@ -107,8 +110,17 @@ class CDeadScientist : public CBaseMonster {
   void KeyValue(KeyValueData *kvd) override;
   int Classify() override { return CLASS_HUMAN_PASSIVE; }
 
+  // A corpse of the scientist's family in another model with its number of
+  // heads, keeping the map's skin; a pose outside the table or missing from
+  // the model is reported with `badPoseAlert` and lies in the first sequence.
+  void LayAs(const char *model, int heads, const char *badPoseAlert);
+
   int m_deadPose;
   static const char *const m_szPoses[7];
+
+ private:
+  // The model, a corpse's health and blood, and a head drawn for a body of -1.
+  void Dress(const char *model, int heads);
 };
 
 class CSittingScientist : public CScientist {
@@ -123,6 +135,9 @@ class CSittingScientist : public CScientist {
 
   VT_EXPORT void SittingThink();
   int FIdleSpeak();
+  // The sitting start in a model of a library's own with its number of heads;
+  // `ownSkin` leaves the skin as the map gave it.
+  void SeatAs(const char *model, int heads, bool ownSkin);
 
   int m_firstSitSequence;
   int m_headTurn;

@@ -48,19 +48,6 @@ void SpawnBystander(CScientist *talker, const Bystander &who) {
   talker->SetUse(nullptr);
 }
 
-void SpawnCorpse(CDeadScientist *corpse, const Bystander &who, const char *badPoseAlert) {
-  entvars_t *pev = corpse->pev;
-  g_engfuncs.precache_model(who.model);
-  g_engfuncs.set_model(corpse->edict(), who.model);
-  pev->effects = 0;
-  pev->sequence = 0;
-  pev->health = 8;
-  corpse->m_bloodColor = kHumanBlood;
-  PickHead(pev, who);
-  SetCorpsePose(corpse, CDeadScientist::m_szPoses, corpse->m_deadPose, badPoseAlert);
-  corpse->MonsterInitDead();
-}
-
 }  // namespace
 
 class CCivilian : public CScientist {
@@ -83,12 +70,12 @@ class CNews : public CScientist {
 
 class CDeadCivilian : public CDeadScientist {
  public:
-  void Spawn() override { SpawnCorpse(this, kCivilian, "Dead civilian with bad pose\n"); }
+  void Spawn() override { LayAs(kCivilian.model, kCivilian.heads, "Dead civilian with bad pose\n"); }
 };
 
 class CDeadFemale : public CDeadScientist {
  public:
-  void Spawn() override { SpawnCorpse(this, kFemale, "Dead female with bad pose\n"); }
+  void Spawn() override { LayAs(kFemale.model, kFemale.heads, "Dead female with bad pose\n"); }
 };
 
 LINK_ENTITY_TO_CLASS(monster_civilian, CCivilian)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <initializer_list>
 #include <string>
@@ -14,7 +15,9 @@
 #include "save_game.h"
 #include "studio_builder.h"
 #include "zazezu.h"
+#include "scientist.h"
 #include "sentences.h"
+#include "support/vtable_slot.h"
 #include "client.h"
 #include "func_break.h"
 #include "agrunt.h"
@@ -77,6 +80,9 @@ VT_FACTORY(monstermaker)
 VT_FACTORY(monster_apache)
 VT_FACTORY(monster_gf_boss)
 VT_FACTORY(monster_gf_cyberdovrik)
+VT_FACTORY(monster_scientist)
+VT_FACTORY(monster_scientist_dead)
+VT_FACTORY(monster_sitting_scientist)
 #undef VT_FACTORY
 
 namespace {
@@ -2147,6 +2153,154 @@ TEST_F(GnawDovrikTest, HornetsFlyOnItsOwnEventsAndOneNotMadeIsLeftOut) {
   const auto played = Played();
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0].rfind("agrunt/ag_fire", 0), 0u) << played[0];
+}
+
+// --- talking monsters and scientists -------------------------------------------------------------
+
+// A scientist who is never given leave to speak.
+class CHushedScientist : public CScientist {
+ public:
+  int FOkToSpeak() override { return 0; }
+};
+extern "C" void hushed_scientist(entvars_t *pev) { GetClassPtr(reinterpret_cast<CHushedScientist *>(pev)); }
+
+class GnawTalkerTest : public GnawSoldierTest {
+ protected:
+  void SetUp() override {
+    GnawSoldierTest::SetUp();
+    factories.insert({{"monster_scientist", monster_scientist},
+                      {"monster_scientist_dead", monster_scientist_dead},
+                      {"monster_sitting_scientist", monster_sitting_scientist},
+                      {"monster_zazezu", monster_zazezu}});
+    host.files.addFile("sound/sentences.txt",
+                       "SC_SCREAM0 scientist/scream\nSC_FEAR0 scientist/fear\nSC_PLFEAR0 scientist/plfear\n"
+                       "SC_OK0 scientist/ok\nSC_WAIT0 scientist/wait\nSC_HEAL0 scientist/heal\n");
+    CTalkMonster::g_talkWaitTime = 0;
+  }
+  void TearDown() override {
+    CTalkMonster::g_talkWaitTime = 0;
+    GnawSoldierTest::TearDown();
+  }
+  CScientist *Scientist(const char *origin, const char *flags = "0") {
+    return Placed<CScientist>(monster_scientist, "monster_scientist", {{"origin", origin}, {"spawnflags", flags}});
+  }
+  static bool StopsShooting(CBaseMonster *talker) {
+    return talker->m_pSchedule && std::string(talker->m_pSchedule->pName) == "Idle Stop Shooting";
+  }
+};
+
+// The talker's own slots: the answer and the leave to speak come first after
+// the monster's, and the scientist's scream asks through the slot.
+TEST_F(GnawTalkerTest, LeaveToSpeakIsAskedThroughTheTalkersOwnSlot) {
+  using T = CTalkMonster;
+  EXPECT_EQ(VtableSlotOf(&T::IdleRespond), 128);
+  EXPECT_EQ(VtableSlotOf(&T::FOkToSpeak), 129);
+  EXPECT_EQ(VtableSlotOf(&T::DeclineFollowing), 130);
+  EXPECT_EQ(VtableSlotOf(&T::SetAnswerQuestion), 131);
+  EXPECT_EQ(VtableSlotOf(&T::FriendNumber), 132);
+
+  Level();
+  CScientist *plain = Scientist("200 0 0");
+  auto *hushed = Placed<CHushedScientist>(hushed_scientist, "monster_scientist", {{"origin", "-200 0 0"}});
+  ASSERT_TRUE(plain && hushed);
+  for (CScientist *scientist : {static_cast<CScientist *>(hushed), plain}) {
+    CTalkMonster::g_talkWaitTime = 0;
+    messages.clear();
+    scientist->Scream();
+    EXPECT_EQ(SaidBy(scientist).size(), scientist == plain ? 1u : 0u);
+  }
+}
+
+// Spawn flag 64 keeps a talker mute and apart: it never has leave to speak,
+// raises no alarm when the player shoots it, counts only its kind as friends
+// and is never an ordinary talker's nearest friend.
+TEST_F(GnawTalkerTest, AFlag64TalkerIsMuteAndKeptApart) {
+  Level();
+  CScientist *mute = Scientist("0 0 0", "64");
+  CScientist *other = Scientist("100 0 0", "64");
+  CScientist *plain = Scientist("0 100 0");
+  CScientist *witness = Scientist("0 -100 0");
+  ASSERT_TRUE(mute && other && plain && witness);
+  EXPECT_EQ(plain->FOkToSpeak(), 1);
+  EXPECT_EQ(mute->FOkToSpeak(), 0);
+  messages.clear();
+  mute->Scream();
+  mute->FIdleSpeak();
+  EXPECT_TRUE(SaidBy(mute).empty());
+
+  // Friends (list 0 is the scientists): the mute one counts only its kind;
+  // an ordinary talker's nearest friend is never one of them, even the
+  // closest.
+  std::vector<CBaseEntity *> friends;
+  for (CBaseEntity *e = mute->EnumFriends(nullptr, 0, 0); e; e = mute->EnumFriends(e, 0, 0)) friends.push_back(e);
+  EXPECT_EQ(friends, std::vector<CBaseEntity *>{other});
+  EXPECT_EQ(plain->EnumFriends(nullptr, 0, 0), mute) << "ordinary talkers still list it";
+  EXPECT_EQ(plain->FindNearestFriend(0), witness);
+  UTIL_Remove(witness);
+  host.runFrame();
+  EXPECT_EQ(plain->FindNearestFriend(0), nullptr);
+
+  // Shots from the player: at a mute one nobody is told to hold fire; at an
+  // ordinary one its nearest friend is.
+  witness = Scientist("0 -100 0");
+  ASSERT_NE(witness, nullptr);
+  mute->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_FALSE(StopsShooting(witness));
+  EXPECT_FALSE(StopsShooting(plain));
+  plain->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
+  EXPECT_TRUE(StopsShooting(witness));
+}
+
+// No scientist heals: not by choice, not on the heal event; the needle still
+// comes out and goes back.
+TEST_F(GnawTalkerTest, AScientistNeverHeals) {
+  Level();
+  CScientist *scientist = Scientist("60 0 0");
+  ASSERT_NE(scientist, nullptr);
+  player->pev->health = 10;
+  player->pev->max_health = 100;
+  scientist->m_hTargetEnt = player;
+  scientist->m_healTime = 0;
+  EXPECT_EQ(scientist->CanHeal(), 0);
+  scientist->pev->body = 1;
+  for (int event : {2, 1, 3}) {
+    MonsterEvent_t e{event, nullptr};
+    scientist->HandleAnimEvent(&e);
+    EXPECT_EQ(scientist->pev->body, event == 3 ? 1 : 5) << event;
+  }
+  EXPECT_FLOAT_EQ(player->pev->health, 10);
+}
+
+// A scientist keeps the map's health; standing, sitting or dead the dark head
+// takes the dark skin only in place of skin 0.
+TEST_F(GnawTalkerTest, ScientistsKeepTheMapsHealthAndSkin) {
+  Level();
+  KeptSkill health(gSkillData.sk_scientist_health, 20);
+  const struct {
+    void (*factory)(entvars_t *);
+    const char *classname, *body, *skin;
+    int expected;
+  } looks[] = {{monster_scientist, "monster_scientist", "2", "0", 1},
+               {monster_scientist, "monster_scientist", "2", "3", 3},
+               {monster_scientist, "monster_scientist", "1", "3", 3},
+               {monster_scientist, "monster_scientist", "1", "0", 0},
+               {monster_scientist_dead, "monster_scientist_dead", "2", "0", 1},
+               {monster_scientist_dead, "monster_scientist_dead", "2", "2", 2},
+               {monster_sitting_scientist, "monster_sitting_scientist", "2", "0", 1},
+               {monster_sitting_scientist, "monster_sitting_scientist", "2", "2", 2}};
+  for (const auto &c : looks) {
+    SCOPED_TRACE(std::string(c.classname) + " " + c.body + " " + c.skin);
+    auto *e = Placed<CBaseMonster>(c.factory, c.classname, {{"origin", "0 300 0"}, {"body", c.body}, {"skin", c.skin}});
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pev->skin, c.expected);
+    UTIL_Remove(e);
+    host.runFrame();
+  }
+  auto *given = Placed<CScientist>(monster_scientist, "monster_scientist", {{"origin", "0 300 0"}, {"health", "200"}});
+  CScientist *own = Scientist("0 -300 0");
+  ASSERT_TRUE(given && own);
+  EXPECT_FLOAT_EQ(given->pev->health, 200);
+  EXPECT_FLOAT_EQ(own->pev->health, 20);
 }
 
 }  // namespace

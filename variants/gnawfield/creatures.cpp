@@ -1,7 +1,8 @@
 // Gnawfield's versions of stock creature functions: fifteen relationship
 // classes (the alien slave's own 14 sees and is seen as class 7), zombie
 // soldiers and guards (spawn flag 64) of class 7, soldiers that merely
-// dislike players, and aliens that bleed red.
+// dislike players, aliens that bleed red, talkers with spawn flag 64 kept
+// mute and apart, and scientists who never heal.
 #include <cstdio>
 
 #include "agrunt.h"
@@ -9,6 +10,7 @@
 #include "hgrunt.h"
 #include "islave.h"
 #include "monsters.h"
+#include "scientist.h"
 
 namespace {
 
@@ -40,6 +42,12 @@ int CHGrunt::IRelationship(CBaseEntity *target) {
 
 // The alien grunt rates soldiers by the table alone.
 int CAGrunt::IRelationship(CBaseEntity *target) { return CSquadMonster::IRelationship(target); }
+
+// A talker with spawn flag 64 never asks leave to speak and keeps to its kind.
+bool TalkerApart(const CBaseEntity *talker) { return (talker->pev->spawnflags & kZombieFlag) != 0; }
+
+int CScientist::CanHeal() { return 0; }
+void CScientist::Heal() {}
 
 int SmallAlienBlood() { return kHumanBlood; }
 
