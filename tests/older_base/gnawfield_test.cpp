@@ -24,6 +24,7 @@
 #include "apache.h"
 #include "bullsquid.h"
 #include "gnaw_aliens.h"
+#include "gnaw_civilians.h"
 #include "gnaw_creatures.h"
 #include "hgrunt.h"
 #include "houndeye.h"
@@ -83,6 +84,9 @@ VT_FACTORY(monster_gf_cyberdovrik)
 VT_FACTORY(monster_scientist)
 VT_FACTORY(monster_scientist_dead)
 VT_FACTORY(monster_sitting_scientist)
+VT_FACTORY(brenn_civ)
+VT_FACTORY(brenn_civ_dead)
+VT_FACTORY(brenn_civ_sit)
 #undef VT_FACTORY
 
 namespace {
@@ -2301,6 +2305,104 @@ TEST_F(GnawTalkerTest, ScientistsKeepTheMapsHealthAndSkin) {
   ASSERT_TRUE(given && own);
   EXPECT_FLOAT_EQ(given->pev->health, 200);
   EXPECT_FLOAT_EQ(own->pev->health, 20);
+}
+
+// --- civilians -----------------------------------------------------------------------------------
+
+class GnawCivilianTest : public GnawTalkerTest {
+ protected:
+  void SetUp() override {
+    GnawTalkerTest::SetUp();
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/host/game/models/scientist.mdl.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    vt::host::StudioModelDesc desc;
+    std::string error;
+    ASSERT_TRUE(vt::host::ParseStudioModelText(text.str(), &desc, &error)) << error;
+    host.addStudioModel("models/civ.mdl", desc);
+  }
+  template <class T = CBaseMonster>
+  T *Civilian(void (*factory)(entvars_t *), const char *classname,
+              std::initializer_list<std::pair<const char *, const char *>> keys) {
+    return Placed<T>(factory, classname, keys);
+  }
+};
+
+// Every civilian wears the civilian's model and draws one of five heads when
+// the map leaves the body at -1; a map's body and skin are kept.
+TEST_F(GnawCivilianTest, CiviliansDrawAmongFiveHeadsAndKeepTheMapsBodyAndSkin) {
+  Level();
+  const struct {
+    void (*factory)(entvars_t *);
+    const char *classname;
+  } kinds[] = {{brenn_civ, "brenn_civ"}, {brenn_civ_dead, "brenn_civ_dead"}, {brenn_civ_sit, "brenn_civ_sit"}};
+  for (const auto &kind : kinds) {
+    SCOPED_TRACE(kind.classname);
+    std::set<int> heads;
+    for (int i = 0; i < 40; ++i) {
+      auto *civilian = Civilian(kind.factory, kind.classname, {{"origin", "0 300 0"}, {"body", "-1"}});
+      ASSERT_NE(civilian, nullptr);
+      heads.insert(civilian->pev->body);
+      EXPECT_STREQ(STRING(civilian->pev->model), "models/civ.mdl");
+      UTIL_Remove(civilian);
+      host.runFrame();
+    }
+    EXPECT_EQ(heads, (std::set<int>{0, 1, 2, 3, 4}));
+    auto *kept = Civilian(kind.factory, kind.classname, {{"origin", "0 300 0"}, {"body", "2"}, {"skin", "0"}});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->pev->body, 2);
+    EXPECT_EQ(kept->pev->skin, 0) << "no dark skin for the civilians' third head";
+    UTIL_Remove(kept);
+    host.runFrame();
+  }
+}
+
+// A walking civilian keeps a map's health and follows the player when used;
+// the sitting one always has 50.
+TEST_F(GnawCivilianTest, ACivilianKeepsTheMapsHealthAndFollowsWhereTheSittingOneHasFifty) {
+  Level();
+  KeptSkill health(gSkillData.sk_scientist_health, 20);
+  auto *given = Civilian<CBrennCivilian>(brenn_civ, "brenn_civ", {{"origin", "60 0 0"}, {"health", "200"}});
+  auto *own = Civilian<CBrennCivilian>(brenn_civ, "brenn_civ", {{"origin", "0 -300 0"}});
+  auto *seated = Civilian(brenn_civ_sit, "brenn_civ_sit", {{"origin", "0 300 0"}, {"health", "200"}});
+  ASSERT_TRUE(given && own && seated);
+  EXPECT_FLOAT_EQ(given->pev->health, 200);
+  EXPECT_FLOAT_EQ(own->pev->health, 20);
+  EXPECT_FLOAT_EQ(seated->pev->health, 50);
+  EXPECT_EQ(given->m_afCapability, 0x7c0);
+  given->Use(player, player, USE_TOGGLE, 0);
+  EXPECT_TRUE(given->IsFollowing());
+}
+
+// A corpse whose pose its model lacks, or one outside the pose table, says
+// so and still lies down as a corpse.
+TEST_F(GnawCivilianTest, ACivilianCorpseOfABadPoseSaysSoAndStillLiesDown) {
+  Level();
+  vt::host::StudioModelDesc bare;
+  host.addStudioModel("models/civ.mdl", bare);
+  for (const char *pose : {"2", "7", "-1"}) {
+    SCOPED_TRACE(pose);
+    host.clearAlerts();
+    auto *corpse = Civilian(brenn_civ_dead, "brenn_civ_dead", {{"origin", "0 300 0"}, {"pose", pose}});
+    ASSERT_NE(corpse, nullptr);
+    int reports = 0;
+    for (const auto &alert : host.alerts()) reports += alert.text == "Dead civilian with bad pose\n";
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(corpse->pev->sequence, 0);
+    EXPECT_EQ(corpse->pev->deadflag, DEAD_DEAD);
+    UTIL_Remove(corpse);
+    host.runFrame();
+  }
+}
+
+// No talker counts a civilian among its friends.
+TEST_F(GnawCivilianTest, NoTalkerCountsACivilianAsAFriend) {
+  Level();
+  CScientist *scientist = Scientist("0 0 0");
+  auto *civilian = Civilian(brenn_civ, "brenn_civ", {{"origin", "60 0 0"}});
+  ASSERT_TRUE(scientist && civilian);
+  EXPECT_EQ(scientist->FindNearestFriend(0), nullptr);
+  for (int list = 0; list < 3; ++list) EXPECT_EQ(scientist->EnumFriends(nullptr, list, 0), nullptr) << list;
 }
 
 }  // namespace
