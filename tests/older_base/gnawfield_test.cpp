@@ -2231,6 +2231,15 @@ TEST_F(GnawTalkerTest, AFlag64TalkerIsMuteAndKeptApart) {
   mute->Scream();
   mute->FIdleSpeak();
   EXPECT_TRUE(SaidBy(mute).empty());
+  // So is a zombie guard: it has no leave to speak where a living one has.
+  auto *zombieGuard = Placed<CZazezu>(monster_zazezu, "monster_zazezu", {{"origin", "-300 0 0"}, {"spawnflags", "64"}});
+  auto *guard = Placed<CZazezu>(monster_zazezu, "monster_zazezu", {{"origin", "-300 200 0"}});
+  ASSERT_TRUE(zombieGuard && guard);
+  EXPECT_EQ(zombieGuard->FOkToSpeak(), 0);
+  EXPECT_EQ(guard->FOkToSpeak(), 1);
+  UTIL_Remove(zombieGuard);
+  UTIL_Remove(guard);
+  host.runFrame();
 
   // Friends (list 0 is the scientists): the mute one counts only its kind;
   // an ordinary talker's nearest friend is never one of them, even the
