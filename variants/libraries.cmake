@@ -90,7 +90,7 @@ vt_add_game_library(glint_amd64
   PROFILE client_zombie
   LAYERS vt_pm_shared vt_pm_derived vt_profile_client_weapons_zombie
   DATA ${VT_DATA_DIR}/glint_amd64.cpp
-  EXPORTS ${VT_EXPORTS_DIR}/client.txt
+  EXPORTS ${VT_EXPORTS_DIR}/client.txt ${VT_EXPORTS_DIR}/client-zombie.txt
   REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/glint_amd64.txt
   EXPORT_CHECK EXACT)
 vt_add_game_library(glint_ppc

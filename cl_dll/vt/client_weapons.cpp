@@ -18,6 +18,9 @@
 #include "tripmine.h"
 #include "usercmd.h"
 #include "util.h"
+#if VT_ZOMBIE_CLIENT
+#include "zombie_weapons.h"
+#endif
 
 // The weapon code's view of the engine and of the game's globals.
 enginefuncs_t g_engfuncs;
@@ -59,6 +62,17 @@ CSatchel g_Satchel;
 CCrossbow g_Crossbow;
 CHgun g_HornetGun;
 CTripmine g_Tripmine;
+#if VT_ZOMBIE_CLIENT
+// The zombie modification's own arsenal.
+CSwort g_Swort;
+CMP41a g_Mp41a;
+CUZI g_uzi;
+CMinigun g_Minigun;
+CEagel g_Eagel;
+CShotgunA g_ShotgunA;
+CShockRifle g_Shockrifle;
+Cak47 g_Ak47;
+#endif
 CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Glock,
     &g_Gauss,
@@ -74,6 +88,16 @@ CBasePlayerWeapon *const kPredictedWeapons[] = {
     &g_Crossbow,
     &g_HornetGun,
     &g_Tripmine,
+#if VT_ZOMBIE_CLIENT
+    &g_Swort,
+    &g_uzi,
+    &g_Minigun,
+    &g_Mp41a,
+    &g_ShotgunA,
+    &g_Eagel,
+    &g_Shockrifle,
+    &g_Ak47,
+#endif
 };
 
 enum { DEAD_DISCARDED = 5 };

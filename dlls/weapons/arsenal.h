@@ -46,12 +46,19 @@ class CCrowbar : public CBasePlayerWeapon {
 // view (without punch), widened to the head hull when the line slips past;
 // `source` and `end` are where it ran (the end moves to a hull hit).
 TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end);
+// What a melee weapon sounds like striking flesh (three) and a wall (two).
+struct MeleeSounds {
+  const char *const *flesh;
+  const char *const *wall;
+};
+const MeleeSounds &CrowbarSounds();
 // The blow of a crowbar swing that met something: `damage` to a hit entity,
 // the flesh sound on a creature, the surface's sound on anything else (whose
-// trace `wallHit` keeps for the dent), and the player's weapon volume.
-// False when the blow left a creature dead: the swing ends there.
+// trace `wallHit` keeps for the dent, and `wallEntity`, when given, the
+// entity it names), and the player's weapon volume. False when the blow left
+// a creature dead: the swing ends there.
 bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float damage,
-                 TraceResult *wallHit);
+                 TraceResult *wallHit, const MeleeSounds &sounds = CrowbarSounds(), EHANDLE *wallEntity = nullptr);
 #endif
 // Refines a hull hit into the line hit nearest to the source.
 void FindHullIntersection(const Vector &source, TraceResult &trace, const float *mins, const float *maxs,
@@ -142,6 +149,13 @@ class CMP5 : public CBasePlayerWeapon {
   void WeaponIdle() override;
   int UseDecrement() override { return kWeaponPrediction; }
 };
+
+// A rifle's contact grenade: refused under water (which holds the primary
+// attack back) or without a grenade, with the empty click; else launched from
+// the player's eyes. What follows a launch: the launcher's timers and the
+// suit's warning after the last grenade.
+bool LaunchRifleGrenade(CBasePlayerWeapon &gun);
+void AfterRifleGrenade(CBasePlayerWeapon &gun);
 
 class CShotgun : public CBasePlayerWeapon {
  public:

@@ -27,6 +27,17 @@ constexpr WeaponRow kArsenalRows[] = {
     {4, 2, 10, kNone, kNone, kUsedUp, -10, "Laser Tripmine"},
     {4, 1, 10, kNone, kNone, kUsedUp | ITEMFLAG_SELECT_EMPTY, -10, "C4 Satchel"},
     {3, 3, 25, kNone, kNone, kUsedUp, 10, "Unknown Alien Weapon"},
+    // The zombie modification's own; the rifle, the machine pistol and the
+    // minigun name no secondary ammunition and leave its maximum at 0.
+    {0, 3, kNone, kNone, kNone, 0, 15, "Swort"},
+    {2, 1, 250, 10, 30, 0, 20, "MP41"},
+    {1, 2, 250, kNone, 12, 0, 30, "Desert Eagle"},
+    {5, 3, 200, 0, 100, 0, 40, "12mm Minigun"},
+    {1, 3, 250, 0, 30, 0, 30, "9mm Uzi"},
+    {2, 3, 180, kNone, 8, 0, 30, "Full Automatic Shotgun"},
+    {},
+    {4, 3, 10, kNone, kNone, kHornetFlags, 25, "Unknown Alien Weapon"},
+    {3, 0, 250, 0, 30, 0, 25, "Ostrelin Automatic 47"},
 };
 #else
 constexpr WeaponRow kArsenalRows[] = {

@@ -184,8 +184,13 @@ TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end) {
   return tr;
 }
 
+const MeleeSounds &CrowbarSounds() {
+  static const MeleeSounds kSounds = {kCrowbarBodyHitSounds, kCrowbarWallHitSounds};
+  return kSounds;
+}
+
 bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float damage,
-                 TraceResult *wallHit) {
+                 TraceResult *wallHit, const MeleeSounds &sounds, EHANDLE *wallEntity) {
   float volumeFactor = 1;
   bool hitCreature = false;
   CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
@@ -195,8 +200,7 @@ bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, con
     ApplyMultiDamage(player->pev, player->pev);
 
     if (IsCrowbarCreature(hit)) {
-      EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, kCrowbarBodyHitSounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0,
-                     PITCH_NORM);
+      EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sounds.flesh[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, PITCH_NORM);
       player->m_iWeaponVolume = kCrowbarBodyHitVolume;
       if (!hit->IsAlive()) return false;
       volumeFactor = 0.1f;
@@ -207,9 +211,10 @@ bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, con
   if (!hitCreature) {
     float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
     if (WeaponsInMultiplayer()) volume = 1;
-    const char *sound = kCrowbarWallHitSounds[RANDOM_LONG(0, 1)];
+    const char *sound = sounds.wall[RANDOM_LONG(0, 1)];
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sound, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
     *wallHit = tr;
+    if (wallEntity) wallEntity->Set(tr.hit);
   }
 
   player->m_iWeaponVolume = static_cast<int>(kCrowbarLoudSwing * volumeFactor);

@@ -344,34 +344,42 @@ void CMP5::PrimaryAttack() {
 }
 
 VT_REPLACEABLE void CMP5::SecondaryAttack() {
-  if (HeadUnderWater(m_pPlayer->pev)) {
-    PlayEmptySound();
-    m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
-    return;
-  }
-  if (m_pPlayer->AmmoInventory(m_iSecondaryAmmoType) <= 0) {
-    PlayEmptySound();
-    return;
-  }
-
-  m_pPlayer->m_iWeaponVolume = 600;
-  m_pPlayer->m_iWeaponFlash = 512;
-  // The monsters near the shooter hear the danger for a moment.
-  m_pPlayer->m_iExtraSoundTypes = AISOUND_DANGER;
-  m_pPlayer->m_flExtraSoundEndTime = gpGlobals->time + 0.2f;
-  TakePlayerAmmo(m_pPlayer, m_iSecondaryAmmoType, 1);
-  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
-
-  UTIL_MakeVectors(m_pPlayer->pev->v_angle + m_pPlayer->pev->punchangle);
-  const Vector forward = gpGlobals->forward;
-  CGrenade::ShootContact(m_pPlayer->pev, m_pPlayer->pev->origin + m_pPlayer->pev->view_ofs + forward * 16,
-                         forward * 800);
+  if (!LaunchRifleGrenade(*this)) return;
   LauncherFired();
+  AfterRifleGrenade(*this);
+}
 
-  m_flNextPrimaryAttack = GetNextAttackDelay(1);
-  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;
-  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 5;
-  if (m_pPlayer->AmmoInventory(m_iSecondaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
+bool LaunchRifleGrenade(CBasePlayerWeapon &gun) {
+  CBasePlayer *player = gun.m_pPlayer;
+  if (HeadUnderWater(player->pev)) {
+    gun.PlayEmptySound();
+    gun.m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
+    return false;
+  }
+  if (player->AmmoInventory(gun.m_iSecondaryAmmoType) <= 0) {
+    gun.PlayEmptySound();
+    return false;
+  }
+
+  player->m_iWeaponVolume = 600;
+  player->m_iWeaponFlash = 512;
+  // The monsters near the shooter hear the danger for a moment.
+  player->m_iExtraSoundTypes = AISOUND_DANGER;
+  player->m_flExtraSoundEndTime = gpGlobals->time + 0.2f;
+  TakePlayerAmmo(player, gun.m_iSecondaryAmmoType, 1);
+  player->SetAnimation(PLAYER_ATTACK1);
+
+  UTIL_MakeVectors(player->pev->v_angle + player->pev->punchangle);
+  const Vector forward = gpGlobals->forward;
+  CGrenade::ShootContact(player->pev, player->pev->origin + player->pev->view_ofs + forward * 16, forward * 800);
+  return true;
+}
+
+void AfterRifleGrenade(CBasePlayerWeapon &gun) {
+  gun.m_flNextPrimaryAttack = gun.GetNextAttackDelay(1);
+  gun.m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1;
+  gun.m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 5;
+  if (gun.m_pPlayer->AmmoInventory(gun.m_iSecondaryAmmoType) <= 0) gun.m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
 }
 
 VT_REPLACEABLE void CMP5::Reload() {

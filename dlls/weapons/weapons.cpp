@@ -156,7 +156,6 @@ void PrecacheWeaponRegistry(const WeaponPrecacheList &list) {
       UTIL_PrecacheOtherWeapon(list.entries[i].className);
     else
       UTIL_PrecacheOther(list.entries[i].className);
-    if (list.entries[i].reservedAmmo) AddAmmoNameToAmmoRegistry(list.entries[i].reservedAmmo);
   }
   if (g_pGameRules && g_pGameRules->IsDeathmatch()) UTIL_PrecacheOther("weaponbox");
 

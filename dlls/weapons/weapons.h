@@ -347,11 +347,6 @@ void W_Precache();
 struct PrecachedWeapon {
   const char *className;
   bool weapon;  // else an ammunition pick-up
-  // Stand-in: the ammunition a weapon of a later area registers, taken in its
-  // place while the library has no such class (the zombie modification's
-  // shock rifle and minigun), so that every later index holds. Registering a
-  // name twice changes nothing, so the entry goes when the class arrives.
-  const char *reservedAmmo = nullptr;
 };
 struct WeaponPrecacheList {
   const PrecachedWeapon *entries;

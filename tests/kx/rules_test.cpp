@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client.h"
@@ -12,6 +13,18 @@
 #include "skilldata.h"
 
 extern "C" void weapon_egon(entvars_t *pev);
+extern "C" {
+void weapon_crowbar(entvars_t *pev);
+void weapon_9mmhandgun(entvars_t *pev);
+void weapon_swort(entvars_t *pev);
+void weapon_9mm41a(entvars_t *pev);
+void weapon_autoshotgun(entvars_t *pev);
+void weapon_minigun(entvars_t *pev);
+void weapon_eagel(entvars_t *pev);
+void weapon_uzi(entvars_t *pev);
+void weapon_shockrifle(entvars_t *pev);
+void weapon_ak47(entvars_t *pev);
+}
 
 namespace {
 
@@ -158,6 +171,24 @@ TEST_F(KxRulesTest, TheBusterGets200Armour) {
   EXPECT_EQ(ann->pev->armorvalue, 200);
   EXPECT_EQ(ann->pev->renderfx, 19) << "busting";
   console.set("sv_busters", "0");
+}
+
+// A deathmatch player without map equipment is handed the modification's
+// loadout, every weapon of it a class the library has.
+TEST_F(KxRulesTest, TheDeathmatchLoadoutHasEveryWeaponItNames) {
+  console.set("deathmatch", "1");
+  const std::pair<const char *, void (*)(entvars_t *)> loadout[] = {
+      {"weapon_crowbar", weapon_crowbar},  {"weapon_swort", weapon_swort},
+      {"weapon_9mmhandgun", weapon_9mmhandgun}, {"weapon_9mm41a", weapon_9mm41a},
+      {"weapon_autoshotgun", weapon_autoshotgun}, {"weapon_minigun", weapon_minigun},
+      {"weapon_eagel", weapon_eagel},      {"weapon_uzi", weapon_uzi},
+      {"weapon_shockrifle", weapon_shockrifle}, {"weapon_ak47", weapon_ak47}};
+  for (const auto &weapon : loadout) factories[weapon.first] = weapon.second;
+  StartWithPlayer();
+  CBaseEntity *ann = CBaseEntity::Instance(INDEXENT(1));
+  ASSERT_NE(ann, nullptr);
+  EXPECT_FALSE(host.hasAlert("NULL Ent in GiveNamedItem!\n"));
+  for (int id : {1, 2, 16, 17, 18, 19, 20, 21, 23, 24}) EXPECT_TRUE(ann->pev->weapons & (1u << id)) << id;
 }
 
 // A deathmatch player arrives in a teleport splash with the suit and, where

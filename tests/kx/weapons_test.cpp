@@ -33,6 +33,14 @@ extern "C" void ammo_357speed(entvars_t *pev);
 extern "C" void crossbow_bolt(entvars_t *pev);
 extern "C" void ammo_gaussclip(entvars_t *pev);
 extern "C" void ammo_egonclip(entvars_t *pev);
+extern "C" void weapon_ak47(entvars_t *pev);
+extern "C" void weapon_9mm41a(entvars_t *pev);
+extern "C" void weapon_uzi(entvars_t *pev);
+extern "C" void weapon_minigun(entvars_t *pev);
+extern "C" void weapon_eagel(entvars_t *pev);
+extern "C" void weapon_autoshotgun(entvars_t *pev);
+extern "C" void weapon_swort(entvars_t *pev);
+extern "C" void weapon_shockrifle(entvars_t *pev);
 
 namespace {
 
@@ -80,14 +88,18 @@ class KxWeaponsTest : public KxFixture {
 };
 
 // The map's weapon precache fills the registry with the framework's arsenal:
-// every stock weapon's id, menu place, loads and flags, and the ammunition
-// indexes its order fixes ("357" 6, "uranium" 7).
+// every stock and zombie-modification weapon's id, menu place, loads and
+// flags, and the ammunition indexes its order fixes ("12mm" 5, "357" 6).
 TEST_F(KxWeaponsTest, ThePrecacheFillsTheRegistryWithTheFrameworksArsenal) {
   const std::pair<const char *, void (*)(entvars_t *)> arsenal[] = {
       {"weapon_crowbar", weapon_crowbar},   {"weapon_9mmAR", weapon_9mmAR},     {"weapon_crossbow", weapon_crossbow},
       {"weapon_shotgun", weapon_shotgun},   {"weapon_rpg", weapon_rpg},         {"weapon_gauss", weapon_gauss},
       {"weapon_egon", weapon_egon},         {"weapon_tripmine", weapon_tripmine}, {"weapon_satchel", weapon_satchel},
-      {"weapon_handgrenade", weapon_handgrenade}, {"weapon_snark", weapon_snark}};
+      {"weapon_handgrenade", weapon_handgrenade}, {"weapon_snark", weapon_snark},
+      {"weapon_ak47", weapon_ak47}, {"weapon_9mm41a", weapon_9mm41a}, {"weapon_uzi", weapon_uzi},
+      {"weapon_minigun", weapon_minigun}, {"weapon_eagel", weapon_eagel},
+      {"weapon_autoshotgun", weapon_autoshotgun}, {"weapon_swort", weapon_swort},
+      {"weapon_shockrifle", weapon_shockrifle}};
   for (const auto &entry : arsenal) factories[entry.first] = entry.second;
   StartWithPlayer();
 
@@ -112,6 +124,14 @@ TEST_F(KxWeaponsTest, ThePrecacheFillsTheRegistryWithTheFrameworksArsenal) {
       {"weapon_tripmine", "Trip Mine", 10, nullptr, -1, -1, 4, 2, 13, 24, -10, "Laser Tripmine"},
       {"weapon_satchel", "Satchel Charge", 10, nullptr, -1, -1, 4, 1, 14, 25, -10, "C4 Satchel"},
       {"weapon_snark", "Snarks", 25, nullptr, -1, -1, 3, 3, 15, 24, 10, "Unknown Alien Weapon"},
+      {"weapon_swort", nullptr, -1, nullptr, -1, -1, 0, 3, 16, 0, 15, "Swort"},
+      {"weapon_9mm41a", "9mm", 250, "ARgrenades", 10, 30, 2, 1, 17, 0, 20, "MP41"},
+      {"weapon_eagel", "9mm", 250, nullptr, -1, 12, 1, 2, 18, 0, 30, "Desert Eagle"},
+      {"weapon_minigun", "12mm", 200, nullptr, 0, 100, 5, 3, 19, 0, 40, "12mm Minigun"},
+      {"weapon_uzi", "9mm", 250, nullptr, 0, 30, 1, 3, 20, 0, 30, "9mm Uzi"},
+      {"weapon_autoshotgun", "buckshot", 180, nullptr, -1, 8, 2, 3, 21, 0, 30, "Full Automatic Shotgun"},
+      {"weapon_shockrifle", "shock", 10, nullptr, -1, -1, 4, 3, 23, 6, 25, "Unknown Alien Weapon"},
+      {"weapon_ak47", "9mm", 250, nullptr, 0, 30, 3, 0, 24, 0, 25, "Ostrelin Automatic 47"},
   };
   auto same = [](const char *a, const char *b) { return a && b ? std::strcmp(a, b) == 0 : a == b; };
   for (const Row &row : expected) {

@@ -25,6 +25,7 @@ void monster_kate(entvars_t *pev);
 void monster_zazezu_dead_suit(entvars_t *pev);
 void monster_barniel_dead(entvars_t *pev);
 void monster_kate_dead(entvars_t *pev);
+void weapon_eagel(entvars_t *pev);
 }
 
 namespace {
@@ -348,13 +349,11 @@ TEST_F(KxModCreatureTest, ATorchSoldiersFlameAndItsEnd) {
 // precached.
 TEST_F(KxModCreatureTest, ATorchSoldiersPistolAndRope) {
   Start({At("monster_human_torch", Vector(0, 0, 8))});
-  // What he drops, recorded under its class once the level's weapons are in.
-  factories["weapon_eagel"] = [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CKxRecorder *>(pev)); };
+  factories["weapon_eagel"] = weapon_eagel;
   CBaseMonster *torch = First("monster_human_torch");
   torch->GibMonster();
   EXPECT_EQ(Count("weapon_eagel"), 1);
 
-  factories.erase("weapon_eagel");
   Level({At("monster_torch_repel", Vector(300, 0, 200), {{"targetname", "rope"}})});
   EXPECT_TRUE(WasPrecached("models/hgrunt_torch.mdl"));
   Named("rope")->Use(nullptr, nullptr, USE_TOGGLE, 0);
