@@ -35,6 +35,16 @@ extern "C" void monster_tripmine(entvars_t *pev);
 extern "C" void weapon_snark(entvars_t *pev);
 extern "C" void monster_snark(entvars_t *pev);
 extern "C" void weapon_crowbar(entvars_t *pev);
+extern "C" {
+void weapon_ak47(entvars_t *pev);
+void weapon_9mm41a(entvars_t *pev);
+void weapon_uzi(entvars_t *pev);
+void weapon_minigun(entvars_t *pev);
+void weapon_eagel(entvars_t *pev);
+void weapon_autoshotgun(entvars_t *pev);
+void weapon_swort(entvars_t *pev);
+void weapon_shockrifle(entvars_t *pev);
+}
 
 namespace {
 
@@ -55,6 +65,11 @@ class KxPredictionAgreementTest : public KxFixture {
                       {"weapon_tripmine", weapon_tripmine}, {"monster_tripmine", monster_tripmine},
                       {"weapon_snark", weapon_snark}, {"monster_snark", monster_snark},
                       {"weapon_crowbar", weapon_crowbar}});
+    // The zombie modification's own arsenal.
+    factories.insert({{"weapon_ak47", weapon_ak47}, {"weapon_9mm41a", weapon_9mm41a}, {"weapon_uzi", weapon_uzi},
+                      {"weapon_minigun", weapon_minigun}, {"weapon_eagel", weapon_eagel},
+                      {"weapon_autoshotgun", weapon_autoshotgun}, {"weapon_swort", weapon_swort},
+                      {"weapon_shockrifle", weapon_shockrifle}});
     std::string error;
     ASSERT_TRUE(client.loadClient(VT_GLINT_AMD64, &error)) << error;
     client.players[1].name = "ann";
@@ -199,6 +214,67 @@ TEST_F(KxPredictionAgreementTest, ThrownAndPlacedWeapons) {
   ASSERT_NE(mine, nullptr);
   agreement.RunAndCompare(13, Hold(IN_ATTACK, 5, 100, 20));
   EXPECT_EQ(Player()->m_rgAmmo[mine->m_iPrimaryAmmoType], 2) << "nothing to stick to";
+}
+
+// The zombie modification's firearms: the assault rifle's burst and single
+// shot from one clip and its 2.3 s reload, the MP41's burst and grenade, the
+// machine pistol, the minigun's two attacks, the heavy pistol's 0.4 s shots
+// and its reload from an empty clip, the automatic shotgun's shells.
+TEST_F(KxPredictionAgreementTest, ZombieModificationFirearms) {
+  CBasePlayerWeapon *rifle = InHand("weapon_ak47", 40);
+  ASSERT_NE(rifle, nullptr);
+  rifle->m_iClip = 4;
+  std::vector<Step> rifleStream = Hold(IN_ATTACK, 2, 100, 0);
+  for (int i = 0; i < 4; ++i) rifleStream.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 30; ++i) rifleStream.push_back({0, 100});
+  EXPECT_EQ(agreement.RunAndCompare(24, rifleStream), 4u) << "two bursts and two single shots 0.3 s apart";
+  EXPECT_EQ(rifle->m_iClip, 30) << "reloaded";
+
+  CBasePlayerWeapon *mp41 = InHand("weapon_9mm41a", 40, 2);
+  ASSERT_NE(mp41, nullptr);
+  mp41->m_iClip = 5;
+  std::vector<Step> mp41Stream = Hold(IN_ATTACK, 3, 100, 0);
+  mp41Stream.push_back({IN_ATTACK2, 100});
+  for (int i = 0; i < 25; ++i) mp41Stream.push_back({0, 100});
+  EXPECT_EQ(agreement.RunAndCompare(17, mp41Stream), 4u) << "three rounds and a grenade";
+
+  // A shot every 250 ms: the catch-up would fall in the past, so the next is
+  // allowed 0.01 s later and every command fires.
+  CBasePlayerWeapon *uzi = InHand("weapon_uzi", 10);
+  ASSERT_NE(uzi, nullptr);
+  uzi->m_iClip = 6;
+  EXPECT_EQ(agreement.RunAndCompare(20, Hold(IN_ATTACK, 6, 250, 35)), 6u);
+
+  CBasePlayerWeapon *minigun = InHand("weapon_minigun", 50);
+  ASSERT_NE(minigun, nullptr);
+  minigun->m_iClip = 40;
+  std::vector<Step> spray = Hold(IN_ATTACK, 8, 50, 0);
+  for (int i = 0; i < 8; ++i) spray.push_back({IN_ATTACK2, 20});
+  spray.push_back({0, 100});
+  EXPECT_EQ(agreement.RunAndCompare(19, spray), 16u);
+
+  CBasePlayerWeapon *pistol = InHand("weapon_eagel", 24);
+  ASSERT_NE(pistol, nullptr);
+  pistol->m_iClip = 3;
+  EXPECT_EQ(agreement.RunAndCompare(18, Hold(IN_ATTACK, 9, 100, 25)), 3u) << "one each 0.4 s";
+  EXPECT_EQ(pistol->m_iClip, 12) << "reloaded from empty";
+
+  CBasePlayerWeapon *shotgun = InHand("weapon_autoshotgun", 4);
+  ASSERT_NE(shotgun, nullptr);
+  shotgun->m_iClip = 2;
+  EXPECT_GE(agreement.RunAndCompare(21, Hold(IN_ATTACK, 10, 100, 40)), 2u);
+}
+
+// The sword's swings at open air; the shock rifle's ten charges fired empty,
+// a bolt each 0.25 s, and nothing without a charge.
+TEST_F(KxPredictionAgreementTest, SwordAndShockRifle) {
+  ASSERT_NE(InHand("weapon_swort", 0), nullptr);
+  EXPECT_EQ(agreement.RunAndCompare(16, Hold(IN_ATTACK, 12, 100, 5)), 3u) << "one swing each 0.5 s";
+
+  CBasePlayerWeapon *rifle = InHand("weapon_shockrifle", 10);
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_EQ(agreement.RunAndCompare(23, Hold(IN_ATTACK, 12, 250, 10)), 10u);
+  EXPECT_EQ(Player()->m_rgAmmo[rifle->m_iPrimaryAmmoType], 0);
 }
 
 }  // namespace
