@@ -98,6 +98,11 @@ bool LibraryRegistersSkill(const char *base);
 bool LibraryRegistersMessage(const char *name);
 // Whether a player bleeds only where the server allows blood.
 bool LibraryGatesPlayerBlood();
+// Whether a monster maker places each child by locus: at the place, angles
+// and velocity its keys "noise" to "noise3" or its activator give, on an
+// occupied spot too with spawn flag 32, handing on its trigger condition and
+// target; one started on tries at once. Else a child stands at the maker.
+bool LibraryLocusMakers();
 // Whether the player is the zombie modification's: 120 health at spawn, a red
 // screen at death lifted at the next spawn or by the death camera, a death
 // camera that stays where he fell, and the name and health of the player

@@ -6,6 +6,10 @@
 #include "monsters.h"
 #include "game_entry.h"
 #include "util.h"
+#ifdef VT_FRAMEWORK
+#include "library_data.h"
+#include "locus.h"
+#endif
 
 namespace {
 
@@ -13,6 +17,14 @@ enum { SF_MONSTERMAKER_START_ON = 1, SF_MONSTERMAKER_CYCLIC = 4, SF_MONSTERMAKER
 #ifdef VT_FRAMEWORK
 // The framework's makers: children that never fade, and a flag handed on.
 enum { SF_MONSTERMAKER_NO_FADE = 16, SF_MONSTERMAKER_PASSED_ON = 1024 };
+// A maker placing by locus makes its child on an occupied spot too.
+enum { SF_MONSTERMAKER_CROWDED = 32 };
+
+// Whether makers place their children by locus: at the place, angles and
+// velocity the maker last found for its next child.
+bool LocusMaker() { return LibraryLocusMakers(); }
+#else
+constexpr bool LocusMaker() { return false; }
 #endif
 
 constexpr float kGroundSearch = 2048;
@@ -33,6 +45,9 @@ class CMonsterMaker : public CBaseMonster {
 #ifdef VT_FRAMEWORK
   float m_fSpawnDelay;  // from the decision to make a monster to making it
 #endif
+  // A locus maker's place, angles and velocity for its next child; not part
+  // of the saved record.
+  Vector m_vecChildOrigin, m_vecChildAngles, m_vecChildVelocity;
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -55,7 +70,16 @@ class CMonsterMaker : public CBaseMonster {
   CBaseEntity *MakeMonster();
 
  private:
-  bool PlaceOccupied();
+  // Where the next child stands, which way it faces and how it moves.
+  struct Placement {
+    Vector origin, angles, velocity;
+  };
+  Placement ChildPlacement() const;
+  // A locus maker's next place, angles and velocity from its keys and from
+  // the activator of its use.
+  void TakeActivatorPlace(CBaseEntity *activator);
+  void FindChildPlace();
+  bool PlaceOccupied(const Vector &place);
 };
 
 LINK_ENTITY_TO_CLASS(monstermaker, CMonsterMaker)
@@ -109,6 +133,7 @@ void CMonsterMaker::Spawn() {
     if (pev->spawnflags & SF_MONSTERMAKER_START_ON) {
       m_fActive = 1;
       SetThink(&CMonsterMaker::MakerThink);
+      if (LocusMaker()) SetNextThink(0);
     } else {
       m_fActive = 0;
       SetThink(&CBaseEntity::SUB_DoNothing);
@@ -136,27 +161,71 @@ void CMonsterMaker::Precache() {
 #endif
 }
 
+CMonsterMaker::Placement CMonsterMaker::ChildPlacement() const {
+  if (LocusMaker()) return {m_vecChildOrigin, m_vecChildAngles, m_vecChildVelocity};
+  return {pev->origin, pev->angles, Vector(0, 0, 0)};
+}
+
+void CMonsterMaker::TakeActivatorPlace(CBaseEntity *activator) {
+  if (!LocusMaker() || !activator) return;
+  m_vecChildOrigin = activator->pev->origin;
+  m_vecChildAngles = activator->pev->angles;
+  m_vecChildVelocity = activator->pev->velocity;
+}
+
+// A name that finds nothing leaves what the last use or search gave.
+void CMonsterMaker::FindChildPlace() {
+#ifdef VT_FRAMEWORK
+  if (!LocusMaker()) return;
+  if (FStringNull(pev->noise)) {
+    m_vecChildOrigin = pev->origin;
+  } else if (CBaseEntity *spot = UTIL_FindEntityByTargetname(nullptr, STRING(pev->noise), this)) {
+    m_vecChildOrigin = spot->pev->origin;
+  }
+  if (!FStringNull(pev->noise1))
+    m_vecChildOrigin = m_vecChildOrigin + CalcLocus_Position(this, nullptr, STRING(pev->noise1));
+  if (FStringNull(pev->noise2)) {
+    m_vecChildAngles = pev->angles;
+  } else if (CBaseEntity *facing = UTIL_FindEntityByTargetname(nullptr, STRING(pev->noise2), this)) {
+    m_vecChildAngles = facing->pev->angles;
+  }
+  if (!FStringNull(pev->noise3)) {
+    if (CBaseEntity *mover = UTIL_FindEntityByTargetname(nullptr, STRING(pev->noise3), this))
+      m_vecChildVelocity = mover->pev->velocity;
+  }
+#endif
+}
+
 // Something that would stand inside the new monster: a client or a monster
-// between the floor and the maker, within the clearance on x and y.
-bool CMonsterMaker::PlaceOccupied() {
-  const Vector mins(pev->origin.x - kClearance, pev->origin.y - kClearance, m_flGround);
-  const Vector maxs(pev->origin.x + kClearance, pev->origin.y + kClearance, pev->origin.z);
+// between the floor and the place, within the clearance on x and y.
+bool CMonsterMaker::PlaceOccupied(const Vector &place) {
+#ifdef VT_FRAMEWORK
+  if (LocusMaker() && (pev->spawnflags & SF_MONSTERMAKER_CROWDED)) return false;
+#endif
+  const Vector mins(place.x - kClearance, place.y - kClearance, m_flGround);
+  const Vector maxs(place.x + kClearance, place.y + kClearance, place.z);
   CBaseEntity *list[2];
   return UTIL_EntitiesInBox(list, 2, mins, maxs, kBlockers) > 0;
 }
 
 void CMonsterMaker::TryMakeMonster() {
   if (m_iMaxLiveChildren > 0 && m_cLiveChildren >= m_iMaxLiveChildren) return;
+  FindChildPlace();
+  const Vector place = ChildPlacement().origin;
+  // The floor is measured once, below the first place.
   if (m_flGround == 0) {
     TraceResult tr;
-    UTIL_TraceLine(pev->origin, pev->origin - Vector(0, 0, kGroundSearch), ignore_monsters, edict(), &tr);
+    UTIL_TraceLine(place, place - Vector(0, 0, kGroundSearch), ignore_monsters, edict(), &tr);
     m_flGround = tr.end_position.z;
   }
-  if (PlaceOccupied()) return;
+  if (PlaceOccupied(place)) return;
 #ifdef VT_FRAMEWORK
   // The target hears of the monster as it is decided, or meets it made.
   if (m_fSpawnDelay != 0) {
-    if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), this, this, USE_TOGGLE, 0);
+    if (!FStringNull(pev->target)) {
+      if (LocusMaker()) ALERT(at_console, "DEBUG: Monstermaker fires target %s locus is child\n", STRING(pev->target));
+      FireTargets(STRING(pev->target), this, this, USE_TOGGLE, 0);
+    }
     SetThink(&CMonsterMaker::MakeMonsterThink);
     SetNextThink(m_fSpawnDelay);
     return;
@@ -179,8 +248,10 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
 #endif
 
   entvars_t *child = VARS(made);
-  child->origin = pev->origin;
-  child->angles = pev->angles;
+  const Placement placement = ChildPlacement();
+  child->origin = placement.origin;
+  child->angles = placement.angles;
+  if (LocusMaker()) child->velocity = placement.velocity;
   child->spawnflags |= MONSTER_SF_NO_DROP;
   if (pev->spawnflags & SF_MONSTERMAKER_MONSTERCLIP) child->spawnflags |= MONSTER_SF_MONSTER_CLIP;
 #ifdef VT_FRAMEWORK
@@ -211,6 +282,10 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
     if (CBaseMonster *made_monster = monster ? monster->MyMonsterPointer() : nullptr) {
       made_monster->m_iClass = m_iClass;
       made_monster->m_iPlayerReact = m_iPlayerReact;
+      if (LocusMaker()) {
+        made_monster->m_iTriggerCondition = m_iTriggerCondition;
+        made_monster->m_iszTriggerTarget = m_iszTriggerTarget;
+      }
     }
 #endif
     if (!FStringNull(pev->netname)) child->targetname = pev->netname;
@@ -227,6 +302,8 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
     SetThink(&CMonsterMaker::MakerThink);
     SetNextThink(m_flDelay);
   }
+  // A locus maker's target meets only a monster as its activator.
+  if (LocusMaker() && monster && !monster->MyMonsterPointer()) return nullptr;
 #endif
   return monster;
 }
@@ -235,9 +312,13 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
 void CMonsterMaker::MakeMonsterThink() { MakeMonster(); }
 #endif
 
-void CMonsterMaker::CyclicUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) { TryMakeMonster(); }
+void CMonsterMaker::CyclicUse(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
+  TakeActivatorPlace(activator);
+  TryMakeMonster();
+}
 
-void CMonsterMaker::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
+void CMonsterMaker::ToggleUse(CBaseEntity *activator, CBaseEntity *, USE_TYPE type, float) {
+  TakeActivatorPlace(activator);
   if (!ShouldToggle(type, m_fActive)) return;
   if (m_fActive) {
     m_fActive = 0;

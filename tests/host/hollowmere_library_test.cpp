@@ -266,5 +266,123 @@ TEST_F(HollowmereClientTest, TheDeathCameraWatchesFromTheIntermissionSpot) {
   EXPECT_TRUE(messages.screenFades[1].empty());
 }
 
+// The monster maker places each child by locus: at a named entity, an
+// offset, its activator's place, or its own.
+class HollowmereMakerTest : public HollowmereClientTest {
+ protected:
+  static std::string Text(const Vector &v) {
+    return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+  }
+  edict_t *Named(const char *name) {
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::string(host.string(e->v.targetname)) == name) return e;
+    }
+    return nullptr;
+  }
+  // The player, moving, uses the maker named "maker".
+  void UseMaker(const Vector &player_velocity = Vector(0, 0, 0)) {
+    host.edict(1)->v.velocity = player_velocity;
+    host.game().DispatchUse(Named("maker"), host.edict(1));
+  }
+  // A cyclic maker of "info_target"s named "mark", made where its activator
+  // stands: what the maker's target meets as its activator. With no
+  // activator the mark stands where the last one stood (the first: 0 0 0).
+  static vt::host::MapEntity Marker() {
+    return {{{"classname", "monstermaker"}, {"targetname", "marker"}, {"monstertype", "info_target"},
+             {"monstercount", "-1"}, {"netname", "mark"}, {"noise", "nowhere"}, {"spawnflags", "36"}}};
+  }
+};
+
+TEST_F(HollowmereMakerTest, ACyclicMakerPlacesItsChildByItsKeysOrItsActivator) {
+  const Vector kMaker(150, 0, 20), kSpot(-200, 100, 30);
+  const Vector kPlayer(-1e6, 0, 0);  // wherever the player stands
+  const struct {
+    const char *case_name;
+    std::vector<std::pair<std::string, std::string>> keys;
+    bool made;
+    Vector origin, angles, velocity;
+  } kCases[] = {
+      // Its own place and angles, the player's velocity.
+      {"own place", {}, true, kMaker, Vector(0, 45, 0), Vector(30, 0, 0)},
+      // A spot that is not there: where the activator stood, on him.
+      {"missing spot, crowded", {{"noise", "nowhere"}, {"spawnflags", "36"}}, true, kPlayer, Vector(0, 45, 0),
+       Vector(30, 0, 0)},
+      {"missing spot, blocked", {{"noise", "nowhere"}}, false, {}, {}, {}},
+      // A named spot, an offset, another's angles and velocity.
+      {"named spot",
+       {{"noise", "spot"}, {"noise1", "0 0 16"}, {"noise2", "spot"}, {"noise3", "spot"}},
+       true,
+       kSpot + Vector(0, 0, 16),
+       Vector(0, 90, 0),
+       Vector(0, 0, -5)},
+  };
+  for (const auto &row : kCases) {
+    SCOPED_TRACE(row.case_name);
+    vt::host::MapEntity maker = {{{"classname", "monstermaker"}, {"targetname", "maker"},
+                                  {"monstertype", "monster_headcrab"}, {"monstercount", "1"}, {"netname", "child"},
+                                  {"origin", "150 0 20"}, {"angles", "0 45 0"}, {"spawnflags", "4"}}};
+    for (const auto &key : row.keys) {
+      auto found = std::find_if(maker.keys.begin(), maker.keys.end(), [&](auto &k) { return k.first == key.first; });
+      if (found != maker.keys.end()) found->second = key.second;
+      else maker.keys.push_back(key);
+    }
+    Start({maker, {{{"classname", "info_target"}, {"targetname", "spot"}, {"origin", "-200 100 30"},
+                    {"angles", "0 90 0"}}}});
+    Named("spot")->v.velocity = Vector(0, 0, -5);
+    UseMaker(Vector(30, 0, 0));
+    const edict_t *child = Named("child");
+    ASSERT_EQ(child != nullptr, row.made);
+    if (child) {
+      const Vector origin = row.origin == kPlayer ? host.edict(1)->v.origin : row.origin;
+      EXPECT_TRUE(child->v.origin == origin) << Text(child->v.origin) << " " << Text(origin);
+      EXPECT_TRUE(child->v.angles == row.angles) << Text(child->v.angles);
+      EXPECT_TRUE(child->v.velocity == row.velocity) << Text(child->v.velocity);
+    }
+    host.forgetLevel();
+  }
+}
+
+// The target hears of the child as it is decided, with the maker as the
+// activator; the child comes 2 s later.
+TEST_F(HollowmereMakerTest, ASpawnDelayFiresTheTargetAtOnceAndMakesTheChildLater) {
+  Start({{{{"classname", "monstermaker"}, {"targetname", "maker"}, {"monstertype", "monster_headcrab"},
+           {"monstercount", "1"}, {"netname", "child"}, {"origin", "150 0 20"}, {"spawnflags", "4"},
+           {"spawndelay", "2"}, {"target", "marker"}}},
+         Marker()});
+  UseMaker();
+  ASSERT_NE(Named("mark"), nullptr);
+  EXPECT_TRUE(Named("mark")->v.origin == Vector(150, 0, 20)) << "the maker was the activator";
+  EXPECT_TRUE(host.hasAlert("DEBUG: Monstermaker fires target marker locus is child\n"));
+  Frames(15);
+  EXPECT_EQ(Named("child"), nullptr);
+  Frames(10);
+  EXPECT_NE(Named("child"), nullptr);
+}
+
+// A monster child is its target's activator and takes the maker's trigger;
+// anything else is neither.
+TEST_F(HollowmereMakerTest, OnlyAMonsterChildIsTheTargetsActivatorAndTakesTheTrigger) {
+  for (const char *type : {"monster_headcrab", "info_target"}) {
+    SCOPED_TRACE(type);
+    const bool monster = std::string(type) == "monster_headcrab";
+    Start({{{{"classname", "monstermaker"}, {"targetname", "maker"}, {"monstertype", type}, {"monstercount", "1"},
+             {"netname", "child"}, {"origin", "150 0 20"}, {"angles", "0 180 0"}, {"noise1", "0 0 8"},
+             {"spawnflags", "4"},
+             {"target", "marker"}, {"TriggerCondition", "10"}, {"TriggerTarget", "relay"}}},
+           Marker()});
+    host.clearAlerts();
+    UseMaker();
+    ASSERT_NE(Named("child"), nullptr);
+    ASSERT_NE(Named("mark"), nullptr);
+    EXPECT_TRUE(Named("mark")->v.origin == (monster ? Vector(150, 0, 28) : Vector(0, 0, 0)))
+        << Text(Named("mark")->v.origin);
+    // The headcrab faces the player and sees him.
+    Frames(20);
+    EXPECT_EQ(host.hasAlert("AI Trigger Fire Target\n"), monster);
+    host.forgetLevel();
+  }
+}
+
 }  // namespace
 #endif  // VT_HOLLOWMERE_LIBRARY

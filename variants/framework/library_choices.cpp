@@ -41,6 +41,14 @@ bool LibraryMonsterKillsScore() {
 #endif
 }
 
+bool LibraryLocusMakers() {
+#ifdef VT_ZOMBIE_MOD
+  return false;
+#else
+  return true;
+#endif
+}
+
 const LibraryBotHooks *LibraryBots() {
 #ifdef VT_ZOMBIE_MOD
   return ZombieBots();
