@@ -146,6 +146,7 @@ void ChangeLevel(const char *map, const char *landmark) {
   request.pending = true;
   request.map = map ? map : "";
   request.landmark = landmark ? landmark : "";
+  request.carry = landmark != nullptr;
 }
 
 void ServerCommand(const char *command) { H().serverCommands.emplace_back(command); }

@@ -246,11 +246,14 @@ class Host {
   std::vector<char> saveBuffer;
 
   // The level change the game asked for last (`change_level`), until a
-  // level change (save_game.h) carries it out.
+  // level change (save_game.h) carries it out. A change that names a
+  // landmark (an empty name too) saves the level and carries what travels;
+  // one without (a multiplayer game's next map) starts the next map afresh.
   struct LevelChangeRequest {
     bool pending = false;
     std::string map;
     std::string landmark;
+    bool carry = false;
   };
   LevelChangeRequest levelChange;
 

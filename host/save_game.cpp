@@ -249,6 +249,19 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   host.levelChange = {};
   host.dropFakeClients();
 
+  if (!request.carry) {
+    // Nothing travels: the server starts the next map as a new one, its
+    // clock at 1 s, and every client still connected enters it anew
+    // (ClientConnect, ClientPutInServer).
+    host.endLevel();
+    host.clearLevel();
+    host.globals().time = 1.0f;
+    report->spawned = host.spawnLevel(request.map, next_map);
+    host.activateLevel();
+    host.enterEmptyClientSlots();
+    return true;
+  }
+
   // Save the level, asking the game first what travels.
   SaveBlock save(host.saveBuffer, SaveOptions{}.buffer_bytes, {}, SaveOptions{}.token_count);
   std::vector<int> slots;              // the edict index of each row

@@ -81,8 +81,13 @@ struct LevelChangeReport {
 // map's entities, restores the rows flagged for the connection of that map and
 // landmark (moveable ones as new entities, global ones over their live copy)
 // and every client's player into its own slot, positions moved from the old
-// landmark to the new one, then activates the level. False with *error when
-// no change was asked for or nothing is loaded.
+// landmark to the new one, then activates the level. A change asked for
+// without a landmark (a multiplayer game's map cycle) saves and carries
+// nothing: the level ends and is cleared, the clock starts again at 1 s as
+// on a new map, the next map spawns and is activated, and every connected
+// client enters it as on its first connection. Fake clients are dropped
+// either way. False with *error when no change was asked for or nothing is
+// loaded.
 bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChangeReport *report,
                  std::string *error);
 

@@ -821,7 +821,8 @@ void ScriptedRun::summary() const {
   std::fprintf(out_,
                "summary: %d frames (%.1f s of game time), %d entities in use, %d events told above; the game sent "
                "%zu messages, %zu sounds and %zu client effects\n",
-               frames_, host_.globals().time, host_.entitiesInUse(), events_, messages_.messages.size(),
+               // The frames played, not the clock: a multiplayer level change starts it anew.
+               frames_, frames_ * (kFrameMilliseconds / 1000.0), host_.entitiesInUse(), events_, messages_.messages.size(),
                messages_.sounds.size(), messages_.events.size());
   if (!endedSection_.empty() && !stopLine_.empty() && stepsNotRun_)
     std::fprintf(out_, "the section \"%s\" ended the run at frame %d, during %s; %zu later steps not run\n",

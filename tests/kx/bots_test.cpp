@@ -10,6 +10,7 @@
 #include "client.h"
 #include "clients.h"
 #include "kx_fixture.h"
+#include "save_game.h"
 #include "weapons.h"
 
 extern "C" void bot(entvars_t *pev);
@@ -147,16 +148,26 @@ class BotTest : public KxFixture {
     KxFixture::TearDown();
   }
   // A deathmatch level: a floor, walls around, spawn spots.
+  static std::vector<vt::host::MapEntity> ArenaMap() {
+    std::vector<vt::host::MapEntity> map{{{{"classname", "worldspawn"}}}};
+    for (const char *origin : {"0 0 40", "300 0 40", "-300 0 40", "0 300 40"})
+      map.push_back({{{"classname", "info_player_deathmatch"}, {"origin", origin}}});
+    return map;
+  }
   void StartArena() {
     host.worldBoxes = {{Vector(-1024, -1024, -64), Vector(1024, 1024, 0)},
                        {Vector(-1088, -1088, -64), Vector(-1024, 1088, 256)},
                        {Vector(1024, -1088, -64), Vector(1088, 1088, 256)},
                        {Vector(-1088, -1088, -64), Vector(1088, -1024, 256)},
                        {Vector(-1088, 1024, -64), Vector(1088, 1088, 256)}};
-    Start({{{"classname", "info_player_deathmatch"}, {"origin", "0 0 40"}},
-           {{"classname", "info_player_deathmatch"}, {"origin", "300 0 40"}},
-           {{"classname", "info_player_deathmatch"}, {"origin", "-300 0 40"}},
-           {{"classname", "info_player_deathmatch"}, {"origin", "0 300 40"}}});
+    host.startLevel("kx_test", ArenaMap());
+  }
+  // The level change the rules asked for, carried out by the host between
+  // frames: the arena again.
+  void ChangeToArena() {
+    vt::host::LevelChangeReport report;
+    std::string error;
+    ASSERT_TRUE(vt::host::ChangeLevel(host, ArenaMap(), &report, &error)) << error;
   }
   // One bot alone on a box level, standing at `origin` facing `yaw`, with
   // nothing to shoot at. It joins a level that has run for a while (a bot
@@ -269,21 +280,23 @@ TEST_F(BotTest, AKickedBotGivesItsSlotBack) {
   EXPECT_EQ(std::string(bot_respawn[0].skin), "robo");
 }
 
+// The map's time runs out with two bots in it: the rules' intermission ends
+// in their level change, which the host carries out as a new map, its clock
+// started anew; the game takes the clock going back for a new map and brings
+// every bot back a few seconds in, one a second, with its name, skin and
+// skill.
 TEST_F(BotTest, AMapChangeBringsEveryBotBackOnePerSecond) {
+  console.set("mp_timelimit", "1");
   StartArena();
   BotCreate("gina", "Ann", "1");
   BotCreate("robo", "Rob", "5");
-  Frames(1);
-  // The rules' level change at the end of the map: the game is over, the
-  // bots are kicked and their slots wait for the next map.
-  g_fGameOver = 1;
-  BotLevelChange();
-  Frames(2);
-  EXPECT_EQ(bot_respawn[0].state, 2);
+  for (int i = 0; i < 2400 && !host.levelChange.pending; ++i) Frames(1);
+  ASSERT_TRUE(host.levelChange.pending) << "the time limit and the intermission passed";
+  EXPECT_EQ(bot_respawn[0].state, 2) << "held for the next map";
   EXPECT_EQ(bot_respawn[1].state, 2);
-  host.dropFakeClients();  // the level goes, and its fake clients with it
-  StartArena();            // the next map, its clock started anew
-  host.globals().time = 1.0f;
+  ChangeToArena();
+  EXPECT_FLOAT_EQ(host.globals().time, 1.0f) << "the next map's clock";
+  EXPECT_EQ(FakeClients(), 0);
   std::vector<float> back;
   int last = 0;
   for (int i = 0; i < 90; ++i) {
@@ -293,6 +306,7 @@ TEST_F(BotTest, AMapChangeBringsEveryBotBackOnePerSecond) {
     last = FakeClients();
   }
   ASSERT_EQ(back.size(), 2u);
+  EXPECT_NEAR(back[0], 5, 0.11) << "four seconds into the map";
   EXPECT_NEAR(back[1] - back[0], 1, 0.11);
   const std::string names[2] = {bot_respawn[0].name, bot_respawn[1].name};
   EXPECT_EQ(names[0], "Ann");
@@ -682,12 +696,7 @@ TEST_P(BotSoakTest, EightBotsPlayHalfAnHourWithMapChanges) {
   for (int frame = 0; frame < frames; ++frame) {
     Frames(1);
     if (host.levelChange.pending) {
-      host.levelChange.pending = false;
-      host.dropFakeClients();
-      host.endLevel();
-      host.clearLevel();
-      StartArena();
-      host.globals().time = 1.0f;  // a new map's clock
+      ChangeToArena();
       ++changes;
     }
     ASSERT_LE(FakeClients(), 8) << "at frame " << frame;
