@@ -252,6 +252,9 @@ class CFuncRotating : public CBaseEntity {
   VT_EXPORT void Rotate();
   VT_EXPORT void HurtTouch(CBaseEntity *other);
   void RampPitchVol();
+  void AtFullSpeed();
+  // The phases of a spin, which the framework's brush reports as its state.
+  enum SpinPhase { SPIN_OFF, SPIN_TURN_ON, SPIN_ON, SPIN_TURN_OFF };
 #ifdef VT_FRAMEWORK
   // The framework's brush keeps its spin speed of its own and reports its
   // state: off, speeding up, on, slowing down (not saved: off after a load).
@@ -262,6 +265,14 @@ class CFuncRotating : public CBaseEntity {
   VT_EXPORT void WaitForStart();
 
  private:
+  // The spin through the speed it keeps; a use toggles it as the type asks.
+  bool TurnedBy(USE_TYPE type) { return ShouldToggle(type); }
+  bool Still() const { return m_fCurSpeed == 0; }
+  float SpinSpeed() const { return m_fCurSpeed; }
+  void MarkSpin(SpinPhase phase) {
+    static constexpr STATE kStates[] = {STATE_OFF, STATE_TURN_ON, STATE_ON, STATE_TURN_OFF};
+    m_iState = kStates[phase];
+  }
   void SetSpin(float speed) {
     m_fCurSpeed = speed;
     UTIL_SetAvelocity(this, pev->movedir * speed);
@@ -271,6 +282,14 @@ class CFuncRotating : public CBaseEntity {
     if (pitch == PITCH_NORM) pitch = PITCH_NORM - 1;
     PlayFan(m_flVolume * fraction, SND_CHANGE_VOL | SND_CHANGE_PITCH, pitch);
   }
+#else
+ private:
+  // The spin is the brush's angular velocity; every use toggles it.
+  static bool TurnedBy(USE_TYPE) { return true; }
+  bool Still() const { return pev->avelocity == Vector(0, 0, 0); }
+  float SpinSpeed() const { return pev->avelocity.Length(); }
+  static void MarkSpin(SpinPhase) {}
+  void SetSpin(float speed) { pev->avelocity = pev->movedir * speed; }
 #endif
 
  private:
@@ -397,32 +416,6 @@ void CFuncRotating::WaitForStart() {
   SetNextThink(kRotatingRampStep);
 }
 
-// A brush that still turns is not started again: it goes on slowing down.
-void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (!ShouldToggle(type)) return;
-  const bool stopped = m_fCurSpeed == 0;
-  if (pev->spawnflags & SF_BRUSH_ACCDCC) {
-    if (stopped) {
-      m_iState = STATE_TURN_ON;
-      RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinUp), kRotatingRampStep);
-      PlayFan(0.01f, 0, 30);
-    } else {
-      m_iState = STATE_TURN_OFF;
-      RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
-    }
-    return;
-  }
-  if (stopped) {
-    m_iState = STATE_ON;
-    PlayFan(m_flVolume, 0, PITCH_NORM);
-    SetSpin(pev->speed);
-    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
-  } else {
-    m_iState = STATE_OFF;
-    RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
-  }
-}
-
 void CFuncRotating::SpinUp() {
   SetSpin(m_fCurSpeed + pev->speed * m_flFanFriction);
   if (m_fCurSpeed < pev->speed) {
@@ -430,10 +423,7 @@ void CFuncRotating::SpinUp() {
     SetNextThink(kRotatingRampStep);
     return;
   }
-  m_iState = STATE_ON;
-  SetSpin(pev->speed);
-  PlayFan(m_flVolume, SND_CHANGE_VOL | SND_CHANGE_PITCH, PITCH_NORM);
-  RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+  AtFullSpeed();
 }
 
 void CFuncRotating::SpinDown() {
@@ -448,43 +438,14 @@ void CFuncRotating::SpinDown() {
   PlayFan(0, SND_STOP, static_cast<int>(m_pitch));
   RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
 }
-
-void CFuncRotating::HurtTouch(CBaseEntity *other) {
-  if (other->pev->takedamage == 0) return;
-  pev->dmg = m_fCurSpeed / 10;
-  ThrowClear(pev, other, pev->dmg);
-}
 #else
-void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  const bool stopped = pev->avelocity == Vector(0, 0, 0);
-  if (pev->spawnflags & SF_BRUSH_ACCDCC) {
-    if (stopped) {
-      SetThink(&CFuncRotating::SpinUp);
-      PlayFan(0.01f, 0, 30);
-    } else {
-      SetThink(&CFuncRotating::SpinDown);
-    }
-    SetNextThink(kRotatingRampStep);
-    return;
-  }
-  if (stopped) {
-    PlayFan(m_flVolume, 0, PITCH_NORM);
-    pev->avelocity = pev->movedir * pev->speed;
-    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
-  } else {
-    RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
-  }
-}
-
 void CFuncRotating::SpinUp() {
   SetNextThink(kRotatingRampStep);
   pev->avelocity = pev->avelocity + pev->movedir * (pev->speed * m_flFanFriction);
   const Vector full = pev->movedir * pev->speed;
   if (std::fabs(pev->avelocity.x) >= std::fabs(full.x) && std::fabs(pev->avelocity.y) >= std::fabs(full.y) &&
       std::fabs(pev->avelocity.z) >= std::fabs(full.z)) {
-    pev->avelocity = full;
-    PlayFan(m_flVolume, SND_CHANGE_VOL | SND_CHANGE_PITCH, PITCH_NORM);
-    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+    AtFullSpeed();
   } else {
     RampPitchVol();
   }
@@ -515,13 +476,50 @@ void CFuncRotating::RampPitchVol() {
   if (pitch == PITCH_NORM) pitch = PITCH_NORM - 1;
   PlayFan(m_flVolume * fraction, SND_CHANGE_VOL | SND_CHANGE_PITCH, pitch);
 }
+#endif
 
+// A use starts a still brush and stops a turning one, at once or, with the
+// acceleration flag, through its ramp. The framework's brush reports each
+// step in its state, and one still slowing down goes on slowing down.
+void CFuncRotating::RotatingUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!TurnedBy(type)) return;
+  const bool stopped = Still();
+  if (pev->spawnflags & SF_BRUSH_ACCDCC) {
+    if (stopped) {
+      MarkSpin(SPIN_TURN_ON);
+      RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinUp), kRotatingRampStep);
+      PlayFan(0.01f, 0, 30);
+    } else {
+      MarkSpin(SPIN_TURN_OFF);
+      RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
+    }
+    return;
+  }
+  if (stopped) {
+    MarkSpin(SPIN_ON);
+    PlayFan(m_flVolume, 0, PITCH_NORM);
+    SetSpin(pev->speed);
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+  } else {
+    MarkSpin(SPIN_OFF);
+    RunFor(static_cast<BASEPTR>(&CFuncRotating::SpinDown), kRotatingRampStep);
+  }
+}
+
+// Spun up: the full speed and the fan's full sound, then only the idle think.
+void CFuncRotating::AtFullSpeed() {
+  MarkSpin(SPIN_ON);
+  SetSpin(pev->speed);
+  PlayFan(m_flVolume, SND_CHANGE_VOL | SND_CHANGE_PITCH, PITCH_NORM);
+  RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+}
+
+// What touches a hurting brush takes a tenth of its spin.
 void CFuncRotating::HurtTouch(CBaseEntity *other) {
   if (other->pev->takedamage == 0) return;
-  pev->dmg = pev->avelocity.Length() / 10;
+  pev->dmg = SpinSpeed() / 10;
   ThrowClear(pev, other, pev->dmg);
 }
-#endif
 
 void CFuncRotating::Rotate() { SetNextThink(kRotatingIdleThink); }
 
