@@ -1042,13 +1042,36 @@ void CFuncTrackTrain::DesiredAction() {
   NextThink(kTrackKeepAlive, 1);
 }
 
+// A set throttle turns it at that share of the turn rate a track node gave.
+void CFuncTrackTrain::TurnWithThrottle(float throttle) {
+  if (pev->spawnflags & SF_TRACKTRAIN_SCALED_TURN) UTIL_SetAvelocity(this, m_vecMasterAvel * throttle);
+}
+
+// Its next step waits for the desired pass.
+void CFuncTrackTrain::MoveOn() { UTIL_DesiredAction(this); }
+#else
+// The throttle in quarter steps, truncated towards zero; a top speed below 1
+// steps as if it were 1.
+float CFuncTrackTrain::Throttle() const {
+  const int top = UTIL_WholeNumber(m_speed);
+  return static_cast<float>(UTIL_WholeNumber(pev->speed * 4) / (top < 1 ? 1 : top)) * 0.25f;
+}
+
+void CFuncTrackTrain::TurnWithThrottle(float) {}
+
+void CFuncTrackTrain::MoveOn() { Next(); }
+#endif
+
+// A set use moves the throttle by quarter steps (a train that only goes
+// forward stops at 0); any other use starts a standing train at its top
+// speed or stops a moving one where it is.
 void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (type == USE_VALUE) {
+  if (type == USE_SET) {
     float throttle = std::fmax(-1.0f, std::fmin(1.0f, Throttle() + value * 0.25f));
     if ((pev->spawnflags & SF_TRACKTRAIN_FORWARDONLY) && throttle < 0) throttle = 0;
     pev->speed = m_speed * throttle;
-    if (pev->spawnflags & SF_TRACKTRAIN_SCALED_TURN) UTIL_SetAvelocity(this, m_vecMasterAvel * throttle);
-    UTIL_DesiredAction(this);
+    TurnWithThrottle(throttle);
+    MoveOn();
     ALERT(at_aiconsole, "TRAIN(%s), speed to %.2f\n", STRING(pev->targetname), pev->speed);
     return;
   }
@@ -1062,37 +1085,9 @@ void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE 
     SetThink(nullptr);
   } else {
     pev->speed = m_speed * m_dir;
-    UTIL_DesiredAction(this);
+    MoveOn();
   }
 }
-#else
-void CFuncTrackTrain::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (type == USE_SET) {
-    // Quarter steps of the top speed; a top speed below 1 steps as if it were 1.
-    const int top = UTIL_WholeNumber(m_speed);
-    const int quarters = UTIL_WholeNumber(pev->speed * 4) / (top < 1 ? 1 : top);
-    float fraction = quarters * 0.25f + value * 0.25f;
-    fraction = std::fmax(-1.0f, std::fmin(1.0f, fraction));
-    if ((pev->spawnflags & SF_TRACKTRAIN_FORWARDONLY) && fraction < 0) fraction = 0;
-    pev->speed = m_speed * fraction;
-    Next();
-    ALERT(at_aiconsole, "TRAIN(%s), speed to %.2f\n", STRING(pev->targetname), pev->speed);
-    return;
-  }
-  const int moving = pev->speed != 0;
-  if (!ShouldToggle(type, moving)) return;
-  if (moving) {
-    pev->speed = 0;
-    pev->velocity = Vector(0, 0, 0);
-    pev->avelocity = Vector(0, 0, 0);
-    StopSound();
-    SetThink(nullptr);
-  } else {
-    pev->speed = m_speed * m_dir;
-    Next();
-  }
-}
-#endif
 
 void CFuncTrackTrain::Blocked(CBaseEntity *other) {
   entvars_t *blocker = other->pev;

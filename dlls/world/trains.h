@@ -190,8 +190,11 @@ class CFuncTrackTrain : public CBaseEntity {
   CPathTrack *PassNode(CPathTrack *pnext);
   void SetMotionThink();
   bool FixedTurn() const;
-#ifdef VT_FRAMEWORK
+  // The throttle as a share of the top speed, its turn and the next step.
   float Throttle() const;
+  void TurnWithThrottle(float throttle);
+  void MoveOn();
+#ifdef VT_FRAMEWORK
   void SteerAlong(const Vector &nextFront, bool onTrack);
   void PassNodeTurns(CPathTrack *passed);
 #endif
