@@ -208,7 +208,23 @@ edict_t *LiveOwner(entvars_t *pev, const EHANDLE &launcher) {
 
 // --- the item base ----------------------------------------------------------------
 
-IMPLEMENT_SAVERESTORE(CBasePlayerItem, CBaseAnimating)
+int CBasePlayerItem::Save(CSave &save) {
+  if (!CBaseAnimating::Save(save)) return 0;
+  return save.WriteFields(SaveOwnerName(pev), "CBasePlayerItem", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+// The id indexes the item registry and the player's weapon bits: one that a
+// save holds outside them (damaged, or written by another library) becomes
+// the id the weapon's class gives itself.
+int CBasePlayerItem::Restore(CRestore &restore) {
+  if (!CBaseAnimating::Restore(restore)) return 0;
+  const int result = restore.ReadFields("CBasePlayerItem", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  if (m_iId < 0 || m_iId >= MAX_WEAPONS) {
+    ItemInfo info{};
+    m_iId = GetItemInfo(&info) && info.id >= 0 && info.id < MAX_WEAPONS ? info.id : 0;
+  }
+  return result;
+}
 
 int CBasePlayerItem::AddToPlayer(CBasePlayer *player) {
   m_pPlayer = player;
@@ -222,7 +238,21 @@ void CBasePlayerItem::Holster(int skiplocal) {
 
 // --- the weapon base --------------------------------------------------------------
 
-IMPLEMENT_SAVERESTORE(CBasePlayerWeapon, CBasePlayerItem)
+int CBasePlayerWeapon::Save(CSave &save) {
+  if (!CBasePlayerItem::Save(save)) return 0;
+  return save.WriteFields(SaveOwnerName(pev), "CBasePlayerWeapon", this, m_SaveData, ARRAYSIZE(m_SaveData));
+}
+
+// The ammunition types index the player's stock: one that a save holds
+// outside it becomes the type the registry gives the weapon's ammunition.
+int CBasePlayerWeapon::Restore(CRestore &restore) {
+  if (!CBasePlayerItem::Restore(restore)) return 0;
+  const int result = restore.ReadFields("CBasePlayerWeapon", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  if (m_iPrimaryAmmoType < -1 || m_iPrimaryAmmoType >= MAX_AMMO_SLOTS) m_iPrimaryAmmoType = GetAmmoIndex(pszAmmo1());
+  if (m_iSecondaryAmmoType < -1 || m_iSecondaryAmmoType >= MAX_AMMO_SLOTS)
+    m_iSecondaryAmmoType = GetAmmoIndex(pszAmmo2());
+  return result;
+}
 
 int CBasePlayerWeapon::PlayerAmmo(int index) const {
   return index >= 0 && index < MAX_PLAYER_AMMO_SLOTS ? m_pPlayer->m_rgAmmo[index] : 0;

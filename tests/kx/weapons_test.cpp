@@ -13,6 +13,7 @@
 #include "gauss.h"
 #include "glock.h"
 #include "kx_fixture.h"
+#include "save_game.h"
 #include "weapons.h"
 
 extern "C" void weapon_9mmhandgun(entvars_t *pev);
@@ -69,6 +70,9 @@ class KxWeaponsTest : public KxFixture {
   // The carried weapon of a class, given to the player first.
   CBasePlayerWeapon *Give(const char *className) {
     Player()->GiveNamedItem(className);
+    return Carried(className);
+  }
+  CBasePlayerWeapon *Carried(const char *className) {
     for (CBasePlayerItem *list : Player()->m_rgpPlayerItems)
       for (CBasePlayerItem *item = list; item; item = item->m_pNext)
         if (FClassnameIs(item->pev, className)) return item->GetWeaponPtr();
@@ -251,6 +255,42 @@ TEST_F(KxWeaponsTest, TheRevolversSecondaryIsARapidShot) {
   revolver->SecondaryAttack();
   EXPECT_EQ(revolver->m_iClip, 0);
   EXPECT_FLOAT_EQ(revolver->m_flNextSecondaryAttack, 0.15f) << "a click";
+}
+
+// A save that holds a weapon's id or ammunition types outside the registries
+// (damaged, or written by another library) loads with the ids the weapon's
+// class and the registry give it: the rifle keeps its place, reloads from the
+// player's 9mm rounds and counts its grenades.
+TEST_F(KxWeaponsTest, IdsASaveHoldsOutsideTheRegistriesLoadAsTheWeaponsOwn) {
+  StartWithPlayer();
+  CBasePlayerWeapon *rifle = Give("weapon_9mmAR");
+  ASSERT_NE(rifle, nullptr);
+  const struct {
+    int id, primary, secondary;
+  } cases[] = {{4000, 77, -5}, {-3, -2, 32}, {32, 1 << 30, 99}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.id);
+    rifle = Carried("weapon_9mmAR");
+    ASSERT_NE(rifle, nullptr);
+    rifle->m_iId = c.id;
+    rifle->m_iPrimaryAmmoType = c.primary;
+    rifle->m_iSecondaryAmmoType = c.secondary;
+    vt::host::SavedGame saved;
+    std::string error;
+    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+    vt::host::RestoreReport report;
+    ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+    rifle = Carried("weapon_9mmAR");
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->m_iId, WEAPON_MP5);
+    EXPECT_EQ(rifle->m_iPrimaryAmmoType, 2) << "9mm";
+    EXPECT_EQ(rifle->m_iSecondaryAmmoType, 3) << "ARgrenades";
+    rifle->m_iClip = 0;
+    Player()->m_rgAmmo[2] = 100;
+    rifle->Reload();
+    EXPECT_EQ(rifle->m_fReloading, 1) << "from the player's 9mm rounds";
+    rifle->m_fReloading = 0;
+  }
 }
 
 // A player with his head in water cannot fire a firearm; in the float, swim
