@@ -12,6 +12,7 @@
 #include "egon.h"
 #include "gauss.h"
 #include "glock.h"
+#include "hornetgun.h"
 #include "kx_fixture.h"
 #include "save_game.h"
 #include "weapons.h"
@@ -44,6 +45,16 @@ extern "C" void weapon_swort(entvars_t *pev);
 extern "C" void weapon_shockrifle(entvars_t *pev);
 
 namespace {
+
+// Records the blasts that reach it.
+class CKxBlastTarget : public CBaseEntity {
+ public:
+  static inline std::vector<std::pair<float, int>> sBlasts;  // damage, damage bits
+  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override {
+    sBlasts.push_back({damage, damage_bits});
+    return 1;
+  }
+};
 
 class KxWeaponsTest : public KxFixture {
  protected:
@@ -418,6 +429,75 @@ TEST_F(KxWeaponsTest, CrossboltsFlyAndStickWhereTheyHit) {
   EXPECT_EQ(bolt->pev->velocity, Vector(0, 0, 0));
   EXPECT_EQ(bolt->pev->solid, SOLID_NOT);
   EXPECT_FLOAT_EQ(bolt->pev->nextthink, host.globals().time + 10);
+}
+
+// In multiplayer a bolt that meets the wall explodes 0.1 s later: a fireball
+// at scale 50 and 200 damage falling off to nothing at 128 units, gibbing;
+// zoomed, the crossbow put away gives the player his own view back.
+TEST_F(KxWeaponsTest, InMultiplayerBoltsBlastAndAZoomedCrossbowPutAwayUnzooms) {
+  console.set("deathmatch", "1");
+  StartWithPlayer();
+  CBasePlayer *player = Player();
+  const Vector wall(400, 0, 0);
+  CKxBlastTarget::sBlasts.clear();
+  for (const Vector &offset : {Vector(64, 0, 1), Vector(0, 130, 1)}) {
+    auto *target = Make<CKxBlastTarget>("test_blast_target");
+    target->pev->takedamage = DAMAGE_YES;
+    UTIL_SetSize(target->pev, Vector(0, 0, 0), Vector(0, 0, 0));
+    UTIL_SetOrigin(target->pev, wall + offset);
+  }
+  CCrossbowBolt *bolt = CCrossbowBolt::BoltCreate();
+  ASSERT_NE(bolt, nullptr);
+  bolt->pev->owner = player->edict();
+  bolt->m_hShooter = player;
+  UTIL_SetOrigin(bolt->pev, wall);
+  bolt->pev->velocity = Vector(2000, 0, 0);
+  bolt->BoltTouch(CBaseEntity::Instance(host.edict(0)));
+  messages.clear();
+  RunFrame(0.05f);
+  EXPECT_TRUE(messages.decodedNamed("explosion").empty()) << "not yet";
+  RunFrame(0.05f);
+  RunFrame(0.05f);
+  const auto blasts = messages.decodedNamed("explosion");
+  ASSERT_EQ(blasts.size(), 1u);
+  EXPECT_EQ(blasts[0].integer("scale"), 50);
+  EXPECT_EQ(blasts[0].integer("framerate"), 15);
+  ASSERT_EQ(CKxBlastTarget::sBlasts.size(), 1u) << "only the target within 128 units";
+  EXPECT_FLOAT_EQ(CKxBlastTarget::sBlasts[0].first, 100) << "200 halved at 64 units";
+  EXPECT_EQ(CKxBlastTarget::sBlasts[0].second, DMG_BLAST | DMG_ALWAYSGIB);
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "crossbow_bolt"), nullptr);
+
+  Give("weapon_crowbar");
+  CBasePlayerWeapon *crossbow = Give("weapon_crossbow");
+  ASSERT_NE(crossbow, nullptr);
+  player->SelectItem("weapon_crossbow");
+  ASSERT_EQ(player->m_pActiveItem, crossbow);
+  crossbow->SecondaryAttack();
+  ASSERT_FLOAT_EQ(player->pev->fov, 20) << "zoomed";
+  player->SelectItem("weapon_crowbar");
+  EXPECT_FLOAT_EQ(player->pev->fov, 0);
+  EXPECT_EQ(player->m_iFOV, 0);
+  EXPECT_EQ(static_cast<CCrossbow *>(crossbow)->m_fZoomed, 0);
+}
+
+// In multiplayer a hornet gun comes with 16 hornets; they grow back one every
+// 0.3 s, up to 16.
+TEST_F(KxWeaponsTest, InMultiplayerTheHornetGunHolds16AndRegrowsThemQuickly) {
+  console.set("deathmatch", "1");
+  StartWithPlayer();
+  CBasePlayer *player = Player();
+  auto *gun = static_cast<CHgun *>(Give("weapon_hornetgun"));
+  ASSERT_NE(gun, nullptr);
+  int &hornets = player->m_rgAmmo[gun->m_iPrimaryAmmoType];
+  EXPECT_EQ(hornets, 16) << "filled on pick-up";
+  player->SelectItem("weapon_hornetgun");
+  for (int i = 0; i < 10; ++i) RunFrame();  // drawn
+  hornets = 0;
+  gun->m_flRechargeTime = host.globals().time + 0.05f;
+  for (int i = 0; i < 10; ++i) RunFrame();
+  EXPECT_EQ(hornets, 4) << "one every 0.3 s";
+  for (int i = 0; i < 60; ++i) RunFrame();
+  EXPECT_EQ(hornets, 16);
 }
 
 // A charged gauss shot keeps the vertical part of its push in single player
