@@ -61,6 +61,38 @@ TEST_F(EntityHooksTest, ShellBouncesThenLiesFlatUntilItsLifeEnds) {
   EXPECT_EQ(host.freeTempEntities, shell);
 }
 
+// Under gravity a shell comes to rest only on ground (a surface facing up)
+// and only when it falls no faster than three frames of gravity (240 units a
+// second at 800 and 0.1 s): a faster one, or one meeting a wall, bounces on.
+TEST_F(EntityHooksTest, AShellLandsOnlyOnTheGroundAndOnlyWhenFallingSlowly) {
+  vt::host::WorldBox wall;
+  wall.mins = Vector(100, -500, 0);
+  wall.maxs = Vector(120, 500, 500);
+  host.worldBoxes.push_back(wall);
+  const struct {
+    Vector origin, velocity;
+    bool lands;
+  } cases[] = {
+      {Vector(0, 0, 5), Vector(0, 0, -230), true},
+      {Vector(0, 0, 5), Vector(0, 0, -250), false},
+      {Vector(95, 0, 200), Vector(100, 0, -10), false},  // into the wall
+  };
+  double time = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.velocity.z);
+    TEMPENTITY *shell = host.newTempEntity(c.origin, 0);
+    shell->flags = FTENT_GRAVITY | FTENT_ROTATE | FTENT_COLLIDEWORLD;
+    shell->bounceFactor = 1;
+    shell->die = 100;
+    shell->entity.baseline.origin = c.velocity;
+    time += 0.1;
+    host.runTempEntities(0.1, time);
+    EXPECT_EQ((shell->flags & FTENT_GRAVITY) == 0, c.lands);
+    EXPECT_EQ(shell->entity.baseline.origin == Vector(0, 0, 0), c.lands);
+    shell->die = 0;
+  }
+}
+
 TEST_F(EntityHooksTest, FadingSpriteDrawsFainterThenGoes) {
   TEMPENTITY *sprite = host.newTempEntity(Vector(0, 0, 50), 0);
   sprite->flags = FTENT_FADEOUT;

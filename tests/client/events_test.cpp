@@ -154,6 +154,31 @@ TEST_F(EventsTest, ShotgunPelletsByTheNumberOfClients) {
   host.maxClients = 1;
 }
 
+// The single-barrel shot: six pellets in a round cone alone, four in a cone
+// half as tall with more clients. The same draws make the same pellets, so
+// their hits on the wall ahead lie as far apart sideways and half as far
+// apart in height.
+TEST_F(EventsTest, SingleBarrelPelletsSpreadFlatterWithMoreClients) {
+  host.addStudioModelBytes("models/shotgunshell.mdl", {});
+  std::vector<Vector> hits[2];
+  for (int clients : {1, 2}) {
+    host.maxClients = clients;
+    host.effectsMade.clear();
+    host.randomState = 76;  // the same draws for both shots
+    host.playEvent("events/shotgun1.sc", Shot(1));
+    for (const auto *impact : host.effectsOf(8)) hits[clients - 1].push_back(impact->a);
+  }
+  host.maxClients = 1;
+  ASSERT_EQ(hits[0].size(), 6u);
+  ASSERT_EQ(hits[1].size(), 4u);
+  for (size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Vector alone = hits[0][i] - hits[0][0], shared = hits[1][i] - hits[1][0];
+    EXPECT_NEAR(shared.y, alone.y, 1e-3f);
+    EXPECT_NEAR(shared.z, alone.z * (0.04362f / 0.08716f), 1e-3f);
+  }
+}
+
 TEST_F(EventsTest, MachineGunTracersEveryOtherBulletLeaveNoHole) {
   host.addStudioModelBytes("models/shell.mdl", {});
   host.localPlayer = 7;  // a player whose bullets no other test counted

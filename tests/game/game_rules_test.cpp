@@ -13,6 +13,7 @@
 #include "save_game.h"
 #include "sentences.h"
 #include "spectator.h"
+#include "vehicle.h"
 #include "weapons_fixture.h"
 
 namespace {
@@ -234,6 +235,34 @@ TEST_F(GameRulesTest, AKillByALauncherWhoLeftIsCreditedToNoNewcomerInHisSlot) {
     host.disconnectClient(1);
     host.disconnectClient(2);
   }
+}
+
+// A vehicle's kill is its driver's while he is at the wheel: not once he
+// has let go, and not the newcomer's who took the slot of a driver who left.
+TEST_F(GameRulesTest, AVehiclesKillIsCreditedToTheDriverAtTheWheelOnly) {
+  Deathmatch(4, true);
+  edict_t *e = host.createEntity();
+  auto *car = GetClassPtr(reinterpret_cast<CFuncVehicle *>(&e->v));
+  car->pev->classname = host.allocString("func_vehicle");
+  car->m_driver = player;
+  player->m_afPhysicsFlags |= PFLAG_ONTRAIN;
+  messages.clear();
+  Kill(Player(2), car->pev);
+  EXPECT_EQ(Named("DeathMsg").back().integer("killer"), 1) << "at the wheel";
+  EXPECT_EQ(player->pev->frags, 1);
+
+  player->m_afPhysicsFlags &= ~PFLAG_ONTRAIN;
+  Kill(Player(3), car->pev);
+  EXPECT_EQ(Named("DeathMsg").back().integer("killer"), 0) << "let go";
+  EXPECT_EQ(player->pev->frags, 1);
+
+  player->m_afPhysicsFlags |= PFLAG_ONTRAIN;
+  host.disconnectClient(1);
+  CBasePlayer *newcomer = Enter(1, "eve");
+  newcomer->m_afPhysicsFlags |= PFLAG_ONTRAIN;
+  Kill(Player(4), car->pev);
+  EXPECT_EQ(Named("DeathMsg").back().integer("killer"), 0) << "left";
+  EXPECT_EQ(newcomer->pev->frags, 0);
 }
 
 TEST_F(GameRulesTest, ListenServersRunTheirConfigurationAndDedicatedOnesDoNot) {

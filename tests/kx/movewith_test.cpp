@@ -211,6 +211,24 @@ TEST_F(KxMoveWithTest, InfoMoveWithSwitchesBetweenItsTwoParents) {
   EXPECT_TRUE(host.hasAlert("Missing movewith entity boat\n"));
 }
 
+// A desired pass over a list that runs in a circle stops at its limit with
+// an error, having run the entity's wish once, and the next pass runs again.
+TEST_F(KxMoveWithTest, ADesiredPassOverALoopingListStopsAtItsLimit) {
+  Start({});
+  CThinker *looped = MakeAt("looped", Vector(0, 0, 0), MOVETYPE_NONE);
+  UTIL_DesiredThink(looped);
+  CBaseEntity *const next = looped->m_pAssistNext;
+  looped->m_pAssistNext = looped;
+  CheckDesiredList();
+  looped->m_pAssistNext = next;
+  EXPECT_TRUE(host.hasAlert("Infinite(?) loop in DesiredList!"));
+  EXPECT_EQ(looped->thinks, 1);
+  EXPECT_EQ(g_doingDesired, 0);
+  UTIL_DesiredThink(looped);
+  CheckDesiredList();
+  EXPECT_EQ(looped->thinks, 2);
+}
+
 TEST_F(KxMoveWithTest, WithoutAWorldTheListsReportAndDoNothing) {
   CThinker *monster = Make<CThinker>("test_thinker", "lonely");
   monster->pev->flags |= FL_MONSTER;

@@ -284,6 +284,30 @@ TEST_F(TankTest, MortarGunPutsOneBlastWhereItsShellLandsPerShotAndRocketGunLaunc
   EXPECT_GT(rockets[0]->v.velocity.x, 0);
 }
 
+// An automatic rocket gun fires the rockets due since its last think as one
+// volley; a volley that finds the entity table full stops at the first rocket
+// it cannot make, and the gun fires again once there is room.
+TEST_F(TankTest, ARocketVolleyStopsAtTheFirstRocketTheFullTableRefuses) {
+  Load(Gun(R"("spawnflags" "1" "yawrange" "30" "pitchrange" "20" "yawtolerance" "5" "pitchtolerance" "5" )"
+           R"("firerate" "100" "persistence" "1")",
+           "func_tankrocket"));
+  CBasePlayer *player = Gunner(1, Vector(364, 0, 36));
+  player->pev->takedamage = DAMAGE_NO;
+  for (int i = 0; i < 40 && OfClass("rpg_rocket").empty(); ++i) host.runFrame(kFrame);
+  ASSERT_FALSE(OfClass("rpg_rocket").empty()) << "the gun fires at the player";
+  std::vector<edict_t *> filler;
+  while (edict_t *e = host.createEntity()) filler.push_back(e);
+  host.clearAlerts();
+  host.runFrame(kFrame);  // twelve rockets due
+  int refused = 0;
+  for (const auto &alert : host.alerts()) refused += alert.text == "no free entity slot\n";
+  EXPECT_EQ(refused, 1);
+  for (edict_t *e : filler) host.freeEntity(e);
+  const size_t before = OfClass("rpg_rocket").size();
+  host.runFrame(kFrame);
+  EXPECT_GT(OfClass("rpg_rocket").size(), before);
+}
+
 TEST_F(TankTest, LaserGunFlashesItsLaserAtTheAimAndWithoutOneRemovesItself) {
   Load(Gun(R"("spawnflags" "32" "yawrange" "30" "pitchrange" "20" "firerate" "2" "laserentity" "beam")",
            "func_tanklaser") +

@@ -225,6 +225,28 @@ TEST_F(TrainTest, TrackTrainRunsIntoADeadEndEitherWayAndStopsAtTheEnd) {
   }
 }
 
+// A train on a closed loop that a saved game left bound for a dead end (its
+// end handler is one a save can name) stops its search for the end within a
+// bounded walk, and stands.
+TEST_F(TrainTest, ADeadEndOnALoopedTrackEndsItsWalk) {
+  Load(R"(
+{ "classname" "path_track" "targetname" "a" "origin" "0 0 0" "target" "b" }
+{ "classname" "path_track" "targetname" "b" "origin" "200 0 0" "target" "c" }
+{ "classname" "path_track" "targetname" "c" "origin" "200 200 0" "target" "a" }
+{ "classname" "func_tracktrain" "model" "*2" "targetname" "tt" "target" "a" "speed" "100" "wheels" "50" }
+)");
+  CFuncTrackTrain *train = NamedObject<CFuncTrackTrain>("tt");
+  ASSERT_NE(train, nullptr);
+  RunSeconds(0.2f);
+  ASSERT_NE(static_cast<CPathTrack *>(train->m_ppath), nullptr);
+  for (const float oldSpeed : {100.0f, -100.0f}) {
+    train->m_oldSpeed = oldSpeed;
+    train->pev->velocity = Vector(50, 0, 0);
+    train->DeadEnd();
+    EXPECT_EQ(train->pev->velocity, Vector(0, 0, 0)) << oldSpeed;
+  }
+}
+
 TEST_F(TrainTest, ControlsMarkWhereAPlayerDrivesAndAStopStepHaltsTheTrain) {
   Load(std::string(kTrackMap) + R"(
 { "classname" "func_tracktrain" "model" "*2" "targetname" "tt" "target" "a" "speed" "100" "wheels" "50" }
