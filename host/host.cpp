@@ -679,10 +679,13 @@ void Host::activateLevel() {
 }
 
 void Host::endLevel() {
+  levelEnded_ = true;
   if (game_.ServerDeactivate) game_.ServerDeactivate();
 }
 
 void Host::clearLevel() {
+  if (!levelEnded_) endLevel();
+  levelEnded_ = false;
   for (int i = 1; i < config_.max_entities; ++i) freeEntity(&edicts_[i]);
   std::free(edicts_[0].private_data);
   ClaimSlot(&edicts_[0]);

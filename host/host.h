@@ -228,7 +228,9 @@ class Host {
   void activateLevel();
   void endLevel();
   // Frees every entity of the level, the clients' too (their connections
-  // stay), and leaves the world slot empty for the next map's world.
+  // stay), and leaves the world slot empty for the next map's world. A level
+  // not ended yet is ended first, as an engine never frees a level the game
+  // still holds for live.
   void clearLevel();
   // Starts the level over from its map, as an engine restarts one: the level
   // ends and is cleared, the global entity states are reset
@@ -377,6 +379,10 @@ class Host {
   void linkEntity(edict_t *e);
 
  private:
+  // Whether ServerDeactivate has been called since the level was last cleared
+  // (a level is live from its clearing on: spawned, restored or neither).
+  bool levelEnded_ = false;
+
   void buildEngineTable();
   bool mapStrings(std::string *error);
   bool handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIFn api, std::string *error);

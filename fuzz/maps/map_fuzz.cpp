@@ -274,12 +274,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   vt::host::SavedGame saved;
   std::string error;
   if (vt::host::SaveGame(f.host, {}, &saved, &error)) {
-    f.host.clearLevel();
+    // Loaded as an engine loads a save: the level ends first, so nothing the
+    // game keeps of it outlives its entities.
     vt::host::RestoreReport report;
-    if (vt::host::RestoreGame(f.host, saved, {}, &report, &error)) {
-      f.host.activateLevel();
-      Frames(f, in, kFramesAfterLoad);
-    }
+    if (vt::host::LoadGame(f.host, saved, &report, &error)) Frames(f, in, kFramesAfterLoad);
   }
   EndLevel(f);
   return 0;

@@ -87,6 +87,19 @@ TEST_F(KxWorldTest, PrecacheSetsTheLevelUpInOrder) {
   EXPECT_EQ(g_engfuncs.find_entity_by_string(nullptr, "classname", "env_message"), nullptr);
 }
 
+// A level cleared without being ended is ended by the clearing: the game lets
+// go of the world and its lists before they are freed.
+TEST_F(KxWorldTest, ALevelClearedWithoutEndingLeavesNoListBehind) {
+  StartWorld({}, {{{"classname", "info_alias"}, {"targetname", "al"}, {"target", "x"}}});
+  CBaseEntity *alias = Named("al");
+  alias->pev->flags |= FL_MONSTER;
+  alias->SetNextThink(5);
+  ASSERT_EQ(UTIL_AssistListFirst(), alias);
+  host.clearLevel();
+  EXPECT_EQ(g_pWorld, nullptr);
+  EXPECT_EQ(UTIL_AssistListFirst(), nullptr);
+}
+
 // Lists of an earlier level are never walked: the new world empties both.
 TEST_F(KxWorldTest, ANewLevelStartsWithEmptyLists) {
   StartWorld({}, {{{"classname", "info_alias"}, {"targetname", "al"}, {"target", "x"}}});
