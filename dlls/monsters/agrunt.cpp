@@ -8,14 +8,9 @@
 #include "weapons.h"
 #ifdef VT_FRAMEWORK
 #include "framework_util.h"
+#include "library_data.h"
 #endif
 
-// Quillary's alien grunt launches its hornets without a sound of its own.
-#ifdef VT_QUILLARY
-constexpr bool kAGruntFiringSound = false;
-#else
-constexpr bool kAGruntFiringSound = true;
-#endif
 
 namespace {
 
@@ -41,6 +36,42 @@ constexpr int kAGruntMeleeOnly = 256;
 #endif
 #ifdef VT_FRAMEWORK
 constexpr int kAGruntDropsGun = 1024;  // spawn flag: a hornet gun falls when he dies
+#endif
+
+const char *const kAGruntFireSounds[] = {"agrunt/ag_fire1.wav", "agrunt/ag_fire2.wav", "agrunt/ag_fire3.wav"};
+#ifdef VT_FRAMEWORK
+const char *const kAGruntStepSounds[] = {"agrunt/ag_step1.wav", "agrunt/ag_step2.wav", "agrunt/ag_step3.wav",
+                                         "agrunt/ag_step4.wav"};
+#endif
+
+// Quillary's alien grunt launches its hornets without a sound of its own, and
+// the zombie modification's neither; Hollowmere's sounds them.
+bool AGruntFiringSound() {
+#if defined(VT_QUILLARY)
+  return false;
+#elif defined(VT_FRAMEWORK)
+  return !LibraryZombieCreatures();
+#else
+  return true;
+#endif
+}
+
+#ifndef VT_GNAWFIELD
+// A foot's step (0 left, 1 right): one draw between the two sounds of its
+// row. Hollowmere's grunt steps on its own feet, the others on ladder rungs.
+const char *AGruntStep(int foot) {
+  const int draw = RANDOM_LONG(0, 1);
+#ifdef VT_FRAMEWORK
+  if (!LibraryZombieCreatures()) {
+    static const char *const kOwn[2][2] = {{"agrunt/ag_step4.wav", "agrunt/ag_step2.wav"},
+                                           {"agrunt/ag_step3.wav", "agrunt/ag_step1.wav"}};
+    return kOwn[foot][draw == 1 ? 0 : 1];
+  }
+#endif
+  static const char *const kLadder[2][2] = {{"player/pl_ladder2.wav", "player/pl_ladder4.wav"},
+                                            {"player/pl_ladder1.wav", "player/pl_ladder3.wav"}};
+  return kLadder[foot][draw == 0 ? 0 : 1];
+}
 #endif
 
 const Task_t tlAGruntFail[] = {
@@ -195,6 +226,12 @@ void CAGrunt::Precache() {
   PrecacheSoundList(pPainSounds);
   PrecacheSoundList(pIdleSounds);
   PrecacheSoundList(pAlertSounds);
+#endif
+#ifdef VT_FRAMEWORK
+  if (!LibraryZombieCreatures()) {
+    PrecacheSoundList(kAGruntFireSounds);
+    PrecacheSoundList(kAGruntStepSounds);
+  }
 #endif
   g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
   iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
@@ -383,10 +420,7 @@ void CAGrunt::FireHornet(int muzzleFlash) {
   UTIL_CreatureMuzzleLight(arm, 160, 128, 0, 128, 1.0f, 320);
 #endif
   CBaseEntity *hornet = CBaseEntity::Create("hornet", arm, UTIL_VecToAngles(direction), edict());
-#ifndef VT_FRAMEWORK
-  static const char *const kFire[] = {"agrunt/ag_fire1.wav", "agrunt/ag_fire2.wav", "agrunt/ag_fire3.wav"};
-  if (kAGruntFiringSound) EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kFire), 1, ATTN_NORM, 0, 100);
-#endif
+  if (AGruntFiringSound()) EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kAGruntFireSounds), 1, ATTN_NORM, 0, 100);
   if (!hornet) return;
   UTIL_MakeVectors(hornet->pev->angles);
   hornet->pev->velocity = gpGlobals->forward * kAGruntHornetSpeed;
@@ -450,12 +484,10 @@ void CAGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       break;
 #else
     case AGRUNT_AE_LEFT_FOOT:
-      EMIT_SOUND_DYN(edict(), CHAN_BODY, RANDOM_LONG(0, 1) == 0 ? "player/pl_ladder2.wav" : "player/pl_ladder4.wav",
-                     1, ATTN_NORM, 0, 70);
+      EMIT_SOUND_DYN(edict(), CHAN_BODY, AGruntStep(0), 1, ATTN_NORM, 0, 70);
       break;
     case AGRUNT_AE_RIGHT_FOOT:
-      EMIT_SOUND_DYN(edict(), CHAN_BODY, RANDOM_LONG(0, 1) == 0 ? "player/pl_ladder1.wav" : "player/pl_ladder3.wav",
-                     1, ATTN_NORM, 0, 70);
+      EMIT_SOUND_DYN(edict(), CHAN_BODY, AGruntStep(1), 1, ATTN_NORM, 0, 70);
       break;
 #endif
     case AGRUNT_AE_LEFT_PUNCH:

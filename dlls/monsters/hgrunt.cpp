@@ -11,11 +11,22 @@
 #include "soundent.h"
 #include "talkmonster.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "library_data.h"
+#endif
 
 namespace {
 
 // Weapon bits of the entity variable `weapons`.
 enum { HGRUNT_9MMAR = 1, HGRUNT_HANDGRENADE = 2, HGRUNT_GRENADELAUNCHER = 4, HGRUNT_SHOTGUN = 8 };
+
+// Shots in a soldier's magazine: Hollowmere's hold fewer.
+int SoldierClip(bool shotgun) {
+#ifdef VT_FRAMEWORK
+  if (!LibraryZombieCreatures()) return shotgun ? 6 : 30;
+#endif
+  return shotgun ? 8 : 36;
+}
 enum { HEAD_GROUP = 1, HEAD_GRUNT = 0, HEAD_COMMANDER = 1, HEAD_SHOTGUN = 2, HEAD_M203 = 3 };
 enum { GUN_GROUP = 2, GUN_MP5 = 0, GUN_SHOTGUN = 1, GUN_NONE = 2 };
 // Gnawfield's soldier models wear their rope in this group while they slide.
@@ -266,9 +277,9 @@ void CHGrunt::Spawn() {
   if (pev->weapons == 0) pev->weapons = HGRUNT_9MMAR | HGRUNT_HANDGRENADE;
   if (pev->weapons & HGRUNT_SHOTGUN) {
     SetBodygroup(GUN_GROUP, GUN_SHOTGUN);
-    m_cClipSize = 8;
+    m_cClipSize = SoldierClip(true);
   } else {
-    m_cClipSize = 36;
+    m_cClipSize = SoldierClip(false);
   }
   m_cAmmoLoaded = m_cClipSize;
 

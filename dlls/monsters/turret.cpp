@@ -13,8 +13,20 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
+#ifdef VT_FRAMEWORK
+#include "library_data.h"
+#endif
 
 namespace {
+
+// Whether a ceiling turret takes its pitch at its spawn rather than when it
+// starts, and a sentry its rest from the map: Hollowmere's creatures.
+#ifdef VT_FRAMEWORK
+bool CeilingPitchAtSpawn() { return !LibraryZombieCreatures(); }
+#else
+constexpr bool CeilingPitchAtSpawn() { return false; }
+#endif
+bool SentryRestsFromMap() { return CeilingPitchAtSpawn(); }
 
 constexpr float kTurretRange = 1200;
 constexpr float kFiringCone = 0.866f;  // cosine of 30 degrees
@@ -133,6 +145,10 @@ void CBaseTurret::Spawn() {
   SetBoneController(0, 0);
   SetBoneController(1, 0);
   m_flFieldOfView = -1;  // all round
+  if (m_iOrientation == 1 && CeilingPitchAtSpawn()) {
+    pev->idealpitch = 180;
+    pev->angles.x = 180;
+  }
 }
 
 void CBaseTurret::SpawnCommon() {
@@ -210,8 +226,9 @@ void CSentry::Spawn() {
   pev->health = CreatureHealth(gSkillData.sk_sentry_health);
   m_HackedGunPos = Vector(0, 0, 48);
   pev->view_ofs.z = 48;
-  // It never gives up a search, nor spins down while searching.
-  m_flMaxWait = 1e6f;
+  // It never gives up a search (Hollowmere's rests after the map's time, or
+  // the turret's 15 s), nor spins down while searching.
+  if (!SentryRestsFromMap()) m_flMaxWait = 1e6f;
   m_flMaxSpin = 1e6f;
   CBaseTurret::Spawn();
   m_iRetractHeight = 64;
@@ -242,8 +259,10 @@ void CBaseTurret::Initialize() {
   if (m_flMaxWait == 0) m_flMaxWait = 15;
   m_flStartYaw = pev->angles.y;
   if (m_iOrientation == 1) {
-    pev->idealpitch = 180;
-    pev->angles.x = 180;
+    if (!CeilingPitchAtSpawn()) {
+      pev->idealpitch = 180;
+      pev->angles.x = 180;
+    }
     pev->view_ofs.z = -pev->view_ofs.z;
     pev->effects |= kEffectInvertedLight;
     pev->angles.y += 180;

@@ -266,6 +266,30 @@ TEST_F(HollowmereClientTest, TheDeathCameraWatchesFromTheIntermissionSpot) {
   EXPECT_TRUE(messages.screenFades[1].empty());
 }
 
+// Turrets hung from the ceiling are pitched from their spawn on, not only
+// once they start; the alien grunt has its own fire and step sounds.
+TEST_F(HollowmereClientTest, CeilingTurretsHangPitchedFromTheirSpawn) {
+  const char *const kTurrets[] = {"monster_turret", "monster_miniturret", "monster_sentry"};
+  std::vector<vt::host::MapEntity> map;
+  float x = -300;
+  for (const char *turret : kTurrets)
+    map.push_back({{{"classname", turret}, {"origin", std::to_string(x += 150) + " 150 180"}, {"orientation", "1"}}});
+  map.push_back({{{"classname", "monster_alien_grunt"}, {"origin", "-200 -100 0"}}});
+  Start(map);
+  for (const char *turret : kTurrets) {
+    const edict_t *found = nullptr;
+    for (int i = 1; i < host.globals().max_entities && !found; ++i) {
+      const edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::string(host.string(e->v.classname)) == turret) found = e;
+    }
+    ASSERT_NE(found, nullptr) << turret;
+    EXPECT_EQ(found->v.angles.x, 180) << turret;
+    EXPECT_EQ(found->v.idealpitch, 180) << turret;
+  }
+  for (const char *sound : {"agrunt/ag_fire1.wav", "agrunt/ag_fire3.wav", "agrunt/ag_step1.wav", "agrunt/ag_step4.wav"})
+    EXPECT_TRUE(host.isPrecachedSound(sound)) << sound;
+}
+
 // The monster maker places each child by locus: at a named entity, an
 // offset, its activator's place, or its own.
 class HollowmereMakerTest : public HollowmereClientTest {

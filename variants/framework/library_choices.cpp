@@ -49,6 +49,14 @@ bool LibraryLocusMakers() {
 #endif
 }
 
+bool LibraryZombieCreatures() {
+#ifdef VT_ZOMBIE_MOD
+  return true;
+#else
+  return false;
+#endif
+}
+
 const LibraryBotHooks *LibraryBots() {
 #ifdef VT_ZOMBIE_MOD
   return ZombieBots();
