@@ -764,38 +764,16 @@ void CFuncTrackTrain::StopSound() {
   m_soundActive = 0;
 }
 
-// On the framework the track's name may be an alias's.
 void CFuncTrackTrain::Find() {
-#ifdef VT_FRAMEWORK
-  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
-  if (!found) return;
-  m_ppath = PlaceOnTrack(this, found->edict(), m_length, m_height, (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) != 0);
-#else
-  if (FNullEnt(g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)))) return;
-  m_ppath = PlaceAtTrackStart(this, m_length, m_height, (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) != 0);
-#endif
+  edict_t *first = FirstTrack();
+  if (FNullEnt(first)) return;
+  m_ppath = PlaceOnTrack(this, first, m_length, m_height, (pev->spawnflags & SF_TRACKTRAIN_NOPITCH) != 0);
   if (!m_ppath) return;
   NextThink(kFirstThink, 0);
   SetMotionThink();
   pev->speed = m_startSpeed;
   UpdateSound();
 }
-
-// The think that moves it: on the framework the step waits for the desired
-// pass, after its parent and the frame's other movers have moved.
-void CFuncTrackTrain::SetMotionThink() {
-#ifdef VT_FRAMEWORK
-  SetThink(&CFuncTrackTrain::PostponeNext);
-#else
-  SetThink(&CFuncTrackTrain::Next);
-#endif
-}
-
-#ifdef VT_FRAMEWORK
-bool CFuncTrackTrain::FixedTurn() const { return (pev->spawnflags & SF_TRACKTRAIN_FIXED_TURN) != 0; }
-#else
-bool CFuncTrackTrain::FixedTurn() const { return false; }
-#endif
 
 // Turns toward the point ahead and banks in curves.
 void CFuncTrackTrain::Steer(const Vector &nextFront, bool onTrack) {
@@ -911,6 +889,18 @@ void CFuncTrackTrain::DeadEnd() {
 }
 
 #ifdef VT_FRAMEWORK
+// The track it starts on: its name may be an alias's.
+edict_t *CFuncTrackTrain::FirstTrack() const {
+  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  return found ? found->edict() : nullptr;
+}
+
+// The think that moves it: the step waits for the desired pass, after its
+// parent and the frame's other movers have moved.
+void CFuncTrackTrain::SetMotionThink() { SetThink(&CFuncTrackTrain::PostponeNext); }
+
+bool CFuncTrackTrain::FixedTurn() const { return (pev->spawnflags & SF_TRACKTRAIN_FIXED_TURN) != 0; }
+
 void CFuncTrackTrain::PostponeNext() { UTIL_DesiredAction(this); }
 
 // The throttle in quarter steps, truncated towards zero. A top speed that
@@ -1050,6 +1040,14 @@ void CFuncTrackTrain::TurnWithThrottle(float throttle) {
 // Its next step waits for the desired pass.
 void CFuncTrackTrain::MoveOn() { UTIL_DesiredAction(this); }
 #else
+edict_t *CFuncTrackTrain::FirstTrack() const {
+  return g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
+}
+
+void CFuncTrackTrain::SetMotionThink() { SetThink(&CFuncTrackTrain::Next); }
+
+bool CFuncTrackTrain::FixedTurn() const { return false; }
+
 // The throttle in quarter steps, truncated towards zero; a top speed below 1
 // steps as if it were 1.
 float CFuncTrackTrain::Throttle() const {

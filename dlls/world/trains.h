@@ -188,6 +188,7 @@ class CFuncTrackTrain : public CBaseEntity {
  private:
   void Steer(const Vector &nextFront, bool onTrack);
   CPathTrack *PassNode(CPathTrack *pnext);
+  edict_t *FirstTrack() const;
   void SetMotionThink();
   bool FixedTurn() const;
   // The throttle as a share of the top speed, its turn and the next step.
