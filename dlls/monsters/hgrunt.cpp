@@ -214,6 +214,9 @@ int g_fGruntQuestion;
 
 LINK_ENTITY_TO_CLASS(monster_human_grunt, CHGrunt)
 
+const SoldierKind gHumanSoldier = {&skilldata_t::sk_hgrunt_health, &skilldata_t::sk_hgrunt_kick,
+                                   &skilldata_t::sk_hgrunt_pellets, &skilldata_t::sk_hgrunt_gspeed, false};
+
 TYPEDESCRIPTION CHGrunt::m_SaveData[] = {
     DEFINE_FIELD(CHGrunt, m_flNextGrenadeCheck, ftTime), DEFINE_FIELD(CHGrunt, m_flNextPainTime, ftTime),
     DEFINE_FIELD(CHGrunt, m_vecTossVelocity, ftVector),  DEFINE_FIELD(CHGrunt, m_fThrowGrenade, ftBoolean),
@@ -249,7 +252,7 @@ void CHGrunt::SpawnSoldier(const char *model) {
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
   pev->effects = 0;
-  pev->health = CreatureHealth(gSkillData.sk_hgrunt_health);
+  pev->health = CreatureHealth(gSkillData.*Kind().health);
   m_flFieldOfView = 0.2f;
   m_MonsterState = MS_NONE;
 
@@ -496,7 +499,7 @@ Vector CHGrunt::GrenadeTarget(CBaseEntity *enemy) {
     return m_vecEnemyLKP;
   }
   Vector target = m_vecEnemyLKP + (enemy->BodyTarget(pev->origin) - enemy->pev->origin);
-  const float speed = gSkillData.sk_hgrunt_gspeed;
+  const float speed = gSkillData.*Kind().gspeed;
   // Without a launch speed there is nothing to lead by (and the throw fails).
   if (HasConditions(COND_SEE_ENEMY) && speed > 0)
     target = target + enemy->pev->velocity * ((target - pev->origin).Length() / speed);
@@ -522,7 +525,7 @@ int CHGrunt::CheckRangeAttack2(float, float) {
 
   const bool lob = (pev->weapons & HGRUNT_HANDGRENADE) != 0;
   const Vector toss = lob ? VecCheckToss(pev, GetGunPosition(), target, 0.5f)
-                          : VecCheckThrow(pev, GetGunPosition(), target, gSkillData.sk_hgrunt_gspeed, 0.5f);
+                          : VecCheckThrow(pev, GetGunPosition(), target, gSkillData.*Kind().gspeed, 0.5f);
   if (toss == Vector(0, 0, 0)) return GrenadeRefused(1);
   m_vecTossVelocity = toss;
   m_fThrowGrenade = 1;
@@ -574,7 +577,7 @@ void CHGrunt::Shoot() {
 
 void CHGrunt::Shotgun() {
   if (HasSomethingToShoot())
-    FireGun(kCone15, static_cast<int>(gSkillData.sk_hgrunt_pellets), BULLET_PLAYER_BUCKSHOT, m_iShotgunShell,
+    FireGun(kCone15, static_cast<int>(gSkillData.*Kind().pellets), BULLET_PLAYER_BUCKSHOT, m_iShotgunShell,
             TE_BOUNCE_SHOTSHELL);
 }
 
@@ -602,7 +605,7 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
         toss = Vector(0, 0, 0);
         CBaseEntity *target = m_hTargetEnt;
         if (target && ScriptedAimHolds()) toss = VecCheckToss(pev, GetGunPosition(), target->pev->origin, 0.5f);
-        if (toss == Vector(0, 0, 0)) toss = ScriptedLob(gSkillData.sk_hgrunt_gspeed);
+        if (toss == Vector(0, 0, 0)) toss = ScriptedLob(gSkillData.*Kind().gspeed);
       }
 #endif
       CGrenade::ShootTimed(pev, GetGunPosition(), toss, 3.5f);
@@ -619,8 +622,8 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       if (m_pCine) {
         CBaseEntity *target = m_hTargetEnt;
         launch = target && ScriptedAimHolds()
-                     ? VecCheckThrow(pev, GetGunPosition(), target->pev->origin, gSkillData.sk_hgrunt_gspeed, 0.5f)
-                     : ScriptedLob(gSkillData.sk_hgrunt_gspeed);
+                     ? VecCheckThrow(pev, GetGunPosition(), target->pev->origin, gSkillData.*Kind().gspeed, 0.5f)
+                     : ScriptedLob(gSkillData.*Kind().gspeed);
       }
 #endif
       CGrenade::ShootContact(pev, GetGunPosition(), launch);
@@ -664,7 +667,7 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       // Kick made the vectors from the soldier's angles.
       hurt->pev->punchangle.x = 15;
       hurt->pev->velocity = hurt->pev->velocity + gpGlobals->forward * 100 + gpGlobals->up * 50;
-      hurt->TakeDamage(pev, pev, gSkillData.sk_hgrunt_kick, DMG_CLUB);
+      hurt->TakeDamage(pev, pev, gSkillData.*Kind().kick, DMG_CLUB);
       break;
     }
     case HGRUNT_AE_CAUGHT_ENEMY:
@@ -924,6 +927,7 @@ const Schedule_t *CHGrunt::CombatSchedule() {
   if (HasConditions(COND_NEW_ENEMY) && InSquad()) {
     MySquadLeader()->m_fEnemyEluded = 0;
     if (!IsLeader()) return GetScheduleOfType(SCHEDULE_TAKE_COVER_FROM_ENEMY);
+    if (Kind().leaderReports) ALERT(at_aiconsole, "leader spotted player!\n");
     CBaseEntity *enemy = m_hEnemy;
     if (FOkToSpeak() && enemy) {
       const int cls = enemy->Classify();
@@ -1098,6 +1102,11 @@ void CDeadHGrunt::Spawn() {
 #else
   const char *model = "models/hgrunt.mdl";
 #endif
+  LieAs(model);
+  MonsterInitDead();
+}
+
+void CDeadHGrunt::LieAs(const char *model) {
   g_engfuncs.precache_model(model);
   g_engfuncs.set_model(edict(), model);
   pev->effects = 0;
@@ -1106,5 +1115,4 @@ void CDeadHGrunt::Spawn() {
   SetCorpsePose(this, m_szPoses, m_iPose, "Dead hgrunt with bad pose\n");
   pev->health = 8;
   DressCorpse();
-  MonsterInitDead();
 }

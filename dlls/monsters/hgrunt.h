@@ -1,8 +1,21 @@
 #pragma once
 // The human soldier: a squad monster with a gun, grenades and a voice.
 #include "monsters.h"
+#include "skilldata.h"
 #include "soundent.h"
 #include "squadmonster.h"
+
+// What a kind of soldier fights by: the skill values of his health, kick,
+// shotgun pellets and grenade speed, and whether his squad leader reports a
+// new enemy to the AI console.
+struct SoldierKind {
+  float skilldata_t::*health;
+  float skilldata_t::*kick;
+  float skilldata_t::*pellets;
+  float skilldata_t::*gspeed;
+  bool leaderReports;
+};
+extern const SoldierKind gHumanSoldier;
 
 class CHGrunt : public CSquadMonster {
  public:
@@ -64,9 +77,12 @@ class CHGrunt : public CSquadMonster {
   static const char *const pGruntSentences[7];
   static const Schedule_t *const m_scheduleList[21];
 
+  // The kind he is; a soldier of a modification's own gives his.
+  virtual const SoldierKind &Kind() const { return gHumanSoldier; }
+
  protected:
   // The model he wears and precaches.
-  const char *SoldierModel();
+  virtual const char *SoldierModel();
   // The start every soldier shares, up to his weapons.
   void SpawnSoldier(const char *model);
   // Aimed rounds at the enemy from the gun, with the shell thrown aside; a
@@ -125,6 +141,11 @@ class CDeadHGrunt : public CBaseMonster {
 
   int m_iPose;
   static const char *const m_szPoses[3];
+
+ protected:
+  // Posed, dressed by his body and weapons values, in `model`; not yet
+  // settled as a dead monster.
+  void LieAs(const char *model);
 
  private:
   void DressCorpse();

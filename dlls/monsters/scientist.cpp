@@ -224,19 +224,23 @@ void CScientist::SpawnAs(const char *model, int heads, bool ownSkin) {
   // The voice is chosen by the head while precaching.
   if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
   Precache();
+  SpawnStanding(model, SciHealth(*this, gSkillData.sk_scientist_health * Voice().healthFactor));
+  if (!ownSkin) SciStandingSkin(pev);
+  MonsterInit();
+  SetUse(&CTalkMonster::FollowerUse);
+}
+
+void CScientist::SpawnStanding(const char *model, float health) {
   g_engfuncs.set_model(edict(), model);
   UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = kHumanBlood;
-  pev->health = SciHealth(*this, gSkillData.sk_scientist_health * Voice().healthFactor);
+  pev->health = health;
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
   m_afCapability = 0x7C0;  // use, hear, automatic and other doors, turn head
-  if (!ownSkin) SciStandingSkin(pev);
-  MonsterInit();
-  SetUse(&CTalkMonster::FollowerUse);
 }
 
 void CScientist::Precache() {
@@ -615,18 +619,18 @@ void CDeadScientist::Spawn() {
   MonsterInitDead();
 }
 
-void CDeadScientist::LayAs(const char *model, int heads, const char *badPoseAlert) {
-  Dress(model, heads);
+void CDeadScientist::LayAs(const char *model, int heads, const char *badPoseAlert, float health) {
+  Dress(model, heads, health);
   SetCorpsePose(this, m_szPoses, m_deadPose, badPoseAlert);
   MonsterInitDead();
 }
 
-void CDeadScientist::Dress(const char *model, int heads) {
+void CDeadScientist::Dress(const char *model, int heads, float health) {
   g_engfuncs.precache_model(model);
   g_engfuncs.set_model(edict(), model);
   pev->effects = 0;
   pev->sequence = 0;
-  pev->health = 8;
+  pev->health = health;
   m_bloodColor = kHumanBlood;
   if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
 }

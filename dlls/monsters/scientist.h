@@ -77,7 +77,9 @@ class CScientist : public CTalkMonster {
   void DeclineFollowing() override;
   int FriendNumber(int listNumber) override;
 
-  void TalkInit();
+  // The talker's set-up, his sentence groups and the voice of his head; a
+  // scientist of a modification's own may add to it.
+  virtual void TalkInit();
   // The scientist's start in a model of a library's own with its number of
   // heads (its civilians); `ownSkin` leaves the skin as the map gave it.
   void SpawnAs(const char *model, int heads, bool ownSkin);
@@ -85,7 +87,8 @@ class CScientist : public CTalkMonster {
   int CanHeal();
   void Scream();
   static const char *GetScientistModel();
-  const char *StandingModel() const;
+  // The model he wears standing: the map's, the server's override or his own.
+  virtual const char *StandingModel() const;
   // The stock scientist's voice; a library may give some scientists another.
   const ScientistVoice &Voice();
 
@@ -96,6 +99,11 @@ class CScientist : public CTalkMonster {
   static TYPEDESCRIPTION m_SaveData[3];
   static const Schedule_t *const m_scheduleList[12];
   static const char *const pPainSounds[5];
+
+ protected:
+  // What every standing scientist's start shares, from his model to his
+  // capabilities, with `health` for his health.
+  void SpawnStanding(const char *model, float health);
 
  private:
   const Schedule_t *IdleOrAlertSchedule();
@@ -111,16 +119,17 @@ class CDeadScientist : public CBaseMonster {
   int Classify() override { return CLASS_HUMAN_PASSIVE; }
 
   // A corpse of the scientist's family in another model with its number of
-  // heads, keeping the map's skin; a pose outside the table or missing from
-  // the model is reported with `badPoseAlert` and lies in the first sequence.
-  void LayAs(const char *model, int heads, const char *badPoseAlert);
+  // heads and `health`, keeping the map's skin; a pose outside the table or
+  // missing from the model is reported with `badPoseAlert` and lies in the
+  // first sequence.
+  void LayAs(const char *model, int heads, const char *badPoseAlert, float health = 8);
 
   int m_deadPose;
   static const char *const m_szPoses[7];
 
  private:
   // The model, a corpse's health and blood, and a head drawn for a body of -1.
-  void Dress(const char *model, int heads);
+  void Dress(const char *model, int heads, float health = 8);
 };
 
 class CSittingScientist : public CScientist {

@@ -1,12 +1,19 @@
 // The zombie modification's own creatures in the creatures' test level: its
-// zombies, gunship, torch soldier and suited guards.
+// zombies, gunship, torch soldier, suited guards, black-ops soldiers and
+// scientists in suits.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apache.h"
 #include "creature_fixture.h"
+#include "save_game.h"
+#include "scientist.h"
+#include "studio.h"
 
 extern "C" {
 void monster_zombie_zazezu(entvars_t *pev);
@@ -26,6 +33,12 @@ void monster_zazezu_dead_suit(entvars_t *pev);
 void monster_barniel_dead(entvars_t *pev);
 void monster_kate_dead(entvars_t *pev);
 void weapon_eagel(entvars_t *pev);
+void monster_blackop(entvars_t *pev);
+void monster_grunt_blackop(entvars_t *pev);
+void monster_blackop_dead(entvars_t *pev);
+void monster_scientist_suit(entvars_t *pev);
+void monster_sitting_scientist_suit(entvars_t *pev);
+void monster_scientist_dead_suit(entvars_t *pev);
 }
 
 namespace {
@@ -49,11 +62,23 @@ class KxModCreatureTest : public KxCreatureTest {
                       {"monster_kate", monster_kate},
                       {"monster_zazezu_dead_suit", monster_zazezu_dead_suit},
                       {"monster_barniel_dead", monster_barniel_dead},
-                      {"monster_kate_dead", monster_kate_dead}});
+                      {"monster_kate_dead", monster_kate_dead},
+                      {"monster_blackop", monster_blackop},
+                      {"monster_grunt_blackop", monster_grunt_blackop},
+                      {"monster_blackop_dead", monster_blackop_dead},
+                      {"monster_scientist_suit", monster_scientist_suit},
+                      {"monster_sitting_scientist_suit", monster_sitting_scientist_suit},
+                      {"monster_scientist_dead_suit", monster_scientist_dead_suit}});
+    // A scientist in a suit sets the friend list of every talker for good.
+    std::copy(std::begin(CTalkMonster::m_szFriends), std::end(CTalkMonster::m_szFriends), friends_);
     // The guards' sentences, and those of a voice a map gives one.
     host.files.addFile("sound/sentences.txt",
                        "BA_ATTACK0 zazezu/attack\nBA_KILL0 zazezu/kill\nBA_SHOT0 zazezu/shot\nBA_MAD0 zazezu/mad\n"
-                       "BN_SHOT0 barniel/shot\nBN_MAD0 barniel/mad\nGUARD_SHOT0 zazezu/shot\n");
+                       "BN_SHOT0 barniel/shot\nBN_MAD0 barniel/mad\nGUARD_SHOT0 zazezu/shot\n"
+                       "HG_CHECK0 hgrunt/check\nHG_QUEST0 hgrunt/quest\nHG_IDLE0 hgrunt/idle\n"
+                       "HG_CLEAR0 hgrunt/clear\nHG_ANSWER0 hgrunt/answer\n"
+                       "SC_ANSWER0 scientist/answer\nSC_PQUEST0 scientist/pquest\nSC_PIDLE0 scientist/pidle\n"
+                       "SC_HEAL0 scientist/heal\n");
     static const std::vector<creature_level::Sequence> kGuard = {
         {"idle", ACT_IDLE, 10, true}, {"die", ACT_DIESIMPLE, 5},    {"lying_on_back", 0},
         {"lying_on_side", 0},         {"lying_on_stomach", 0},
@@ -79,6 +104,20 @@ class KxModCreatureTest : public KxCreatureTest {
     torch.attachments = {Vector(24, 0, 48), Vector(20, 0, 40), Vector(40, 0, 40), Vector(36, 0, 40),
                          Vector(30, 0, 40)};
     host.addStudioModel("models/hgrunt_torch.mdl", torch);
+    ModelAs("models/blackop.mdl", "models/hgrunt.mdl");
+    ModelAs("models/cleansuit_scientist.mdl", "models/scientist.mdl");
+  }
+  void TearDown() override {
+    std::copy(std::begin(friends_), std::end(friends_), CTalkMonster::m_szFriends);
+    KxCreatureTest::TearDown();
+  }
+
+  // A model of the creatures' level under another name.
+  void ModelAs(const char *path, const char *from) {
+    const auto *header = static_cast<const uint8_t *>(host.studioModel(from));
+    ASSERT_NE(header, nullptr) << from;
+    const auto length = static_cast<size_t>(reinterpret_cast<const studiohdr_t *>(header)->length);
+    host.addStudioModelBytes(path, std::vector<uint8_t>(header, header + length));
   }
 
   // The effects of a kind sent since the messages were cleared.
@@ -99,6 +138,9 @@ class KxModCreatureTest : public KxCreatureTest {
   static Keys Corner(const char *name, const Vector &at, const char *next) {
     return At("path_corner", at, {{"targetname", name}, {"target", next}});
   }
+
+ private:
+  const char *friends_[ARRAYSIZE(CTalkMonster::m_szFriends)] = {};
 };
 
 // Each zombie by its own model and skill values.
@@ -511,6 +553,311 @@ TEST_F(KxModCreatureTest, ASuitedGuardsMagnumOrPistolByHisFrags) {
   pistol->Killed(pistol->pev, GIB_NEVER);
   EXPECT_EQ(Count("weapon_357"), 1);
   EXPECT_EQ(Count("weapon_9mmhandgun"), 1);
+}
+
+// --- black-ops soldiers ----------------------------------------------------------------
+
+// His health, model and kick are the black-ops soldier's own skill values,
+// never the human soldier's; the map's model and health come first.
+TEST_F(KxModCreatureTest, ABlackOpsSoldierFightsByHisOwnSkillValues) {
+  console.set("sk_hgrunt_blackop_health1", "70");
+  console.set("sk_hgrunt_blackop_kick1", "17");
+  Level({At("monster_blackop", Vector(0, 0, 8), {{"targetname", "bo"}}),
+         At("monster_blackop", Vector(0, 300, 8), {{"model", "models/custom.mdl"}, {"health", "30"}}),
+         At("monster_headcrab", Vector(40, 0, 8))});
+  CBaseMonster *soldier = Named("bo")->MyMonsterPointer();
+  EXPECT_STREQ(STRING(soldier->pev->model), "models/blackop.mdl");
+  EXPECT_FLOAT_EQ(soldier->pev->health, 70) << "not sk_hgrunt_health (50)";
+  EXPECT_EQ(soldier->Classify(), CLASS_HUMAN_MILITARY);
+  CBaseMonster *mapped = Last<CBaseMonster>("monster_blackop");
+  EXPECT_STREQ(STRING(mapped->pev->model), "models/custom.mdl");
+  EXPECT_FLOAT_EQ(mapped->pev->health, 30);
+
+  CBaseEntity *victim = First("monster_headcrab");
+  victim->pev->health = 100;
+  soldier->pev->angles = Vector(0, 0, 0);
+  Event(soldier, 3);  // the kick
+  EXPECT_FLOAT_EQ(victim->pev->health, 83);
+}
+
+// Black-ops soldiers ask and answer among themselves: a human soldier never
+// answers their question, and theirs stays open for one of them.
+TEST_F(KxModCreatureTest, BlackOpsSoldiersAnswerOnlyEachOther) {
+  Level({At("monster_blackop", Vector(0, 0, 8)), At("monster_human_grunt", Vector(0, 300, 8))});
+  CBaseMonster *blackop = First("monster_blackop");
+  CBaseMonster *grunt = First("monster_human_grunt");
+  const std::vector<std::string> kAnswers = {"HG_CLEAR", "HG_ANSWER"};
+  const auto isAnswer = [&kAnswers](const std::string &group) {
+    return std::find(kAnswers.begin(), kAnswers.end(), group) != kAnswers.end();
+  };
+  // The next thing a soldier says, when he is let speak.
+  const auto nextSaid = [this](CBaseMonster *soldier) {
+    for (int i = 0; i < 100; ++i) {
+      CTalkMonster::g_talkWaitTime = 0;
+      soldier->IdleSound();
+      const std::vector<std::string> said = Said();
+      if (!said.empty()) return said.front();
+    }
+    return std::string();
+  };
+  // Whatever an earlier level left open among the human soldiers is closed
+  // once one of them answers or idles.
+  std::string said = nextSaid(grunt);
+  for (int i = 0; i < 20 && said != "HG_IDLE" && !isAnswer(said); ++i) said = nextSaid(grunt);
+  ASSERT_TRUE(said == "HG_IDLE" || isAnswer(said)) << said;
+  std::string asked = nextSaid(blackop);
+  for (int i = 0; i < 20 && asked != "HG_CHECK" && asked != "HG_QUEST"; ++i) asked = nextSaid(blackop);
+  ASSERT_TRUE(asked == "HG_CHECK" || asked == "HG_QUEST") << asked;
+
+  EXPECT_FALSE(isAnswer(nextSaid(grunt))) << "a human soldier does not answer";
+  EXPECT_EQ(nextSaid(blackop), asked == "HG_CHECK" ? "HG_CLEAR" : "HG_ANSWER");
+}
+
+// The leader of a black-ops squad reports the enemy it meets; a human
+// soldiers' leader does not.
+TEST_F(KxModCreatureTest, ABlackOpsLeaderReportsTheEnemyHisSquadMeets) {
+  for (const char *soldier : {"monster_human_grunt", "monster_blackop"}) {
+    SCOPED_TRACE(soldier);
+    host.forgetLevel();
+    host.clearAlerts();
+    StartWithPlayer({At(soldier, Vector(-300, -50, 8), {{"model", "models/hgrunt.mdl"}}),
+                     At(soldier, Vector(-300, 50, 8), {{"model", "models/hgrunt.mdl"}})});
+    CBaseEntity *player = UTIL_PlayerByIndex(1);
+    player->pev->flags |= FL_GODMODE;
+    UTIL_SetOrigin(player->pev, Vector(300, 0, 37));
+    auto *leader = First<CSquadMonster>(soldier);
+    for (int frame = 0; frame < 40 && leader->m_MonsterState != MS_COMBAT; ++frame) RunFrame();
+    ASSERT_TRUE(leader->InSquad());
+    ASSERT_EQ(leader->m_MonsterState, MS_COMBAT);
+    EXPECT_EQ(AlertCount("leader spotted player!\n"), std::string(soldier) == "monster_blackop" ? 1 : 0);
+  }
+}
+
+// His rope precaches the black-ops soldier and lets one down.
+TEST_F(KxModCreatureTest, ABlackOpsRopeLetsDownAPrecachedBlackOpsSoldier) {
+  Level({At("monster_grunt_blackop", Vector(0, 0, 300), {{"targetname", "rope"}})});
+  EXPECT_TRUE(WasPrecached("models/blackop.mdl"));
+  Named("rope")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  CBaseMonster *soldier = First("monster_blackop");
+  ASSERT_NE(soldier, nullptr);
+  EXPECT_EQ(soldier->pev->movetype, MOVETYPE_FLY);
+  EXPECT_EQ(Count("monster_human_grunt"), 0);
+}
+
+// Falling, he drops his gun once and shows none; with spawn flag 1024 he
+// keeps it in hand, dead or gibbed.
+TEST_F(KxModCreatureTest, ABlackOpsSoldiersGunDropsOnceOrStaysInHand) {
+  constexpr int kDropGun = 11;
+  for (const bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps);
+    Level({At("monster_blackop", Vector(0, 0, 8), {{"spawnflags", keeps ? "1024" : "0"}}),
+           At("monster_blackop", Vector(0, 300, 8), {{"spawnflags", keeps ? "1024" : "0"}})});
+    CBaseMonster *falling = First("monster_blackop");
+    Event(falling, kDropGun);
+    Event(falling, kDropGun);
+    EXPECT_EQ(Count("weapon_9mmAR"), keeps ? 0 : 1);
+    EXPECT_EQ(falling->GetBodygroup(2), keeps ? 0 : 2);
+    Last<CBaseMonster>("monster_blackop")->GibMonster();
+    EXPECT_EQ(Count("weapon_9mmAR"), keeps ? 0 : 2);
+  }
+}
+
+// His body lies where the map puts it, in mid-air too, with its pose and
+// the dead soldier's dress; it keeps the health it was given.
+TEST_F(KxModCreatureTest, ABlackOpsBodyStaysWhereTheMapPutsIt) {
+  Start({At("monster_blackop_dead", Vector(0, 0, 200), {{"pose", "1"}, {"body", "5"}}),
+         At("monster_blackop_dead", Vector(300, 0, 8), {{"pose", "7"}})});
+  for (int frame = 0; frame < 20; ++frame) RunFrame();
+  CBaseMonster *body = First("monster_blackop_dead");
+  EXPECT_EQ(body->pev->origin, Vector(0, 0, 200));
+  EXPECT_STREQ(STRING(body->pev->model), "models/blackop.mdl");
+  EXPECT_EQ(body->pev->sequence, body->LookupSequence("deadside"));
+  EXPECT_EQ(body->pev->skin, 1);
+  EXPECT_EQ(body->GetBodygroup(1), 3);
+  EXPECT_FLOAT_EQ(body->pev->health, 8);
+  EXPECT_EQ(body->Classify(), CLASS_HUMAN_MILITARY);
+  EXPECT_EQ(Last<CBaseMonster>("monster_blackop_dead")->pev->sequence, 0);
+  EXPECT_EQ(AlertCount("Dead hgrunt with bad pose\n"), 1);
+}
+
+// --- scientists in suits ----------------------------------------------------------------
+
+// Standing, seated or dead, each wears the suit's model; standing he takes
+// his own skill health unless the map gives one, seated 50, dead his skill
+// health and the suit whatever the map names.
+TEST_F(KxModCreatureTest, EachScientistInSuitByItsModelAndHealth) {
+  console.set("sk_scientist_suit_health1", "33");
+  const struct {
+    const char *classname;
+    float health;  // a corpse starts at half what it is given (it is not alive)
+    float mapHealth;
+    const char *mapModel;
+  } kScientists[] = {
+      {"monster_scientist_suit", 33, 12, "models/custom.mdl"},
+      {"monster_sitting_scientist_suit", 50, 50, "models/custom.mdl"},
+      {"monster_scientist_dead_suit", 16.5f, 16.5f, "models/cleansuit_scientist.mdl"},
+  };
+  for (const auto &row : kScientists) {
+    SCOPED_TRACE(row.classname);
+    Level({At(row.classname, Vector(0, 0, 8)),
+           At(row.classname, Vector(200, 0, 8), {{"health", "12"}, {"model", "models/custom.mdl"}})});
+    CBaseMonster *plain = First(row.classname);
+    EXPECT_STREQ(STRING(plain->pev->model), "models/cleansuit_scientist.mdl");
+    EXPECT_FLOAT_EQ(plain->pev->health, row.health);
+    EXPECT_EQ(plain->Classify(), CLASS_HUMAN_PASSIVE);
+    CBaseMonster *mapped = Last<CBaseMonster>(row.classname);
+    EXPECT_STREQ(STRING(mapped->pev->model), row.mapModel);
+    EXPECT_FLOAT_EQ(mapped->pev->health, row.mapHealth);
+  }
+  Level({At("monster_scientist_suit", Vector(0, 0, 8)),
+         At("monster_scientist_dead_suit", Vector(200, 0, 8), {{"body", "6"}, {"pose", "1"}})});
+  EXPECT_EQ(First("monster_scientist_suit")->ISoundMask(), 39) << "combat, world, player and danger only";
+  CBaseMonster *corpse = First("monster_scientist_dead_suit");
+  EXPECT_EQ(corpse->pev->skin, 0) << "only body 2 wears the dark skin";
+  EXPECT_EQ(corpse->pev->sequence, corpse->LookupSequence("lying_on_stomach"));
+}
+
+// His voice follows the body value the map gives (its remainder by 3), before
+// body -1 takes a random head; only body 2 wears the dark skin.
+TEST_F(KxModCreatureTest, AScientistInSuitSpeaksAndDressesByHisBody) {
+  const struct {
+    int body;
+    int pitch;
+    int skin;
+  } kBodies[] = {{-1, 105, 1}, {0, 105, 0}, {1, 100, 0}, {2, 95, 1}, {3, 105, 0}, {6, 105, 0}};
+  for (const char *classname : {"monster_scientist_suit", "monster_sitting_scientist_suit"}) {
+    for (const auto &row : kBodies) {
+      SCOPED_TRACE(std::string(classname) + " body " + std::to_string(row.body));
+      Level({});
+      edict_t *e = host.createNamedEntity(classname);
+      ASSERT_NE(e, nullptr);
+      e->v.body = row.body;
+      host.scriptedLongs = {2};  // the random head of body -1
+      ASSERT_EQ(host.game().DispatchSpawn(e), 0);
+      host.scriptedLongs.clear();
+      auto *scientist = static_cast<CTalkMonster *>(CBaseEntity::Instance(e));
+      EXPECT_EQ(scientist->m_voicePitch, row.pitch);
+      EXPECT_EQ(scientist->pev->body, row.body == -1 ? 2 : row.body);
+      EXPECT_EQ(scientist->pev->skin, row.skin);
+    }
+  }
+}
+
+// Following a player hurt to half his health or less, he comes to him and
+// gives him "sk_scientist_heal"; then not again for 60 seconds.
+TEST_F(KxModCreatureTest, AScientistInSuitHealsThePlayerHeFollowsOnceAMinute) {
+  console.set("sk_scientist_heal1", "25");
+  StartWithPlayer({At("monster_scientist_suit", Vector(0, 0, 8))});
+  CBaseEntity *player = UTIL_PlayerByIndex(1);
+  UTIL_SetOrigin(player->pev, Vector(120, 0, 37));
+  player->pev->health = 40;
+  player->pev->max_health = 100;
+  auto *scientist = First<CTalkMonster>("monster_scientist_suit");
+  for (int frame = 0; frame < 10; ++frame) RunFrame();
+  scientist->StartFollowing(player);
+  const auto healedWithin = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      RunFrame();
+      if (player->pev->health != 40) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(healedWithin(100));
+  EXPECT_FLOAT_EQ(player->pev->health, 65);
+  player->pev->health = 40;
+  EXPECT_FALSE(healedWithin(300)) << "30 seconds later";
+  EXPECT_TRUE(healedWithin(400)) << "a minute after the first";
+}
+
+// Seated, he asks a scientist near him a question, who answers 3 to 4
+// seconds later when the sequence he sits in ends.
+TEST_F(KxModCreatureTest, ASeatedScientistInSuitAsksAndIsAnswered) {
+  StartWithPlayer({At("monster_sitting_scientist_suit", Vector(0, 0, 8)),
+                   At("monster_sitting_scientist", Vector(100, 0, 8))});
+  UTIL_SetOrigin(UTIL_PlayerByIndex(1)->pev, Vector(1200, 1200, 37));
+  auto *asking = First<CSittingScientist>("monster_sitting_scientist_suit");
+  auto *answering = First<CSittingScientist>("monster_sitting_scientist");
+  for (int i = 0; i < 50 && answering->m_flResponseDelay == 0; ++i) {
+    CTalkMonster::g_talkWaitTime = 0;
+    Said();
+    asking->FIdleSpeak();
+  }
+  ASSERT_NE(answering->m_flResponseDelay, 0);
+  EXPECT_EQ(Said(), std::vector<std::string>{"SC_PQUEST"});
+  const float asked = gpGlobals->time;
+  EXPECT_GE(answering->m_flResponseDelay - asked, 3);
+  EXPECT_LE(answering->m_flResponseDelay - asked, 4);
+  float answered = 0;
+  for (int frame = 0; frame < 100 && answered == 0; ++frame) {
+    RunFrame();
+    for (const std::string &group : Said())
+      if (group == "SC_ANSWER") answered = gpGlobals->time;
+  }
+  EXPECT_GE(answered - asked, 3);
+}
+
+// His talk set-up puts the scientists first in the friend list every talker
+// searches, for the rest of the game: a guard who limits a player's followers
+// to one then keeps the scientist rather than the guard.
+TEST_F(KxModCreatureTest, AScientistInSuitPutsScientistsFirstAmongEveryTalkersFriends) {
+  const auto keptFollower = [this]() -> std::string {
+    StartWithPlayer({At("monster_zazezu", Vector(0, 0, 8), {{"targetname", "caller"}}),
+                     At("monster_zazezu", Vector(100, 0, 8)), At("monster_scientist", Vector(0, 100, 8))});
+    CBaseEntity *player = UTIL_PlayerByIndex(1);
+    auto *caller = static_cast<CTalkMonster *>(Named("caller")->MyMonsterPointer());
+    auto *guard = Last<CTalkMonster>("monster_zazezu");
+    auto *scientist = First<CTalkMonster>("monster_scientist");
+    guard->StartFollowing(player);
+    scientist->StartFollowing(player);
+    caller->LimitFollowers(player, 1);
+    std::string kept;
+    for (CTalkMonster *follower : {guard, scientist})
+      if (follower->IsFollowing()) kept += STRING(follower->pev->classname);
+    host.forgetLevel();
+    return kept;
+  };
+  EXPECT_EQ(keptFollower(), "monster_zazezu");
+  Level({At("monster_scientist_suit", Vector(0, 0, 8))});
+  const std::vector<std::string> friends(std::begin(CTalkMonster::m_szFriends),
+                                         std::end(CTalkMonster::m_szFriends));
+  EXPECT_EQ(friends, (std::vector<std::string>{"monster_scientist", "monster_sitting_scientist", "monster_zazezu",
+                                               "monster_zazezu_suit", "monster_barniel"}));
+  host.forgetLevel();
+  EXPECT_EQ(keptFollower(), "monster_scientist") << "the next level still searches scientists first";
+}
+
+// --- saved games --------------------------------------------------------------------
+
+// A black-ops soldier and the scientists in suits save under records of
+// their own and come back with what they kept.
+TEST_F(KxModCreatureTest, BlackOpsAndSuitedScientistsComeBackFromASavedGame) {
+  StartWithPlayer({At("monster_blackop", Vector(0, 0, 8)), At("monster_scientist_suit", Vector(200, 0, 8)),
+                   At("monster_sitting_scientist_suit", Vector(-200, 0, 8))});
+  auto *soldier = First<CSquadMonster>("monster_blackop");
+  auto *standing = First<CScientist>("monster_scientist_suit");
+  auto *seated = First<CSittingScientist>("monster_sitting_scientist_suit");
+  soldier->m_flLastEnemySightTime = gpGlobals->time - 2;
+  standing->m_healTime = gpGlobals->time + 30;
+  seated->m_healTime = gpGlobals->time + 20;
+  seated->m_headTurn = -30;
+  seated->m_flResponseDelay = gpGlobals->time + 3;
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  for (const char *record : {"CHGrunt_bo", "CScientist_suit", "CSittingScientist_suit"})
+    EXPECT_NE(std::find(saved.tokens.begin(), saved.tokens.end(), record), saved.tokens.end()) << record;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  soldier = First<CSquadMonster>("monster_blackop");
+  standing = First<CScientist>("monster_scientist_suit");
+  seated = First<CSittingScientist>("monster_sitting_scientist_suit");
+  ASSERT_TRUE(soldier && standing && seated);
+  EXPECT_FLOAT_EQ(soldier->m_flLastEnemySightTime, gpGlobals->time - 2);
+  EXPECT_FLOAT_EQ(standing->m_healTime, gpGlobals->time + 30);
+  EXPECT_FLOAT_EQ(seated->m_healTime, gpGlobals->time + 20);
+  EXPECT_EQ(seated->m_headTurn, -30);
+  EXPECT_FLOAT_EQ(seated->m_flResponseDelay, gpGlobals->time + 3);
+  for (int frame = 0; frame < 10; ++frame) RunFrame();
 }
 
 }  // namespace
