@@ -4,6 +4,8 @@
 
 struct CvarDefinition;
 struct ItemInfo;
+struct WeaponRow;
+struct PrecachedWeapon;
 
 // Variables registered right after the variable `after` of the list.
 struct CvarInsertion {
@@ -79,6 +81,16 @@ struct GameLibraryData {
   // Sounds every client has precached after the stock ones.
   const char *const *client_sounds = nullptr;
   int client_sound_count = 0;
+  // The stock weapons' registry rows by stock weapon id (null: the code
+  // line's), the ids the library gives them (null: the stock ids), and the
+  // weapons and pick-ups its registry precaches in order (null: the code
+  // line's list), which fixes the ammunition ids.
+  const WeaponRow *arsenal_rows = nullptr;
+  int arsenal_row_count = 0;
+  const int *weapon_ids = nullptr;
+  int weapon_id_count = 0;
+  const PrecachedWeapon *precached_weapons = nullptr;
+  int precached_weapon_count = 0;
 };
 
 extern const GameLibraryData g_LibraryData;
@@ -86,6 +98,20 @@ extern const GameLibraryData g_LibraryData;
 // The stock line's cheat list, for a library of another line to name.
 constexpr int kStockCheatItemCount = 24;
 extern const char *const gStockCheatItems[kStockCheatItemCount];
+
+// What a deathmatch player spawns with where the map gives no equipment: the
+// weapons before the pistol rounds, the rounds and the most of them carried,
+// the weapons after them and armour; and the armour of a player who becomes
+// the buster.
+struct DeathmatchLoadout {
+  const char *const *first;
+  int firstCount;
+  int rounds, roundsCarried;
+  const char *const *then;
+  int thenCount;
+  float armour;
+  float busterArmour;
+};
 
 // Whether the library registers the skill variable `base` (of level 1).
 bool LibraryRegistersSkill(const char *base);
@@ -122,4 +148,6 @@ struct VolleyLight {
   float life, decay;
 };
 VolleyLight LibraryVolleyLight();
+// The deathmatch loadout and the buster's armour.
+DeathmatchLoadout LibraryDeathmatch();
 #endif

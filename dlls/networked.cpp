@@ -34,7 +34,6 @@ enum { ENTITY_NORMAL = 1, ENTITY_BEAM = 2 };
 enum { EFLAG_SLERP = 1, EFLAG_LIVING = 2 };
 enum { HOSTFLAG_SKIP_OWNED = 1, HOSTFLAG_SKIP_ALL_MARKED = 4 };
 enum { OBS_IN_EYE = 4 };
-enum { WEAPON_ROCKET_LAUNCHER = 8 };
 constexpr float kDuckedEyeDrop = 18;
 
 int IndexOf(const edict_t *e) { return e ? g_engfuncs.index_of_edict(e) : 0; }
@@ -70,7 +69,7 @@ void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
   cd->vuser4[0] = static_cast<float>(primary);
   cd->vuser4[1] = static_cast<float>(player->AmmoInventory(primary));
   cd->vuser4[2] = static_cast<float>(player->AmmoInventory(secondary));
-  if (info.id == WEAPON_ROCKET_LAUNCHER && FClassnameIs(weapon->pev, "weapon_rpg")) {
+  if (info.id == WeaponId(WEAPON_RPG) && FClassnameIs(weapon->pev, "weapon_rpg")) {
     const auto *launcher = static_cast<const CRpg *>(weapon);
     cd->vuser2[1] = static_cast<float>(launcher->m_fSpotActive);
     cd->vuser2[2] = static_cast<float>(launcher->m_cActiveRockets);

@@ -56,7 +56,6 @@ void SendNoCurrentWeapon(CBasePlayer *player) {
 const char *const kStripAmmo[] = {"9mm",     "357",       "buckshot",       "bolts",  "ARgrenades", "rockets",
                                   "uranium", "Satchel Charge", "Snarks", "Trip Mine", "Hand Grenade", "Hornets"};
 constexpr int kStripAmounts = sizeof(kStripAmmo) / sizeof(kStripAmmo[0]);
-constexpr int kHornetGunId = 11;
 #endif
 
 }  // namespace
@@ -309,7 +308,7 @@ void CBasePlayer::RemoveItems(int keep, int bullets, int magnum, int shotgun, in
   const int amounts[kStripAmounts] = {bullets, magnum,  shotgun, crossbow,  argrenades,   rockets,
                                       uranium, satchels, snarks, tripmines, handgrenades, hornets};
   // Hornets to leave mean the gun that makes them stays.
-  if (hornets != 0) keep |= 1 << kHornetGunId;
+  if (hornets != 0) keep |= 1 << WeaponId(WEAPON_HORNETGUN);
   for (int i = 0; i < kStripAmounts; ++i) RemoveAmmo(kStripAmmo[i], amounts[i]);
 
   const auto kept = [keep](CBasePlayerItem *item) { return (keep & item->WeaponBit()) != 0; };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "items.h"
+#include "library_data.h"
 #include "player.h"
 #include "rule_sets.h"
 #include "util.h"
@@ -12,12 +13,13 @@
 
 namespace {
 
-constexpr int kBusterWeapon = 10;
+// The egon, under the library's id for it.
+int BusterWeapon() { return WeaponId(WEAPON_EGON); }
 constexpr float kEgonCheckInterval = 10;
 #ifdef VT_FRAMEWORK
-constexpr int kBusterArmor = 200;  // the framework's suit holds twice the armour
+float BusterArmor() { return LibraryDeathmatch().busterArmour; }
 #else
-constexpr int kBusterArmor = 100;
+float BusterArmor() { return 100; }
 #endif
 constexpr int kBusterAmmo = 100;
 enum { kRenderFxGlowShell = 19 };
@@ -32,7 +34,7 @@ bool IsWeaponOrAmmo(CBaseEntity *entity) {
 bool HoldsBusterWeapon(const CWeaponBox *box) {
   for (CBasePlayerItem *list : box->m_rgpPlayerItems)
     for (CBasePlayerItem *item = list; item; item = item->m_pNext)
-      if (item->m_iId == kBusterWeapon) return true;
+      if (item->m_iId == BusterWeapon()) return true;
   return false;
 }
 
@@ -87,7 +89,7 @@ int CMultiplayBusters::IPointsForKill(CBasePlayer *attacker, CBasePlayer *killed
 }
 
 int CMultiplayBusters::WeaponShouldRespawn(CBasePlayerItem *weapon) {
-  if (weapon->m_iId == kBusterWeapon) return GR_WEAPON_RESPAWN_NO;
+  if (weapon->m_iId == BusterWeapon()) return GR_WEAPON_RESPAWN_NO;
   return CVeltaneMultiplay::WeaponShouldRespawn(weapon);
 }
 
@@ -101,7 +103,7 @@ int CMultiplayBusters::CanHavePlayerItem(CBasePlayer *player, CBasePlayerItem *w
 }
 
 void CMultiplayBusters::PlayerGotWeapon(CBasePlayer *player, CBasePlayerItem *weapon) {
-  if (weapon->m_iId != kBusterWeapon) return;
+  if (weapon->m_iId != BusterWeapon()) return;
   player->RemoveAllItems(0);
   UTIL_ClientPrintAll(HUD_PRINTCENTER, "Long live the new Buster!");
   UTIL_ClientPrintAll(HUD_PRINTTALK, UTIL_VarArgs("%s is busting!\n", STRING(player->pev->netname)));
@@ -109,7 +111,7 @@ void CMultiplayBusters::PlayerGotWeapon(CBasePlayer *player, CBasePlayerItem *we
 
   entvars_t *pev = player->pev;
   pev->health = pev->max_health;
-  pev->armorvalue = kBusterArmor;
+  pev->armorvalue = BusterArmor();
   pev->renderfx = kRenderFxGlowShell;
   pev->renderamt = kBusterGlowAmount;
   pev->rendercolor = kBusterGlowColor;

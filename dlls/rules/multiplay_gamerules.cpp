@@ -5,6 +5,7 @@
 
 #include "client.h"
 #include "items.h"
+#include "library_data.h"
 #include "player.h"
 #include "rule_sets.h"
 #include "skilldata.h"
@@ -75,18 +76,21 @@ const FixedSkill kDeathmatchSkill[] = {
 };
 
 // What a player spawns with where the map gives no equipment: the weapons
-// before the pistol rounds, the rounds, the weapons after them and armour.
+// before the pistol rounds, the rounds and their carrying limit, the weapons
+// after them and armour; the framework's libraries each choose theirs.
 #ifdef VT_FRAMEWORK
-const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9mmhandgun"};
-constexpr int kLoadoutRounds = 100;
-const char *const kLoadoutThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
-                                    "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
-constexpr float kLoadoutArmour = 50;
+DeathmatchLoadout Loadout() { return LibraryDeathmatch(); }
 #else
+// The stock carrying limit of the pistol rounds a deathmatch player spawns with:
+// Quillary's pistol carries 50.
+#ifdef VT_QUILLARY
+constexpr int kSpawnPistolCarry = 50;
+#else
+constexpr int kSpawnPistolCarry = 250;
+#endif
+
 const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
-constexpr int kLoadoutRounds = 68;
-const char *const kLoadoutThen[] = {nullptr};
-constexpr float kLoadoutArmour = 0;
+DeathmatchLoadout Loadout() { return {kLoadoutFirst, 2, 68, kSpawnPistolCarry, nullptr, 0, 0, 100}; }
 #endif
 
 // Names the log gives some weapons instead of their class names.
@@ -126,14 +130,6 @@ bool WeaponStays(CBasePlayerItem *weapon) {
 }
 
 bool NeverRespawns(CBaseEntity *entity) { return (entity->pev->spawnflags & SF_NORESPAWN) != 0; }
-
-// The carrying limit of the pistol rounds a deathmatch player spawns with:
-// Quillary's pistol carries 50.
-#ifdef VT_QUILLARY
-constexpr int kSpawnPistolCarry = 50;
-#else
-constexpr int kSpawnPistolCarry = 250;
-#endif
 
 void SendIntermission(edict_t *client) {
   g_engfuncs.message_begin(client ? MSG_ONE : MSG_ALL, SVC_INTERMISSION, nullptr, client);
@@ -405,11 +401,11 @@ void CVeltaneMultiplay::PlayerSpawn(CBasePlayer *player) {
     equipped = true;
   }
   if (!equipped) {
-    for (const char *weapon : kLoadoutFirst) player->GiveNamedItem(weapon);
-    player->GiveAmmo(kLoadoutRounds, "9mm", kSpawnPistolCarry);
-    for (const char *weapon : kLoadoutThen)
-      if (weapon) player->GiveNamedItem(weapon);
-    if (kLoadoutArmour) player->pev->armorvalue = kLoadoutArmour;
+    const DeathmatchLoadout loadout = Loadout();
+    for (int i = 0; i < loadout.firstCount; ++i) player->GiveNamedItem(loadout.first[i]);
+    player->GiveAmmo(loadout.rounds, "9mm", loadout.roundsCarried);
+    for (int i = 0; i < loadout.thenCount; ++i) player->GiveNamedItem(loadout.then[i]);
+    if (loadout.armour) player->pev->armorvalue = loadout.armour;
   }
   player->m_iAutoWeaponSwitch = preference;
 }

@@ -1,6 +1,9 @@
 // The arsenal's registry rows: menu places, loads, weights and, on the
 // framework, the names shown when a weapon is selected.
 #include "arsenal.h"
+#if !VT_CLIENT_WEAPONS
+#include "library_data.h"
+#endif
 
 namespace {
 
@@ -63,12 +66,27 @@ constexpr int kRowCount = static_cast<int>(sizeof(kArsenalRows) / sizeof(kArsena
 
 }  // namespace
 
+#if VT_CLIENT_WEAPONS
 const WeaponRow &ArsenalRow(int id) { return kArsenalRows[id > 0 && id < kRowCount ? id : 0]; }
+
+int WeaponId(int id) { return id; }
+#else
+const WeaponRow &ArsenalRow(int id) {
+  const GameLibraryData &library = g_LibraryData;
+  if (library.arsenal_rows && id > 0 && id < library.arsenal_row_count) return library.arsenal_rows[id];
+  return kArsenalRows[id > 0 && id < kRowCount ? id : 0];
+}
+
+int WeaponId(int id) {
+  const GameLibraryData &library = g_LibraryData;
+  return library.weapon_ids && id > 0 && id < library.weapon_id_count ? library.weapon_ids[id] : id;
+}
+#endif
 
 int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, const char *ammo2, int id) {
   const WeaponRow &row = ArsenalRow(id);
-  DescribeWeapon(info, className, ammo1, row.max1, ammo2, row.max2, row.clip, row.slot, row.position, id, row.flags,
-                 row.weight);
+  DescribeWeapon(info, className, ammo1, row.max1, ammo2, row.max2, row.clip, row.slot, row.position, WeaponId(id),
+                 row.flags, row.weight);
 #ifdef VT_FRAMEWORK
   info->pszDisplayName = row.displayName;
 #endif

@@ -56,7 +56,7 @@ void LaunchBolt(CBasePlayer *shooter, const Vector &start, const Vector &angles,
 
 void CCrossbow::Spawn() {
   Precache();
-  m_iId = kCrossbowId;
+  m_iId = WeaponId(kCrossbowId);
   g_engfuncs.set_model(edict(), "models/w_crossbow.mdl");
   m_iDefaultAmmo = kCrossbowWorldBolts;
   FallInit();
@@ -83,7 +83,8 @@ void CCrossbow::Precache() {
 }
 
 int CCrossbow::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "bolts", nullptr, m_iId = kCrossbowId);
+  m_iId = WeaponId(kCrossbowId);
+  return DescribeWeapon(info, STRING(pev->classname), "bolts", nullptr, kCrossbowId);
 }
 
 int CCrossbow::AddToPlayer(CBasePlayer *player) {

@@ -88,7 +88,7 @@ void FindHullIntersection(const Vector &source, TraceResult &trace, const float 
 
 void CCrowbar::Spawn() {
   Precache();
-  m_iId = WEAPON_CROWBAR;
+  m_iId = WeaponId(WEAPON_CROWBAR);
   g_engfuncs.set_model(edict(), "models/w_crowbar.mdl");
   m_iClip = WEAPON_NOCLIP;
   FallInit();

@@ -45,7 +45,7 @@ constexpr float kEgonMultiplayerAmmoTime = 0.2f;
 
 void CEgon::Spawn() {
   Precache();
-  m_iId = WEAPON_EGON;
+  m_iId = WeaponId(WEAPON_EGON);
   g_engfuncs.set_model(edict(), "models/w_egon.mdl");
   m_iDefaultAmmo = kEgonDefaultAmmo;
   FallInit();
@@ -75,7 +75,8 @@ void CEgon::Precache() {
 }
 
 int CEgon::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "uranium", nullptr, m_iId = WEAPON_EGON);
+  m_iId = WeaponId(WEAPON_EGON);
+  return DescribeWeapon(info, STRING(pev->classname), "uranium", nullptr, WEAPON_EGON);
 }
 
 int CEgon::AddToPlayer(CBasePlayer *player) {

@@ -136,7 +136,7 @@ void PumpSound(CBasePlayer *player) {
 void CPython::Spawn() {
   pev->classname = MAKE_STRING("weapon_357");
   Precache();
-  m_iId = kRevolverId;
+  m_iId = WeaponId(kRevolverId);
   g_engfuncs.set_model(edict(), "models/w_357.mdl");
   m_iDefaultAmmo = kRevolverWorldRounds;
   FallInit();
@@ -154,7 +154,7 @@ void CPython::Precache() {
 int CPython::GetItemInfo(ItemInfo *info) {
   // Described by the revolver's row, under the library's id for it.
   DescribeWeapon(info, STRING(pev->classname), "357", nullptr, WEAPON_PYTHON);
-  info->id = m_iId = kRevolverId;
+  info->id = m_iId = WeaponId(kRevolverId);
   return 1;
 }
 
@@ -276,7 +276,7 @@ void CMP5::Spawn() {
   pev->classname = MAKE_STRING("weapon_9mmAR");
   Precache();
   g_engfuncs.set_model(edict(), kRifleModels[1]);
-  m_iId = WEAPON_MP5;
+  m_iId = WeaponId(WEAPON_MP5);
 #ifdef VT_QUILLARY  // an AK47 found in single player is partly spent
   m_iDefaultAmmo = WeaponsInMultiplayer() ? 40 : RANDOM_LONG(1, 37);
 #else
@@ -309,7 +309,8 @@ VT_REPLACEABLE void CMP5::LauncherFired() {
 }
 
 int CMP5::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "9mm", "ARgrenades", m_iId = WEAPON_MP5);
+  m_iId = WeaponId(WEAPON_MP5);
+  return DescribeWeapon(info, STRING(pev->classname), "9mm", "ARgrenades", WEAPON_MP5);
 }
 
 int CMP5::AddToPlayer(CBasePlayer *player) {
@@ -425,7 +426,7 @@ const CShotgun::Load kDoubleLoad = {8, Vector(0.17365f, 0.04362f, 0), 12, 0.0871
 
 void CShotgun::Spawn() {
   Precache();
-  m_iId = WEAPON_SHOTGUN;
+  m_iId = WeaponId(WEAPON_SHOTGUN);
   g_engfuncs.set_model(edict(), "models/w_shotgun.mdl");
   m_iDefaultAmmo = kShotgunWorldAmmo;
   FallInit();
@@ -445,7 +446,8 @@ void CShotgun::Precache() {
 }
 
 int CShotgun::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "buckshot", nullptr, m_iId = WEAPON_SHOTGUN);
+  m_iId = WeaponId(WEAPON_SHOTGUN);
+  return DescribeWeapon(info, STRING(pev->classname), "buckshot", nullptr, WEAPON_SHOTGUN);
 }
 
 int CShotgun::AddToPlayer(CBasePlayer *player) {

@@ -65,7 +65,7 @@ const char *const kGaussAftershocks[] = {"weapons/electro4.wav", "weapons/electr
 
 void CGauss::Spawn() {
   Precache();
-  m_iId = WEAPON_GAUSS;
+  m_iId = WeaponId(WEAPON_GAUSS);
   g_engfuncs.set_model(edict(), "models/w_gauss.mdl");
   m_iDefaultAmmo = kGaussDefaultAmmo;
   FallInit();
@@ -89,7 +89,8 @@ void CGauss::Precache() {
 }
 
 int CGauss::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "uranium", nullptr, m_iId = WEAPON_GAUSS);
+  m_iId = WeaponId(WEAPON_GAUSS);
+  return DescribeWeapon(info, STRING(pev->classname), "uranium", nullptr, WEAPON_GAUSS);
 }
 
 int CGauss::AddToPlayer(CBasePlayer *player) {

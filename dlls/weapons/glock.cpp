@@ -40,7 +40,7 @@ int SendWeaponPickup(CBasePlayer *player, int id) {
 VT_REPLACEABLE void CGlock::Spawn() {
   pev->classname = MAKE_STRING("weapon_9mmhandgun");
   Precache();
-  m_iId = WEAPON_GLOCK;
+  m_iId = WeaponId(WEAPON_GLOCK);
   g_engfuncs.set_model(edict(), "models/w_9mmhandgun.mdl");
   m_iDefaultAmmo = Load().worldAmmo;
   FallInit();
@@ -69,7 +69,8 @@ VT_REPLACEABLE void CGlock::PrecacheBodies() {}
 VT_REPLACEABLE void CGlock::SettleBody() {}
 
 int CGlock::GetItemInfo(ItemInfo *info) {
-  DescribeWeapon(info, STRING(pev->classname), "9mm", nullptr, m_iId = WEAPON_GLOCK);
+  m_iId = WeaponId(WEAPON_GLOCK);
+  DescribeWeapon(info, STRING(pev->classname), "9mm", nullptr, WEAPON_GLOCK);
   info->primaryAmmoMax = Load().maxCarry;
   info->clipSize = Load().clip;
   return 1;

@@ -50,7 +50,7 @@ VT_REPLACEABLE CGrenade *CHandGrenade::ShootTimed(entvars_t *owner, Vector start
 
 void CHandGrenade::Spawn() {
   Precache();
-  m_iId = WEAPON_HANDGRENADE;
+  m_iId = WeaponId(WEAPON_HANDGRENADE);
   g_engfuncs.set_model(edict(), Look().world);
   pev->dmg = gSkillData.sk_plr_hand_grenade;
   m_iDefaultAmmo = Load().worldAmmo;
@@ -64,7 +64,8 @@ void CHandGrenade::Precache() {
 }
 
 int CHandGrenade::GetItemInfo(ItemInfo *info) {
-  DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", nullptr, m_iId = WEAPON_HANDGRENADE);
+  m_iId = WeaponId(WEAPON_HANDGRENADE);
+  DescribeWeapon(info, STRING(pev->classname), "Hand Grenade", nullptr, WEAPON_HANDGRENADE);
   info->primaryAmmoMax = Load().maxCarry;
   return 1;
 }

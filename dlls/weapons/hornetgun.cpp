@@ -60,7 +60,7 @@ IMPLEMENT_WEAPON_SAVERESTORE(CHgun, CBasePlayerWeapon)
 
 void CHgun::Spawn() {
   Precache();
-  m_iId = kHgunId;
+  m_iId = WeaponId(kHgunId);
   g_engfuncs.set_model(edict(), "models/w_hgun.mdl");
   m_iDefaultAmmo = kHgunWorldHornets;
   m_iFirePhase = 0;
@@ -76,7 +76,8 @@ void CHgun::Precache() {
 }
 
 int CHgun::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "Hornets", nullptr, m_iId = kHgunId);
+  m_iId = WeaponId(kHgunId);
+  return DescribeWeapon(info, STRING(pev->classname), "Hornets", nullptr, kHgunId);
 }
 
 int *CHgun::Hornets() { return AmmoCount(m_pPlayer->m_rgAmmo, m_iPrimaryAmmoType); }

@@ -118,7 +118,7 @@ void CLaserSpot::Revive() {
 
 void CRpg::Spawn() {
   Precache();
-  m_iId = WEAPON_RPG;
+  m_iId = WeaponId(WEAPON_RPG);
   g_engfuncs.set_model(edict(), "models/w_rpg.mdl");
   m_fSpotActive = 1;
   m_iDefaultAmmo = WeaponsInMultiplayer() ? 2 : 1;
@@ -138,7 +138,8 @@ void CRpg::Precache() {
 }
 
 int CRpg::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "rockets", nullptr, m_iId = WEAPON_RPG);
+  m_iId = WeaponId(WEAPON_RPG);
+  return DescribeWeapon(info, STRING(pev->classname), "rockets", nullptr, WEAPON_RPG);
 }
 
 int CRpg::AddToPlayer(CBasePlayer *player) {

@@ -55,7 +55,7 @@ IMPLEMENT_WEAPON_SAVERESTORE(CSatchel, CBasePlayerWeapon)
 
 void CSatchel::Spawn() {
   Precache();
-  m_iId = kSatchelId;
+  m_iId = WeaponId(kSatchelId);
   g_engfuncs.set_model(edict(), "models/w_satchel.mdl");
   m_iDefaultAmmo = 1;
   FallInit();
@@ -71,7 +71,8 @@ void CSatchel::Precache() {
 }
 
 int CSatchel::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "Satchel Charge", nullptr, m_iId = kSatchelId);
+  m_iId = WeaponId(kSatchelId);
+  return DescribeWeapon(info, STRING(pev->classname), "Satchel Charge", nullptr, kSatchelId);
 }
 
 int CSatchel::Carried() { return m_pPlayer->AmmoInventory(m_iPrimaryAmmoType); }

@@ -35,7 +35,7 @@ VT_REPLACEABLE const WeaponLoad &CSqueak::Load() {
 
 void CSqueak::Spawn() {
   Precache();
-  m_iId = WEAPON_SNARK;
+  m_iId = WeaponId(WEAPON_SNARK);
   g_engfuncs.set_model(edict(), "models/w_sqknest.mdl");
   FallInit();
   m_iDefaultAmmo = Load().worldAmmo;
@@ -55,7 +55,8 @@ void CSqueak::Precache() {
 }
 
 int CSqueak::GetItemInfo(ItemInfo *info) {
-  DescribeWeapon(info, STRING(pev->classname), "Snarks", nullptr, m_iId = WEAPON_SNARK);
+  m_iId = WeaponId(WEAPON_SNARK);
+  DescribeWeapon(info, STRING(pev->classname), "Snarks", nullptr, WEAPON_SNARK);
   info->primaryAmmoMax = Load().maxCarry;
   return 1;
 }

@@ -42,7 +42,7 @@ bool TripmineDeathmatch();
 
 void CTripmine::Spawn() {
   Precache();
-  m_iId = kTripmineId;
+  m_iId = WeaponId(kTripmineId);
   g_engfuncs.set_model(edict(), "models/v_tripmine.mdl");
   pev->frame = 0;
   pev->body = 3;
@@ -66,7 +66,8 @@ void CTripmine::Precache() {
 }
 
 int CTripmine::GetItemInfo(ItemInfo *info) {
-  return DescribeWeapon(info, STRING(pev->classname), "Trip Mine", nullptr, m_iId = kTripmineId);
+  m_iId = WeaponId(kTripmineId);
+  return DescribeWeapon(info, STRING(pev->classname), "Trip Mine", nullptr, kTripmineId);
 }
 
 int CTripmine::Deploy() {

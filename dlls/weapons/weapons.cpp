@@ -151,11 +151,14 @@ void PrecacheWeaponRegistry(const WeaponPrecacheList &list) {
     if (std::strcmp(item, "item_healthkit") == 0)
       for (int i = 0; i < library.armour_item_count; ++i) UTIL_PrecacheOther(library.armour_items[i]);
   }
-  for (int i = 0; i < list.count; ++i) {
-    if (list.entries[i].weapon)
-      UTIL_PrecacheOtherWeapon(list.entries[i].className);
+  // A library with a registry of its own precaches its weapons in its order.
+  const PrecachedWeapon *entries = library.precached_weapons ? library.precached_weapons : list.entries;
+  const int count = library.precached_weapons ? library.precached_weapon_count : list.count;
+  for (int i = 0; i < count; ++i) {
+    if (entries[i].weapon)
+      UTIL_PrecacheOtherWeapon(entries[i].className);
     else
-      UTIL_PrecacheOther(list.entries[i].className);
+      UTIL_PrecacheOther(entries[i].className);
   }
   if (g_pGameRules && g_pGameRules->IsDeathmatch()) UTIL_PrecacheOther("weaponbox");
 

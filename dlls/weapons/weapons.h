@@ -47,9 +47,15 @@ struct WeaponRow {
   int weight;
   const char *displayName;  // the framework's; null on the stock line
 };
-// The row of a weapon id; an all-empty row for an id without one.
+// The row of a weapon id; an all-empty row for an id without one. A library
+// may give the stock weapons rows of its own (its data).
 const WeaponRow &ArsenalRow(int id);
-// Fills a weapon's description from its row of the arsenal; answers 1.
+// The id a library gives the stock weapon of id `id` (the stock numbering,
+// which the rows and the WEAPON_ names follow): the weapon's registry index,
+// its bit in the player's weapon mask and what its messages carry.
+int WeaponId(int id);
+// Fills a weapon's description from its row of the arsenal, under the id the
+// library gives it; answers 1.
 int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, const char *ammo2, int id);
 
 // One ammunition type.
@@ -79,6 +85,7 @@ enum { WEAPON_IS_ONTARGET = 0x40 };
 enum { WEAPON_CROWBAR = 1, WEAPON_GLOCK = 2, WEAPON_RPG = 8 };
 enum { WEAPON_GAUSS = 9, WEAPON_EGON = 10, WEAPON_SNARK = 15 };
 enum { WEAPON_PYTHON = 3, WEAPON_MP5 = 4, WEAPON_SHOTGUN = 7, WEAPON_HANDGRENADE = 12 };
+enum { WEAPON_CROSSBOW = 6, WEAPON_HORNETGUN = 11, WEAPON_TRIPMINE = 13, WEAPON_SATCHEL = 14 };
 enum { EF_MUZZLEFLASH = 2 };
 // Player buttons the weapon loop reads.
 enum { IN_ATTACK = 1, IN_ATTACK2 = 0x800, IN_RELOAD = 0x2000 };

@@ -135,7 +135,7 @@ class HollowmereClientTest : public ::testing::Test {
     messages.clear();
   }
   void TearDown() override {
-    for (const char *name : {"sv_cheats", "deathmatch", "mp_forcerespawn"})
+    for (const char *name : {"sv_cheats", "deathmatch", "mp_forcerespawn", "sv_busters"})
       console.set(name, name[0] == 'm' ? "1" : "0");
     host.forgetLevel();
     messages.clear();
@@ -406,6 +406,65 @@ TEST_F(HollowmereMakerTest, OnlyAMonsterChildIsTheTargetsActivatorAndTakesTheTri
     EXPECT_EQ(host.hasAlert("AI Trigger Fire Target\n"), monster);
     host.forgetLevel();
   }
+// The registry the client is sent: the base game's fourteen weapons under
+// this library's ids, maxima, places and flags, with the ammunition ids its
+// precache order fixes.
+TEST_F(HollowmereClientTest, TheWeaponListFollowsTheLibrarysRegistry) {
+  Start();
+  Frames(2);
+  const struct Row {
+    const char *weapon;
+    int ammo1, max1, ammo2, max2, slot, position, id, flags;
+  } kRows[] = {
+      {"weapon_crowbar", -1, -1, -1, -1, 0, 0, 1, 0},     {"weapon_9mmhandgun", 2, 200, -1, -1, 1, 0, 2, 0},
+      {"weapon_357", 4, 24, -1, -1, 1, 1, 3, 0},          {"weapon_9mmAR", 2, 200, 3, 4, 2, 0, 5, 0},
+      {"weapon_shotgun", 1, 90, -1, -1, 2, 1, 8, 0},      {"weapon_crossbow", 7, 15, -1, -1, 2, 2, 7, 0},
+      {"weapon_rpg", 6, 3, -1, -1, 3, 0, 9, 32},          {"weapon_gauss", 5, 100, -1, -1, 3, 1, 10, 0},
+      {"weapon_egon", 5, 100, -1, -1, 3, 2, 11, 0},       {"weapon_hornetgun", 12, 10, -1, -1, 3, 3, 12, 6},
+      {"weapon_handgrenade", 10, 5, -1, -1, 4, 0, 13, 24}, {"weapon_satchel", 9, 3, -1, -1, 4, 1, 15, 25},
+      {"weapon_tripmine", 8, 4, -1, -1, 4, 2, 14, 24},    {"weapon_snark", 11, 20, -1, -1, 4, 3, 16, 24},
+  };
+  const auto sent = messages.decodedNamed("WeaponList");
+  ASSERT_EQ(sent.size(), std::size(kRows));
+  for (const Row &row : kRows) {
+    SCOPED_TRACE(row.weapon);
+    const auto it = std::find_if(sent.begin(), sent.end(),
+                                 [&](const vt::host::DecodedMessage &m) { return m.text("weapon") == row.weapon; });
+    ASSERT_NE(it, sent.end());
+    const std::pair<const char *, int> fields[] = {
+        {"ammo1", row.ammo1}, {"max1", row.max1 & 255}, {"ammo2", row.ammo2}, {"max2", row.max2 & 255},
+        {"slot", row.slot},   {"position", row.position}, {"id", row.id},     {"flags", row.flags}};
+    for (const auto &[name, value] : fields) EXPECT_EQ(it->integer(name), value) << name;
+  }
+  EXPECT_FALSE(host.hasAlert("NULL Ent in UTIL_PrecacheOtherWeapon\n")) << "no other library's weapons";
+}
+
+// A deathmatch player on a map without equipment gets the crowbar, the
+// handgun and 68 rounds of 9 mm, of which he carries at most 200; the busting
+// game knows the egon by this library's id, and its buster wears 100 armour.
+TEST_F(HollowmereClientTest, DeathmatchEquipmentAndTheBuster) {
+  console.set("deathmatch", "1");
+  console.set("sv_busters", "1");
+  console.set("sv_cheats", "1");
+  Start();
+  const auto rounds = [&] {
+    int last = -1;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("AmmoX"))
+      if (m.integer("type") == 2) last = m.integer("amount");
+    return last;
+  };
+  Frames(2);
+  EXPECT_EQ(rounds(), 68);
+  EXPECT_EQ(host.edict(1)->v.weapons & ((1 << 1) | (1 << 2)), (1 << 1) | (1 << 2));
+  host.clientCommand(1, "give ammo_9mmbox");
+  Frames(2);
+  EXPECT_EQ(rounds(), 200);
+
+  host.clientCommand(1, "give weapon_egon");
+  Frames(1);
+  EXPECT_EQ(host.edict(1)->v.armorvalue, 100);
+  EXPECT_EQ(host.edict(1)->v.renderfx, 19) << "busting";
+  console.set("sv_busters", "0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // hollowmere_amd64: the derived framework without the zombie modification.
 #include "game.h"
 #include "library_data.h"
+#include "weapons.h"
 #include "world.h"
 
 cvar_t sv_game_build_commit = {"sv_game_build_commit", "903f874-dirty", 0, 0, nullptr};
@@ -17,13 +18,62 @@ const CvarInsertion kInsertions[] = {
     {"mp_allowmonsters", kAfterAllowMonsters, sizeof(kAfterAllowMonsters) / sizeof(kAfterAllowMonsters[0])},
 };
 
+constexpr int kNone = -1;
+constexpr int kUsedUp = ITEMFLAG_LIMITED | ITEMFLAG_USED_UP;
+constexpr int kHornetFlags = ITEMFLAG_NO_AUTO_RELOAD | ITEMFLAG_NO_EMPTY_SWITCH;
+
+// The base game's weapons as this library carries them, by stock weapon id:
+// menu place, most carried, clip, flags and weight, without display names.
+const WeaponRow kArsenalRows[] = {
+    {},
+    {0, 0, kNone, kNone, kNone, 0, 0, nullptr},                               // crowbar
+    {1, 0, 200, kNone, 15, 0, 10, nullptr},                                   // 9 mm handgun
+    {1, 1, 24, kNone, 6, 0, 15, nullptr},                                     // 357
+    {2, 0, 200, 4, 30, 0, 15, nullptr},                                       // MP5
+    {},
+    {2, 2, 15, kNone, 5, 0, 10, nullptr},                                     // crossbow
+    {2, 1, 90, kNone, 6, 0, 15, nullptr},                                     // shotgun
+    {3, 0, 3, kNone, 1, ITEMFLAG_NO_SWITCH_TO, 70, nullptr},                  // rocket launcher
+    {3, 1, 100, kNone, kNone, 0, 50, nullptr},                                // gauss
+    {3, 2, 100, kNone, kNone, 0, 70, nullptr},                                // egon
+    {3, 3, 10, kNone, kNone, kHornetFlags, 15, nullptr},                      // hornet gun
+    {4, 0, 5, kNone, kNone, kUsedUp, 5, nullptr},                             // hand grenade
+    {4, 2, 4, kNone, kNone, kUsedUp, -10, nullptr},                           // trip mine
+    {4, 1, 3, kNone, kNone, kUsedUp | ITEMFLAG_SELECT_EMPTY, -10, nullptr},   // satchel
+    {4, 3, 20, kNone, kNone, kUsedUp, 5, nullptr},                            // snark
+};
+
+// This library's ids by stock id: from the MP5 on, one higher (4 and 6 are
+// not used).
+const int kWeaponIds[] = {0, 1, 2, 3, 5, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+// The base game's weapons and pick-ups in the order that fixes the
+// ammunition ids: "buckshot" 1, "9mm" 2, "ARgrenades" 3, "357" 4,
+// "uranium" 5, "rockets" 6, "bolts" 7, "Trip Mine" 8, "Satchel Charge" 9,
+// "Hand Grenade" 10, "Snarks" 11, "Hornets" 12.
+const PrecachedWeapon kPrecachedWeapons[] = {
+    {"weapon_shotgun", true},     {"ammo_buckshot", false},  {"weapon_crowbar", true},  {"weapon_9mmhandgun", true},
+    {"ammo_9mmclip", false},      {"ammo_9mmbox", false},    {"weapon_9mmAR", true},    {"ammo_9mmAR", false},
+    {"ammo_ARgrenades", false},   {"weapon_357", true},      {"ammo_357", false},       {"weapon_gauss", true},
+    {"ammo_gaussclip", false},    {"weapon_rpg", true},      {"ammo_rpgclip", false},   {"weapon_crossbow", true},
+    {"ammo_crossbow", false},     {"weapon_egon", true},     {"weapon_tripmine", true}, {"weapon_satchel", true},
+    {"weapon_handgrenade", true}, {"weapon_snark", true},    {"weapon_hornetgun", true},
+};
+
+template <typename T, int N>
+constexpr int CountOf(const T (&)[N]) {
+  return N;
+}
+
 }  // namespace
 
 // The cheat with everything gives only the base game's weapons.
 extern const GameLibraryData g_LibraryData = {
     "hollowmere_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, "Wispworks",
     "VT Teamplay", nullptr, 0, nullptr, 0, nullptr, 0, "models/w_security.mdl", false, nullptr, 0,
-    gStockCheatItems, kStockCheatItemCount};
+    gStockCheatItems, kStockCheatItemCount, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+    kArsenalRows, CountOf(kArsenalRows), kWeaponIds, CountOf(kWeaponIds), kPrecachedWeapons,
+    CountOf(kPrecachedWeapons)};
 
 // The world precaches no sounds of its own beyond the framework's.
 const char *const gWorldLibrarySounds[] = {nullptr};
