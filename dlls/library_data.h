@@ -148,6 +148,21 @@ struct VolleyLight {
   float life, decay;
 };
 VolleyLight LibraryVolleyLight();
+// Whether items and ammunition pick-ups take a master (key "master") that
+// must allow a pick-up, and the suit names each new weapon picked up.
+bool LibraryItemMasters();
+// Whether the world entities are the zombie modification's: level changes in
+// deathmatch games too, tanks without a default range. Else a trigger for a
+// level change does nothing in deathmatch, a tank's range is 4096 where the
+// map gives none, and an ambient sound switched on takes its starting volume
+// from the ratio its "noise" names.
+bool LibraryZombieWorld();
+// Whether the weapons behave as the zombie modification's: explosions shake
+// the screens near them and a tumbling grenade carries a light, the crossbow
+// fires every 2 s and the revolver is put away in 1 s.
+bool LibraryZombieWeapons();
+// The most armour the suit holds: the zombie modification's holds 200.
+float LibraryFullArmour();
 // The deathmatch loadout and the buster's armour.
 DeathmatchLoadout LibraryDeathmatch();
 #endif

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gamerules.h"
+#include "library_data.h"
 #include "movewith.h"
 #include "player.h"
 #include "triggers.h"
@@ -13,7 +14,6 @@ namespace {
 
 enum { SF_TRIGGER_EVERYTHING = 8 };
 enum { SF_HEVCHARGE_START_OFF = 2, SF_HEVCHARGE_NOANNOUNCE = 4 };
-constexpr int kMaxArmour = 200;
 constexpr float kChargeInterval = 0.5f;
 constexpr float kAnnounceDelay = 1.0f;
 constexpr unsigned kSuitBit = 1u << 31;
@@ -83,7 +83,8 @@ void CTriggerHevCharge::ChargeTouch(CBaseEntity *other) {
   pev->dmgtime = gpGlobals->time + kChargeInterval;
   const int old = UTIL_WholeNumber(other->pev->armorvalue);
   int armour = UTIL_WholeNumber(other->pev->armorvalue + pev->frags);
-  armour = armour < 0 ? 0 : (armour > kMaxArmour ? kMaxArmour : armour);
+  const int full = static_cast<int>(LibraryFullArmour());
+  armour = armour < 0 ? 0 : (armour > full ? full : armour);
   if (armour == old) return;
   other->pev->armorvalue = static_cast<float>(armour);
   if (!FStringNull(pev->target)) SUB_UseTargets(other, USE_TOGGLE, 0);
@@ -99,7 +100,7 @@ void CTriggerHevCharge::AnnounceThink() {
     ALERT(at_error, "trigger_hevcharge: invalid player in Announce!\n");
     return;
   }
-  const int percent = UTIL_WholeNumber(target->pev->armorvalue * 100 * 0.005f + 0.5f);
+  const int percent = UTIL_WholeNumber(target->pev->armorvalue * 100 * (1.0f / LibraryFullArmour()) + 0.5f);
   int step = percent / 5;
   if (percent > 4) --step;
   // The step is 0 to 19 for armour the suit can hold.

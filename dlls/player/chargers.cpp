@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "gamerules.h"
+#include "library_data.h"
 #include "player.h"
 #include "saverestore.h"
 #include "skilldata.h"
@@ -18,10 +19,12 @@ constexpr float kOffDelay = 0.25f;
 constexpr float kStartSoundLength = 0.56f;
 constexpr float kRefusalInterval = 0.62f;
 constexpr float kFullArmor = 100;
+// With "chargerfix" a suit already full is refused: batteries fill the zombie
+// modification's suit to 200.
 #ifdef VT_FRAMEWORK
-constexpr float kChargerFixArmor = 200;  // batteries fill the framework's suit to 200
+float ChargerFixArmor() { return LibraryFullArmour(); }
 #else
-constexpr float kChargerFixArmor = kFullArmor;
+float ChargerFixArmor() { return kFullArmor; }
 #endif
 
 // One point of health; it counts only when the player took it.
@@ -37,7 +40,7 @@ int GiveArmorPoint(CWallCharger &charger, CBasePlayer *player) {
   if (charged->pev->armorvalue > kFullArmor) charged->pev->armorvalue = kFullArmor;
   return 1;
 }
-bool ArmorFull(CBasePlayer *player) { return player->pev->armorvalue == kChargerFixArmor; }
+bool ArmorFull(CBasePlayer *player) { return player->pev->armorvalue == ChargerFixArmor(); }
 
 const ChargerKind kHealthCharger = {
     "CWallHealth", &skilldata_t::sk_healthcharger, &CGameRules::FlHealthChargerRechargeTime,

@@ -16,9 +16,9 @@ namespace {
 
 constexpr unsigned kItemSuitBit = 1u << 31;
 #ifdef VT_FRAMEWORK
-constexpr float kMaxArmor = 200;  // the framework's suit holds twice the armour
+float MaxArmor() { return LibraryFullArmour(); }
 #else
-constexpr float kMaxArmor = 100;
+float MaxArmor() { return 100; }
 #endif
 enum { ITEM_ANTIDOTE = 2, ITEM_SECURITY = 3 };
 enum { SF_SUIT_SHORTLOGON = 0x1 };
@@ -51,7 +51,7 @@ namespace {
 // The suit says the armour in steps of five percent.
 void ReportCharge(CBasePlayer *player) {
 #ifdef VT_FRAMEWORK
-  const int percent = static_cast<int>(player->pev->armorvalue * 100 / kMaxArmor + 0.5f);
+  const int percent = static_cast<int>(player->pev->armorvalue * 100 / MaxArmor() + 0.5f);
 #else
   const int percent = static_cast<int>(player->pev->armorvalue * 100 * 0.01f + 0.5f);
 #endif
@@ -92,9 +92,9 @@ class CItemBattery : public CItem {
     g_engfuncs.precache_sound(Noise());
   }
   int MyTouch(CBasePlayer *player) override {
-    if (player->pev->deadflag != DEAD_NO || !player->SuitServes() || player->pev->armorvalue >= kMaxArmor) return 0;
+    if (player->pev->deadflag != DEAD_NO || !player->SuitServes() || player->pev->armorvalue >= MaxArmor()) return 0;
     player->pev->armorvalue += Armour();
-    if (player->pev->armorvalue > kMaxArmor) player->pev->armorvalue = kMaxArmor;
+    if (player->pev->armorvalue > MaxArmor()) player->pev->armorvalue = MaxArmor();
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, Noise(), 1, ATTN_NORM, 0, PITCH_NORM);
     SendItemPickup(player, this);
     ReportCharge(player);

@@ -127,6 +127,9 @@ class CPython : public CBasePlayerWeapon {
 
 class CMP5 : public CBasePlayerWeapon {
  public:
+#ifdef VT_FRAMEWORK
+  void Holster(int skiplocal = 0) override;  // Hollowmere's own
+#endif
   int m_iShellModel;
   unsigned short m_usRifleEvent;
   unsigned short m_usLauncherEvent;
@@ -159,6 +162,9 @@ void AfterRifleGrenade(CBasePlayerWeapon &gun);
 
 class CShotgun : public CBasePlayerWeapon {
  public:
+#ifdef VT_FRAMEWORK
+  void Holster(int skiplocal = 0) override;  // Hollowmere's own
+#endif
   float m_flNextReload;
   int m_iShellModel;
   unsigned short m_usDoubleFireEvent;

@@ -29,11 +29,12 @@ enum {
 // fidget, loaded or not.
 #ifdef VT_FRAMEWORK
 enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_RELOAD = 5, XBOW_DRAW = 6, XBOW_HOLSTER = 7 };
-constexpr float kCrossbowCycle = 2;
+// Hollowmere's crossbow fires as the stock one does.
+float CrossbowCycle() { return ZombieWeapons() ? 2 : 0.75f; }
 constexpr float kBoltBlastDamage = 200;
 constexpr int kBoltBlastScale = 50;
 #else
-constexpr float kCrossbowCycle = 0.75f;
+float CrossbowCycle() { return 0.75f; }
 constexpr float kBoltBlastDamage = 40;
 constexpr int kBoltBlastScale = 10;
 #endif
@@ -172,8 +173,8 @@ void CCrossbow::FireBolt() {
 
   if (m_iClip == 0 && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
 
-  m_flNextPrimaryAttack = GetNextAttackDelay(kCrossbowCycle);
-  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + kCrossbowCycle;
+  m_flNextPrimaryAttack = GetNextAttackDelay(CrossbowCycle());
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + CrossbowCycle();
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : 0.75f);
   AfterBolt();
 }

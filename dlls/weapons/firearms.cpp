@@ -27,6 +27,10 @@ namespace {
 enum { PYTHON_IDLE1 = 0, PYTHON_FIDGET = 1, PYTHON_RELOAD = 3, PYTHON_HOLSTER = 4, PYTHON_DRAW = 5,
        PYTHON_IDLE2 = 6, PYTHON_IDLE3 = 7 };
 enum { MP5_RELOAD = 3, MP5_DEPLOY = 4 };
+#ifdef VT_FRAMEWORK
+constexpr float kGunHolsterTime = 0.5f;
+enum { kRifleHolster = 8, kShotgunHolster = 7 };
+#endif
 #ifdef VT_QUILLARY  // Quillary's shotgun model numbers its sequences one on
 enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 4, SHOTGUN_PUMP = 5, SHOTGUN_START_RELOAD = 6, SHOTGUN_DRAW = 7,
        SHOTGUN_IDLE4 = 9, SHOTGUN_IDLE_DEEP = 10 };
@@ -172,10 +176,31 @@ int CPython::Deploy() {
 void CPython::Holster(int) {
   m_fReloading = 0;
   if (m_fZoomed) SecondaryAttack();
+#ifdef VT_FRAMEWORK
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + (ZombieWeapons() ? 1 : 0.5f);
+#else
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 1;
+#endif
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
   SendWeaponAnim(PYTHON_HOLSTER, 1, 0);
 }
+
+#ifdef VT_FRAMEWORK
+// Hollowmere puts its rifle and shotgun away with their holster animation
+// and the next attack half a second off, a reload under way left as it was;
+// the zombie modification's are the weapon base's.
+void CMP5::Holster(int skiplocal) {
+  if (ZombieWeapons()) return CBasePlayerWeapon::Holster(skiplocal);
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGunHolsterTime;
+  SendWeaponAnim(kRifleHolster, 1, 0);
+}
+
+void CShotgun::Holster(int skiplocal) {
+  if (ZombieWeapons()) return CBasePlayerWeapon::Holster(skiplocal);
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGunHolsterTime;
+  SendWeaponAnim(kShotgunHolster, 1, 0);
+}
+#endif
 
 void CPython::ZoomOut() {
   m_fZoomed = 0;

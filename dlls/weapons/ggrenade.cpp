@@ -26,9 +26,11 @@ const char *const kBounceSounds[] = {"weapons/grenade_hit1.wav", "weapons/grenad
                                      "weapons/grenade_hit3.wav"};
 
 #ifdef VT_FRAMEWORK
-// The framework's explosions shake every screen within 1000 units, and a
-// tumbling grenade carries a light.
-void ShakeScreens(const Vector &center) { UTIL_ScreenShake(center, 12, 100, 2, 1000); }
+// The zombie modification's explosions shake every screen within 1000 units,
+// and its tumbling grenade carries a light.
+void ShakeScreens(const Vector &center) {
+  if (ZombieWeapons()) UTIL_ScreenShake(center, 12, 100, 2, 1000);
+}
 constexpr int kTumblingLight = 64;
 #endif
 
@@ -208,7 +210,7 @@ void CGrenade::BounceSound() {
 
 void CGrenade::TumbleThink() {
 #ifdef VT_FRAMEWORK
-  pev->effects = kTumblingLight;
+  if (ZombieWeapons()) pev->effects = kTumblingLight;
 #endif
   if (!IsInWorld()) {
     UTIL_Remove(this);

@@ -13,8 +13,9 @@ class CGlock : public CBasePlayerWeapon {
   // none. Not saved: the body says whether the silencer is on.
   int m_iSilencerAction;
 #endif
-#if defined(VT_GNAWFIELD) || defined(VT_QUILLARY)
-  // The older revision's libraries put their pistol away their own way.
+#if defined(VT_GNAWFIELD) || defined(VT_QUILLARY) || defined(VT_FRAMEWORK)
+  // The older revision's libraries and Hollowmere put their pistol away their
+  // own way.
   void Holster(int skiplocal = 0) override;
 #endif
 

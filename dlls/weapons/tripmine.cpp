@@ -157,6 +157,7 @@ constexpr float kMineBlastProbe = 64;
 constexpr float kMineDropOffset = 24;
 constexpr float kMineBeamTolerance = 0.001f;
 constexpr int kMineNeverRespawn = 0x40000000;
+constexpr int kRedMineBeamBrightness = 64;
 
 bool TripmineDeathmatch() { return g_pGameRules && g_pGameRules->IsDeathmatch(); }
 
@@ -200,7 +201,8 @@ void CTripmineGrenade::RemakeSavedBeam(const TraceResult &beamTrace) {
 
 VT_REPLACEABLE CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
 #ifdef VT_FRAMEWORK
-  return SavedBeamRecord();
+  if (ZombieWeapons()) return SavedBeamRecord();
+  return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
 #else
   return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
 #endif
@@ -352,13 +354,19 @@ void CTripmineGrenade::MakeBeam() {
   m_pBeam->pev->spawnflags |= BeamSpawnFlags();
   m_pBeam->PointEntInit(end, entindex());
 #ifdef VT_FRAMEWORK
-  // The framework's colour and brightness are the server's to set, read at
-  // every beam made.
-  m_pBeam->SetColor(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorred")),
-                    UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorgreen")),
-                    UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorblue")));
-  m_pBeam->SetScrollRate(255);
-  m_pBeam->SetBrightness(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_tripmine")));
+  // The zombie modification's colour and brightness are the server's to set,
+  // read at every beam made; Hollowmere's beam is red.
+  if (ZombieWeapons()) {
+    m_pBeam->SetColor(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorred")),
+                      UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorgreen")),
+                      UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorblue")));
+    m_pBeam->SetScrollRate(255);
+    m_pBeam->SetBrightness(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_tripmine")));
+  } else {
+    m_pBeam->SetColor(255, 0, 0);
+    m_pBeam->SetScrollRate(255);
+    m_pBeam->SetBrightness(kRedMineBeamBrightness);
+  }
 #else
   m_pBeam->SetColor(0, 214, 198);
   m_pBeam->SetScrollRate(255);
@@ -367,10 +375,10 @@ void CTripmineGrenade::MakeBeam() {
 }
 
 // The beam is a temporary entity: never saved, a restored mine makes it again
-// (the framework saves it).
+// (the zombie modification saves it).
 VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() {
 #ifdef VT_FRAMEWORK
-  return 0;
+  return ZombieWeapons() ? 0 : SF_BEAM_TEMPORARY;
 #else
   return SF_BEAM_TEMPORARY;
 #endif
@@ -379,8 +387,10 @@ VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() {
 // A restored mine has no beam: it makes one and reads its surface again.
 VT_REPLACEABLE void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
 #ifdef VT_FRAMEWORK
-  RemakeSavedBeam(beamTrace);
-  return;
+  if (ZombieWeapons()) {
+    RemakeSavedBeam(beamTrace);
+    return;
+  }
 #endif
   TraceResult surface;
   UTIL_TraceLine(pev->origin + m_vecDir * kMineProbeFront, pev->origin - m_vecDir * kMineProbeBehind,

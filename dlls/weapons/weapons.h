@@ -120,9 +120,25 @@ enum { FEV_NOTHOST = 1, FEV_RELIABLE = 2, FEV_GLOBAL = 4 };
 // shooter's client receives its events too.
 enum { FEV_FIRING = kWeaponPrediction ? FEV_NOTHOST : 0 };
 
+#ifdef VT_FRAMEWORK
+// Whether the framework's weapons behave as the zombie modification's (the
+// library's choice; its client is the zombie modification's).
+#if VT_CLIENT_WEAPONS
+inline bool ZombieWeapons() { return true; }
+#else
+bool LibraryZombieWeapons();
+inline bool ZombieWeapons() { return LibraryZombieWeapons(); }
+#endif
+#endif
+
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
  public:
+#ifdef VT_FRAMEWORK
+  // The master that must allow a pick-up (key "master", where the library's
+  // items take one); none: never locked.
+  string_t m_sMaster;
+#endif
   CBasePlayer *m_pPlayer;
   CBasePlayerItem *m_pNext;
   int m_iId;
@@ -135,6 +151,12 @@ class CBasePlayerItem : public CBaseAnimating {
   int Restore(CRestore &restore) override;
   void SetObjectCollisionBox() override;
   CBaseEntity *Respawn() override;
+#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
+  void KeyValue(KeyValueData *kvd) override;
+  // Whether the master allows the item to be taken, tested with its carrier
+  // as the activator: none for an item lying in the world.
+  bool MasterAllows();
+#endif
   // Removed while carried or packed, it leaves its holder's list first.
   void UpdateOnRemove() override;
 
@@ -281,6 +303,13 @@ class CBasePlayerWeapon : public CBasePlayerItem {
 // Ammunition lying in the world.
 class CBasePlayerAmmo : public CBaseEntity {
  public:
+#ifdef VT_FRAMEWORK
+  // The master that must allow a pick-up, as an item's; not saved.
+  string_t m_sMaster;
+#if !VT_CLIENT_WEAPONS
+  void KeyValue(KeyValueData *kvd) override;
+#endif
+#endif
   void Spawn() override;
   CBaseEntity *Respawn() override;
   virtual int AddAmmo(CBaseEntity *other) { return 1; }

@@ -2,7 +2,11 @@
 // respawning in multiplayer and materialising again. Their thinks are
 // scheduled through the entity's own scheduling, so a weapon of the framework
 // counts them on its weapon clock.
+#include <cstdio>
+#include <cstring>
+
 #include "gamerules.h"
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "util.h"
@@ -12,6 +16,7 @@ namespace {
 
 constexpr float kFallThinkInterval = 0.1f;
 constexpr float kRemoveDelay = 0.1f;
+constexpr int kWeaponAnnouncementRepeat = 30;  // seconds before the suit names a weapon again
 constexpr int kDropPitchBase = 95;
 constexpr int kMaterializePitch = 150;
 
@@ -97,6 +102,25 @@ CBaseEntity *CBasePlayerItem::Respawn() {
   return copy;
 }
 
+#ifdef VT_FRAMEWORK
+namespace {
+
+// The suit names a new weapon by its sentence: "!" and the class name without
+// its "weapon_" or "item_", held to a sentence name's 32 characters.
+void AnnounceNewWeapon(CBasePlayer *player, const char *className) {
+  const char *name = className;
+  if (std::strncmp(name, "weapon_", 7) == 0)
+    name += 7;
+  else if (std::strncmp(name, "item_", 5) == 0)
+    name += 5;
+  char sentence[32];
+  std::snprintf(sentence, sizeof(sentence), "!%s", name);
+  player->SetSuitUpdate(sentence, 0, kWeaponAnnouncementRepeat);
+}
+
+}  // namespace
+#endif
+
 void CBasePlayerItem::DefaultTouch(CBaseEntity *other) {
   if (!other->IsPlayer()) return;
   auto *player = static_cast<CBasePlayer *>(other);
@@ -107,6 +131,9 @@ void CBasePlayerItem::DefaultTouch(CBaseEntity *other) {
   if (other->AddPlayerItem(this)) {
     AttachToPlayer(player);
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+#ifdef VT_FRAMEWORK
+    if (LibraryItemMasters() && !gEvilImpulse101) AnnounceNewWeapon(player, STRING(pev->classname));
+#endif
   }
   SUB_UseTargets(other, USE_TOGGLE, 0);
 }
@@ -179,6 +206,10 @@ void CBasePlayerAmmo::Materialize() {
 
 void CBasePlayerAmmo::DefaultTouch(CBaseEntity *other) {
   if (!other->IsPlayer() || IsPlayerBusting(other)) return;
+#ifdef VT_FRAMEWORK
+  // A pick-up lying in the world has no carrier to test its master with.
+  if (!UTIL_IsMasterTriggered(m_sMaster, nullptr)) return;
+#endif
   if (AddAmmo(other)) {
     if (g_pGameRules->AmmoShouldRespawn(this) == GR_AMMO_RESPAWN_YES) {
       Respawn();

@@ -6,6 +6,7 @@
 #include "client.h"
 #include "game_entry.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "triggers.h"
 #include "util.h"
 
@@ -70,10 +71,9 @@ edict_t *LandmarkNamed(const char *name) {
 // The framework changes levels under every rule set.
 bool RefusesChange() {
 #ifdef VT_FRAMEWORK
-  return false;
-#else
-  return g_pGameRules && g_pGameRules->IsDeathmatch();
+  if (LibraryZombieWorld()) return false;
 #endif
+  return g_pGameRules && g_pGameRules->IsDeathmatch();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "effects.h"
 #include "explode.h"
 #include "func_tank.h"
+#include "library_data.h"
 #include "player.h"
 #include "util.h"
 #include "weapons.h"
@@ -28,6 +29,9 @@ constexpr float kRadiansToDegrees = 57.2957763671875f;
 constexpr int kLoudGunVolume = 1000;
 // Far beyond any map's gun, and small enough that a frame's shots stay few.
 constexpr float kMaxFireRate = 100;
+#ifdef VT_FRAMEWORK
+constexpr float kDefaultTankRange = 4096;
+#endif
 
 const Vector gTankSpread[] = {
     Vector(0, 0, 0),
@@ -181,6 +185,10 @@ void CFuncTank::Spawn() {
   m_yawCenter = pev->angles.y;
   m_pitchCenter = pev->angles.x;
   if (IsActive()) SetNextThink(1.0f);
+#ifdef VT_FRAMEWORK
+  // Hollowmere's tanks reach 4096 units where the map gives no range.
+  if (!LibraryZombieWorld() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = kDefaultTankRange;
+#endif
   m_sightOrigin = BarrelPosition();
   // The rate divides time between controlled shots.
   if (m_fireRate <= 0) m_fireRate = 1;

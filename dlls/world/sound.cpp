@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "library_data.h"
+#ifdef VT_FRAMEWORK
+#include "locus.h"
+#endif
 #include "player.h"
 #include "sentences.h"
 #include "talkmonster.h"
@@ -409,6 +413,14 @@ void CAmbientGeneric::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, flo
     StopSound();  // a one-shot sound restarts on every trigger
   }
   InitModulationParms();
+#ifdef VT_FRAMEWORK
+  // A ratio named by "noise" sets the starting volume in per cent, held to
+  // 0..100 (a ratio beyond would ask for a volume no sound has).
+  if (!LibraryZombieWorld() && !FStringNull(pev->noise)) {
+    const float ratio = CalcLocus_Ratio(this, STRING(pev->noise));
+    m_dpv.vol = ratio >= 100 ? 100 : (ratio > 0 ? static_cast<int>(ratio) : 0);
+  }
+#endif
   Play(m_dpv.vol * 0.01f, m_flAttenuation, 0, m_dpv.pitch);
   SetNextThink(0.1f);
 }

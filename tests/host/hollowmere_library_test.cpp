@@ -11,6 +11,7 @@
 #include "host.h"
 #include "loaded_library.h"
 #include "messages.h"
+#include "save_game.h"
 
 // An x86_64 library: the PowerPC tree builds none.
 #ifdef VT_HOLLOWMERE_LIBRARY
@@ -406,6 +407,8 @@ TEST_F(HollowmereMakerTest, OnlyAMonsterChildIsTheTargetsActivatorAndTakesTheTri
     EXPECT_EQ(host.hasAlert("AI Trigger Fire Target\n"), monster);
     host.forgetLevel();
   }
+}
+
 // The registry the client is sent: the base game's fourteen weapons under
 // this library's ids, maxima, places and flags, with the ammunition ids its
 // precache order fixes.
@@ -465,6 +468,221 @@ TEST_F(HollowmereClientTest, DeathmatchEquipmentAndTheBuster) {
   EXPECT_EQ(host.edict(1)->v.armorvalue, 100);
   EXPECT_EQ(host.edict(1)->v.renderfx, 19) << "busting";
   console.set("sv_busters", "0");
+}
+
+// A weapon strip that leaves hornets keeps the hornet gun by its bit here,
+// 12, and takes every weapon the mask does not keep.
+TEST_F(HollowmereClientTest, AStripLeavingHornetsKeepsTheHornetGun) {
+  console.set("sv_cheats", "1");
+  Start({{{{"classname", "player_weaponstrip"}, {"targetname", "strip"}, {"spawnflags", "2"},
+           {"hornetgun", "4"}}}});
+  for (const char *weapon : {"weapon_crowbar", "weapon_shotgun", "weapon_egon", "weapon_hornetgun"})
+    host.clientCommand(1, (std::string("give ") + weapon).c_str());
+  Frames(2);
+  ASSERT_EQ(host.edict(1)->v.weapons, (1 << 1) | (1 << 8) | (1 << 11) | (1 << 12));
+  host.clientCommand(1, "fire strip");
+  Frames(2);
+  EXPECT_EQ(host.edict(1)->v.weapons, (1 << 1) | (1 << 12));
+}
+
+// A weapon and an ammunition box locked by a master stay where they lie while
+// the player stands on them, the weapon's targets firing at every touch; the
+// weapon keeps its master through a save and load, the box does not.
+TEST_F(HollowmereClientTest, ALockedWeaponIsRefusedWhileItsTargetsFire) {
+  console.set("sv_cheats", "1");
+  Start({{{{"classname", "multisource"}, {"targetname", "lock"}}},
+         {{{"classname", "trigger_relay"}, {"targetname", "opener"}, {"target", "lock"}}},
+         {{{"classname", "weapon_shotgun"}, {"origin", "0 0 20"}, {"master", "lock"}, {"target", "relay"}}},
+         {{{"classname", "ammo_357"}, {"origin", "0 0 20"}, {"master", "lock"}}}});
+  const auto taken = [&] { return (host.edict(1)->v.weapons & (1 << 8)) != 0; };
+  Frames(10);
+  EXPECT_FALSE(taken());
+  EXPECT_EQ(Count("weapon_shotgun"), 1);
+  EXPECT_EQ(Count("ammo_357"), 1);
+  EXPECT_TRUE(host.hasAlert("Firing: (beyond)\n")) << "its targets fire all the same";
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  Frames(10);
+  EXPECT_FALSE(taken()) << "the weapon's master came back with it";
+  EXPECT_EQ(Count("ammo_357"), 0) << "the box's did not";
+
+  host.clientCommand(1, "fire opener");
+  Frames(10);
+  EXPECT_TRUE(taken());
+}
+
+// A new weapon picked up makes the suit name it: "!" and its class name
+// without "weapon_"; a second of its kind only gives its ammunition.
+TEST_F(HollowmereClientTest, TheSuitNamesANewWeapon) {
+  console.set("sv_cheats", "1");
+  const cvar_t *volume = console.find("suitvolume");
+  const std::string volumeBefore = volume && volume->string ? volume->string : "0";
+  console.set("suitvolume", "1");
+  host.files.addFile("sound/sentences.txt", "HEV_LOGON a\nSHOTGUN a\nWEAPON_SHOTGUN a\n");
+  Start();
+  host.clientCommand(1, "give item_suit");
+  Frames(60);
+  const auto spoken = [&](const char *sample) {
+    int n = 0;
+    for (const auto &sound : messages.sounds) n += sound.sample == sample;
+    return n;
+  };
+  messages.clear();
+  host.clientCommand(1, "give weapon_shotgun");
+  Frames(60);
+  EXPECT_EQ(spoken("!1"), 1) << "SHOTGUN, the class name without weapon_";
+  EXPECT_EQ(spoken("!2"), 0) << "not WEAPON_SHOTGUN";
+  EXPECT_EQ(spoken("items/gunpickup2.wav"), 1);
+  messages.clear();
+  host.clientCommand(1, "give weapon_shotgun");
+  Frames(60);
+  EXPECT_EQ(spoken("!1"), 0) << "a duplicate";
+  EXPECT_EQ(spoken("items/gunpickup2.wav"), 0);
+  console.set("suitvolume", volumeBefore.c_str());
+  host.files.removeFile("sound/sentences.txt");
+}
+
+// An ambient sound switched on starts at the whole per cent its "noise"
+// ratio names, held to 0..100.
+TEST_F(HollowmereClientTest, AnAmbientSoundsRatioSetsItsVolume) {
+  console.set("sv_cheats", "1");
+  const std::pair<const char *, float> kRatios[] = {{"50", 0.5f}, {"0.8", 0}, {"250", 1}, {"-30", 0}};
+  for (const auto &[ratio, volume] : kRatios) {
+    SCOPED_TRACE(ratio);
+    Start({{{{"classname", "ambient_generic"}, {"targetname", "hum"}, {"message", "ambience/hum.wav"},
+             {"health", "10"}, {"spawnflags", "16"}, {"noise", ratio}}}});
+    host.clientCommand(1, "fire hum");
+    std::vector<float> volumes;
+    for (const vt::host::CapturedSound &sound : messages.sounds)
+      if (sound.sample == "ambience/hum.wav") volumes.push_back(sound.volume);
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_FLOAT_EQ(volumes.front(), volume);
+    host.forgetLevel();
+  }
+}
+
+// The crossbow fires every 0.75 s while the attack is held, and a grenade
+// goes off without shaking anyone's screen or carrying a light as it flies.
+TEST_F(HollowmereClientTest, TheCrossbowsPaceAndAQuietGrenade) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crossbow");
+  host.clientCommand(1, "weapon_crossbow");
+  Frames(10);
+  messages.clear();
+  Frames(20, kHollowmereAttack);
+  int bolts = 0;
+  for (const vt::host::CapturedEvent &event : messages.events)
+    bolts += event.index >= 1 && host.eventScripts[event.index - 1].find("crossbow") != std::string::npos;
+  EXPECT_EQ(bolts, 3) << "at 0, 0.75 and 1.5 s";
+
+  host.clientCommand(1, "give weapon_handgrenade");
+  host.clientCommand(1, "weapon_handgrenade");
+  Frames(10);
+  messages.clear();
+  Frames(3, kHollowmereAttack);
+  bool lit = false;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    for (int e = 2; e < host.globals().max_entities; ++e) {
+      const edict_t *grenade = host.edict(e);
+      lit |= !grenade->free && std::string(host.string(grenade->v.classname)) == "grenade" &&
+             (grenade->v.effects & 64) != 0;
+    }
+  }
+  EXPECT_FALSE(messages.decodedNamed("explosion").empty()) << "it went off";
+  EXPECT_TRUE(messages.decodedNamed("ScreenShake").empty());
+  EXPECT_FALSE(lit);
+}
+
+// A trip mine's beam is red and temporary: it is not saved, and the mine
+// makes it again on its first think after a load, without going off.
+TEST_F(HollowmereClientTest, ALoadedTripMineDrawsItsRedBeamAgain) {
+  Start({{{{"classname", "monster_tripmine"}, {"origin", "-500 100 40"}, {"angles", "0 0 0"}, {"spawnflags", "1"}}}});
+  const auto beams = [&] {
+    std::vector<const edict_t *> found;
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      const edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::string(host.string(e->v.classname)) == "beam") found.push_back(e);
+    }
+    return found;
+  };
+  Frames(20);
+  ASSERT_EQ(beams().size(), 1u);
+  const auto red = [](const edict_t *beam) {
+    EXPECT_EQ(beam->v.rendercolor, Vector(255, 0, 0));
+    EXPECT_EQ(beam->v.renderamt, 64);
+    EXPECT_TRUE(beam->v.spawnflags & 0x8000) << "a temporary beam";
+  };
+  red(beams()[0]);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  for (const vt::host::SavedRow &row : saved.rows) EXPECT_NE(row.classname, "beam");
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  EXPECT_TRUE(beams().empty());
+  Frames(10);
+  ASSERT_EQ(beams().size(), 1u);
+  red(beams()[0]);
+  EXPECT_EQ(Count("monster_tripmine"), 1) << "nothing moved: it stays";
+}
+
+// The handgun, rifle and shotgun are put away with their holster animation.
+TEST_F(HollowmereClientTest, GunsArePutAwayWithTheirHolsterAnimation) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crowbar");
+  const std::pair<const char *, int> kGuns[] = {{"weapon_9mmhandgun", 8}, {"weapon_9mmAR", 8}, {"weapon_shotgun", 7}};
+  for (const auto &[gun, holster] : kGuns) {
+    SCOPED_TRACE(gun);
+    host.clientCommand(1, (std::string("give ") + gun).c_str());
+    host.clientCommand(1, gun);
+    Frames(10);
+    messages.clear();
+    host.clientCommand(1, "weapon_crowbar");
+    Frames(1);
+    const auto animations = messages.decodedNamed("weapon animation");
+    ASSERT_FALSE(animations.empty());
+    EXPECT_EQ(animations.front().integer("sequence"), holster);
+  }
+}
+
+// A level change is refused in a deathmatch game and carried out in the
+// story game.
+TEST_F(HollowmereClientTest, NoLevelChangeInDeathmatch) {
+  console.set("sv_cheats", "1");
+  for (const char *deathmatch : {"1", "0"}) {
+    SCOPED_TRACE(std::string("deathmatch ") + deathmatch);
+    console.set("deathmatch", deathmatch);
+    Start({{{{"classname", "trigger_changelevel"}, {"targetname", "leave"}, {"map", "beyond"}}}});
+    host.levelChange = {};
+    host.clientCommand(1, "fire leave");
+    Frames(1);
+    EXPECT_EQ(host.levelChange.pending, deathmatch[0] == '0');
+    host.levelChange = {};
+    host.forgetLevel();
+  }
+}
+
+// The suit holds 100 armour: a battery tops it up to 100 and no further.
+TEST_F(HollowmereClientTest, ABatteryFillsTheSuitToAHundred) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give item_suit");
+  host.edict(1)->v.armorvalue = 95;
+  host.clientCommand(1, "give item_battery");
+  Frames(1);
+  EXPECT_EQ(host.edict(1)->v.armorvalue, 100);
+  EXPECT_EQ(Count("item_battery"), 0) << "taken";
+  host.clientCommand(1, "give item_battery");
+  Frames(1);
+  EXPECT_EQ(Count("item_battery"), 1) << "a full suit leaves it lying";
 }
 
 }  // namespace

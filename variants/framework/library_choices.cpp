@@ -114,3 +114,35 @@ DeathmatchLoadout LibraryDeathmatch() {
   return {kFirst, 2, 68, 200, nullptr, 0, 0, 100};
 #endif
 }
+
+bool LibraryItemMasters() {
+#ifdef VT_ZOMBIE_MOD
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool LibraryZombieWorld() {
+#ifdef VT_ZOMBIE_MOD
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool LibraryZombieWeapons() {
+#ifdef VT_ZOMBIE_MOD
+  return true;
+#else
+  return false;
+#endif
+}
+
+float LibraryFullArmour() {
+#ifdef VT_ZOMBIE_MOD
+  return 200;
+#else
+  return 100;
+#endif
+}
