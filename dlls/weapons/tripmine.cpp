@@ -202,10 +202,8 @@ void CTripmineGrenade::RemakeSavedBeam(const TraceResult &beamTrace) {
 VT_REPLACEABLE CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
 #ifdef VT_FRAMEWORK
   if (ZombieWeapons()) return SavedBeamRecord();
-  return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
-#else
-  return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
 #endif
+  return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
 }
 
 int CTripmineGrenade::Save(CSave &save) {
@@ -378,10 +376,9 @@ void CTripmineGrenade::MakeBeam() {
 // (the zombie modification saves it).
 VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() {
 #ifdef VT_FRAMEWORK
-  return ZombieWeapons() ? 0 : SF_BEAM_TEMPORARY;
-#else
-  return SF_BEAM_TEMPORARY;
+  if (ZombieWeapons()) return 0;
 #endif
+  return SF_BEAM_TEMPORARY;
 }
 
 // A restored mine has no beam: it makes one and reads its surface again.

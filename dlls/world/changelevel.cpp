@@ -68,7 +68,8 @@ edict_t *LandmarkNamed(const char *name) {
   return FindNamed(name, [](edict_t *e) { return FClassnameIs(&e->v, "info_landmark"); });
 }
 
-// The framework changes levels under every rule set.
+// The zombie modification changes levels under every rule set; the others
+// refuse in a deathmatch game.
 bool RefusesChange() {
 #ifdef VT_FRAMEWORK
   if (LibraryZombieWorld()) return false;

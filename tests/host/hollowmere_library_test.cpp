@@ -259,7 +259,9 @@ TEST_F(HollowmereClientTest, TheDeathCameraWatchesFromTheIntermissionSpot) {
   console.set("mp_forcerespawn", "0");
   Start({{{{"classname", "info_intermission"}, {"origin", "200 100 64"}, {"mangle", "10 90 0"}}}});
   host.game().ClientKill(host.edict(1));
-  Frames(100);
+  // The death animation, at most 4 s without a model that ends it, then the
+  // 6 s before the camera.
+  Frames(150);
   const edict_t *player = host.edict(1);
   EXPECT_EQ(player->v.origin, Vector(200, 100, 64));
   EXPECT_EQ(player->v.view_ofs, Vector(0, 0, 0));
@@ -683,6 +685,22 @@ TEST_F(HollowmereClientTest, ABatteryFillsTheSuitToAHundred) {
   host.clientCommand(1, "give item_battery");
   Frames(1);
   EXPECT_EQ(Count("item_battery"), 1) << "a full suit leaves it lying";
+}
+
+// A ceiling turret hangs upside down from the moment it spawns, before it
+// first wakes.
+TEST_F(HollowmereClientTest, ACeilingTurretHangsFromItsSpawn) {
+  for (const char *turret : {"monster_turret", "monster_miniturret"}) {
+    SCOPED_TRACE(turret);
+    Start({{{{"classname", turret}, {"targetname", "gun"}, {"origin", "200 0 200"}, {"orientation", "1"}}}});
+    const edict_t *gun = nullptr;
+    for (int i = 2; i < host.globals().max_entities && !gun; ++i)
+      if (!host.edict(i)->free && std::string(host.string(host.edict(i)->v.targetname)) == "gun") gun = host.edict(i);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->v.angles.x, 180);
+    EXPECT_EQ(gun->v.idealpitch, 180);
+    host.forgetLevel();
+  }
 }
 
 }  // namespace
