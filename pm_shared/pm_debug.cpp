@@ -1,6 +1,7 @@
 // Debug drawing: collision boxes shown as particle lines. Nothing in the
 // movement step calls these.
 #include "pm_local.h"
+#include "saturating_int.h"
 
 namespace {
 // The six faces of a box, as corner numbers (bit 0 picks the first box
@@ -46,11 +47,6 @@ void RotateCorners(const float *angles, float (*corners)[3]) {
   }
 }
 
-int ClampToInt(float value) {
-  if (!(value > -2147483520.0f)) return value != value ? 0 : -2147483647 - 1;
-  if (!(value < 2147483520.0f)) return 2147483647;
-  return static_cast<int>(value);
-}
 }  // namespace
 
 void PM_ParticleLine(const float *start, const float *end, int colour, float life, float vertical_speed) {
@@ -60,7 +56,7 @@ void PM_ParticleLine(const float *start, const float *end, int colour, float lif
   // Only a line of no finite length, or one of more particles than can be
   // counted, is left undrawn.
   if (!(steps <= kMostParticleSteps)) return;
-  const int z_velocity = ClampToInt(vertical_speed);
+  const int z_velocity = SaturatingInt(vertical_speed);
   const int count = static_cast<int>(steps);
   for (int i = 0; i <= count; ++i) {
     float point[3];

@@ -8,6 +8,7 @@
 
 #include "effects.h"
 #include "game_entry.h"
+#include "saturating_int.h"
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
@@ -686,7 +687,7 @@ void CControllerZapBall::AnimateThink() {
   UTIL_CreatureMuzzleLight(pev->origin, 80, 255, 192, 64, 0.2f, 0);
 #endif
   SetNextThink(0.1f);
-  pev->frame = static_cast<float>((static_cast<int>(pev->frame) + 1) % 11);
+  pev->frame = static_cast<float>((static_cast<long long>(SaturatingInt(pev->frame)) + 1) % 11);
   if (gpGlobals->time - pev->dmgtime > kControllerBallLife || pev->velocity.Length() < 10) {
     SetTouch(nullptr);
     UTIL_Remove(this);

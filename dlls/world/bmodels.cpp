@@ -5,6 +5,7 @@
 
 #include "basemonster.h"
 #include "movers.h"
+#include "saturating_int.h"
 #include "util.h"
 
 namespace {
@@ -94,7 +95,7 @@ void CFuncWall::Spawn() {
 
 // Switches the wall's texture frame, and its light style with it.
 void CFuncWall::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (!ShouldToggle(type, static_cast<int>(pev->frame))) return;
+  if (!ShouldToggle(type, SaturatingInt(pev->frame))) return;
   pev->frame = 1 - pev->frame;
   SwitchStyle();
 }

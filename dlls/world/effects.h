@@ -3,6 +3,7 @@
 // aim and burn along a beam, and animated sprites and glows.
 
 #include "cbase.h"
+#include "saturating_int.h"
 
 // Beam types, in the low four bits of rendermode.
 enum { BEAM_POINTS = 0, BEAM_ENTPOINT = 1, BEAM_ENTS = 2, BEAM_HOSE = 3 };
@@ -68,7 +69,7 @@ class CBeam : public CBaseEntity {
   int GetWidth() const { return static_cast<int>(pev->scale); }
   int GetNoise() const { return pev->body; }
   int GetBrightness() const { return static_cast<int>(pev->renderamt); }
-  int GetFrame() const { return static_cast<int>(pev->frame); }
+  int GetFrame() const { return SaturatingInt(pev->frame); }
   int GetScrollRate() const { return static_cast<int>(pev->animtime); }
 
   void RelinkBeam();

@@ -3,6 +3,7 @@
 // gives its own version of it.
 #include "globalstate.h"
 #include "movers.h"
+#include "saturating_int.h"
 #include "util.h"
 
 namespace {
@@ -105,7 +106,7 @@ void CButtonTarget::Spawn() {
 }
 
 void CButtonTarget::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (!ShouldToggle(type, static_cast<int>(pev->frame))) return;
+  if (!ShouldToggle(type, SaturatingInt(pev->frame))) return;
   pev->frame = 1 - pev->frame;
   CBaseEntity::SUB_UseTargets(activator, pev->frame ? USE_ON : USE_OFF, 0);
 }

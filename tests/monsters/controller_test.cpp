@@ -200,4 +200,17 @@ TEST_F(ControllerTest, ItSpeedsUpOnALongLegAndSlowsNearAWaypoint) {
   }
 }
 
+// A ball whose map sets a frame beyond what a whole number holds animates on
+// from the last whole number there is.
+TEST_F(ControllerTest, ABallFramedBeyondAWholeNumberAnimatesOn) {
+  StartLevel({{{"classname", "controller_energy_ball"}, {"origin", "0 0 200"}, {"frame", "1e30"}}},
+             Vector(600, 600, 37));
+  CBaseEntity *ball = UTIL_FindEntityByClassname(nullptr, "controller_energy_ball");
+  ASSERT_NE(ball, nullptr);
+  ball->pev->velocity = Vector(0, 0, 100);
+  ball->pev->nextthink = gpGlobals->time;
+  Frames(1);
+  EXPECT_EQ(ball->pev->frame, (2147483647LL + 1) % 11);
+}
+
 }  // namespace
