@@ -69,7 +69,8 @@ void PlayMoverSound(edict_t *e, string_t sound) {
 }
 
 const char *CNumberedSounds::Name(int number) const {
-  const int i = number - first;
+  // Wide enough for any number a map gives, the least int included.
+  const long long i = static_cast<long long>(number) - first;
   return i >= 0 && i < count ? names[i] : fallback;
 }
 

@@ -89,6 +89,15 @@ TEST_F(BrushTest, ConveyorPacksItsSpeedIntoTheRenderColour) {
   EXPECT_EQ(visual->v.solid, SOLID_NOT);
 }
 
+// A sound number at either end of what a whole number holds is no sound of
+// the table: the fan turns silently.
+TEST_F(BrushTest, AFanSoundNumberAtTheEndsOfTheWholeNumbersIsSilent) {
+  for (const char *number : {"-2147483648", "2147483647"}) {
+    edict_t *fan = Brush(func_rotating, "func_rotating", {{"sounds", number}});
+    EXPECT_EQ(STRING(fan->v.noise3), std::string("common/null.wav")) << number;
+  }
+}
+
 TEST_F(BrushTest, FanRampsItsPitchAndVolumeWithItsSpeed) {
   // Z axis, accelerating; a tenth of full speed gained per step.
   edict_t *fan = Brush(func_rotating, "func_rotating",
