@@ -13,7 +13,7 @@
 #include "gauss.h"
 #include "glock.h"
 #include "hornetgun.h"
-#include "kx_fixture.h"
+#include "weapon_fixture.h"
 #include "save_game.h"
 #include "weapons.h"
 
@@ -56,7 +56,7 @@ class CKxBlastTarget : public CBaseEntity {
   }
 };
 
-class KxWeaponsTest : public KxFixture {
+class KxWeaponsTest : public KxWeaponFixture {
  protected:
   void SetUp() override {
     KxFixture::SetUp();
@@ -68,26 +68,6 @@ class KxWeaponsTest : public KxFixture {
     factories["weapon_crowbar"] = weapon_crowbar;
     factories.insert({{"weapon_crossbow", weapon_crossbow}, {"crossbow_bolt", crossbow_bolt},
                       {"weapon_gauss", weapon_gauss}, {"weapon_egon", weapon_egon}});
-  }
-  void TearDown() override {
-    KxFixture::TearDown();
-    std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
-    std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
-    giAmmoIndex = 0;
-  }
-
-  CBasePlayer *Player() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1))); }
-
-  // The carried weapon of a class, given to the player first.
-  CBasePlayerWeapon *Give(const char *className) {
-    Player()->GiveNamedItem(className);
-    return Carried(className);
-  }
-  CBasePlayerWeapon *Carried(const char *className) {
-    for (CBasePlayerItem *list : Player()->m_rgpPlayerItems)
-      for (CBasePlayerItem *item = list; item; item = item->m_pNext)
-        if (FClassnameIs(item->pev, className)) return item->GetWeaponPtr();
-    return nullptr;
   }
 
   std::vector<std::string> Notices() {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "kx_fixture.h"
+#include "weapon_fixture.h"
 #include "skilldata.h"
 #include "weapons.h"
 #include "zombie_weapons.h"
@@ -42,7 +42,7 @@ class CStrikeTarget : public CBaseEntity {
   }
 };
 
-class KxZombieWeaponsTest : public KxFixture {
+class KxZombieWeaponsTest : public KxWeaponFixture {
  protected:
   void SetUp() override {
     KxFixture::SetUp();
@@ -53,25 +53,6 @@ class KxZombieWeaponsTest : public KxFixture {
                       {"weapon_swort", weapon_swort}, {"weapon_shockrifle", weapon_shockrifle}, {"shock", shock}});
     host.globals().time = 20;
     StartWithPlayer();
-  }
-  void TearDown() override {
-    KxFixture::TearDown();
-    std::memset(CBasePlayerItem::ItemInfoArray, 0, sizeof(CBasePlayerItem::ItemInfoArray));
-    std::memset(CBasePlayerItem::AmmoInfoArray, 0, sizeof(CBasePlayerItem::AmmoInfoArray));
-    giAmmoIndex = 0;
-  }
-
-  CBasePlayer *Player() { return static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1))); }
-
-  CBasePlayerWeapon *Give(const char *className) {
-    Player()->GiveNamedItem(className);
-    return Carried(className);
-  }
-  CBasePlayerWeapon *Carried(const char *className) {
-    for (CBasePlayerItem *list : Player()->m_rgpPlayerItems)
-      for (CBasePlayerItem *item = list; item; item = item->m_pNext)
-        if (FClassnameIs(item->pev, className)) return item->GetWeaponPtr();
-    return nullptr;
   }
 
   std::string LastEventScript() {
