@@ -48,10 +48,24 @@ void PlaySwingEvent(CCrowbar &crowbar) {
                             0, 0, 0, 0);
 }
 
+#ifdef VT_FRAMEWORK
+// Hollowmere's server shows and sounds a miss itself: the next of three miss
+// animations on the counter the hits take theirs from, and the swish.
+void ShowMiss(CCrowbar &crowbar) {
+  static const int kMissAnims[] = {4, 5, 7};
+  crowbar.SendWeaponAnim(kMissAnims[crowbar.m_iSwingCount++ % 3], 1, 0);
+  const int pitch = 94 + RANDOM_LONG(0, 15);
+  EMIT_SOUND_DYN(crowbar.m_pPlayer->edict(), CHAN_WEAPON, "weapons/cbar_miss1.wav", 1, ATTN_NORM, 0, pitch);
+}
+#endif
+
 // A swing that met nothing: the first try waits the miss's time.
 void TakeMissTiming(CCrowbar &crowbar, int first) {
   if (!first) return;
   crowbar.m_flNextPrimaryAttack = crowbar.GetNextAttackDelay(kCrowbarMissRefire);
+#ifdef VT_FRAMEWORK
+  if (!ZombieWeapons()) ShowMiss(crowbar);
+#endif
   crowbar.m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 }
 

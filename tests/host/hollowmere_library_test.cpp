@@ -655,6 +655,45 @@ TEST_F(HollowmereClientTest, GunsArePutAwayWithTheirHolsterAnimation) {
   }
 }
 
+// A crowbar that meets nothing shows the next of its three miss animations
+// (on the counter its hits take theirs from) and swishes from the server.
+TEST_F(HollowmereClientTest, ACrowbarSwungAtNothingShowsAndSoundsItsMiss) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crowbar");
+  host.clientCommand(1, "weapon_crowbar");
+  Frames(10);
+  const auto sequences = [&] {
+    std::vector<int> played;
+    for (const auto &animation : messages.decodedNamed("weapon animation"))
+      played.push_back(animation.integer("sequence"));
+    return played;
+  };
+  // One blow at the wall ahead, then swings at the air.
+  host.engine().set_origin(host.edict(1), Vector(490, 0, 36));
+  messages.clear();
+  Frames(1, kHollowmereAttack);
+  Frames(5);
+  EXPECT_EQ(sequences(), std::vector<int>{6}) << "a hit";
+  host.engine().set_origin(host.edict(1), Vector(0, 0, 36));
+  messages.clear();
+  Frames(15, kHollowmereAttack);
+  const std::vector<int> misses = sequences();
+  ASSERT_GE(misses.size(), 3u);
+  EXPECT_EQ(std::vector<int>(misses.begin(), misses.begin() + 3), (std::vector<int>{5, 7, 4}));
+  size_t swishes = 0;
+  for (const vt::host::CapturedSound &sound : messages.sounds) {
+    if (sound.sample != "weapons/cbar_miss1.wav") continue;
+    ++swishes;
+    EXPECT_EQ(sound.entity, 1);
+    EXPECT_EQ(sound.channel, 1) << "the weapon channel";
+    EXPECT_FLOAT_EQ(sound.volume, 1);
+    EXPECT_FLOAT_EQ(sound.attenuation, 0.8f);
+    EXPECT_TRUE(sound.pitch >= 94 && sound.pitch <= 109) << sound.pitch;
+  }
+  EXPECT_EQ(swishes, misses.size()) << "one swish a miss";
+}
+
 // A level change is refused in a deathmatch game and carried out in the
 // story game.
 TEST_F(HollowmereClientTest, NoLevelChangeInDeathmatch) {
