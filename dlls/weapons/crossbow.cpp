@@ -297,6 +297,16 @@ void LaunchBolt(CBasePlayer *shooter, const Vector &start, const Vector &angles,
   bolt->pev->avelocity.z = 10;
 }
 
+// Backs off along its flight before it stays; the zombie modification's bolt
+// stays where it touched.
+bool BoltBacksOut() {
+#ifdef VT_FRAMEWORK
+  return !ZombieWeapons();
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 CCrossbowBolt *CCrossbowBolt::BoltCreate() {
@@ -343,9 +353,7 @@ void CCrossbowBolt::BubbleThink() {
 
 void CCrossbowBolt::StickIn() {
   const Vector direction = UnitOrUp(pev->velocity);
-#ifndef VT_FRAMEWORK  // the framework's bolt stays where it touched
-  UTIL_SetOrigin(pev, pev->origin - direction * kBoltBackOut);
-#endif
+  if (BoltBacksOut()) UTIL_SetOrigin(pev, pev->origin - direction * kBoltBackOut);
   pev->angles = UTIL_VecToAngles(direction);
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_FLY;

@@ -601,6 +601,29 @@ TEST_F(HollowmereClientTest, TheCrossbowsPaceAndAQuietGrenade) {
   EXPECT_FALSE(lit);
 }
 
+// A bolt that meets the wall backs off 12 units along its flight and stays
+// there.
+TEST_F(HollowmereClientTest, ABoltStopsTwelveUnitsShortOfTheWall) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crossbow");
+  host.clientCommand(1, "weapon_crossbow");
+  Frames(10);
+  Frames(1, kHollowmereAttack);
+  const edict_t *bolt = nullptr;
+  for (int i = 2; i < host.globals().max_entities && !bolt; ++i)
+    if (!host.edict(i)->free && std::string(host.string(host.edict(i)->v.classname)) == "crossbow_bolt")
+      bolt = host.edict(i);
+  ASSERT_NE(bolt, nullptr);
+  const Vector start = bolt->v.origin;
+  Frames(5);
+  ASSERT_FALSE(bolt->free);
+  EXPECT_EQ(bolt->v.velocity, Vector(0, 0, 0)) << "stuck";
+  EXPECT_NEAR(bolt->v.origin.x, 512 - 12, 0.05f) << "the wall is at 512";
+  EXPECT_FLOAT_EQ(bolt->v.origin.y, start.y);
+  EXPECT_FLOAT_EQ(bolt->v.origin.z, start.z);
+}
+
 // A trip mine's beam is red and temporary: it is not saved, and the mine
 // makes it again on its first think after a load, without going off.
 TEST_F(HollowmereClientTest, ALoadedTripMineDrawsItsRedBeamAgain) {
