@@ -93,8 +93,8 @@ float IdleAfterShot(CBasePlayer *player) {
   return UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(player->m_iRandomSeed, 10, 15);
 }
 
-void PlayShotEvent(CBasePlayer *player, unsigned short event, const Vector &dir) {
-  g_engfuncs.playback_event(FEV_FIRING, player->edict(), event, 0, kZero, kZero, dir.x, dir.y, 0, 0, 0, 0);
+void PlayShotEvent(CBasePlayer *player, unsigned short event, const Vector &dir, int i1 = 0, int i2 = 0) {
+  g_engfuncs.playback_event(FEV_FIRING, player->edict(), event, 0, kZero, kZero, dir.x, dir.y, i1, i2, 0, 0);
 }
 
 // The suit's warning when the last round of every kind is gone.
@@ -127,6 +127,31 @@ void FireRevolverRound(CPython &gun, float spread) {
                                                BULLET_PLAYER_357, 0, 0, player->pev, player->m_iRandomSeed);
   PlayShotEvent(player, gun.m_usRevolverEvent, dir);
   WarnWhenDry(&gun, gun.m_iPrimaryAmmoType);
+}
+
+// What a round of the rifle tells its event, and where its next round, fallen
+// behind, is put: at the earliest `catchUp` on, once it is `behind` the clock.
+// Hollowmere's event names the fire animation (5 to 7) and the shell model,
+// and a round behind the clock waits 0.2 s; the zombie modification's keeps
+// its rounds at least 0.1 s apart.
+struct RifleShot {
+  int animation = 0, shell = 0;
+  float behind = 0.1f, catchUp = 0.1f;
+};
+
+RifleShot RifleShotOf(const CMP5 &gun) {
+  RifleShot shot;
+#ifdef VT_FRAMEWORK
+  if (!ZombieWeapons()) {
+    shot.animation = RANDOM_LONG(5, 7);
+    shot.shell = gun.m_iShellModel;
+    shot.behind = 0;
+    shot.catchUp = 0.2f;
+  }
+#else
+  (void)gun;
+#endif
+  return shot;
 }
 
 void PumpSound(CBasePlayer *player) {
@@ -360,12 +385,13 @@ void CMP5::PrimaryAttack() {
   const float spread = WeaponsInMultiplayer() ? 0.05234f : 0.02618f;
   const Vector dir = m_pPlayer->FireBulletsPlayer(1, source, aim, Vector(spread, spread, spread), kFirearmShotDistance,
                                                   BULLET_PLAYER_MP5, 2, 0, m_pPlayer->pev, m_pPlayer->m_iRandomSeed);
-  PlayShotEvent(m_pPlayer, m_usRifleEvent, dir);
+  const RifleShot shot = RifleShotOf(*this);
+  PlayShotEvent(m_pPlayer, m_usRifleEvent, dir, shot.animation, shot.shell);
   WarnWhenDry(this, m_iPrimaryAmmoType);
 
-  const float earliest = UTIL_WeaponTimeBase() + 0.1f;
   m_flNextPrimaryAttack = GetNextAttackDelay(0.1f);
-  if (m_flNextPrimaryAttack < earliest) m_flNextPrimaryAttack = earliest;
+  if (m_flNextPrimaryAttack < UTIL_WeaponTimeBase() + shot.behind)
+    m_flNextPrimaryAttack = UTIL_WeaponTimeBase() + shot.catchUp;
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
 }
 

@@ -624,6 +624,52 @@ TEST_F(HollowmereClientTest, ABoltStopsTwelveUnitsShortOfTheWall) {
   EXPECT_FLOAT_EQ(bolt->v.origin.z, start.z);
 }
 
+// Each rifle round's event names its fire animation (5 to 7) and the shell
+// model; a round fallen behind the clock (after a long frame) puts the next
+// 0.2 s off, and so on while it stays behind.
+TEST_F(HollowmereClientTest, TheRiflesEventAndItsCatchUp) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_9mmAR");
+  host.clientCommand(1, "give ammo_9mmAR");
+  host.clientCommand(1, "weapon_9mmAR");
+  Frames(10);
+  const auto frames = [&](int count, float seconds) {
+    usercmd_s cmd{};
+    cmd.msec = static_cast<unsigned char>(seconds * 1000);
+    cmd.buttons = kHollowmereAttack;
+    for (int i = 0; i < count; ++i) {
+      host.runFrame(seconds);
+      host.runCommand(1, cmd);
+    }
+  };
+  const auto rounds = [&] {
+    std::vector<vt::host::CapturedEvent> fired;
+    for (const vt::host::CapturedEvent &event : messages.events)
+      if (event.index >= 1 && host.eventScripts[event.index - 1] == "events/mp5.sc") fired.push_back(event);
+    return fired;
+  };
+  const auto shell = std::find(host.models.begin(), host.models.end(), "models/shell.mdl");
+  ASSERT_NE(shell, host.models.end());
+  host.seedRandom(5);  // the same animations in any order of the cases
+  messages.clear();
+  frames(10, 0.1f);
+  const std::vector<vt::host::CapturedEvent> steady = rounds();
+  EXPECT_EQ(steady.size(), 10u) << "one a frame at 0.1 s";
+  std::vector<int> animations;
+  for (const vt::host::CapturedEvent &round : steady) {
+    animations.push_back(round.i1);
+    EXPECT_EQ(round.i2, shell - host.models.begin() + 1);
+  }
+  for (int animation : {5, 6, 7}) EXPECT_NE(std::count(animations.begin(), animations.end(), animation), 0) << animation;
+  EXPECT_TRUE(std::all_of(animations.begin(), animations.end(), [](int a) { return a >= 5 && a <= 7; }));
+
+  frames(1, 0.25f);
+  messages.clear();
+  frames(10, 0.1f);
+  EXPECT_EQ(rounds().size(), 5u) << "one each 0.2 s, where it was one a frame";
+}
+
 // A trip mine's beam is red and temporary: it is not saved, and the mine
 // makes it again on its first think after a load, without going off.
 TEST_F(HollowmereClientTest, ALoadedTripMineDrawsItsRedBeamAgain) {
