@@ -399,6 +399,10 @@ VT_REPLACEABLE void CMP5::SecondaryAttack() {
   if (!LaunchRifleGrenade(*this)) return;
   LauncherFired();
   AfterRifleGrenade(*this);
+#ifdef VT_FRAMEWORK
+  // Hollowmere's launcher kicks the view up 10 degrees.
+  if (!ZombieWeapons()) m_pPlayer->pev->punchangle.x -= 10;
+#endif
 }
 
 bool LaunchRifleGrenade(CBasePlayerWeapon &gun) {

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kHollowmereAttack = 1;  // the attack button of a user command
+constexpr int kHollowmereSecondaryAttack = 2048;
 
 // A library started in a host and console of its own from a copy of its file
 // (a first load): GameDLLInit only, the skill configuration left queued, so
@@ -668,6 +669,20 @@ TEST_F(HollowmereClientTest, TheRiflesEventAndItsCatchUp) {
   messages.clear();
   frames(10, 0.1f);
   EXPECT_EQ(rounds().size(), 5u) << "one each 0.2 s, where it was one a frame";
+}
+
+// A rifle grenade kicks the view up 10 degrees.
+TEST_F(HollowmereClientTest, ARifleGrenadeKicksTheView) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_9mmAR");
+  host.clientCommand(1, "give ammo_ARgrenades");
+  host.clientCommand(1, "weapon_9mmAR");
+  Frames(10);
+  ASSERT_EQ(host.edict(1)->v.punchangle.x, 0);
+  Frames(1, kHollowmereSecondaryAttack);
+  EXPECT_EQ(Count("grenade"), 1) << "launched";
+  EXPECT_FLOAT_EQ(host.edict(1)->v.punchangle.x, -10);
 }
 
 // A trip mine's beam is red and temporary: it is not saved, and the mine
