@@ -154,8 +154,9 @@ bool LibraryItemMasters();
 // Whether the world entities are the zombie modification's: level changes in
 // deathmatch games too, tanks without a default range. Else a trigger for a
 // level change does nothing in deathmatch, a tank's range is 4096 where the
-// map gives none, and an ambient sound switched on takes its starting volume
-// from the ratio its "noise" names.
+// map gives none, a tank's record holds the state it reports, in an order of
+// its own, and an ambient sound switched on takes its starting volume from
+// the ratio its "noise" names.
 bool LibraryZombieWorld();
 // Whether the weapons behave as the zombie modification's: explosions shake
 // the screens near them and a tumbling grenade carries a light, the crossbow

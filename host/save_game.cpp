@@ -2,6 +2,7 @@
 #include "save_game.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vt::host {
@@ -409,6 +410,91 @@ bool RestoreGlobalStates(Host &host, const SavedGame &saved, std::string *error)
   SetTimeAndLandmark(host, data, {}, saved.map_name);
   block.seek(saved.globals_location);
   host.game().RestoreGlobalState(&data);
+  return true;
+}
+
+namespace {
+
+bool ReadHeader(const std::vector<char> &data, size_t at, size_t end, uint16_t *size, uint16_t *token) {
+  if (at + 4 > end) return false;
+  std::memcpy(size, &data[at], 2);
+  std::memcpy(token, &data[at + 2], 2);
+  return at + 4 + *size <= end;
+}
+
+void WriteHeader(std::vector<char> &out, size_t size, uint16_t token) {
+  const uint16_t header[2] = {static_cast<uint16_t>(size), token};
+  const char *bytes = reinterpret_cast<const char *>(header);
+  out.insert(out.end(), bytes, bytes + sizeof(header));
+}
+
+}  // namespace
+
+std::vector<SavedRecord> SavedRecords(const SavedGame &saved, const SavedRow &row) {
+  std::vector<SavedRecord> records;
+  if (row.location < 0 || row.size <= 0) return records;
+  const size_t end = std::min(saved.data.size(), static_cast<size_t>(row.location) + static_cast<size_t>(row.size));
+  const auto name = [&](uint16_t token) -> const std::string * {
+    return token < saved.tokens.size() && !saved.tokens[token].empty() ? &saved.tokens[token] : nullptr;
+  };
+  size_t at = static_cast<size_t>(row.location);
+  uint16_t size = 0, token = 0;
+  while (ReadHeader(saved.data, at, end, &size, &token) && size == sizeof(int32_t) && name(token)) {
+    SavedRecord record{*name(token), {}};
+    int32_t count = 0;
+    std::memcpy(&count, &saved.data[at + 4], sizeof(count));
+    at += 4 + size;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!ReadHeader(saved.data, at, end, &size, &token) || !name(token)) return records;
+      const char *bytes = &saved.data[at + 4];
+      record.fields.push_back({*name(token), std::vector<char>(bytes, bytes + size)});
+      at += 4 + size;
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+bool ReplaceSavedRecords(SavedGame &saved, size_t row, const std::vector<SavedRecord> &records, std::string *error) {
+  if (row >= saved.rows.size() || saved.rows[row].size <= 0) {
+    *error = "no saved entity in that row";
+    return false;
+  }
+  bool full = false;
+  const auto token = [&](const std::string &name) -> uint16_t {
+    auto slot = std::find(saved.tokens.begin(), saved.tokens.end(), name);
+    if (slot == saved.tokens.end()) slot = std::find(saved.tokens.begin(), saved.tokens.end(), std::string());
+    if (slot == saved.tokens.end()) {
+      full = true;
+      return 0;
+    }
+    *slot = name;
+    return static_cast<uint16_t>(slot - saved.tokens.begin());
+  };
+  std::vector<char> bytes;
+  for (const SavedRecord &record : records) {
+    const int32_t count = static_cast<int32_t>(record.fields.size());
+    WriteHeader(bytes, sizeof(count), token(record.name));
+    const char *countBytes = reinterpret_cast<const char *>(&count);
+    bytes.insert(bytes.end(), countBytes, countBytes + sizeof(count));
+    for (const SavedField &field : record.fields) {
+      WriteHeader(bytes, field.bytes.size(), token(field.name));
+      bytes.insert(bytes.end(), field.bytes.begin(), field.bytes.end());
+    }
+  }
+  if (full) {
+    *error = "the token table is full";
+    return false;
+  }
+  SavedRow &changed = saved.rows[row];
+  const int at = changed.location;
+  const int growth = static_cast<int>(bytes.size()) - changed.size;
+  saved.data.erase(saved.data.begin() + at, saved.data.begin() + at + changed.size);
+  saved.data.insert(saved.data.begin() + at, bytes.begin(), bytes.end());
+  changed.size = static_cast<int>(bytes.size());
+  for (SavedRow &other : saved.rows)
+    if (&other != &changed && other.location > at) other.location += growth;
+  if (saved.globals_location > at) saved.globals_location += growth;
   return true;
 }
 

@@ -105,6 +105,28 @@ bool LoadGame(Host &host, const SavedGame &saved, RestoreReport *report, std::st
 // entities of a new level spawn on a level change.
 bool RestoreGlobalStates(Host &host, const SavedGame &saved, std::string *error);
 
+// A record of a saved entity as the file holds it: its name and each field
+// written, with its bytes, in the order written.
+struct SavedField {
+  std::string name;
+  std::vector<char> bytes;
+};
+struct SavedRecord {
+  std::string name;
+  std::vector<SavedField> fields;
+};
+
+// The records of a row's entity in file order, its entity variables first.
+// A record cut short, or a name not in the token table, ends the list.
+std::vector<SavedRecord> SavedRecords(const SavedGame &saved, const SavedRow &row);
+
+// Writes `records` as the row's entity in place of what the save held for
+// it, as a save written by another build would hold it: the rows after it
+// and the global states move with the change of size, and a name new to the
+// save takes the first free token slot. False with *error for a row the save
+// holds no data for or a token table with no room.
+bool ReplaceSavedRecords(SavedGame &saved, size_t row, const std::vector<SavedRecord> &records, std::string *error);
+
 // Restores raw bytes as one entity of the given class into the host: the path
 // a corrupt save takes. Returns the dispatch result.
 int RestoreEntityBytes(Host &host, const char *classname, const std::vector<char> &bytes,

@@ -387,7 +387,10 @@ bool CFuncTank::StartControl(CBasePlayer *player, CBaseEntity *controls) {
   if (!FStringNull(m_iszMaster) && !UTIL_IsMasterTriggered(m_iszMaster, player)) return false;
   m_pControls = controls;
   ShowSpot(true);
+  // On for the start of control alone: a controlled gun reports off.
+  m_iActive = 1;
   SetNextThink(0.1f);
+  m_iActive = 0;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "effects.h"
 #include "explode.h"
@@ -81,7 +82,7 @@ TYPEDESCRIPTION CFuncTank::m_SaveData[] = {
     DEFINE_FIELD(CFuncTank, m_pControls, ftHandle),
     DEFINE_FIELD(CFuncTank, m_pSequence, ftHandle),
     DEFINE_FIELD(CFuncTank, m_pSequenceEnemy, ftHandle),
-    DEFINE_FIELD(CFuncTank, m_pSpot, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_pSpot, ftHandle),  // the last field both records share
     DEFINE_FIELD(CFuncTank, m_pFireProxy, ftHandle),
 #else
     DEFINE_FIELD(CFuncTank, m_pController, ftHandle),
@@ -97,7 +98,57 @@ TYPEDESCRIPTION CFuncTank::m_SaveData[] = {
 #endif
 };
 
+#ifndef VT_FRAMEWORK
 IMPLEMENT_SAVERESTORE(CFuncTank, CBaseEntity)
+#else
+namespace {
+
+// Hollowmere's record: the same fields up to the laser spot, then its own
+// order of the rest, with the state the gun reports before its class.
+constexpr int kTankSharedFields = 25;
+TYPEDESCRIPTION gTankStateRecordEnd[] = {
+    DEFINE_FIELD(CFuncTank, m_flNextAttack, ftTime),
+    DEFINE_FIELD(CFuncTank, m_iBulletDamage, ftInteger),
+    DEFINE_FIELD(CFuncTank, m_iszMaster, ftString),
+    DEFINE_FIELD(CFuncTank, m_iszFireMaster, ftString),
+    DEFINE_FIELD(CFuncTank, m_iszLocusFire, ftString),
+    DEFINE_FIELD(CFuncTank, m_pFireProxy, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_iActive, ftInteger),
+    DEFINE_FIELD(CFuncTank, m_iTankClass, ftInteger),
+};
+constexpr int kTankStateRecordFields = kTankSharedFields + static_cast<int>(ARRAYSIZE(gTankStateRecordEnd));
+
+struct TankRecord {
+  TYPEDESCRIPTION *fields;
+  int count;
+};
+
+TankRecord TankSaveRecord() {
+  if (LibraryZombieWorld()) return {CFuncTank::m_SaveData, static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData))};
+  static TYPEDESCRIPTION record[kTankStateRecordFields];
+  static const bool built = [] {
+    std::copy(CFuncTank::m_SaveData, CFuncTank::m_SaveData + kTankSharedFields, record);
+    std::copy(std::begin(gTankStateRecordEnd), std::end(gTankStateRecordEnd), record + kTankSharedFields);
+    return true;
+  }();
+  (void)built;
+  return {record, kTankStateRecordFields};
+}
+
+}  // namespace
+
+int CFuncTank::Save(CSave &save) {
+  if (!CBaseEntity::Save(save)) return 0;
+  const TankRecord record = TankSaveRecord();
+  return save.WriteFields(SaveOwnerName(pev), "CFuncTank", this, record.fields, record.count);
+}
+
+int CFuncTank::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  const TankRecord record = TankSaveRecord();
+  return restore.ReadFields("CFuncTank", this, record.fields, record.count);
+}
+#endif
 
 namespace {
 

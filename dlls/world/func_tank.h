@@ -32,6 +32,7 @@ class CFuncTank : public CBaseEntity {
   string_t m_iszFireMaster;
   int m_iTankClass;
   string_t m_iszLocusFire;
+  int m_iActive;  // the state the gun reports; the start of control sets it only for its own span
 #else
   EHANDLE m_pController;  // a handle: a controller who leaves the game lets go
   Vector m_vecControllerUsePos;
@@ -72,6 +73,7 @@ class CFuncTank : public CBaseEntity {
 #ifdef VT_FRAMEWORK
   void PostSpawn() override;
   int Classify() override { return m_iTankClass; }
+  STATE GetState() override { return m_iActive ? STATE_ON : STATE_OFF; }
 #else
   int OnControls(entvars_t *pevTest) override;
 #endif

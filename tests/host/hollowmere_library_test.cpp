@@ -826,5 +826,91 @@ TEST_F(HollowmereClientTest, ACeilingTurretHangsFromItsSpawn) {
   }
 }
 
+// A mounted gun and the controls through which the player takes it; a relay
+// locked by the gun as its master plays a hum when the gun reports on.
+class HollowmereTankTest : public HollowmereClientTest {
+ protected:
+  void SetUp() override {
+    HollowmereClientTest::SetUp();
+    console.set("sv_cheats", "1");
+    host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
+    host.brushModels["*2"] = {Vector(-64, -64, 0), Vector(64, 64, 128)};
+  }
+  void StartWithTank(std::vector<std::pair<std::string, std::string>> keys) {
+    keys.insert(keys.begin(), {{"classname", "func_tank"}, {"targetname", "gun"}, {"model", "*1"},
+                               {"origin", "200 0 60"}});
+    Start({{keys},
+           {{{"classname", "func_tankcontrols"}, {"targetname", "controls"}, {"model", "*2"}, {"target", "gun"}}},
+           {{{"classname", "trigger_relay"}, {"targetname", "check"}, {"master", "gun"}, {"target", "hum"},
+             {"triggerstate", "2"}}},
+           {{{"classname", "ambient_generic"}, {"targetname", "hum"}, {"message", "ambience/hum.wav"},
+             {"health", "10"}, {"spawnflags", "16"}}}});
+  }
+  // Whether the gun reports on: the relay it locks lets the hum start.
+  bool GunReportsOn() {
+    messages.clear();
+    host.clientCommand(1, "fire check");
+    for (const vt::host::CapturedSound &sound : messages.sounds)
+      if (sound.sample == "ambience/hum.wav") return true;
+    return false;
+  }
+  size_t GunRow(const vt::host::SavedGame &saved) const {
+    for (size_t i = 0; i < saved.rows.size(); ++i)
+      if (saved.rows[i].classname == "func_tank") return i;
+    return saved.rows.size();
+  }
+};
+
+// The gun's record, field by field in the order the file holds them, with
+// the state it reports before its class. The gun reports off, under the
+// player's control too, and on after a load of a record that holds it on.
+TEST_F(HollowmereTankTest, ATanksRecordHoldsTheStateItReports) {
+  StartWithTank({{"angles", "10 30 0"}, {"spawnflags", "64"}, {"yawrate", "30"}, {"yawrange", "90"},
+                 {"yawtolerance", "5"}, {"pitchrate", "20"}, {"pitchrange", "40"}, {"pitchtolerance", "4"},
+                 {"firerate", "2"}, {"persistence", "3"}, {"minRange", "8"}, {"maxRange", "3000"},
+                 {"barrel", "24"}, {"barrely", "2"}, {"barrelz", "3"}, {"spritescale", "0.5"},
+                 {"spritesmoke", "sprites/smoke.spr"}, {"spriteflash", "sprites/flash.spr"}, {"bullet", "1"},
+                 {"bullet_damage", "7"}, {"firespread", "2"}, {"master", "~closed"}, {"firemaster", "~shut"},
+                 {"m_iszLocusFire", "muzzle"}, {"m_iClass", "11"}});
+  EXPECT_FALSE(GunReportsOn());
+  host.clientCommand(1, "fire controls");
+  Frames(5, kHollowmereAttack);
+  EXPECT_FALSE(GunReportsOn()) << "a controlled gun reports off";
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  const size_t row = GunRow(saved);
+  ASSERT_LT(row, saved.rows.size());
+  std::vector<vt::host::SavedRecord> records = vt::host::SavedRecords(saved, saved.rows[row]);
+  const auto gun = std::find_if(records.begin(), records.end(),
+                                [](const vt::host::SavedRecord &r) { return r.name == "CFuncTank"; });
+  ASSERT_NE(gun, records.end());
+  std::vector<std::string> written;
+  for (const vt::host::SavedField &field : gun->fields) written.push_back(field.name);
+  // Every field but the sequence's two, the time a target was last seen and
+  // the state, which are empty here and so not written.
+  const std::vector<std::string> kWritten = {
+      "m_yawCenter",     "m_yawRate",        "m_yawRange",      "m_yawTolerance",   "m_pitchCenter",
+      "m_pitchRate",     "m_pitchRange",     "m_pitchTolerance", "m_fireLast",      "m_fireRate",
+      "m_persist",       "m_minRange",       "m_maxRange",      "m_barrelPos",      "m_spriteScale",
+      "m_iszSpriteSmoke", "m_iszSpriteFlash", "m_bulletType",   "m_sightOrigin",    "m_spread",
+      "m_pControls",     "m_pSpot",          "m_flNextAttack",  "m_iBulletDamage",  "m_iszMaster",
+      "m_iszFireMaster", "m_iszLocusFire",   "m_pFireProxy",    "m_iTankClass"};
+  EXPECT_EQ(written, kWritten);
+
+  // A record that holds the state on, before the class as it is written.
+  const int32_t on = 1;
+  const auto tankClass = std::find_if(gun->fields.begin(), gun->fields.end(),
+                                      [](const vt::host::SavedField &f) { return f.name == "m_iTankClass"; });
+  gun->fields.insert(tankClass, {"m_iActive", std::vector<char>(reinterpret_cast<const char *>(&on),
+                                                                  reinterpret_cast<const char *>(&on + 1))});
+  ASSERT_TRUE(vt::host::ReplaceSavedRecords(saved, row, records, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  Frames(1);
+  EXPECT_TRUE(GunReportsOn());
+}
+
 }  // namespace
 #endif  // VT_HOLLOWMERE_LIBRARY
