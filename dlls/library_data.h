@@ -155,8 +155,9 @@ bool LibraryItemMasters();
 // deathmatch games too, tanks without a default range. Else a trigger for a
 // level change does nothing in deathmatch, a tank's range is 4096 where the
 // map gives none, a tank's record holds the state it reports, in an order of
-// its own, and an ambient sound switched on takes its starting volume from
-// the ratio its "noise" names.
+// its own, a player released from a tank's controls sees with the normal
+// field of view again, and an ambient sound switched on takes its starting
+// volume from the ratio its "noise" names.
 bool LibraryZombieWorld();
 // Whether the weapons behave as the zombie modification's: explosions shake
 // the screens near them and a tumbling grenade carries a light, the crossbow

@@ -6,6 +6,7 @@
 
 #include "arsenal.h"
 #include "func_tank.h"
+#include "library_data.h"
 #include "movewith.h"
 #include "player.h"
 #include "util.h"
@@ -147,6 +148,8 @@ void CFuncTankControls::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE type
     player->m_pTank = nullptr;
     m_pController = nullptr;
     m_active = 0;
+    // Hollowmere's player lets go of a zoomed view with the gun.
+    if (!LibraryZombieWorld()) player->m_iFOV = 0;
   }
 }
 

@@ -912,5 +912,29 @@ TEST_F(HollowmereTankTest, ATanksRecordHoldsTheStateItReports) {
   EXPECT_TRUE(GunReportsOn());
 }
 
+// A player zoomed in when he lets go of a gun's controls, by walking away or
+// when they are used again, sees with the normal field of view again.
+TEST_F(HollowmereTankTest, LettingGoOfTheControlsEndsTheZoom) {
+  for (const bool walksAway : {false, true}) {
+    SCOPED_TRACE(walksAway ? "walks away" : "the controls used again");
+    StartWithTank({});
+    host.clientCommand(1, "fov 40");
+    host.clientCommand(1, "fire controls");
+    Frames(2);
+    const auto fov = [&] {
+      const auto sent = messages.decodedNamed("SetFOV");
+      return sent.empty() ? -1 : sent.back().integer("fov");
+    };
+    EXPECT_EQ(fov(), 40) << "zoomed at the controls";
+    if (walksAway)
+      host.edict(1)->v.origin.x += 100;
+    else
+      host.clientCommand(1, "fire controls");
+    Frames(2);
+    EXPECT_EQ(fov(), 0);
+    host.forgetLevel();
+  }
+}
+
 }  // namespace
 #endif  // VT_HOLLOWMERE_LIBRARY
