@@ -22,8 +22,8 @@ LINK_ENTITY_TO_CLASS(ammo_rpgclip, CRpgAmmo)
 
 namespace {
 
-enum { RPG_IDLE = 0, RPG_FIDGET = 1, RPG_RELOAD = 2, RPG_FIRE2 = 3, RPG_HOLSTER = 4, RPG_DRAW = 5, RPG_DRAW_EMPTY = 7,
-       RPG_IDLE_EMPTY = 8, RPG_FIDGET_EMPTY = 9 };
+enum { RPG_IDLE = 0, RPG_FIDGET = 1, RPG_RELOAD = 2, RPG_FIRE2 = 3, RPG_HOLSTER = 4, RPG_DRAW = 5, RPG_HOLSTER_EMPTY = 6,
+       RPG_DRAW_EMPTY = 7, RPG_IDLE_EMPTY = 8, RPG_FIDGET_EMPTY = 9 };
 enum { EF_ROCKET_LIGHT = 0x40 };  // the light a burning rocket gives
 enum { RENDER_FX_NO_DISSIPATION = 14 };
 enum { CONTENTS_OF_SKY = -6 };
@@ -171,10 +171,22 @@ int CRpg::ActiveRockets() {
 // A rocket still guided by this launcher keeps it in hand.
 int CRpg::CanHolster() { return m_fSpotActive && ActiveRockets() ? 0 : 1; }
 
+namespace {
+// Hollowmere's launcher is put away empty with the empty holster animation.
+int RpgHolsterAnimation(int clip) {
+#ifdef VT_FRAMEWORK
+  if (!ZombieWeapons() && !clip) return RPG_HOLSTER_EMPTY;
+#else
+  (void)clip;
+#endif
+  return RPG_HOLSTER;
+}
+}  // namespace
+
 void CRpg::Holster(int) {
   m_fReloading = 0;
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
-  SendWeaponAnim(RPG_HOLSTER, 1, 0);
+  SendWeaponAnim(RpgHolsterAnimation(m_iClip), 1, 0);
   KillSpot();
 }
 

@@ -24,6 +24,16 @@ constexpr float kSnarkThrowSpeed = 200;
 
 const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2.wav" : "squeek/sqk_hunt3.wav"; }
 
+// Whether the nest is put away with its animation and sound when the last
+// snark is gone too, as Hollowmere's is, before it goes.
+bool EmptyNestPutAway() {
+#ifdef VT_FRAMEWORK
+  return !ZombieWeapons();
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 // --- the nest ------------------------------------------------------------------------------
@@ -75,13 +85,13 @@ VT_REPLACEABLE void CSqueak::AfterDeploy() { m_flTimeWeaponIdle = UTIL_WeaponTim
 
 void CSqueak::Holster(int) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
-  if (SnarksLeft() <= 0) {
-    // The last snark went out: the empty nest goes with it.
-    RetireExhausted();
-    return;
+  const bool exhausted = SnarksLeft() <= 0;
+  if (!exhausted || EmptyNestPutAway()) {
+    SendWeaponAnim(SQUEAK_DOWN, 1, 0);
+    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   }
-  SendWeaponAnim(SQUEAK_DOWN, 1, 0);
-  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1, ATTN_NORM, 0, PITCH_NORM);
+  // The last snark went out: the empty nest goes with it.
+  if (exhausted) RetireExhausted();
 }
 
 void CSqueak::PrimaryAttack() {

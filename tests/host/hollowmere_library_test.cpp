@@ -739,6 +739,54 @@ TEST_F(HollowmereClientTest, GunsArePutAwayWithTheirHolsterAnimation) {
   }
 }
 
+// The launcher is put away with its holster animation, the empty one once
+// its rocket is out, and its laser spot goes with it.
+TEST_F(HollowmereClientTest, TheLauncherIsPutAwayLoadedOrEmpty) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crowbar");
+  host.clientCommand(1, "give weapon_rpg");
+  const auto putAway = [&] {
+    host.clientCommand(1, "weapon_rpg");
+    Frames(10);
+    EXPECT_EQ(Count("laser_spot"), 1);
+    messages.clear();
+    host.clientCommand(1, "weapon_crowbar");
+    Frames(1);
+    const auto animations = messages.decodedNamed("weapon animation");
+    EXPECT_EQ(Count("laser_spot"), 0);
+    return animations.empty() ? -1 : animations.front().integer("sequence");
+  };
+  EXPECT_EQ(putAway(), 4) << "loaded";
+  host.clientCommand(1, "weapon_rpg");
+  Frames(10);
+  Frames(1, kHollowmereAttack);
+  Frames(40);  // the rocket meets the far wall
+  EXPECT_EQ(Count("rpg_rocket"), 0);
+  EXPECT_EQ(putAway(), 6) << "empty";
+}
+
+// The last snark thrown, the nest is put away with its animation and the
+// null sound before it goes.
+TEST_F(HollowmereClientTest, TheEmptyNestIsPutAwayBeforeItGoes) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crowbar");
+  host.clientCommand(1, "give weapon_snark");
+  host.clientCommand(1, "weapon_snark");
+  Frames(10);
+  messages.clear();
+  for (int i = 0; i < 40 && Count("weapon_snark"); ++i) Frames(1, i % 4 < 2 ? kHollowmereAttack : 0);
+  EXPECT_EQ(Count("weapon_snark"), 0) << "the empty nest is gone";
+  bool putAway = false;
+  for (const auto &animation : messages.decodedNamed("weapon animation")) putAway |= animation.integer("sequence") == 3;
+  EXPECT_TRUE(putAway);
+  int silenced = 0;
+  for (const vt::host::CapturedSound &sound : messages.sounds)
+    silenced += sound.sample == "common/null.wav" && sound.entity == 1 && sound.channel == 1;
+  EXPECT_EQ(silenced, 1);
+}
+
 // A crowbar that meets nothing shows the next of its three miss animations
 // (on the counter its hits take theirs from) and swishes from the server.
 TEST_F(HollowmereClientTest, ACrowbarSwungAtNothingShowsAndSoundsItsMiss) {
