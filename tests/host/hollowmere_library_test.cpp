@@ -110,6 +110,39 @@ TEST(HollowmereStartTest, RegistersFortyTwoMessagesOnce) {
   }
 }
 
+// A first level's world precaches its own sounds and models last, in order,
+// with no bullets whizzing past (the pick-up sound the items precached
+// first), and its keys set the engine's variables.
+TEST(HollowmereStartTest, TheWorldsOwnResourcesAndKeys) {
+  // Kept loaded for the process, as the messages' library is.
+  static FreshStart &own = *new FreshStart(VT_HOLLOWMERE_LIBRARY, "vt_hollowmere_world_");
+  ASSERT_TRUE(own.loaded) << own.error;
+  own.console.set("sv_zmax", "1");
+  own.host.startLevel("world", {{{{"classname", "worldspawn"}, {"skyname", "dusk"}, {"WaveHeight", "16"},
+                                  {"MaxRange", "-1"}, {"newunit", "1"}, {"allowmonsters", "1"}}}});
+  const auto from = [](const std::vector<std::string> &table, const char *first) {
+    return std::vector<std::string>(std::find(table.begin(), table.end(), first), table.end());
+  };
+  const std::vector<std::string> kSounds = {
+      "common/null.wav",  "items/suitchargeok1.wav", "common/bodydrop3.wav", "common/bodydrop4.wav",
+      "weapons/ric1.wav", "weapons/ric2.wav",        "weapons/ric3.wav",     "weapons/ric4.wav",
+      "weapons/ric5.wav"};
+  EXPECT_EQ(from(own.host.sounds, "common/null.wav"), kSounds);
+  EXPECT_TRUE(own.host.isPrecachedSound("items/gunpickup2.wav"));
+  const std::vector<std::string> kModels = {"models/hgibs.mdl", "models/agibs.mdl", "sprites/null.spr"};
+  EXPECT_EQ(from(own.host.models, "models/hgibs.mdl"), kModels);
+
+  const std::pair<const char *, const char *> kVariables[] = {
+      {"sv_skyname", "dusk"}, {"sv_wateramp", "2"}, {"sv_zmax", "4096"}, {"sv_newunit", "1"},
+      {"mp_allowmonsters", "1"}};
+  for (const auto &[name, value] : kVariables) {
+    const cvar_t *variable = own.console.find(name);
+    ASSERT_NE(variable, nullptr) << name;
+    EXPECT_STREQ(variable->string, value) << name;
+  }
+  own.host.forgetLevel();
+}
+
 // The library as the level tests share it, with one player in a box level.
 class HollowmereClientTest : public ::testing::Test {
  protected:
