@@ -891,6 +891,46 @@ TEST_F(HollowmereClientTest, ABatteryFillsTheSuitToAHundred) {
   EXPECT_EQ(Count("item_battery"), 1) << "a full suit leaves it lying";
 }
 
+// With "chargerfix" on, a suit charger refuses a suit at 100 with its
+// refusal sound; one at 99.5 it charges to 100 and no further. Without it
+// the charger serves the full suit, giving nothing.
+TEST_F(HollowmereClientTest, TheChargerFixRefusesAFullSuit) {
+  constexpr int kUse = 32;
+  console.set("sv_cheats", "1");
+  const struct {
+    const char *fix;
+    float before, after;
+    bool refused;
+  } kCases[] = {{"1", 100, 100, true}, {"1", 99.5f, 100, false}, {"0", 100, 100, false}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string("chargerfix ") + c.fix + ", armour " + std::to_string(c.before));
+    console.set("chargerfix", c.fix);
+    host.brushModels["*3"] = {Vector(24, -16, 0), Vector(40, 16, 80)};
+    Start({{{{"classname", "func_recharge"}, {"model", "*3"}}}});
+    host.clientCommand(1, "give item_suit");
+    Frames(2);
+    host.edict(1)->v.armorvalue = c.before;
+    messages.clear();
+    Frames(3, kUse);
+    int refusals = 0, starts = 0;
+    for (const vt::host::CapturedSound &sound : messages.sounds) {
+      if (sound.sample != "items/suitchargeno1.wav") {
+        starts += sound.sample == "items/suitchargeok1.wav";
+        continue;
+      }
+      ++refusals;
+      EXPECT_EQ(sound.channel, 3) << "the item channel";
+      EXPECT_FLOAT_EQ(sound.volume, 0.85f);
+      EXPECT_FLOAT_EQ(sound.attenuation, 0.8f);
+    }
+    EXPECT_EQ(refusals > 0, c.refused);
+    EXPECT_EQ(starts > 0, !c.refused);
+    EXPECT_FLOAT_EQ(host.edict(1)->v.armorvalue, c.after);
+    host.forgetLevel();
+  }
+  console.set("chargerfix", "0");
+}
+
 // A ceiling turret hangs upside down from the moment it spawns, before it
 // first wakes.
 TEST_F(HollowmereClientTest, ACeilingTurretHangsFromItsSpawn) {
