@@ -295,6 +295,25 @@ TEST_F(KxCreatureTest, AGargantuasScriptedFlameEndsTheRunningOne) {
   EXPECT_EQ(Count("beam"), beams) << "no beams left behind";
 }
 
+// It burns while its animation runs and goes out when the animation ends.
+TEST_F(KxCreatureTest, AGargantuasScriptedFlameBurnsUntilItsAnimationEnds) {
+  Start({At("monster_gargantua", Vector(0, 0, 8)), Recorder("mark")});
+  CGargantua *garg = First<CGargantua>("monster_gargantua");
+  CCineMonster *script = UnderScript(garg, Named("mark"), true, "scripted_action");
+  script->m_fAction = 3;
+  script->m_iRepeatsLeft = 0;
+  const Task_t play{TASK_PLAY_SCRIPT, 0};
+  garg->StartTask(&play);
+  const int beams = Count("beam");
+  ASSERT_GT(beams, 0);
+  garg->m_fSequenceFinished = false;
+  garg->RunTask(&play);
+  EXPECT_EQ(Count("beam"), beams) << "still burning";
+  garg->m_fSequenceFinished = true;
+  garg->RunTask(&play);
+  EXPECT_EQ(Count("beam"), 0);
+}
+
 TEST_F(KxCreatureTest, AGaggedIdleGargantuaBreathesSilently) {
   Start({At("monster_gargantua", Vector(0, 0, 8), {{"spawnflags", "2"}})});
   CGargantua *garg = First<CGargantua>("monster_gargantua");

@@ -69,6 +69,8 @@ TEST_F(KxStateTest, EnvStateSwitchesAtOnceOrAfterItsDelay) {
   ASSERT_EQ(CKxRecorder::sUses.size(), 1u);
   EXPECT_EQ(CKxRecorder::sUses[0].activator, slow);
   EXPECT_TRUE(UTIL_IsMasterTriggered(host.allocString("slow"), nullptr));
+  // Without its debug flag it reports nothing of what it does.
+  for (const auto &alert : host.alerts()) EXPECT_EQ(alert.text.find("\"slow\""), std::string::npos) << alert.text;
 }
 
 // Members are what targets the source and the managers that fire it; it is
