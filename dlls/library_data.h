@@ -153,8 +153,8 @@ VolleyLight LibraryVolleyLight();
 bool LibraryItemMasters();
 // Whether the world entities are the zombie modification's: level changes in
 // deathmatch games too, tanks without a default range. Else a trigger for a
-// level change does nothing in deathmatch, a tank's range is 4096 where the
-// map gives none, a tank's record holds the state it reports, in an order of
+// level change does nothing in deathmatch, a tank on from the start reaches
+// 4096 where the map gives no range, a tank's record holds the state it reports, in an order of
 // its own, a player released from a tank's controls sees with the normal
 // field of view again, and an ambient sound switched on takes its starting
 // volume from the ratio its "noise" names.

@@ -237,8 +237,9 @@ void CFuncTank::Spawn() {
   m_pitchCenter = pev->angles.x;
   if (IsActive()) SetNextThink(1.0f);
 #ifdef VT_FRAMEWORK
-  // Hollowmere's tanks reach 4096 units where the map gives no range.
-  if (!LibraryZombieWorld() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = kDefaultTankRange;
+  // Hollowmere's tanks on from the start reach 4096 units where the map
+  // gives no range.
+  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = kDefaultTankRange;
 #endif
   m_sightOrigin = BarrelPosition();
   // The rate divides time between controlled shots.

@@ -159,8 +159,8 @@ class HollowmereClientTest : public ::testing::Test {
     host.clearAlerts();
   }
   // A box level with the player in it and the given entities.
-  void Start(std::vector<vt::host::MapEntity> map = {}) {
-    host.addClosedRoom(512, 256);
+  void Start(std::vector<vt::host::MapEntity> map = {}, float roomHalf = 512) {
+    host.addClosedRoom(roomHalf, 256);
     map.insert(map.begin(), {{{{"classname", "worldspawn"}}},
                              {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}},
                              {{{"classname", "trigger_relay"}, {"targetname", "relay"}, {"target", "beyond"}}}});
@@ -957,7 +957,7 @@ class HollowmereTankTest : public HollowmereClientTest {
     host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
     host.brushModels["*2"] = {Vector(-64, -64, 0), Vector(64, 64, 128)};
   }
-  void StartWithTank(std::vector<std::pair<std::string, std::string>> keys) {
+  void StartWithTank(std::vector<std::pair<std::string, std::string>> keys, float roomHalf = 512) {
     keys.insert(keys.begin(), {{"classname", "func_tank"}, {"targetname", "gun"}, {"model", "*1"},
                                {"origin", "200 0 60"}});
     Start({{keys},
@@ -965,7 +965,8 @@ class HollowmereTankTest : public HollowmereClientTest {
            {{{"classname", "trigger_relay"}, {"targetname", "check"}, {"master", "gun"}, {"target", "hum"},
              {"triggerstate", "2"}}},
            {{{"classname", "ambient_generic"}, {"targetname", "hum"}, {"message", "ambience/hum.wav"},
-             {"health", "10"}, {"spawnflags", "16"}}}});
+             {"health", "10"}, {"spawnflags", "16"}}}},
+          roomHalf);
   }
   // Whether the gun reports on: the relay it locks lets the hum start.
   bool GunReportsOn() {
@@ -1031,6 +1032,46 @@ TEST_F(HollowmereTankTest, ATanksRecordHoldsTheStateItReports) {
   ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
   Frames(1);
   EXPECT_TRUE(GunReportsOn());
+}
+
+// A gun on from the start that the map gives no range ("maxRange" absent or
+// below 1) reaches 4096 units: it shoots at the player 3000 units away, not
+// at 5000. A gun switched on later searches the 512 units around it.
+TEST_F(HollowmereTankTest, AGunOnFromTheStartReaches4096WithoutARange) {
+  const struct {
+    const char *maxRange, *spawnflags;
+    int distance;
+    bool shoots;
+  } kCases[] = {{"", "1", 3000, true},     {"", "1", 5000, false},     {"0.5", "1", 3000, true},
+                {"0.5", "1", 5000, false}, {"6000", "1", 5000, true}, {"", "0", 3000, false}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string("maxRange \"") + c.maxRange + "\", spawn flags " + c.spawnflags + ", " +
+                 std::to_string(c.distance));
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"origin", std::to_string(-c.distance) + " 0 60"},
+        {"spawnflags", c.spawnflags},
+        {"target", "hum"},
+        {"yawrate", "1000"},
+        {"pitchrate", "1000"},
+        {"yawrange", "180"},
+        {"pitchrange", "60"},
+        {"yawtolerance", "30"},
+        {"pitchtolerance", "30"},
+        {"persistence", "2"},
+        {"firerate", "5"},
+        {"bullet", "1"}};
+    if (*c.maxRange) keys.push_back({"maxRange", c.maxRange});
+    StartWithTank(keys, static_cast<float>(c.distance + 200));
+    if (c.spawnflags[0] == '0') host.clientCommand(1, "fire gun");
+    messages.clear();
+    Frames(30);
+    int shots = 0;
+    for (const vt::host::CapturedSound &sound : messages.sounds) shots += sound.sample == "ambience/hum.wav";
+    EXPECT_EQ(shots > 0, c.shoots);
+    host.forgetLevel();
+    host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
+    host.brushModels["*2"] = {Vector(-64, -64, 0), Vector(64, 64, 128)};
+  }
 }
 
 // A player zoomed in when he lets go of a gun's controls, by walking away or
