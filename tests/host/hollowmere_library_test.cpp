@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kHollowmereAttack = 1;  // the attack button of a user command
 constexpr int kHollowmereSecondaryAttack = 2048;
+constexpr int kHollowmereReload = 8192;
 
 // A library started in a host and console of its own from a copy of its file
 // (a first load): GameDLLInit only, the skill configuration left queued, so
@@ -769,6 +770,36 @@ TEST_F(HollowmereClientTest, GunsArePutAwayWithTheirHolsterAnimation) {
     const auto animations = messages.decodedNamed("weapon animation");
     ASSERT_FALSE(animations.empty());
     EXPECT_EQ(animations.front().integer("sequence"), holster);
+  }
+}
+
+// A gun put away in the middle of its reload keeps the reload under way: drawn
+// again, it finishes it without another press.
+TEST_F(HollowmereClientTest, AGunPutAwayMidReloadFinishesItWhenDrawn) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_crowbar");
+  host.clientCommand(1, "give ammo_9mmclip");
+  const auto clip = [&] {
+    const auto sent = messages.decodedNamed("CurWeapon");
+    return sent.empty() ? -1 : sent.back().integer("clip");
+  };
+  for (const char *gun : {"weapon_9mmhandgun", "weapon_9mmAR"}) {
+    SCOPED_TRACE(gun);
+    host.clientCommand(1, (std::string("give ") + gun).c_str());
+    host.clientCommand(1, gun);
+    Frames(10);
+    Frames(1, kHollowmereAttack);
+    Frames(5);
+    const int fired = clip();
+    ASSERT_GT(fired, 0);
+    Frames(1, kHollowmereReload);
+    host.clientCommand(1, "weapon_crowbar");
+    Frames(10);
+    messages.clear();
+    host.clientCommand(1, gun);
+    Frames(10);
+    EXPECT_GT(clip(), fired) << "reloaded";
   }
 }
 
