@@ -2310,6 +2310,21 @@ TEST_F(ArsenalTest, ShotgunReloadsShellByShellAsItIdles) {
   EXPECT_EQ(shotgun->m_iClip, loaded - 2);
   EXPECT_EQ(shotgun->m_fInSpecialReload, 0);
   ExpectShotEvent("events/shotgun2.sc", SpreadOf(12, 0.08716f, 0.08716f));
+
+  // Both barrels empty it with no shells to load: it idles after 1.5 s.
+  player->m_rgAmmo[shells] = 0;
+  shotgun->m_iClip = 2;
+  Steps(30, 0);
+  Step(IN_ATTACK2);
+  ASSERT_EQ(shotgun->m_iClip, 0);
+  const int fired2 = player->pev->weapon_anim;
+  const float emptied = host.globals().time;
+  float idled = 0;
+  for (int i = 0; i < 40 && idled == 0; ++i) {
+    Step(0);
+    if (player->pev->weapon_anim != fired2) idled = host.globals().time;
+  }
+  EXPECT_NEAR(idled - emptied, 1.55f, 0.1f);
 }
 
 TEST_F(ArsenalTest, AmmunitionPickUpsGiveTheirRounds) {
