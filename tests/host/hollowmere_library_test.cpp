@@ -18,6 +18,10 @@
 namespace {
 
 constexpr int kHollowmereAttack = 1;  // the attack button of a user command
+// The sentences the suit tests give the game. The game reads its sentences
+// once, at the first level that has them, so every test that speaks shares
+// this one file: "!1" is SHOTGUN, "!2" WEAPON_SHOTGUN.
+constexpr const char *kSuitSentences = "HEV_LOGON a\nSHOTGUN a\nWEAPON_SHOTGUN a\nHEV_10P a\nHEV_11P a\nHEV_19P a\n";
 constexpr int kHollowmereSecondaryAttack = 2048;
 constexpr int kHollowmereReload = 8192;
 
@@ -559,7 +563,7 @@ TEST_F(HollowmereClientTest, TheSuitNamesANewWeapon) {
   const cvar_t *volume = console.find("suitvolume");
   const std::string volumeBefore = volume && volume->string ? volume->string : "0";
   console.set("suitvolume", "1");
-  host.files.addFile("sound/sentences.txt", "HEV_LOGON a\nSHOTGUN a\nWEAPON_SHOTGUN a\n");
+  host.files.addFile("sound/sentences.txt", kSuitSentences);
   Start();
   host.clientCommand(1, "give item_suit");
   Frames(60);
@@ -960,6 +964,36 @@ TEST_F(HollowmereClientTest, TheChargerFixRefusesAFullSuit) {
     host.forgetLevel();
   }
   console.set("chargerfix", "0");
+}
+
+// The suit tells the charge a battery leaves in steps of five per cent: 100
+// is step 19; 59.5 (44.5 and the battery's 15) rounds to 60, step 11.
+TEST_F(HollowmereClientTest, TheSuitTellsTheChargeABatteryLeaves) {
+  console.set("sv_cheats", "1");
+  const cvar_t *volume = console.find("suitvolume");
+  const std::string volumeBefore = volume && volume->string ? volume->string : "0";
+  console.set("suitvolume", "1");
+  host.files.addFile("sound/sentences.txt", kSuitSentences);
+  messages.useSentenceFile(&host.files);
+  const std::pair<float, const char *> kCases[] = {{95, "HEV_19P"}, {44.5f, "HEV_11P"}};
+  for (const auto &[before, sentence] : kCases) {
+    SCOPED_TRACE(before);
+    Start();
+    host.clientCommand(1, "give item_suit");
+    Frames(60);
+    host.edict(1)->v.armorvalue = before;
+    messages.clear();
+    host.clientCommand(1, "give item_battery");
+    Frames(60);
+    std::vector<std::string> spoken;
+    for (const vt::host::CapturedSound &sound : messages.sounds)
+      if (!sound.sentence.empty()) spoken.push_back(sound.sentence);
+    EXPECT_EQ(spoken, std::vector<std::string>{sentence});
+    host.forgetLevel();
+  }
+  console.set("suitvolume", volumeBefore.c_str());
+  messages.useSentenceFile(nullptr);
+  host.files.removeFile("sound/sentences.txt");
 }
 
 // A ceiling turret hangs upside down from the moment it spawns, before it
