@@ -966,9 +966,10 @@ TEST_F(HollowmereClientTest, TheChargerFixRefusesAFullSuit) {
   console.set("chargerfix", "0");
 }
 
-// The suit tells the charge a battery leaves in steps of five per cent: 100
-// is step 19; 59.5 (44.5 and the battery's 15) rounds to 60, step 11.
-TEST_F(HollowmereClientTest, TheSuitTellsTheChargeABatteryLeaves) {
+// The suit tells the charge a battery or a charging volume leaves in steps
+// of five per cent: 100 is step 19; 59.5 (44.5 and the battery's 15) rounds
+// to 60, step 11.
+TEST_F(HollowmereClientTest, TheSuitTellsTheChargeItIsGiven) {
   console.set("sv_cheats", "1");
   const cvar_t *volume = console.find("suitvolume");
   const std::string volumeBefore = volume && volume->string ? volume->string : "0";
@@ -991,6 +992,21 @@ TEST_F(HollowmereClientTest, TheSuitTellsTheChargeABatteryLeaves) {
     EXPECT_EQ(spoken, std::vector<std::string>{sentence});
     host.forgetLevel();
   }
+  // A charging volume fills the suit to 100 and no further, then tells it.
+  host.brushModels["*4"] = {Vector(-64, -64, 0), Vector(64, 64, 128)};
+  Start({{{{"classname", "trigger_hevcharge"}, {"model", "*4"}, {"frags", "50"}}}});
+  host.edict(1)->v.armorvalue = 0;
+  host.clientCommand(1, "give item_suit");
+  Frames(60);
+  host.edict(1)->v.armorvalue = 80;
+  messages.clear();
+  Frames(30);
+  EXPECT_EQ(host.edict(1)->v.armorvalue, 100);
+  std::vector<std::string> spoken;
+  for (const vt::host::CapturedSound &sound : messages.sounds)
+    if (!sound.sentence.empty()) spoken.push_back(sound.sentence);
+  EXPECT_EQ(spoken, std::vector<std::string>{"HEV_19P"});
+  host.forgetLevel();
   console.set("suitvolume", volumeBefore.c_str());
   messages.useSentenceFile(nullptr);
   host.files.removeFile("sound/sentences.txt");
