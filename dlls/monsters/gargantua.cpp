@@ -63,6 +63,21 @@ const char kStompSound[] = "weapons/mine_charge.wav";
 const char kGargEyeSprite[] = "sprites/gargeye1.spr";
 const char kGargPlateModel[] = "models/metalplategibs.mdl";
 
+// Whether a step of an effect's own clock has come due, which it then takes.
+// At most `most` steps are caught up in one think: a clock further behind (set
+// far in the past by a map, or at a time so large that a step no longer moves
+// it) starts again from now instead.
+bool StepDue(float &clock, float step, int &taken, int most) {
+  if (gpGlobals->time - clock <= step) return false;
+  if (taken >= most) {
+    clock = gpGlobals->time;
+    return false;
+  }
+  clock += step;
+  ++taken;
+  return true;
+}
+
 // A direction of unit length; straight up for none at all.
 Vector GargDirection(const Vector &v) { return v.Length() == 0 ? Vector(0, 0, 1) : v.Normalize(); }
 
@@ -182,17 +197,19 @@ void CStomp::ShedSprite() {
 }
 
 // The wave speeds up every think and moves in fixed steps of game time, so
-// its course is the same whatever the frame rate.
+// its course is the same whatever the frame rate: a second's worth at most.
+constexpr int kMostStompStepsAThink = 40;
+
 void CStomp::Think() {
   SetNextThink(kStompThink);
   Hit();
   pev->speed += kStompHitSpan * pev->framerate;
   pev->framerate += 22.5f;
-  while (gpGlobals->time - pev->dmgtime > kStompStep) {
+  int steps = 0;
+  while (StepDue(pev->dmgtime, kStompStep, steps, kMostStompStepsAThink)) {
     pev->origin = pev->origin + pev->movedir * (pev->speed * kStompStep);
     ShedSprite();
     ShedSprite();
-    pev->dmgtime += kStompStep;
     pev->scale -= pev->speed * kStompStep;
     if (pev->scale <= 0) {
       UTIL_Remove(this);
@@ -231,13 +248,7 @@ void CSpiral::Think() {
     return;
   }
   int splashes = 0;
-  while (gpGlobals->time - pev->dmgtime > 0.1f) {
-    // A clock a map set far in the past is not caught up splash by splash
-    // (at large magnitudes a tenth no longer even moves it): it starts now.
-    if (++splashes > kMostSplashesAThink) {
-      pev->dmgtime = gpGlobals->time;
-      break;
-    }
+  while (StepDue(pev->dmgtime, 0.1f, splashes, kMostSplashesAThink)) {
     const float fraction = 1.0f / pev->speed;
     Vector position = pev->origin;
     position.z += pev->health * pev->dmg * fraction;
@@ -246,7 +257,6 @@ void CSpiral::Think() {
     position = position + gpGlobals->forward * (pev->scale * pev->health * fraction);
     const int colour = RANDOM_LONG(8, 11);
     StreakSplash(position, Vector(0, 0, 1), colour, 20, RANDOM_LONG(50, 150), 400);
-    pev->dmgtime += 0.1f;
     pev->health += 0.1f;
   }
   SetNextThink(0);

@@ -266,6 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // that fails builds.
   if (const char *print = std::getenv("VT_MAP_FUZZ_PRINT"); print && *print == '1') PrintMap(map);
   if (f.host.game().ResetGlobalState) f.host.game().ResetGlobalState();
+  // Every level starts its clock at 1 s, as a new map does on an engine: an
+  // input plays the same alone as after thousands of others.
+  f.host.globals().time = 1.0f;
   f.host.startLevel("fuzzed", map);
   std::string reject;
   f.host.connectClient(1, "ann", &reject);

@@ -506,6 +506,30 @@ TEST(HostileMapTest, ASpiralFarBehindItsClockDoesNotCatchUpSplashBySplash) {
   EXPECT_LE(splashes, 110u);
 }
 
+// Past 2^19 s of one level a stomp wave's 0.025 s step no longer moves its
+// clock: it catches up a second's worth a think at most instead of stepping
+// for good, shedding two sprites a step.
+TEST(HostileMapTest, AStompWaveWhoseStepNoLongerMovesItsClockEndsItsThink) {
+  HostileMap map(VT_SM_LIBRARY);
+  ASSERT_TRUE(map.loaded) << map.error;
+  const float before = map.host.globals().time;
+  map.host.globals().time = 600000.0f;
+  map.Start({{{"classname", "garg_stomp"}, {"origin", "100 100 8"}, {"scale", "1000"}, {"speed", "0"}}});
+  map.Frames(2);
+  int sprites = 0, stomps = 0;
+  for (int i = 1; i < map.host.globals().max_entities; ++i) {
+    const edict_t *e = map.host.edict(i);
+    if (e->free) continue;
+    const std::string name = map.host.string(e->v.classname);
+    sprites += name == "env_sprite";
+    stomps += name == "garg_stomp";
+  }
+  map.host.globals().time = before;
+  EXPECT_EQ(stomps, 1);
+  EXPECT_GT(sprites, 0);
+  EXPECT_LE(sprites, 2 * 40 * 2);
+}
+
 // An entity whose spawn is refused (here by an engine flag a map set) is freed
 // by the engine as it stands: the framework's lists no longer name it.
 TEST(HostileMapTest, AnEntityRefusedAtItsSpawnLeavesNoListNamingIt) {
