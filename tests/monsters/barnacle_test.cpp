@@ -143,8 +143,10 @@ TEST_F(BarnacleTest, AClubKillsItAndItsVictimFallsFree) {
   CBaseMonster *guard = All("monster_zazezu").at(0);
   ASSERT_TRUE(UntilCaught(barnacle, 80));
   Frames(2);
+  EXPECT_LT(barnacle->pev->controller[0], 255) << "the tongue lowered";
   barnacle->TakeDamage(player->pev, player->pev, 1, DMG_CLUB);
   EXPECT_LE(barnacle->pev->health, 0);
+  EXPECT_EQ(barnacle->pev->controller[0], 255) << "the tongue drawn in";
   EXPECT_EQ(barnacle->pev->takedamage, DAMAGE_NO);
   EXPECT_EQ(barnacle->pev->solid, SOLID_NOT);
   EXPECT_EQ(guard->m_IdealMonsterState, MS_IDLE) << "released";

@@ -525,7 +525,10 @@ inline void RegisterModels(vt::host::Host &host) {
       {"chew", ACT_EAT, 10, true},
       {"die", ACT_DIESIMPLE, 10, false, 0, {{5, 2}}},
   };
-  AddModel(host, "models/barnacle.mdl", Vector(0, 0, 0), kBarnacle, {});
+  // The tongue hangs on controller 0, from 1024 below the mouth up to it.
+  vt::host::StudioModelDesc barnacle = ModelDesc(Vector(0, 0, 0), kBarnacle, {});
+  barnacle.controllers = {{0x4, -1024, 0, 0, 0}};
+  host.addStudioModel("models/barnacle.mdl", barnacle);
   static const std::vector<Sequence> kBullsquid = {
       {"idle", ACT_IDLE, 10, true},
       {"walk", ACT_WALK, 10, true, 60},
