@@ -19,7 +19,8 @@ constexpr double kMargin = 2;
 // A sweep over more cells than this is answered by testing every entity.
 constexpr long kMostQueryCells = 4096;
 
-bool Placeable(double v) { return std::isfinite(v) && std::fabs(v) <= kReach; }
+// Neither too far nor infinite nor NaN (which fails every comparison).
+bool Placeable(double v) { return std::fabs(v) <= kReach; }
 
 // The edges of a column or row of cells; the border ones reach to infinity,
 // as they hold everything beyond them.
@@ -142,24 +143,35 @@ bool AreaGrid::linkedAs(int index, const Vector &origin, const Vector &mins, con
 }
 
 bool AreaGrid::begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, PlaneSweep &w) {
+  int from[2], to[2];
   for (int i = 0; i < 2; ++i) {
-    w.s[i] = start[i];
-    w.d[i] = static_cast<double>(end[i]) - start[i];
-    w.lo[i] = std::min<double>(mins[i], maxs[i]) - kMargin;
-    w.hi[i] = std::max<double>(mins[i], maxs[i]) + kMargin;
-    const double near = std::min<double>(start[i], end[i]) + w.lo[i];
-    const double far = std::max<double>(start[i], end[i]) + w.hi[i];
-    if (!Placeable(w.s[i]) || !Placeable(w.d[i]) || !Placeable(near) || !Placeable(far)) return false;
+    const double s = start[i], e = end[i];
+    const double lo = std::min<double>(mins[i], maxs[i]) - kMargin, hi = std::max<double>(mins[i], maxs[i]) + kMargin;
+    const double d = e - s, near = std::min(s, e) + lo, far = std::max(s, e) + hi;
+    if (!(Placeable(s) && Placeable(d) && Placeable(near) && Placeable(far))) return false;
+    w.s[i] = s;
+    w.d[i] = d;
+    w.lo[i] = lo;
+    w.hi[i] = hi;
+    from[i] = CellOf(near);
+    to[i] = CellOf(far);
   }
-  w.x0 = CellOf(std::min<double>(start.x, end.x) + w.lo[0]);
-  w.x1 = CellOf(std::max<double>(start.x, end.x) + w.hi[0]);
-  w.y0 = CellOf(std::min<double>(start.y, end.y) + w.lo[1]);
-  w.y1 = CellOf(std::max<double>(start.y, end.y) + w.hi[1]);
+  w.x0 = from[0];
+  w.x1 = to[0];
+  w.y0 = from[1];
+  w.y1 = to[1];
   if (static_cast<long>(w.x1 - w.x0 + 1) * (w.y1 - w.y0 + 1) > kMostQueryCells) return false;
   if (++query_ == 0) {  // the stamps wrapped: none may look taken
     std::fill(seen_.begin(), seen_.end(), 0);
     query_ = 1;
   }
+  return true;
+}
+
+bool AreaGrid::PointCell(const Vector &p, int &x, int &y) {
+  if (!Placeable(p.x) || !Placeable(p.y)) return false;
+  x = CellOf(p.x);
+  y = CellOf(p.y);
   return true;
 }
 

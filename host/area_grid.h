@@ -48,7 +48,8 @@ class AreaGrid {
   // Calls visit(index) once for every entity of the layers whose linked box
   // a box of extent mins..maxs swept from start to end may meet, nearest
   // cells first, leaving out cells the sweep enters only after `limit` (a
-  // fraction of the sweep the visits may lower). False when the sweep lies
+  // fraction of the sweep the visits may lower; a sweep over a few cells
+  // visits them all, in no order). False when the sweep lies
   // beyond what the grid can answer exactly: nothing was visited, the caller
   // tests every entity.
   template <class Visit>
@@ -56,6 +57,8 @@ class AreaGrid {
              const float &limit, Visit &&visit);
 
  private:
+  // Sweeps over no more cells than this look into each of them.
+  static constexpr int kFewCells = 4;
   // The sweep across the plane in double, its extent widened by the margin,
   // and the cells its bounds cover.
   struct PlaneSweep {
@@ -63,6 +66,8 @@ class AreaGrid {
     int x0, x1, y0, y1;
   };
   bool begin(const Vector &start, const Vector &end, const Vector &mins, const Vector &maxs, PlaneSweep &w);
+  // The cell holding a point; false for one the grid cannot place.
+  static bool PointCell(const Vector &p, int &x, int &y);
   // The fractions of the sweep whose box reaches into cell column (axis 0)
   // or row (axis 1) c; false when it never does.
   static bool Span(const PlaneSweep &w, int axis, int c, double &t0, double &t1);
@@ -115,6 +120,19 @@ bool AreaGrid::query(const Vector &start, const Vector &end, const Vector &mins,
   const int first_layer = layers & kBrushes && linked_[0] ? 0 : 1;
   const int last_layer = layers & kOthers && linked_[1] ? 1 : 0;
   if (first_layer > last_layer) return true;
+  // A point (a sweep from a place to itself, without extent) lies in one
+  // cell, and every box that holds it reaches that cell: cells are placed by
+  // the box's own coordinates, which order as the point's do. That cell's
+  // entities and the large ones, each listed once.
+  if (start == end && mins == Vector(0, 0, 0) && maxs == Vector(0, 0, 0)) {
+    int x, y;
+    if (!PointCell(start, x, y)) return false;
+    for (int layer = first_layer; layer <= last_layer; ++layer) {
+      for (int index : large_[layer]) visit(index);
+      for (int index : cell(layer, x, y)) visit(index);
+    }
+    return true;
+  }
   PlaneSweep w;
   if (!begin(start, end, mins, maxs, w)) return false;
   // A sweep within one cell (a short step, a point) meets that cell's
@@ -129,6 +147,16 @@ bool AreaGrid::query(const Vector &start, const Vector &end, const Vector &mins,
   for (int layer = first_layer; layer <= last_layer; ++layer)
     for (int index : large_[layer])
       if (fresh(index)) visit(index);
+  // A sweep over a few cells (a step across a cell's edge) meets them all:
+  // finding the ones it passes would cost more than looking into each.
+  if ((w.x1 - w.x0 + 1) * (w.y1 - w.y0 + 1) <= kFewCells) {
+    for (int layer = first_layer; layer <= last_layer; ++layer)
+      for (int y = w.y0; y <= w.y1; ++y)
+        for (int x = w.x0; x <= w.x1; ++x)
+          for (int index : cell(layer, x, y))
+            if (fresh(index)) visit(index);
+    return true;
+  }
   // Along the axis the sweep travels most, in its direction: once a line of
   // cells starts beyond the limit, so do all after it. Across it, the cells
   // the part of the sweep in that line reaches.

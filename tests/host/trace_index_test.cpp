@@ -20,6 +20,7 @@ using vt::host::HostConfig;
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 bool SameBits(const void *a, const void *b, size_t size) { return std::memcmp(a, b, size) == 0; }
 
@@ -113,11 +114,17 @@ class RandomLevel {
   Call drawCall() {
     Call c{Pick(3), Pick(2) | (Pick(2) ? 256 : 0), Pick(5), Pick(3) == 0 ? nullptr : anyEntity(), anyEntity(),
            Point(), Vector()};
-    switch (Pick(6)) {
+    switch (Pick(7)) {
       case 0: c.end = c.start + Vector(Coordinate() / 16, Coordinate() / 16, Coordinate() / 64); break;
       case 1: c.end = c.start + Vector(Coordinate(), 0, 0); break;
       case 2: c.end = c.start; break;
       case 3: c.end = Point(); break;
+      case 4: {  // toward what no grid places: beyond every float, or nowhere
+        static const float kFar[] = {kInfinity, -kInfinity, kNaN, 3e38f};
+        c.end = c.start;
+        c.end[Pick(3)] = kFar[Pick(4)];
+        break;
+      }
       default: {  // at an entity, along an axis or slanted, from near or far
         const edict_t *target = anyEntity();
         auto step = [&] { return static_cast<float>(Pick(9) - 4) * 8; };
@@ -222,9 +229,11 @@ TEST(TraceIndex, AnswersAsATestOfEveryBox) {
         if (!difference.empty()) return;
         hits += every.hit != nullptr && every.hit != host.edict(0);
         ++compared;
-        // The contents at the sweep's start and at a point on a box's face.
         const vt::host::WorldBox &box = host.worldBoxes.list()[static_cast<size_t>(level.Pick(static_cast<int>(host.worldBoxes.size())))];
-        for (const Vector &p : {call.start, Vector(box.mins.x, call.start.y, box.maxs.z)}) {
+        // The contents at the sweep's start, on a box's faces and corner,
+        // and where the grid places nothing.
+        const Vector far(n % 3 == 0 ? kNaN : 9000.0f, n % 2 == 0 ? -1e30f : call.start.y, 0);
+        for (const Vector &p : {call.start, Vector(box.mins.x, call.start.y, box.maxs.z), box.maxs, far}) {
           host.indexedTraces = false;
           const int all = host.engine().point_contents(p);
           host.indexedTraces = true;
