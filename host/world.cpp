@@ -117,10 +117,36 @@ struct TraceBuilder {
   // How far along the sweep a box must be met to change the answer.
   float limit = 1.0f;
 
-  explicit TraceBuilder(const Sweep &s) : sweep(s) { result.fraction = 1.0f; }
+  // The sweep's reach along each axis, when its ends and its length are
+  // finite (the test of the box's slabs can then tell a box it stays clear of)
+  // and the caller lets boxes be passed so.
+  bool finite = true;
+  float low[3], high[3];
 
-  void consider(const Vector &mins, const Vector &maxs, edict_t *owner, int place) {
-    const Crossing c = Cross(sweep.start, sweep.end, mins - sweep.hull.maxs, maxs - sweep.hull.mins);
+  explicit TraceBuilder(const Sweep &s, bool pass_clear_boxes = true) : sweep(s), finite(pass_clear_boxes) {
+    result.fraction = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+      const float a = s.start[i], b = s.end[i];
+      finite = finite && std::isfinite(a) && std::isfinite(b) && std::isfinite(b - a);
+      low[i] = std::min(a, b);
+      high[i] = std::max(a, b);
+    }
+  }
+
+  // Whether the sweep stays on one side of the box along an axis (touching
+  // it at most): then the box neither stops it nor holds its start. A NaN
+  // face never counts as a side.
+  bool clear(const Vector &mins, const Vector &maxs) const {
+    if (!finite) return false;
+    for (int i = 0; i < 3; ++i)
+      if ((high[i] <= mins[i] && high[i] <= maxs[i]) || (low[i] >= mins[i] && low[i] >= maxs[i])) return true;
+    return false;
+  }
+
+  void consider(const Vector &box_mins, const Vector &box_maxs, edict_t *owner, int place) {
+    const Vector mins = box_mins - sweep.hull.maxs, maxs = box_maxs - sweep.hull.mins;
+    if (clear(mins, maxs)) return;
+    const Crossing c = Cross(sweep.start, sweep.end, mins, maxs);
     if (c.starts_inside) {
       result.start_solid = 1;
       if (c.ends_inside && place < holding) {  // no way out: the whole sweep lies in this box
@@ -208,14 +234,31 @@ int ContentsAt(const Vector &p) {
   return first < boxes.size() ? boxes[first].contents : kContentsEmpty;
 }
 
-// Fills the end point and the contents there, and mirrors the result into
-// the globals, where touch handlers read how a move ended.
-void Finish(const Sweep &sweep, TraceResult &tr) {
-  tr.end_position = sweep.start + (sweep.end - sweep.start) * tr.fraction;
-  tr.plane_dist = DotProduct(tr.plane_normal, tr.end_position);
+// The contents at the end of a trace, into it and the globals.
+void FillContents(TraceResult &tr) {
   const int contents = ContentsAt(tr.end_position);
   tr.in_open = contents == kContentsEmpty;
   tr.in_water = contents < kContentsSolid;
+  globalvars_t &g = H().globals();
+  g.trace_in_open = static_cast<float>(tr.in_open);
+  g.trace_in_water = static_cast<float>(tr.in_water);
+}
+
+// Whether a trace finds the contents at its end at once, or leaves them
+// (as neither open nor water) to FillContents: a walk's inner sweeps, whose
+// contents nobody reads unless the walk stops at one.
+enum class EndContents { kFill, kLeave };
+
+// Fills the end point and the contents there, and mirrors the result into
+// the globals, where touch handlers read how a move ended.
+void Finish(const Sweep &sweep, TraceResult &tr, EndContents end_contents = EndContents::kFill) {
+  tr.end_position = sweep.start + (sweep.end - sweep.start) * tr.fraction;
+  tr.plane_dist = DotProduct(tr.plane_normal, tr.end_position);
+  if (end_contents == EndContents::kFill) {
+    const int contents = ContentsAt(tr.end_position);
+    tr.in_open = contents == kContentsEmpty;
+    tr.in_water = contents < kContentsSolid;
+  }
   const Host &host = H();
   tr.hit_group = tr.hit && host.hitGroup ? host.hitGroup(tr.hit, tr.end_position) : 0;
 
@@ -237,9 +280,11 @@ void EntityBox(const edict_t &e, Vector &mins, Vector &maxs) {
   maxs = e.v.origin + e.v.maxs;
 }
 
-void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out) {
+void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out,
+                EndContents end_contents = EndContents::kFill) {
   Host &host = H();
-  TraceBuilder builder(sweep);
+  // Unindexed, every box is put to the whole test.
+  TraceBuilder builder(sweep, host.indexedTraces);
   edict_t *world = host.edict(0);
   // World boxes take the places before the entities' slots.
   const WorldBoxes &boxes = host.worldBoxes;
@@ -266,7 +311,7 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out)
     for (int i = 1; i < host.globals().max_entities; ++i) consider(i);
   }
   builder.answer();
-  Finish(sweep, builder.result);
+  Finish(sweep, builder.result, end_contents);
   *out = builder.result;
 }
 
@@ -362,8 +407,9 @@ constexpr int kFlagOnGround = 512;
 constexpr int kWalkWorldOnly = 1;
 constexpr int kWalkCheckOnly = 2;
 
-void SweepOwnBox(edict_t *e, const Vector &start, const Vector &end, int ignore, TraceResult *tr) {
-  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr);
+void SweepOwnBox(edict_t *e, const Vector &start, const Vector &end, int ignore, TraceResult *tr,
+                 EndContents end_contents = EndContents::kFill) {
+  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr, end_contents);
 }
 
 void SetOnGround(edict_t *e, const TraceResult &tr) {
@@ -403,10 +449,15 @@ int WalkMove(edict_t *e, float yaw, float dist, int mode) {
     if (tr.start_solid || tr.fraction < 1.0f) return 0;
     end = tr.end_position;
   } else {
-    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr);
+    // The globals tell the last sweep: the contents of the first two are
+    // found only where the walk stops.
+    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr, EndContents::kLeave);
     const Vector raised = tr.all_solid ? e->v.origin : tr.end_position;
-    SweepOwnBox(e, raised, raised + move, ignore, &tr);
-    if (tr.start_solid || tr.fraction < 1.0f) return 0;
+    SweepOwnBox(e, raised, raised + move, ignore, &tr, EndContents::kLeave);
+    if (tr.start_solid || tr.fraction < 1.0f) {
+      FillContents(tr);
+      return 0;
+    }
     const Vector across = tr.end_position;
     TraceResult down;
     SweepOwnBox(e, across, Vector(across.x, across.y, e->v.origin.z - kStepHeight), ignore, &down);

@@ -332,3 +332,27 @@ TEST(Walking, WalkMoveStepsUpStairsStopsAtLedgesAndNamesItsBlocker) {
   EXPECT_EQ(host.engine().walk_move(high, 0, 40, 0), 0);  // off the edge: 64 down
   EXPECT_EQ(high->v.origin, Vector(-120, 0, 64));
 }
+
+// The globals tell how the walk's last sweep ended, the contents where it
+// stopped among them: against a wall under water, on across the pool.
+TEST(Walking, WalkMoveLeavesItsLastSweepInTheGlobals) {
+  LoadedGame g;
+  ASSERT_TRUE(g.loaded);
+  Host &host = g.host;
+  host.worldBoxes.push_back({Vector(-512, -512, -64), Vector(512, 512, 0)});
+  host.worldBoxes.push_back({Vector(40, -64, 0), Vector(60, 64, 128)});        // a wall
+  host.worldBoxes.push_back({Vector(-512, -512, 0), Vector(512, 512, 96), -3});  // the pool
+  edict_t *e = host.createEntity();
+  e->v.mins = Vector(-16, -16, 0);
+  e->v.maxs = Vector(16, 16, 72);
+  e->v.flags = 512;
+  host.engine().set_origin(e, Vector(0, 0, 0));
+  for (const float yaw : {0.0f, 180.0f}) {
+    host.globals().trace_in_water = 0;
+    host.globals().trace_in_open = 1;
+    EXPECT_EQ(host.engine().walk_move(e, yaw, 30, 0), yaw == 0 ? 0 : 1) << yaw;
+    EXPECT_EQ(host.globals().trace_in_water, 1) << yaw;
+    EXPECT_EQ(host.globals().trace_in_open, 0) << yaw;
+  }
+  EXPECT_LT((e->v.origin - Vector(-30, 0, 0)).Length(), 0.01f);
+}
