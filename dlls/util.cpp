@@ -317,29 +317,37 @@ void UTIL_ForgetGoal(const CBaseEntity *removed) {
   }
 }
 
+// The searches below pass every slot of the level, most of them free: the
+// end is read once and the list's room checked only when it takes one.
 int UTIL_EntitiesInBox(CBaseEntity **list, int listMax, const Vector &mins, const Vector &maxs, int flagMask) {
   edict_t *e = FirstEntitySlot();
-  if (!e) return 0;
+  if (!e || listMax <= 0) return 0;
   int count = 0;
-  for (int i = 1; i < gpGlobals->max_entities && count < listMax; ++i, ++e) {
+  for (const edict_t *const end = e + (gpGlobals->max_entities - 1); e != end; ++e) {
     if (e->free) continue;
     if (flagMask && !(e->v.flags & flagMask)) continue;
     if (!BoxesOverlap(e->v, mins, maxs)) continue;
-    if (CBaseEntity *entity = ObjectOf(e)) list[count++] = entity;
+    if (CBaseEntity *entity = ObjectOf(e)) {
+      list[count++] = entity;
+      if (count == listMax) break;
+    }
   }
   return count;
 }
 
 int UTIL_MonstersInSphere(CBaseEntity **list, int listMax, const Vector &center, float radius) {
   edict_t *e = FirstEntitySlot();
-  if (!e) return 0;
+  if (!e || listMax <= 0) return 0;
   const float radiusSquared = radius * radius;
   int count = 0;
-  for (int i = 1; i < gpGlobals->max_entities && count < listMax; ++i, ++e) {
+  for (const edict_t *const end = e + (gpGlobals->max_entities - 1); e != end; ++e) {
     if (e->free) continue;
     if (!(e->v.flags & (FL_CLIENT | FL_MONSTER))) continue;
     if (!WithinSphere(e->v, center, radiusSquared)) continue;
-    if (CBaseEntity *entity = ObjectOf(e)) list[count++] = entity;
+    if (CBaseEntity *entity = ObjectOf(e)) {
+      list[count++] = entity;
+      if (count == listMax) break;
+    }
   }
   return count;
 }
