@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace vt::host {
@@ -58,8 +59,9 @@ unsigned short PrecacheEvent(int type, const char *path) {
 
 int ModelIndex(const char *path) {
   const auto &models = H().models;
+  const std::string_view wanted(path);
   for (size_t i = 0; i < models.size(); ++i)
-    if (models[i] == path) return static_cast<int>(i) + 1;
+    if (models[i] == wanted) return static_cast<int>(i) + 1;
   return 0;
 }
 
@@ -376,6 +378,8 @@ bool Host::mapStrings(std::string *error) {
 }
 
 bool Host::loadGame(const std::string &path, std::string *error) {
+  symbols_.clear();
+  symbol_names_.clear();
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library_) {
     *error = dlerror();
@@ -423,22 +427,32 @@ bool Host::handshake(GiveFnptrsToDllFn give, GetEntityAPI2Fn api2, GetEntityAPIF
   return true;
 }
 
+// A loaded library's symbols stay where they are until it is closed: each
+// name and address is looked up once (a level's spawn and a save's restore
+// ask for the same classes and handlers again and again).
 void *Host::gameSymbol(const char *name) const {
   if (!name || !*name) return nullptr;
   if (!library_) return linkedSymbols ? linkedSymbols(name) : nullptr;
+  const auto [known, fresh] = symbols_.try_emplace(name, nullptr);
+  if (!fresh) return known->second;
   void *symbol = dlsym(library_, name);
   Dl_info info{};
   // dlsym also finds what the library links (the C library's abort, exit...);
   // only the game library's own symbols are its factories and handlers.
   if (!symbol || !dladdr(symbol, &info) || info.dli_fbase != library_base_) return nullptr;
+  known->second = symbol;
   return symbol;
 }
 
 const char *Host::gameSymbolName(void *address) const {
   if (!library_) return address && linkedSymbolName ? linkedSymbolName(address) : nullptr;
+  if (!address) return nullptr;
+  const auto [known, fresh] = symbol_names_.try_emplace(address, nullptr);
+  if (!fresh) return known->second;
   Dl_info info{};
-  if (!address || !dladdr(address, &info)) return nullptr;
+  if (!dladdr(address, &info)) return nullptr;
   if (info.dli_fbase != library_base_ || info.dli_saddr != address || !info.dli_sname) return nullptr;
+  known->second = info.dli_sname;
   return info.dli_sname;
 }
 
@@ -559,16 +573,19 @@ void Host::addConsole(std::string text) {
   console_.push_back(std::move(text));
 }
 
+// The tables hold hundreds of paths: compared as views, most differ in length.
 int Host::precache(std::vector<std::string> &table, const char *path) {
+  const std::string_view wanted(path);
   for (size_t i = 0; i < table.size(); ++i)
-    if (table[i] == path) return static_cast<int>(i) + 1;
+    if (table[i] == wanted) return static_cast<int>(i) + 1;
   table.emplace_back(path);
   return static_cast<int>(table.size());
 }
 
 bool Host::isPrecachedSound(const char *path) const {
+  const std::string_view wanted(path);
   for (const std::string &sound : sounds)
-    if (sound == path) return true;
+    if (sound == wanted) return true;
   return false;
 }
 

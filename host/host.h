@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -440,6 +441,10 @@ class Host {
   // does, however many hosts run it.
   static std::set<decltype(DLL_FUNCTIONS::PM_Init)> movement_initialised_;
   std::string library_path_;
+  // The loaded library's symbols by name and names by address, as found
+  // (null: none of the library's own).
+  mutable std::unordered_map<std::string, void *> symbols_;
+  mutable std::unordered_map<void *, const char *> symbol_names_;
   int next_user_id_ = 1;
   void (*trap_cvar_float_)() = nullptr;
 };
