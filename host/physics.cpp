@@ -78,23 +78,33 @@ float Host::gravity() const {
 // up again, so the touches are those of a test of every slot.
 void Host::touchTriggers(edict_t *e) {
   if (!game_.DispatchTouch || Gone(e) || e->v.solid == kSolidNot || e->v.solid == kSolidTrigger) return;
-  // Touches the entity in slot i when it is a trigger the mover overlaps;
-  // answers whether the game ran.
+  // Whether the entity in slot i is a trigger the mover overlaps.
+  const auto touches = [&](int i) {
+    const edict_t *trigger = &edicts_[i];
+    return trigger != e && !Gone(trigger) && trigger->v.solid == kSolidTrigger && Overlap(trigger->v, e->v);
+  };
+  // Touches it if so; answers whether the game ran.
   const auto touch = [&](int i) {
-    edict_t *trigger = &edicts_[i];
-    if (trigger == e || Gone(trigger) || trigger->v.solid != kSolidTrigger || !Overlap(trigger->v, e->v)) return false;
-    game_.DispatchTouch(trigger, e);
+    if (!touches(i)) return false;
+    game_.DispatchTouch(&edicts_[i], e);
     return true;
   };
   int from = 1;
   if (indexedTraces) {
+    // Most moves touch nothing: a look that runs no game code tells, and
+    // only a move that touches has its triggers put in slot order.
+    bool any = false;
+    const Vector at(0, 0, 0);
+    constexpr float kWhole = 1;
+    if (areas.query(at, at, e->v.absmin, e->v.absmax, AreaGrid::kBrushes | AreaGrid::kOthers, kWhole,
+                    [&](int i) { any = any || touches(i); }) &&
+        !any)
+      return;
     std::vector<int> near;
     bool placed = true;
     for (bool again = true; again && placed && !Gone(e);) {
       again = false;
       near.clear();
-      const Vector at(0, 0, 0);
-      constexpr float kWhole = 1;
       placed = areas.query(at, at, e->v.absmin, e->v.absmax, AreaGrid::kBrushes | AreaGrid::kOthers, kWhole,
                            [&](int i) {
                              if (i >= from) near.push_back(i);
