@@ -49,7 +49,34 @@ float ExpandedDistance(const Plane &p, const float *hmins, const float *hmaxs) {
   return p.distance - Dot(offset, p.normal);
 }
 
+bool Finite3(const float *v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// The faces below are looked at first unless the world tests every brush in
+// full (unindexed, the answer every shortcut is checked against).
+bool FacesFirst() { return !gWorld || gWorld->indexed; }
+
+// The distances of a point (or a sweep's ends) to the brush's six axis faces
+// moved out by the box, as BrushPlanes, ExpandedDistance and Dot give them,
+// without building the planes: for finite points and boxes the other axes
+// add only zeros there. `visit(d1, d2)` is asked face by face (the face
+// above, then below, axis by axis) and stops the walk by answering true.
+template <class Visit>
+bool AnyAxisFace(const WorldBox &b, const float *start, const float *end, const float *hmins, const float *hmaxs,
+                 Visit &&visit) {
+  for (int axis = 0; axis < 3; ++axis) {
+    const float up = b.maxs[axis] - hmins[axis];
+    const float down = -b.mins[axis] - -hmaxs[axis];
+    if (visit(start[axis] - up, end[axis] - up) || visit(-start[axis] - down, -end[axis] - down)) return true;
+  }
+  return false;
+}
+
 bool BoxInside(const WorldBox &b, const float *point, const float *hmins, const float *hmaxs) {
+  // A point in front of an axis face is outside, found cheaply: the
+  // usual case of a box far from the point.
+  if (FacesFirst() && Finite3(point) && Finite3(hmins) && Finite3(hmaxs) &&
+      AnyAxisFace(b, point, point, hmins, hmaxs, [](float d, float) { return d >= 0; }))
+    return false;
   Plane planes[7];
   const int n = BrushPlanes(b, planes);
   for (int i = 0; i < n; ++i)
@@ -60,6 +87,13 @@ bool BoxInside(const WorldBox &b, const float *point, const float *hmins, const 
 // Sweeps the box from start to end against one brush, keeping the nearest hit.
 void ClipToBrush(const WorldBox &b, const float *start, const float *end, const float *hmins, const float *hmaxs,
                  pmtrace_s &tr) {
+  // A sweep outside an axis face and not closing in on it passes the brush,
+  // whatever the other faces say: found cheaply, the usual case of a brush
+  // away from the sweep.
+  const auto passes = [](float d1, float d2) { return d1 >= 0 && d2 >= d1 - kParallelSlack; };
+  if (FacesFirst() && Finite3(start) && Finite3(end) && Finite3(hmins) && Finite3(hmaxs) &&
+      AnyAxisFace(b, start, end, hmins, hmaxs, passes))
+    return;
   Plane planes[7];
   const int n = BrushPlanes(b, planes);
   float enter = -1.0f;

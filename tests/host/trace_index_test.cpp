@@ -370,7 +370,8 @@ TEST(TraceIndex, MovementWorldAnswersAsATestOfEveryBox) {
   for (int n = 0; n < 4000; ++n) {
     world.State().hull = pick(4);
     const Vector start(coordinate(), coordinate(), static_cast<float>(pick(10)) * 12);
-    const Vector end = pick(3) == 0 ? start : start + Vector(coordinate() / 4, coordinate() / 4, coordinate() / 16);
+    Vector end = pick(3) == 0 ? start : start + Vector(coordinate() / 4, coordinate() / 4, coordinate() / 16);
+    if (pick(40) == 0) end[pick(3)] = pick(2) ? kInfinity : kNaN;
     const int ignore = pick(3) - 1;
     world.indexed = false;
     const pmtrace_s every = vt::host::MoveWorld::PlayerTrace(start, end, 0, ignore);
