@@ -2,6 +2,7 @@
 #include "snapshots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -93,8 +94,16 @@ delta_s EntityDelta(const entity_state_s &from, const entity_state_s &to) {
   if (std::memcmp(&from, &to, sizeof(from)) == 0) return delta;
   const auto *a = reinterpret_cast<const unsigned char *>(&from);
   const auto *b = reinterpret_cast<const unsigned char *>(&to);
+  // Most fields are one word: compared as such, without a call.
+  const auto differs = [](const unsigned char *x, const unsigned char *y, size_t size) {
+    if (size != sizeof(uint32_t)) return std::memcmp(x, y, size) != 0;
+    uint32_t u, v;
+    std::memcpy(&u, x, sizeof(u));
+    std::memcpy(&v, y, sizeof(v));
+    return u != v;
+  };
   for (size_t i = 0; i < kEntityDeltaFieldCount; ++i)
-    delta.sent[i] = std::memcmp(a + kFields[i].offset, b + kFields[i].offset, kFields[i].size) != 0;
+    delta.sent[i] = differs(a + kFields[i].offset, b + kFields[i].offset, kFields[i].size);
   return delta;
 }
 
