@@ -6,6 +6,7 @@ struct CvarDefinition;
 struct ItemInfo;
 struct WeaponRow;
 struct PrecachedWeapon;
+struct ItemAmount;
 
 // Variables registered right after the variable `after` of the list.
 struct CvarInsertion {
@@ -91,6 +92,16 @@ struct GameLibraryData {
   int weapon_id_count = 0;
   const PrecachedWeapon *precached_weapons = nullptr;
   int precached_weapon_count = 0;
+  // What a stock weapon lying in the world or a stock ammunition pick-up
+  // gives where the library's amount is not the code line's, by class name
+  // (a weapon's own, which its spawn sets), in every game alike.
+  const ItemAmount *item_amounts = nullptr;
+  int item_amount_count = 0;
+};
+
+struct ItemAmount {
+  const char *className;
+  int amount;
 };
 
 extern const GameLibraryData g_LibraryData;

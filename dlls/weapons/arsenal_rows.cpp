@@ -2,6 +2,8 @@
 // framework, the names shown when a weapon is selected.
 #include "arsenal.h"
 #if !VT_CLIENT_WEAPONS
+#include <cstring>
+
 #include "library_data.h"
 #endif
 
@@ -70,6 +72,8 @@ constexpr int kRowCount = static_cast<int>(sizeof(kArsenalRows) / sizeof(kArsena
 const WeaponRow &ArsenalRow(int id) { return kArsenalRows[id > 0 && id < kRowCount ? id : 0]; }
 
 int WeaponId(int id) { return id; }
+
+int GivenAmount(const char *, int lineAmount) { return lineAmount; }
 #else
 const WeaponRow &ArsenalRow(int id) {
   const GameLibraryData &library = g_LibraryData;
@@ -80,6 +84,13 @@ const WeaponRow &ArsenalRow(int id) {
 int WeaponId(int id) {
   const GameLibraryData &library = g_LibraryData;
   return library.weapon_ids && id > 0 && id < library.weapon_id_count ? library.weapon_ids[id] : id;
+}
+
+int GivenAmount(const char *className, int lineAmount) {
+  const GameLibraryData &library = g_LibraryData;
+  for (int i = 0; i < library.item_amount_count; ++i)
+    if (std::strcmp(library.item_amounts[i].className, className) == 0) return library.item_amounts[i].amount;
+  return lineAmount;
 }
 #endif
 

@@ -330,7 +330,7 @@ void CMP5::Spawn() {
 #ifdef VT_QUILLARY  // an AK47 found in single player is partly spent
   m_iDefaultAmmo = WeaponsInMultiplayer() ? 40 : RANDOM_LONG(1, 37);
 #else
-  m_iDefaultAmmo = WeaponsInMultiplayer() ? RifleClip() : kRifleWorldRounds;
+  m_iDefaultAmmo = GivenAmount(STRING(pev->classname), WeaponsInMultiplayer() ? RifleClip() : kRifleWorldRounds);
 #endif
   FallInit();
 }
@@ -483,7 +483,7 @@ void CShotgun::Spawn() {
   Precache();
   m_iId = WeaponId(WEAPON_SHOTGUN);
   g_engfuncs.set_model(edict(), "models/w_shotgun.mdl");
-  m_iDefaultAmmo = kShotgunWorldAmmo;
+  m_iDefaultAmmo = GivenAmount(STRING(pev->classname), kShotgunWorldAmmo);
   FallInit();
 }
 
@@ -652,7 +652,8 @@ void CArsenalAmmo::Precache() {
 
 int CArsenalAmmo::AddAmmo(CBaseEntity *other) {
   const AmmoPickup &pickup = Pickup();
-  const int count = WeaponsInMultiplayer() ? pickup.multiplayerCount : pickup.count;
+  const int lineCount = WeaponsInMultiplayer() ? pickup.multiplayerCount : pickup.count;
+  const int count = GivenAmount(STRING(pev->classname), lineCount);
   if (other->GiveAmmo(count, pickup.ammo, pickup.max) == -1) return 0;
   EMIT_SOUND_DYN(edict(), CHAN_ITEM, "items/9mmclip1.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   return 1;

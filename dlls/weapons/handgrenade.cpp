@@ -53,7 +53,7 @@ void CHandGrenade::Spawn() {
   m_iId = WeaponId(WEAPON_HANDGRENADE);
   g_engfuncs.set_model(edict(), Look().world);
   pev->dmg = gSkillData.sk_plr_hand_grenade;
-  m_iDefaultAmmo = Load().worldAmmo;
+  m_iDefaultAmmo = GivenAmount(STRING(pev->classname), Load().worldAmmo);
   FallInit();
 }
 

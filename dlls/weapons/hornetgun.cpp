@@ -62,7 +62,7 @@ void CHgun::Spawn() {
   Precache();
   m_iId = WeaponId(kHgunId);
   g_engfuncs.set_model(edict(), "models/w_hgun.mdl");
-  m_iDefaultAmmo = kHgunWorldHornets;
+  m_iDefaultAmmo = GivenAmount(STRING(pev->classname), kHgunWorldHornets);
   m_iFirePhase = 0;
   FallInit();
 }

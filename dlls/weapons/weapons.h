@@ -54,6 +54,10 @@ const WeaponRow &ArsenalRow(int id);
 // which the rows and the WEAPON_ names follow): the weapon's registry index,
 // its bit in the player's weapon mask and what its messages carry.
 int WeaponId(int id);
+// What a weapon lying in the world or an ammunition pick-up of the class
+// `className` gives: the library's own amount where it has one, else
+// `lineAmount`, the code line's.
+int GivenAmount(const char *className, int lineAmount);
 // Fills a weapon's description from its row of the arsenal, under the id the
 // library gives it; answers 1.
 int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, const char *ammo2, int id);

@@ -196,6 +196,20 @@ class HollowmereClientTest : public ::testing::Test {
     for (const vt::host::CapturedPrint &print : messages.prints) text += print.text;
     return text;
   }
+  // The rounds of an ammunition type the player carries (as last sent),
+  // and the clip of the weapon of the given id (as last sent; 0 for none).
+  int Rounds(int type) const {
+    int rounds = 0;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("AmmoX"))
+      if (m.integer("type") == type) rounds = static_cast<int>(m.integer("amount"));
+    return rounds;
+  }
+  int Clip(int id) const {
+    int clip = 0;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("CurWeapon"))
+      if (id && m.integer("id") == id) clip = static_cast<int>(std::max<int64_t>(m.integer("clip"), 0));
+    return clip;
+  }
   int Count(const char *classname) const {
     int count = 0;
     for (int i = 1; i < host.globals().max_entities; ++i) {
@@ -481,6 +495,49 @@ TEST_F(HollowmereClientTest, TheWeaponListFollowsTheLibrarysRegistry) {
     for (const auto &[name, value] : fields) EXPECT_EQ(it->integer(name), value) << name;
   }
   EXPECT_FALSE(host.hasAlert("NULL Ent in UTIL_PrecacheOtherWeapon\n")) << "no other library's weapons";
+}
+
+// What each weapon found in the world and each ammunition pick-up gives
+// (counted with what went into the weapon's clip), in a story game and, where
+// it may differ, in a deathmatch game; what several of them give at most.
+TEST_F(HollowmereClientTest, WhatWeaponsAndPickUpsGive) {
+  const struct Case {
+    const char *item;
+    bool deathmatch;
+    int type, id;  // ammunition type; the weapon's id (0: a pick-up)
+    int amount, most, copies;
+  } kCases[] = {
+      {"weapon_9mmhandgun", false, 2, 2, 15, 215, 1},  {"weapon_357", false, 4, 3, 6, 30, 1},
+      {"weapon_9mmAR", false, 2, 5, 30, 230, 1},       {"weapon_9mmAR", true, 2, 5, 30, 230, 1},
+      {"weapon_shotgun", false, 1, 8, 6, 96, 1},       {"weapon_crossbow", false, 7, 7, 5, 20, 1},
+      {"weapon_rpg", false, 6, 9, 1, 4, 1},            {"weapon_rpg", true, 6, 9, 2, 4, 1},
+      {"weapon_gauss", false, 5, 10, 20, 100, 1},      {"weapon_egon", false, 5, 11, 20, 100, 1},
+      {"weapon_hornetgun", false, 12, 12, 10, 10, 1},  {"weapon_hornetgun", true, 12, 12, 10, 10, 1},
+      {"weapon_handgrenade", false, 10, 13, 1, 5, 6},  {"weapon_satchel", false, 9, 15, 1, 3, 4},
+      {"weapon_tripmine", false, 8, 14, 1, 4, 5},      {"weapon_snark", false, 11, 16, 5, 20, 5},
+      {"ammo_9mmclip", false, 2, 0, 15, 200, 14},      {"ammo_glockclip", false, 2, 0, 15, 200, 1},
+      {"ammo_9mmAR", false, 2, 0, 30, 200, 7},         {"ammo_mp5clip", false, 2, 0, 30, 200, 1},
+      {"ammo_9mmbox", false, 2, 0, 200, 200, 2},       {"ammo_ARgrenades", false, 3, 0, 2, 4, 3},
+      {"ammo_mp5grenades", false, 3, 0, 2, 4, 1},      {"ammo_357", false, 4, 0, 6, 24, 5},
+      {"ammo_buckshot", false, 1, 0, 6, 90, 16},       {"ammo_crossbow", false, 7, 0, 5, 15, 4},
+      {"ammo_rpgclip", false, 6, 0, 1, 3, 4},          {"ammo_rpgclip", true, 6, 0, 2, 3, 2},
+      {"ammo_gaussclip", false, 5, 0, 20, 100, 6},     {"ammo_egonclip", false, 5, 0, 20, 100, 6},
+  };
+  console.set("sv_cheats", "1");
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(std::string(c.item) + (c.deathmatch ? " in deathmatch" : ""));
+    console.set("deathmatch", c.deathmatch ? "1" : "0");
+    Start();
+    Frames(2);
+    const int before = Rounds(c.type) + Clip(c.id);
+    for (int copy = 1; copy <= c.copies; ++copy) {
+      host.clientCommand(1, (std::string("give ") + c.item).c_str());
+      if (c.id) host.clientCommand(1, c.item);
+      Frames(2);
+      EXPECT_EQ(Rounds(c.type) + Clip(c.id) - before, std::min(copy * c.amount, c.most)) << copy;
+    }
+    host.forgetLevel();
+  }
 }
 
 // A deathmatch player on a map without equipment gets the crowbar, the

@@ -60,6 +60,14 @@ const PrecachedWeapon kPrecachedWeapons[] = {
     {"weapon_handgrenade", true}, {"weapon_snark", true},    {"weapon_hornetgun", true},
 };
 
+// What the rifle, shotgun, hornet gun and hand grenade carry when found in
+// the world and what a box of buckshot holds, in every game alike: the code
+// line's are other.
+const ItemAmount kItemAmounts[] = {
+    {"weapon_9mmAR", 30}, {"weapon_shotgun", 6}, {"weapon_hornetgun", 10}, {"weapon_handgrenade", 1},
+    {"ammo_buckshot", 6},
+};
+
 template <typename T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
@@ -73,7 +81,7 @@ extern const GameLibraryData g_LibraryData = {
     "VT Teamplay", nullptr, 0, nullptr, 0, nullptr, 0, "models/w_security.mdl", false, nullptr, 0,
     gStockCheatItems, kStockCheatItemCount, 0, nullptr, 0, nullptr, 0, nullptr, 0,
     kArsenalRows, CountOf(kArsenalRows), kWeaponIds, CountOf(kWeaponIds), kPrecachedWeapons,
-    CountOf(kPrecachedWeapons)};
+    CountOf(kPrecachedWeapons), kItemAmounts, CountOf(kItemAmounts)};
 
 // The world precaches no sounds of its own beyond the framework's.
 const char *const gWorldLibrarySounds[] = {nullptr};
