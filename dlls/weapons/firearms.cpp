@@ -48,9 +48,10 @@ constexpr float kDryClickDelay = 0.15f;
 constexpr int kRevolverWorldRounds = 6;
 constexpr int kRifleWorldRounds = 25;  // outside multiplayer; a full clip in it
 #ifdef VT_FRAMEWORK
-constexpr float kRifleReloadTime = 3.0f;  // its clip of 60 takes longer
+// The zombie modification's clip of 60 takes longer.
+float RifleReloadTime() { return ZombieWeapons() ? 3.0f : 1.5f; }
 #else
-constexpr float kRifleReloadTime = 1.5f;
+float RifleReloadTime() { return 1.5f; }
 #endif
 int RevolverClip() { return ArsenalRow(WEAPON_PYTHON).clip; }
 int RifleClip() { return ArsenalRow(WEAPON_MP5).clip; }
@@ -440,7 +441,7 @@ void AfterRifleGrenade(CBasePlayerWeapon &gun) {
 
 VT_REPLACEABLE void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == RifleClip()) return;
-  DefaultReload(RifleClip(), MP5_RELOAD, kRifleReloadTime, 0);
+  DefaultReload(RifleClip(), MP5_RELOAD, RifleReloadTime(), 0);
 }
 
 void CMP5::WeaponIdle() {

@@ -27,12 +27,6 @@ constexpr int kSatchelId = 14;
 constexpr float kSatchelThrowSpeed = 274;
 constexpr float kSatchelThrowSpin = 400;
 constexpr float kSatchelRadioRange = 4096;
-// With charges out, satchels in hand plus charges out stay at most this.
-#ifdef VT_FRAMEWORK
-constexpr int kSatchelsHeldAndOut = 9;
-#else
-constexpr int kSatchelsHeldAndOut = 4;
-#endif
 
 struct SatchelLook {
   const char *viewModel;
@@ -97,7 +91,9 @@ int CSatchel::AddDuplicate(CBasePlayerItem *original) {
     for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, player->pev->origin, kSatchelRadioRange); e;
          e = UTIL_FindEntityInSphere(e, player->pev->origin, kSatchelRadioRange))
       if (IsChargeOf(e, player)) ++out;
-    if (held->m_chargeReady != SATCHEL_IDLE && held->Carried() + out > kSatchelsHeldAndOut) return 0;
+    // With charges out, satchels in hand plus charges out stay below the
+    // most satchels carried.
+    if (held->m_chargeReady != SATCHEL_IDLE && held->Carried() + out >= ArsenalRow(kSatchelId).max1) return 0;
   }
   return CBasePlayerWeapon::AddDuplicate(original);
 #endif

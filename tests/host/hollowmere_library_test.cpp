@@ -540,6 +540,89 @@ TEST_F(HollowmereClientTest, WhatWeaponsAndPickUpsGive) {
   }
 }
 
+// The hornet gun grows its hornets back to 10 and no further; the rifle's
+// reload takes 1.5 s.
+TEST_F(HollowmereClientTest, HornetsGrowBackToTenAndTheRifleReloadsInOneAndAHalfSeconds) {
+  console.set("sv_cheats", "1");
+  Start();
+  host.clientCommand(1, "give weapon_hornetgun");
+  host.clientCommand(1, "weapon_hornetgun");
+  Frames(10);
+  Frames(8, kHollowmereAttack);
+  Frames(1);
+  EXPECT_LT(Rounds(12), 8) << "hornets flew";
+  Frames(80);
+  EXPECT_EQ(Rounds(12), 10);
+
+  host.clientCommand(1, "give weapon_9mmAR");
+  host.clientCommand(1, "give ammo_9mmAR");
+  host.clientCommand(1, "weapon_9mmAR");
+  Frames(10);
+  Frames(3, kHollowmereAttack);
+  Frames(1);
+  ASSERT_LT(Clip(5), 30);
+  Frames(1, kHollowmereReload);
+  int frames = 1;
+  while (Clip(5) < 30 && frames < 40) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(Clip(5), 30);
+  EXPECT_GE(frames, 14);
+  EXPECT_LE(frames, 17) << "1.5 s, not 3";
+}
+
+// In a deathmatch game with charges out, satchels in hand and charges out
+// come to at most 3: a satchel that would make them more gives nothing.
+TEST_F(HollowmereClientTest, SatchelsInHandAndOutStayBelowThree) {
+  console.set("sv_cheats", "1");
+  console.set("deathmatch", "1");
+  Start();
+  host.clientCommand(1, "give weapon_satchel");
+  host.clientCommand(1, "weapon_satchel");
+  Frames(15);
+  Frames(1, kHollowmereAttack);
+  Frames(5);
+  ASSERT_EQ(Count("monster_satchel"), 1);
+  EXPECT_EQ(Rounds(9), 0);
+  for (const int held : {1, 2, 2}) {
+    host.clientCommand(1, "give weapon_satchel");
+    Frames(2);
+    EXPECT_EQ(Rounds(9), held);
+  }
+}
+
+// The last hand grenade thrown, the last trip mine placed or the last
+// satchel charge set off: the weapon is put away and gone.
+TEST_F(HollowmereClientTest, AUsedUpThrownWeaponIsGoneWhenPutAway) {
+  console.set("sv_cheats", "1");
+  const struct Case {
+    const char *weapon;
+    int id, presses;
+  } kCases[] = {{"weapon_handgrenade", 13, 1}, {"weapon_tripmine", 14, 1}, {"weapon_satchel", 15, 2}};
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.weapon);
+    Start();
+    host.clientCommand(1, "give weapon_crowbar");
+    host.clientCommand(1, (std::string("give ") + c.weapon).c_str());
+    host.clientCommand(1, c.weapon);
+    host.edict(1)->v.takedamage = 0;  // the blast at his feet leaves him standing
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.view_angles[0] = 80;  // looking at the floor: where a trip mine goes
+    for (int i = 0; i < 15 + 20 * c.presses + 30; ++i) {
+      const int step = i - 15;
+      cmd.buttons = step >= 0 && step % 20 == 0 && step / 20 < c.presses ? kHollowmereAttack : 0;
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+    }
+    EXPECT_EQ(host.edict(1)->v.weapons & (1 << c.id), 0);
+    EXPECT_EQ(Count(c.weapon), 0);
+    EXPECT_TRUE(host.edict(1)->v.weapons & (1 << 1)) << "the crowbar in hand";
+    host.forgetLevel();
+  }
+}
+
 // A deathmatch player on a map without equipment gets the crowbar, the
 // handgun and 68 rounds of 9 mm, of which he carries at most 200; the busting
 // game knows the egon by this library's id, and its buster wears 100 armour.
