@@ -141,6 +141,9 @@ TEST_F(GameRulesTest, StoryGameAnswers) {
   EXPECT_EQ(rules.WeaponShouldRespawn(nullptr), GR_WEAPON_RESPAWN_NO);
   auto *glock = PickUp<CGlock>("weapon_glock");
   EXPECT_EQ(rules.GetNextBestWeapon(player, glock), 0) << "only a used-up weapon gives way";
+  auto *grenade = PickUp<CBasePlayerItem>("weapon_handgrenade");
+  ASSERT_NE(grenade, nullptr);
+  EXPECT_EQ(rules.GetNextBestWeapon(player, grenade), 1) << "a used-up weapon gives way";
 }
 
 // --- deathmatch -------------------------------------------------------------------
