@@ -35,7 +35,7 @@ void CBaseTrigger::MultiTouch(CBaseEntity *other) {
 }
 
 // "damagetype" adds to the bits already given; "cangib" always or never gibs.
-void CBaseTrigger::KeyValue(KeyValueData *kvd) {
+bool CBaseTrigger::TakeKey(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "damage")) {
     pev->dmg = UTIL_TextToFloat(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "count")) {
@@ -47,10 +47,9 @@ void CBaseTrigger::KeyValue(KeyValueData *kvd) {
     if (gib == 1) m_bitsDamageInflict |= DMG_ALWAYSGIB;
     if (gib == 2) m_bitsDamageInflict |= DMG_NEVERGIB;
   } else {
-    CBaseToggle::KeyValue(kvd);
-    return;
+    return false;
   }
-  kvd->fHandled = 1;
+  return true;
 }
 
 // --- trigger_hevcharge -------------------------------------------------------------

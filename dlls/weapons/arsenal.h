@@ -316,6 +316,11 @@ class CShotgunAmmo : public CArsenalAmmo {
 class CRpgAmmo : public CArsenalAmmo {
   const AmmoPickup &Pickup() const override;
 };
+// The rifle's magazine and ammunition chain: a line with other rounds for the
+// rifle replaces these, never Pickup, which holds the classes' tables of
+// operations and so must be defined once.
+const AmmoPickup &RifleClipPickup();
+const AmmoPickup &RifleChainPickup();
 
 // Fills a weapon's description; answers 1.
 int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, int max1, const char *ammo2, int max2,

@@ -27,9 +27,19 @@ namespace {
 enum { PYTHON_IDLE1 = 0, PYTHON_FIDGET = 1, PYTHON_RELOAD = 3, PYTHON_HOLSTER = 4, PYTHON_DRAW = 5,
        PYTHON_IDLE2 = 6, PYTHON_IDLE3 = 7 };
 enum { MP5_RELOAD = 3, MP5_DEPLOY = 4 };
+// The framework's guns: holsters of their own, the rifle's reload time and
+// the revolver's rapid fire.
 #ifdef VT_FRAMEWORK
 constexpr float kGunHolsterTime = 0.5f;
 enum { kRifleHolster = 8, kShotgunHolster = 7 };
+constexpr float kRevolverRapidSpread = 0.0349f;
+// The zombie modification's clip of 60 takes longer, and its revolver is put
+// away in a second.
+float RifleReloadTime() { return ZombieWeapons() ? 3.0f : 1.5f; }
+float RevolverHolsterTime() { return ZombieWeapons() ? 1 : 0.5f; }
+#else
+float RifleReloadTime() { return 1.5f; }
+constexpr float RevolverHolsterTime() { return 1; }
 #endif
 #ifdef VT_QUILLARY  // Quillary's shotgun model numbers its sequences one on
 enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 4, SHOTGUN_PUMP = 5, SHOTGUN_START_RELOAD = 6, SHOTGUN_DRAW = 7,
@@ -47,12 +57,6 @@ constexpr float kBuckshotDistance = 2048;
 constexpr float kDryClickDelay = 0.15f;
 constexpr int kRevolverWorldRounds = 6;
 constexpr int kRifleWorldRounds = 25;  // outside multiplayer; a full clip in it
-#ifdef VT_FRAMEWORK
-// The zombie modification's clip of 60 takes longer.
-float RifleReloadTime() { return ZombieWeapons() ? 3.0f : 1.5f; }
-#else
-float RifleReloadTime() { return 1.5f; }
-#endif
 int RevolverClip() { return ArsenalRow(WEAPON_PYTHON).clip; }
 int RifleClip() { return ArsenalRow(WEAPON_MP5).clip; }
 #ifdef VT_QUILLARY  // two shells, and two in one found in the world
@@ -112,9 +116,6 @@ void FireFlash(CBasePlayer *player, int volume, int flash) {
 }
 
 constexpr float kRevolverSpread = 0.00873f;
-#ifdef VT_FRAMEWORK
-constexpr float kRevolverRapidSpread = 0.0349f;
-#endif
 
 // One round of the revolver, with its flash, sound and event.
 void FireRevolverRound(CPython &gun, float spread) {
@@ -202,11 +203,7 @@ int CPython::Deploy() {
 void CPython::Holster(int) {
   m_fReloading = 0;
   if (m_fZoomed) SecondaryAttack();
-#ifdef VT_FRAMEWORK
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + (ZombieWeapons() ? 1 : 0.5f);
-#else
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 1;
-#endif
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + RevolverHolsterTime();
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
   SendWeaponAnim(PYTHON_HOLSTER, 1, 0);
 }
@@ -665,12 +662,14 @@ const AmmoPickup &CPythonAmmo::Pickup() const {
                                     ArsenalRow(WEAPON_PYTHON).max1};
   return kBox;
 }
-VT_REPLACEABLE const AmmoPickup &CMP5AmmoClip::Pickup() const {
+const AmmoPickup &CMP5AmmoClip::Pickup() const { return RifleClipPickup(); }
+const AmmoPickup &CMP5Chainammo::Pickup() const { return RifleChainPickup(); }
+VT_REPLACEABLE const AmmoPickup &RifleClipPickup() {
   static const AmmoPickup kClip = {"models/w_9mmARclip.mdl", "9mm", RifleClip(), RifleClip(),
                                      ArsenalRow(WEAPON_MP5).max1};
   return kClip;
 }
-VT_REPLACEABLE const AmmoPickup &CMP5Chainammo::Pickup() const {
+VT_REPLACEABLE const AmmoPickup &RifleChainPickup() {
   static const AmmoPickup kChain = {"models/w_chainammo.mdl", "9mm", 200, 200, ArsenalRow(WEAPON_MP5).max1};
   return kChain;
 }

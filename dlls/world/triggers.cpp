@@ -20,21 +20,26 @@ constexpr int kClientsInImpulse = 32;
 
 LINK_ENTITY_TO_CLASS(trigger, CBaseTrigger)
 
-VT_REPLACEABLE void CBaseTrigger::KeyValue(KeyValueData *kvd) {
+void CBaseTrigger::KeyValue(KeyValueData *kvd) {
+  if (TakeKey(kvd))
+    kvd->fHandled = 1;
+  else
+    CBaseToggle::KeyValue(kvd);
+}
+
+VT_REPLACEABLE bool CBaseTrigger::TakeKey(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "damage")) {
     pev->dmg = UTIL_TextToFloat(kvd->szValue);
-    kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "count")) {
     // A map may write a count as a decimal; a value no int holds stays in range.
     const double count = std::atof(kvd->szValue);
     m_cTriggersLeft = std::isnan(count) ? 0 : static_cast<int>(std::fmax(std::fmin(count, INT32_MAX), INT32_MIN));
-    kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "damagetype")) {
     m_bitsDamageInflict = UTIL_TextToInt(kvd->szValue);
-    kvd->fHandled = 1;
   } else {
-    CBaseToggle::KeyValue(kvd);
+    return false;
   }
+  return true;
 }
 
 void CBaseTrigger::InitTrigger() {

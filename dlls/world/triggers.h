@@ -39,6 +39,10 @@ class CBaseTrigger : public CBaseToggle {
 
   void InitTrigger();
   void ActivateMultiTrigger(CBaseEntity *activator);
+  // Takes the keys every volume knows; answers whether kvd's was one. A line
+  // that reads them otherwise replaces this, never KeyValue: the class's
+  // table of operations is made where KeyValue is defined, which must be once.
+  bool TakeKey(KeyValueData *kvd);
 #ifdef VT_FRAMEWORK
   // Whether the toucher may set the volume off: a name filter, else by kind.
   int CanTouch(entvars_t *toucher);

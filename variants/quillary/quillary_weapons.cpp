@@ -103,12 +103,12 @@ void CMP5::Reload() {
   if (m_iClip != kRifleClip && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) > 0) ThrowMagazine(this, kRifleMagazine);
 }
 
-const AmmoPickup &CMP5AmmoClip::Pickup() const {
+const AmmoPickup &RifleClipPickup() {
   static const AmmoPickup kClip = {"models/w_akclip.mdl", "akmm", 40, 40, 150};
   return kClip;
 }
 
-const AmmoPickup &CMP5Chainammo::Pickup() const {
+const AmmoPickup &RifleChainPickup() {
   static const AmmoPickup kChain = {"models/w_chainammo.mdl", "akmm", 200, 200, 50};
   return kChain;
 }
