@@ -4,10 +4,10 @@
 #include "gib.h"
 #include "monsters.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_util.h"
 #include "gamerules.h"
 #include "world.h"
+#ifdef VT_FRAMEWORK
+#include "framework_util.h"
 #endif
 
 namespace {

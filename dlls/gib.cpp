@@ -3,9 +3,7 @@
 
 #include <cmath>
 
-#ifdef VT_FRAMEWORK
 #include "animation.h"
-#endif
 #include "func_break.h"
 #include "soundent.h"
 #include "util.h"

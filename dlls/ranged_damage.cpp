@@ -5,9 +5,9 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
+#include "library_data.h"
 #ifdef VT_FRAMEWORK
 #include "framework_util.h"
-#include "library_data.h"
 #endif
 
 #ifdef VT_QUILLARY

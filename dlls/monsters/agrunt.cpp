@@ -6,9 +6,9 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
+#include "library_data.h"
 #ifdef VT_FRAMEWORK
 #include "framework_util.h"
-#include "library_data.h"
 #endif
 
 

@@ -15,9 +15,7 @@
 #include "skilldata.h"
 #include "soundent.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
 #include "scripted.h"
-#endif
 
 int gStompSprite = 0;
 int gGargGibModel = 0;

@@ -10,9 +10,7 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
 #include "scripted.h"
-#endif
 
 namespace {
 

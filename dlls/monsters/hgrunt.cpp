@@ -11,9 +11,7 @@
 #include "soundent.h"
 #include "talkmonster.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
 #include "library_data.h"
-#endif
 
 namespace {
 

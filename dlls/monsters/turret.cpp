@@ -13,9 +13,7 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
 #include "library_data.h"
-#endif
 
 namespace {
 

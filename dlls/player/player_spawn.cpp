@@ -3,9 +3,7 @@
 #include "gamerules.h"
 #include "player.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
 #include "world.h"
-#endif
 
 namespace {
 

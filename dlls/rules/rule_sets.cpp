@@ -6,9 +6,7 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
 #include "world.h"
-#endif
 
 namespace {
 Vector OriginOf(CBaseEntity *entity) { return entity ? entity->pev->origin : Vector(0, 0, 0); }

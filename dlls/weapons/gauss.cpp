@@ -13,9 +13,7 @@
 #else
 #include "skilldata.h"
 #include "soundent.h"
-#ifdef VT_FRAMEWORK
 #include "world.h"  // the map's gauss jump
-#endif
 #endif
 
 LINK_ENTITY_TO_CLASS(weapon_gauss, CGauss)
