@@ -6,15 +6,12 @@
 #include "monsters.h"
 #include "game_entry.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
 #include "library_data.h"
+#ifdef VT_FRAMEWORK
 #include "locus.h"
-#endif
 
 namespace {
 
-enum { SF_MONSTERMAKER_START_ON = 1, SF_MONSTERMAKER_CYCLIC = 4, SF_MONSTERMAKER_MONSTERCLIP = 8 };
-#ifdef VT_FRAMEWORK
 // The framework's makers: children that never fade, and a flag handed on.
 enum { SF_MONSTERMAKER_NO_FADE = 16, SF_MONSTERMAKER_PASSED_ON = 1024 };
 // A maker placing by locus makes its child on an occupied spot too.
@@ -23,10 +20,17 @@ enum { SF_MONSTERMAKER_CROWDED = 32 };
 // Whether makers place their children by locus: at the place, angles and
 // velocity the maker last found for its next child.
 bool LocusMaker() { return LibraryLocusMakers(); }
+
+}  // namespace
 #else
+namespace {
 constexpr bool LocusMaker() { return false; }
+}  // namespace
 #endif
 
+namespace {
+
+enum { SF_MONSTERMAKER_START_ON = 1, SF_MONSTERMAKER_CYCLIC = 4, SF_MONSTERMAKER_MONSTERCLIP = 8 };
 constexpr float kGroundSearch = 2048;
 constexpr float kClearance = 34;  // half the width kept free around the maker
 constexpr int kBlockers = FL_CLIENT | FL_MONSTER;
@@ -174,8 +178,8 @@ void CMonsterMaker::TakeActivatorPlace(CBaseEntity *activator) {
 }
 
 // A name that finds nothing leaves what the last use or search gave.
-void CMonsterMaker::FindChildPlace() {
 #ifdef VT_FRAMEWORK
+void CMonsterMaker::FindChildPlace() {
   if (!LocusMaker()) return;
   if (FStringNull(pev->noise)) {
     m_vecChildOrigin = pev->origin;
@@ -193,8 +197,12 @@ void CMonsterMaker::FindChildPlace() {
     if (CBaseEntity *mover = UTIL_FindEntityByTargetname(nullptr, STRING(pev->noise3), this))
       m_vecChildVelocity = mover->pev->velocity;
   }
-#endif
 }
+
+void CMonsterMaker::MakeMonsterThink() { MakeMonster(); }
+#else
+void CMonsterMaker::FindChildPlace() {}
+#endif
 
 // Something that would stand inside the new monster: a client or a monster
 // between the floor and the place, within the clearance on x and y.
@@ -307,10 +315,6 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
 #endif
   return monster;
 }
-
-#ifdef VT_FRAMEWORK
-void CMonsterMaker::MakeMonsterThink() { MakeMonster(); }
-#endif
 
 void CMonsterMaker::CyclicUse(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   TakeActivatorPlace(activator);

@@ -133,37 +133,27 @@ int CBaseMonster::Restore(CRestore &restore) {
 
 // --- what every line's creatures share ----------------------------------------------
 
-int CBaseMonster::CreatureClass(int own) const {
 #ifdef VT_FRAMEWORK
-  if (m_iClass != 0) return m_iClass;
-#endif
-  return own;
-}
-
+// A map may give a creature its class, model and health.
+int CBaseMonster::CreatureClass(int own) const { return m_iClass != 0 ? m_iClass : own; }
 const char *CBaseMonster::CreatureModel(const char *own) const {
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(pev->model)) return STRING(pev->model);
-#endif
-  return own;
+  return FStringNull(pev->model) ? own : STRING(pev->model);
 }
+float CBaseMonster::CreatureHealth(float own) const { return pev->health != 0 ? pev->health : own; }
 
-float CBaseMonster::CreatureHealth(float own) const {
-#ifdef VT_FRAMEWORK
-  if (pev->health != 0) return pev->health;
-#endif
-  return own;
-}
-
+// A script may have its monster aim at its turn target while it plays.
 int CBaseMonster::ScriptedAimHolds() {
   CCineMonster *script = m_pCine;
   if (!script || !m_hTargetEnt) return 0;
-#ifdef VT_FRAMEWORK
   if (script->m_fTurnType != 1 || script->m_fMoveTo == SCRIPT_MOVE_NO) return 0;
   return script->m_fMoveTo == SCRIPT_MOVE_FACE || !FStrEq(STRING(script->m_iszAttack), STRING(script->m_iszMoveTarget));
-#else
-  return 0;
-#endif
 }
+#else
+int CBaseMonster::CreatureClass(int own) const { return own; }
+const char *CBaseMonster::CreatureModel(const char *own) const { return own; }
+float CBaseMonster::CreatureHealth(float own) const { return own; }
+int CBaseMonster::ScriptedAimHolds() { return 0; }
+#endif
 
 Vector CBaseMonster::ScriptedAimDirection(const Vector &from, const Vector &ahead) {
   if (!ScriptedAimHolds()) return ahead;

@@ -131,6 +131,70 @@ void CCineMonster::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
 }
 
+
+CBaseMonster *CCineMonster::HeldMonster() const {
+  CBaseEntity *held = m_hTargetEnt;
+  return held ? held->MyMonsterPointer() : nullptr;
+}
+
+
+int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE; }
+
+void CCineMonster::Die() {
+  SetThink(&CBaseEntity::SUB_Remove);
+  SetNextThink(0);
+}
+
+void CCineMonster::CineThink() {
+  if (FindEntity()) {
+    PossessEntity();
+    ALERT(at_aiconsole, "script \"%s\" using monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
+    return;
+  }
+  CancelScript();
+  ALERT(at_aiconsole, "script \"%s\" can't find monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
+  SetNextThink(kSearchInterval);
+}
+
+// A monster by target name first, then one of that class near the script.
+int CCineMonster::FindEntity() {
+  m_hTargetEnt = nullptr;
+  const char *name = STRING(m_iszEntity);
+  for (CBaseEntity *e = NextNamed(nullptr, name); e; e = NextNamed(e, name)) {
+    if (!(e->pev->flags & FL_MONSTER)) continue;
+    CBaseMonster *monster = e->MyMonsterPointer();
+    if (!monster) continue;
+    if (MayPlay(monster, 1)) {
+      m_hTargetEnt = monster;
+      return 1;
+    }
+    ALERT(at_console, "Found %s, but can't play!\n", name);
+  }
+  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, m_flRadius); e;
+       e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius)) {
+    if (!FClassnameIs(e->pev, name) || !(e->pev->flags & FL_MONSTER)) continue;
+    CBaseMonster *monster = e->MyMonsterPointer();
+    if (monster && MayPlay(monster, 0)) {
+      m_hTargetEnt = monster;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void CCineMonster::TakeOver(CBaseMonster *monster) {
+  monster->m_pGoalEnt = this;
+  monster->m_pCine = this;
+  monster->m_hTargetEnt = this;
+  m_saved_movetype = monster->pev->movetype;
+  m_saved_solid = monster->pev->solid;
+  m_saved_effects = monster->pev->effects;
+  monster->pev->effects |= pev->effects;
+}
+
+// What each line's scripts do of their own: their start, use and search, how
+// they take the monster over, and how same-named scripts start together (the
+// monsters still on their way are counted; the last to arrive starts them all).
 #ifdef VT_FRAMEWORK
 void CCineMonster::Spawn() {
   pev->solid = SOLID_NOT;
@@ -170,26 +234,7 @@ CBaseEntity *CCineMonster::MoveTarget() {
   }
   return m_hMoveTarget;
 }
-#else
-void CCineMonster::Spawn() {
-  pev->solid = SOLID_NOT;
-  // A script without a name starts on its own; one with an idle loop takes
-  // its monster early and holds it until triggered.
-  if (FStringNull(pev->targetname) || !FStringNull(m_iszIdle)) {
-    SetThink(&CCineMonster::CineThink);
-    SetNextThink(kSearchInterval);
-    if (!FStringNull(pev->targetname)) m_startTime = gpGlobals->time + kWaitForTrigger;
-  }
-  m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
-}
-#endif
 
-CBaseMonster *CCineMonster::HeldMonster() const {
-  CBaseEntity *held = m_hTargetEnt;
-  return held ? held->MyMonsterPointer() : nullptr;
-}
-
-#ifdef VT_FRAMEWORK
 void CCineMonster::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   CBaseMonster *monster = HeldMonster();
   if (monster && monster->m_scriptState != SCRIPT_PLAYING) {
@@ -200,37 +245,7 @@ void CCineMonster::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   SetThink(&CCineMonster::CineThink);
   CineThink();
 }
-#else
-void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  CBaseMonster *monster = HeldMonster();
-  if (!monster) {
-    SetThink(&CCineMonster::CineThink);
-    SetNextThink(0);
-    return;
-  }
-  if (monster->m_scriptState != SCRIPT_PLAYING) m_startTime = gpGlobals->time + kStartSoon;
-}
-#endif
 
-int CCineMonster::IgnoreConditions() { return CanInterrupt() ? 0 : COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE; }
-
-void CCineMonster::Die() {
-  SetThink(&CBaseEntity::SUB_Remove);
-  SetNextThink(0);
-}
-
-void CCineMonster::CineThink() {
-  if (FindEntity()) {
-    PossessEntity();
-    ALERT(at_aiconsole, "script \"%s\" using monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
-    return;
-  }
-  CancelScript();
-  ALERT(at_aiconsole, "script \"%s\" can't find monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
-  SetNextThink(kSearchInterval);
-}
-
-#ifdef VT_FRAMEWORK
 // Names resolve with the activator (through aliases and "*locus").
 CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
   return UTIL_FindEntityByTargetname(after, name, m_hActivator);
@@ -240,75 +255,16 @@ CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
 int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
   return monster->CanPlaySequence(byName ? (m_iPriority | SCRIPT_TAKE_ALERT) : m_iPriority);
 }
-#else
-int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
 
-CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
-  return UTIL_FindEntityByTargetname(after, name);
+int CCineMonster::Cancellable(entvars_t *entity) {
+  return FClassnameIs(entity, "scripted_sequence") || FClassnameIs(entity, "scripted_action");
 }
 
-// One found by name may be busy; one found near the script must be idle.
-int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
-  return monster->CanPlaySequence(FCanOverrideState(), byName ? SS_INTERRUPT_BY_NAME : SS_INTERRUPT_IDLE);
-}
-#endif
+void CCineMonster::Stopped() { m_iState = STATE_OFF; }
 
-// A monster by target name first, then one of that class near the script.
-int CCineMonster::FindEntity() {
-  m_hTargetEnt = nullptr;
-  const char *name = STRING(m_iszEntity);
-  for (CBaseEntity *e = NextNamed(nullptr, name); e; e = NextNamed(e, name)) {
-    if (!(e->pev->flags & FL_MONSTER)) continue;
-    CBaseMonster *monster = e->MyMonsterPointer();
-    if (!monster) continue;
-    if (MayPlay(monster, 1)) {
-      m_hTargetEnt = monster;
-      return 1;
-    }
-    ALERT(at_console, "Found %s, but can't play!\n", name);
-  }
-  for (CBaseEntity *e = UTIL_FindEntityInSphere(nullptr, pev->origin, m_flRadius); e;
-       e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius)) {
-    if (!FClassnameIs(e->pev, name) || !(e->pev->flags & FL_MONSTER)) continue;
-    CBaseMonster *monster = e->MyMonsterPointer();
-    if (monster && MayPlay(monster, 0)) {
-      m_hTargetEnt = monster;
-      return 1;
-    }
-  }
-  return 0;
-}
+// The monster starts afresh on its own schedules.
+void CCineMonster::Released(CBaseMonster *monster) { monster->ClearSchedule(); }
 
-void CCineMonster::TakeOver(CBaseMonster *monster) {
-  monster->m_pGoalEnt = this;
-  monster->m_pCine = this;
-  monster->m_hTargetEnt = this;
-  m_saved_movetype = monster->pev->movetype;
-  m_saved_solid = monster->pev->solid;
-  m_saved_effects = monster->pev->effects;
-  monster->pev->effects |= pev->effects;
-}
-
-#ifndef VT_FRAMEWORK
-namespace {
-
-// Puts the monster on the mark at once, facing the script's way; it waits
-// there for the trigger.
-void AppearOnMark(CCineMonster &script, CBaseMonster &monster) {
-  UTIL_SetOrigin(monster.pev, script.pev->origin);
-  monster.pev->ideal_yaw = script.pev->angles.y;
-  monster.pev->avelocity = Vector(0, 0, 0);
-  monster.pev->velocity = Vector(0, 0, 0);
-  monster.pev->effects |= kNoInterpolation;
-  monster.pev->angles.y = script.pev->angles.y;
-  monster.m_scriptState = SCRIPT_WAIT;
-  script.m_startTime = gpGlobals->time + kWaitForTrigger;
-}
-
-}  // namespace
-#endif
-
-#ifdef VT_FRAMEWORK
 void CCineMonster::PossessEntity() {
   CBaseMonster *monster = HeldMonster();
   if (!monster) return;
@@ -369,7 +325,85 @@ void CCineMonster::PossessEntity() {
   }
   monster->m_IdealMonsterState = MS_SCRIPT;
 }
+
+// Scripts that share a name start together once every monster has arrived;
+// each fires the begin targets of the script whose monster arrived last.
+void CCineMonster::DelayStart(int raise) {
+  const char *name = STRING(pev->targetname);
+  auto adjust = [this, raise](CCineMonster *script) {
+    if (raise) {
+      ++script->m_iDelay;
+      return;
+    }
+    if (--script->m_iDelay > 0) return;
+    script->m_iState = STATE_ON;
+    if (!FStringNull(m_iszFireOnBegin)) FireTargets(STRING(m_iszFireOnBegin), this, this, USE_TOGGLE, 0);
+    script->m_startTime = gpGlobals->time + kStartSoon;
+  };
+  if (FStringNull(pev->targetname)) {
+    adjust(this);
+    return;
+  }
+  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+    if (FClassnameIs(e->pev, "scripted_sequence") || FClassnameIs(e->pev, "scripted_action"))
+      adjust(static_cast<CCineMonster *>(e));
+  }
+}
 #else
+void CCineMonster::Spawn() {
+  pev->solid = SOLID_NOT;
+  // A script without a name starts on its own; one with an idle loop takes
+  // its monster early and holds it until triggered.
+  if (FStringNull(pev->targetname) || !FStringNull(m_iszIdle)) {
+    SetThink(&CCineMonster::CineThink);
+    SetNextThink(kSearchInterval);
+    if (!FStringNull(pev->targetname)) m_startTime = gpGlobals->time + kWaitForTrigger;
+  }
+  m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
+}
+
+void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  CBaseMonster *monster = HeldMonster();
+  if (!monster) {
+    SetThink(&CCineMonster::CineThink);
+    SetNextThink(0);
+    return;
+  }
+  if (monster->m_scriptState != SCRIPT_PLAYING) m_startTime = gpGlobals->time + kStartSoon;
+}
+
+int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
+
+CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
+  return UTIL_FindEntityByTargetname(after, name);
+}
+
+// One found by name may be busy; one found near the script must be idle.
+int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
+  return monster->CanPlaySequence(FCanOverrideState(), byName ? SS_INTERRUPT_BY_NAME : SS_INTERRUPT_IDLE);
+}
+
+int CCineMonster::Cancellable(entvars_t *entity) { return FClassnameIs(entity, "scripted_sequence"); }
+void CCineMonster::Stopped() {}
+void CCineMonster::Released(CBaseMonster *) {}
+
+namespace {
+
+// Puts the monster on the mark at once, facing the script's way; it waits
+// there for the trigger.
+void AppearOnMark(CCineMonster &script, CBaseMonster &monster) {
+  UTIL_SetOrigin(monster.pev, script.pev->origin);
+  monster.pev->ideal_yaw = script.pev->angles.y;
+  monster.pev->avelocity = Vector(0, 0, 0);
+  monster.pev->velocity = Vector(0, 0, 0);
+  monster.pev->effects |= kNoInterpolation;
+  monster.pev->angles.y = script.pev->angles.y;
+  monster.m_scriptState = SCRIPT_WAIT;
+  script.m_startTime = gpGlobals->time + kWaitForTrigger;
+}
+
+}  // namespace
+
 void CCineMonster::PossessEntity() {
   CBaseMonster *monster = HeldMonster();
   if (!monster) return;
@@ -430,35 +464,7 @@ void CCineAI::PossessEntity() {
   monster->m_IdealMonsterState = MS_SCRIPT;
   if (monster->m_MonsterState == MS_SCRIPT) monster->ChangeSchedule(monster->GetScheduleOfType(SCHEDULE_SCRIPT));
 }
-#endif
 
-// Every same-named script counts the monsters still on their way; the last
-// to arrive starts them all together.
-#ifdef VT_FRAMEWORK
-// Scripts that share a name start together once every monster has arrived;
-// each fires the begin targets of the script whose monster arrived last.
-void CCineMonster::DelayStart(int raise) {
-  const char *name = STRING(pev->targetname);
-  auto adjust = [this, raise](CCineMonster *script) {
-    if (raise) {
-      ++script->m_iDelay;
-      return;
-    }
-    if (--script->m_iDelay > 0) return;
-    script->m_iState = STATE_ON;
-    if (!FStringNull(m_iszFireOnBegin)) FireTargets(STRING(m_iszFireOnBegin), this, this, USE_TOGGLE, 0);
-    script->m_startTime = gpGlobals->time + kStartSoon;
-  };
-  if (FStringNull(pev->targetname)) {
-    adjust(this);
-    return;
-  }
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
-    if (FClassnameIs(e->pev, "scripted_sequence") || FClassnameIs(e->pev, "scripted_action"))
-      adjust(static_cast<CCineMonster *>(e));
-  }
-}
-#else
 void CCineMonster::DelayStart(int raise) {
   auto adjust = [raise](CCineMonster *script) {
     if (raise) {
@@ -477,6 +483,14 @@ void CCineMonster::DelayStart(int raise) {
   for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
     if (FClassnameIs(e->pev, "scripted_sequence")) adjust(static_cast<CCineMonster *>(e));
   }
+}
+
+int CCineAI::StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty) {
+  if (FStringNull(sequenceName) && completeOnEmpty) {
+    SequenceDone(target);
+    return 1;
+  }
+  return PlaySequence(target, sequenceName, "%s: unknown aiscripted sequence \"%s\"\n");
 }
 #endif
 
@@ -498,16 +512,6 @@ int CCineMonster::StartSequence(CBaseMonster *target, string_t sequenceName, int
   }
   return PlaySequence(target, sequenceName, "%s: unknown scripted sequence \"%s\"\n");
 }
-
-#ifndef VT_FRAMEWORK
-int CCineAI::StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty) {
-  if (FStringNull(sequenceName) && completeOnEmpty) {
-    SequenceDone(target);
-    return 1;
-  }
-  return PlaySequence(target, sequenceName, "%s: unknown aiscripted sequence \"%s\"\n");
-}
-#endif
 
 void CCineMonster::SequenceDone(CBaseMonster *monster) {
 #ifdef VT_FRAMEWORK
@@ -559,23 +563,16 @@ int CCineMonster::CanInterrupt() {
 }
 
 void ScriptEntityCancel(edict_t *e) {
-#ifdef VT_FRAMEWORK
-  if (!e || !(FClassnameIs(&e->v, "scripted_sequence") || FClassnameIs(&e->v, "scripted_action"))) return;
-#else
-  if (!e || !FClassnameIs(&e->v, "scripted_sequence")) return;
-#endif
+  if (!e || !CCineMonster::Cancellable(&e->v)) return;
   CCineMonster *script = static_cast<CCineMonster *>(CBaseEntity::Instance(e));
-#ifdef VT_FRAMEWORK
-  if (script) script->m_iState = STATE_OFF;
-#endif
-  CBaseMonster *monster = script ? script->HeldMonster() : nullptr;
+  if (!script) return;
+  script->Stopped();
+  CBaseMonster *monster = script->HeldMonster();
   if (!monster) return;
   if (monster->m_MonsterState == MS_SCRIPT || monster->m_IdealMonsterState == MS_SCRIPT) {
     monster->m_scriptState = SCRIPT_CLEANUP;
     monster->CineCleanup();
-#ifdef VT_FRAMEWORK
-    monster->ClearSchedule();
-#endif
+    script->Released(monster);
   }
 }
 
@@ -754,8 +751,14 @@ class CScriptedSentence : public CBaseToggle {
 #ifdef VT_FRAMEWORK
   STATE GetState() override { return m_playing ? STATE_ON : STATE_OFF; }
   VT_EXPORT void DurationThink();
-  int PlayThroughSuit();
 #endif
+  // What each line does of its own: a sentence without a speaker played
+  // through the player's suit (1 played, 0 not, -1 it has a speaker), the
+  // mark that it plays, the wait for the next, and the next entity of a name.
+  int PlayThroughSuit();
+  void MarkPlaying();
+  void WaitToRefire();
+  CBaseEntity *NextNamed(CBaseEntity *after, const char *name);
   CBaseToggle *FindEntity();
   int AcceptableSpeaker(CBaseToggle *speaker);
   int StartSentence(CBaseToggle *speaker);
@@ -842,43 +845,26 @@ void CScriptedSentence::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, flo
 }
 
 void CScriptedSentence::FindThink() {
-#ifdef VT_FRAMEWORK
-  // Without a speaker the sentence goes to the player's suit.
-  if (FStringNull(m_iszEntity)) {
-    if (!PlayThroughSuit()) return;
-  } else
-#endif
-  {
+  const int suit = PlayThroughSuit();
+  if (suit == 0) return;
+  if (suit < 0) {
     CBaseToggle *speaker = FindEntity();
     if (!speaker) {
       AbsoluteNextThink(gpGlobals->time + m_flRepeat + kSentenceRetry);
       return;
     }
-#ifdef VT_FRAMEWORK
-    m_playing = 1;
-#endif
+    MarkPlaying();
     StartSentence(speaker);
   }
   if (pev->spawnflags & SF_SENTENCE_ONCE) UTIL_Remove(this);
-#ifdef VT_FRAMEWORK
-  // On while it plays, then ready again once the refire delay has passed.
-  SetThink(&CScriptedSentence::DurationThink);
-  SetNextThink(m_flDuration);
-#else
-  SetThink(&CScriptedSentence::DelayThink);
-  AbsoluteNextThink(gpGlobals->time + m_flDuration + m_flRepeat);
-#endif
+  WaitToRefire();
   m_active = 0;
 }
 
 #ifdef VT_FRAMEWORK
-void CScriptedSentence::DurationThink() {
-  m_playing = 0;
-  SetThink(&CScriptedSentence::DelayThink);
-  SetNextThink(m_flRepeat);
-}
-
+// Without a speaker the sentence goes to the player's suit.
 int CScriptedSentence::PlayThroughSuit() {
+  if (!FStringNull(m_iszEntity)) return -1;
   auto *player = static_cast<CBasePlayer *>(UTIL_FindEntityByClassname(nullptr, "player"));
   if (!player) {
     ALERT(at_console, "ScriptedSentence: can't find \"player\" to play HEV sentence!?\n");
@@ -888,6 +874,37 @@ int CScriptedSentence::PlayThroughSuit() {
   player->SetSuitUpdate(name, name[0] != '!', 0);
   m_playing = 1;
   return 1;
+}
+
+void CScriptedSentence::MarkPlaying() { m_playing = 1; }
+
+// On while it plays, then ready again once the refire delay has passed.
+void CScriptedSentence::WaitToRefire() {
+  SetThink(&CScriptedSentence::DurationThink);
+  SetNextThink(m_flDuration);
+}
+
+void CScriptedSentence::DurationThink() {
+  m_playing = 0;
+  SetThink(&CScriptedSentence::DelayThink);
+  SetNextThink(m_flRepeat);
+}
+
+// Names resolve with the activator (through aliases and "*locus").
+CBaseEntity *CScriptedSentence::NextNamed(CBaseEntity *after, const char *name) {
+  return UTIL_FindEntityByTargetname(after, name, m_hActivator);
+}
+#else
+int CScriptedSentence::PlayThroughSuit() { return -1; }
+void CScriptedSentence::MarkPlaying() {}
+
+void CScriptedSentence::WaitToRefire() {
+  SetThink(&CScriptedSentence::DelayThink);
+  AbsoluteNextThink(gpGlobals->time + m_flDuration + m_flRepeat);
+}
+
+CBaseEntity *CScriptedSentence::NextNamed(CBaseEntity *after, const char *name) {
+  return UTIL_FindEntityByTargetname(after, name);
 }
 #endif
 
@@ -910,13 +927,7 @@ int CScriptedSentence::AcceptableSpeaker(CBaseToggle *speaker) {
 
 CBaseToggle *CScriptedSentence::FindEntity() {
   const char *name = STRING(m_iszEntity);
-#ifdef VT_FRAMEWORK
-  CBaseEntity *activator = m_hActivator;
-  const auto next = [name, activator](CBaseEntity *e) { return UTIL_FindEntityByTargetname(e, name, activator); };
-#else
-  const auto next = [name](CBaseEntity *e) { return UTIL_FindEntityByTargetname(e, name); };
-#endif
-  for (CBaseEntity *e = next(nullptr); e; e = next(e)) {
+  for (CBaseEntity *e = NextNamed(nullptr, name); e; e = NextNamed(e, name)) {
     CBaseToggle *speaker = static_cast<CBaseToggle *>(e->MyTogglePointer());
     if (AcceptableSpeaker(speaker)) return speaker;
   }

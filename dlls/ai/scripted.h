@@ -91,11 +91,6 @@ class CCineMonster : public CBaseMonster {
   virtual void FixScriptMonsterSchedule(CBaseMonster *monster);
 
   VT_EXPORT void CineThink();
-#ifdef VT_FRAMEWORK
-  VT_EXPORT void InitIdleThink();
-  // Whether this is a scripted_action, which plays an activity.
-  int IsAction() { return FClassnameIs(pev, "scripted_action"); }
-#endif
   void Die();
   void Pain() {}
 
@@ -104,6 +99,11 @@ class CCineMonster : public CBaseMonster {
   CBaseEntity *NextNamed(CBaseEntity *after, const char *name);
   // Whether the script may take the monster, found by name or near it.
   int MayPlay(CBaseMonster *monster, int byName);
+  // Whether a cancel applies to the entity (a script of a class that holds
+  // monsters); what a cancelled script and its released monster do then.
+  static int Cancellable(entvars_t *entity);
+  void Stopped();
+  void Released(CBaseMonster *monster);
   void AllowInterrupt(int allow);
   int CanInterrupt();
   void SequenceDone(CBaseMonster *monster);
@@ -115,6 +115,9 @@ class CCineMonster : public CBaseMonster {
   // framework its move target; null once that is gone.
 #ifdef VT_FRAMEWORK
   CBaseEntity *MoveTarget();
+  VT_EXPORT void InitIdleThink();
+  // Whether this is a scripted_action, which plays an activity.
+  int IsAction() { return FClassnameIs(pev, "scripted_action"); }
 #else
   CBaseEntity *MoveTarget() { return this; }
 #endif
