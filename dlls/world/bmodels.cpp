@@ -36,16 +36,6 @@ const char *const kFanSounds[] = {"fans/fan1.wav", "fans/fan2.wav", "fans/fan3.w
                                   "fans/fan5.wav"};
 const CNumberedSounds kFanSoundTable{1, kFanSounds, 5, kNullSound};
 
-#ifndef VT_FRAMEWORK
-// The first component that is not zero (x, then y, then z); zero for none:
-// the stock brush reads its spin back from its angular velocity.
-float FirstNonZero(const Vector &v) {
-  if (v.x != 0) return v.x;
-  if (v.y != 0) return v.y;
-  return v.z;
-}
-#endif
-
 // Away from a brush's centre; straight up when standing on it.
 Vector AwayFromBrush(entvars_t *brush, const Vector &point) {
   const Vector away = point - VecBModelOrigin(brush);
@@ -278,6 +268,19 @@ class CFuncRotating : public CBaseEntity {
     m_fCurSpeed = speed;
     UTIL_SetAvelocity(this, pev->movedir * speed);
   }
+  // It starts off, with a friction of at least 1; an axis the map gave stays
+  // (answers whether one was given).
+  bool ReadySpin() {
+    m_iState = STATE_OFF;
+    m_fCurSpeed = 0;
+    if (m_flFanFriction <= 0) m_flFanFriction = 1;
+    return pev->movedir != Vector(0, 0, 0);
+  }
+  // One nobody names starts by itself.
+  void StartOnItsOwn() {
+    if ((pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) || FStringNull(pev->targetname))
+      RunFor(static_cast<BASEPTR>(&CFuncRotating::WaitForStart), kRotatingStartDelay);
+  }
   void RampTo(float fraction) {
     int pitch = static_cast<int>(30 + 70 * fraction);
     if (pitch == PITCH_NORM) pitch = PITCH_NORM - 1;
@@ -291,6 +294,13 @@ class CFuncRotating : public CBaseEntity {
   float SpinSpeed() const { return pev->avelocity.Length(); }
   static void MarkSpin(SpinPhase) {}
   void SetSpin(float speed) { pev->avelocity = pev->movedir * speed; }
+  bool ReadySpin() {
+    if (m_flFanFriction == 0) m_flFanFriction = 1;
+    return false;
+  }
+  void StartOnItsOwn() {
+    if (pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) RunFor(&CBaseEntity::SUB_CallUseToggle, kRotatingStartDelay);
+  }
 #endif
 
  private:
@@ -352,18 +362,7 @@ void CFuncRotating::Spawn() {
   else if (pev->spawnflags & SF_BRUSH_ROTATE_LARGERADIUS)
     m_flAttenuation = kMoverAttenuation;
 
-#ifdef VT_FRAMEWORK
-  m_iState = STATE_OFF;
-  m_fCurSpeed = 0;
-  if (m_flFanFriction <= 0) m_flFanFriction = 1;
-  // An axis the map gave stays.
-  const bool axisGiven = pev->movedir != Vector(0, 0, 0);
-#else
-  if (m_flFanFriction == 0) m_flFanFriction = 1;
-  const bool axisGiven = false;
-#endif
-
-  if (axisGiven) {
+  if (ReadySpin()) {
   } else if (pev->spawnflags & SF_BRUSH_ROTATE_Z_AXIS) {
     pev->movedir = Vector(0, 0, 1);
   } else if (pev->spawnflags & SF_BRUSH_ROTATE_X_AXIS) {
@@ -385,13 +384,7 @@ void CFuncRotating::Spawn() {
   SetUse(&CFuncRotating::RotatingUse);
 
   if (pev->speed <= 0) pev->speed = 0;
-#ifdef VT_FRAMEWORK
-  // One nobody names starts by itself.
-  if ((pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) || FStringNull(pev->targetname))
-    RunFor(static_cast<BASEPTR>(&CFuncRotating::WaitForStart), kRotatingStartDelay);
-#else
-  if (pev->spawnflags & SF_BRUSH_ROTATE_INSTANT) RunFor(&CBaseEntity::SUB_CallUseToggle, kRotatingStartDelay);
-#endif
+  StartOnItsOwn();
   if (pev->spawnflags & SF_BRUSH_HURT) SetTouch(&CFuncRotating::HurtTouch);
   Precache();
 }
@@ -440,6 +433,18 @@ void CFuncRotating::SpinDown() {
   RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
 }
 #else
+namespace {
+
+// The first component that is not zero (x, then y, then z); zero for none:
+// the stock brush reads its spin back from its angular velocity.
+float FirstNonZero(const Vector &v) {
+  if (v.x != 0) return v.x;
+  if (v.y != 0) return v.y;
+  return v.z;
+}
+
+}  // namespace
+
 void CFuncRotating::SpinUp() {
   SetNextThink(kRotatingRampStep);
   pev->avelocity = pev->avelocity + pev->movedir * (pev->speed * m_flFanFriction);

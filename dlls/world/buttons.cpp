@@ -60,10 +60,6 @@ class CBaseButton : public CBaseToggle {
   VT_EXPORT void ButtonReturn();
   VT_EXPORT void TriggerAndWait();
   VT_EXPORT void ButtonBackHome();
-#ifdef VT_FRAMEWORK
-  VT_EXPORT void ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  void PostSpawn() override;
-#endif
   void ButtonActivate();
   BUTTON_CODE ButtonResponseToTouch();
 
@@ -76,6 +72,11 @@ class CBaseButton : public CBaseToggle {
     g_engfuncs.emit_sound(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
   }
 #ifdef VT_FRAMEWORK
+ public:
+  VT_EXPORT void ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  void PostSpawn() override;
+
+ protected:
   // Pressed by touch with flag 256; the use handler by flags 256 and 512:
   // a player's use key counts when both or neither are set.
   void SetPressHandlers() {
@@ -94,6 +95,16 @@ class CBaseButton : public CBaseToggle {
   bool MovesNot() const { return (pev->spawnflags & SF_BUTTON_DONTMOVE) && !m_fRotating; }
   void StopThinking() { DontThink(); }
   void SparkLater() { SetNextThink(kSparkRestart); }
+  // A button flagged so is used only when aimed at.
+  int DirectUseCaps() const { return (pev->spawnflags & SF_BUTTON_ONLYDIRECT) ? FCAP_ONLYDIRECT_USE : 0; }
+  // A button flagged not solid is of empty contents.
+  void SetSolid() {
+    pev->solid = SOLID_BSP;
+    if (pev->spawnflags & SF_BUTTON_NOTSOLID) {
+      pev->solid = SOLID_NOT;
+      pev->skin = -1;
+    }
+  }
 #else
   // Pressed by touch, or else by use.
   void SetPressHandlers() {
@@ -108,6 +119,8 @@ class CBaseButton : public CBaseToggle {
   static bool MovesNot() { return false; }
   void StopThinking() {}
   void SparkLater() { pev->nextthink = gpGlobals->time + kSparkRestart; }
+  static int DirectUseCaps() { return 0; }
+  void SetSolid() { pev->solid = SOLID_BSP; }
 #endif
   // Its far stop, from where it rests (relative to a parent on the framework).
   void SetStops(const Vector &rest) {
@@ -128,13 +141,7 @@ LINK_ENTITY_TO_CLASS(func_button, CBaseButton)
 
 // Used by the use key while it cannot be shot; on the framework maybe only
 // when aimed at.
-int CBaseButton::ObjectCaps() {
-  const int caps = pev->takedamage ? 0 : FCAP_IMPULSE_USE;
-#ifdef VT_FRAMEWORK
-  if (pev->spawnflags & SF_BUTTON_ONLYDIRECT) return caps | FCAP_ONLYDIRECT_USE;
-#endif
-  return caps;
-}
+int CBaseButton::ObjectCaps() { return (pev->takedamage ? 0 : FCAP_IMPULSE_USE) | DirectUseCaps(); }
 
 #ifdef VT_FRAMEWORK
 // Its stops are taken again once it is linked to its parent, relative to it.
@@ -188,13 +195,7 @@ void CBaseButton::Spawn() {
   }
   SetMovedir(pev);
   pev->movetype = MOVETYPE_PUSH;
-  pev->solid = SOLID_BSP;
-#ifdef VT_FRAMEWORK
-  if (pev->spawnflags & SF_BUTTON_NOTSOLID) {
-    pev->solid = SOLID_NOT;
-    pev->skin = -1;  // empty contents
-  }
-#endif
+  SetSolid();
   g_engfuncs.set_model(edict(), STRING(pev->model));
   SwitchStyle(false);
 

@@ -17,9 +17,6 @@ namespace {
 
 constexpr const char *kBubbleSprite = "sprites/bubble.spr";
 constexpr const char *kHumanGibs = "models/hgibs.mdl";
-#ifdef VT_FRAMEWORK
-constexpr const char *kAlienGibs = "models/agibs.mdl";
-#endif
 constexpr const char *kLightningSprite = "sprites/lgtning.spr";
 constexpr const char *kFunnelSprite = "sprites/flare6.spr";
 constexpr const char *kCanModel = "models/can.mdl";
@@ -214,25 +211,48 @@ void CGibShooter::ShootThink() {
 }
 #endif
 
+// What each line's shooters throw: the framework's take the colour of their
+// blood (alien gibs for yellow) and may throw shots or sticky pieces.
+#ifdef VT_FRAMEWORK
 namespace {
 
 const char *ShooterGibModel(const CGibShooter *shooter) {
-#ifdef VT_FRAMEWORK
-  if (shooter->m_iBloodColor == kYellowBlood) return kAlienGibs;
-#endif
-  (void)shooter;
-  return kHumanGibs;
+  return shooter->m_iBloodColor == kYellowBlood ? "models/agibs.mdl" : kHumanGibs;
 }
 
 int ShooterGibBlood(const CGibShooter *shooter) {
-#ifdef VT_FRAMEWORK
-  if (shooter->m_iBloodColor != 0) return shooter->m_iBloodColor;
-#endif
-  (void)shooter;
-  return BLOOD_COLOR_RED;
+  return shooter->m_iBloodColor != 0 ? shooter->m_iBloodColor : BLOOD_COLOR_RED;
 }
 
 }  // namespace
+
+bool CEnvShooter::ShotInstead(const Vector &position, const Vector &velocity, CBaseEntity **shot) {
+  if (m_iPhysics < kFirstShotPhysics) return false;
+  *shot = CreateShot(position, velocity);
+  return true;
+}
+
+void CEnvShooter::DressGib(CGib *gib) {
+  if (m_iPhysics != 0) {  // sticky
+    gib->pev->movetype = MOVETYPE_TOSS;
+    gib->pev->solid = SOLID_BBOX;
+    UTIL_SetSize(gib->pev, Vector(0, 0, 0), Vector(0, 0, 0));
+    gib->SetTouch(&CGib::StickyGibTouch);
+  }
+  if (m_iBloodColor != 0) gib->m_gibBloodColor = m_iBloodColor;
+}
+#else
+namespace {
+
+const char *ShooterGibModel(const CGibShooter *) { return kHumanGibs; }
+int ShooterGibBlood(const CGibShooter *) { return BLOOD_COLOR_RED; }
+
+}  // namespace
+
+bool CEnvShooter::ShotKeyValue(KeyValueData *) { return false; }
+bool CEnvShooter::ShotInstead(const Vector &, const Vector &, CBaseEntity **) { return false; }
+void CEnvShooter::DressGib(CGib *) {}
+#endif
 
 void CGibShooter::Precache() { m_iGibModelIndex = g_engfuncs.precache_model(ShooterGibModel(this)); }
 
@@ -326,10 +346,8 @@ void CEnvShooter::KeyValue(KeyValueData *kvd) {
     pev->model = ALLOC_STRING(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "shootsounds")) {
     m_iGibMaterial = ShooterMaterial(KeyInt(kvd));
-#ifdef VT_FRAMEWORK
   } else if (ShotKeyValue(kvd)) {
     return;
-#endif
   } else {
     CGibShooter::KeyValue(kvd);
     return;
@@ -346,24 +364,13 @@ void CEnvShooter::Precache() {
 }
 
 CBaseEntity *CEnvShooter::CreateGib(const Vector &position, const Vector &velocity) {
-#ifdef VT_FRAMEWORK
-  if (m_iPhysics >= kFirstShotPhysics) return CreateShot(position, velocity);
-#endif
+  CBaseEntity *shot = nullptr;
+  if (ShotInstead(position, velocity, &shot)) return shot;
   CGib *gib = MakeGib(STRING(pev->model), position, velocity);
   if (!gib) return nullptr;
-#ifdef VT_FRAMEWORK
-  if (m_iPhysics != 0) {  // sticky
-    gib->pev->movetype = MOVETYPE_TOSS;
-    gib->pev->solid = SOLID_BBOX;
-    UTIL_SetSize(gib->pev, Vector(0, 0, 0), Vector(0, 0, 0));
-    gib->SetTouch(&CGib::StickyGibTouch);
-  }
-#endif
   gib->pev->body = pev->body > 1 ? RANDOM_LONG(0, pev->body - 1) : 0;
   gib->m_gibBloodColor = DONT_BLEED;
-#ifdef VT_FRAMEWORK
-  if (m_iBloodColor != 0) gib->m_gibBloodColor = m_iBloodColor;
-#endif
+  DressGib(gib);
   gib->m_gibMaterial = m_iGibMaterial;
   gib->pev->rendermode = pev->rendermode;
   gib->pev->renderamt = pev->renderamt;

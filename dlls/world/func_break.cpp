@@ -209,37 +209,18 @@ void CBreakable::KeyValue(KeyValueData *kvd) {
 void CBreakable::Spawn() {
   Precache();
   pev->takedamage = (pev->spawnflags & SF_BREAK_TRIGGER_ONLY) ? DAMAGE_NO : DAMAGE_YES;
-#ifdef VT_FRAMEWORK
-  // A class makes it a target monsters see, at the middle of its bounds.
-  if (m_iClass != 0) {
-    pev->flags |= FL_MONSTER;
-    pev->view_ofs = (pev->mins + pev->maxs) * 0.5f;
-  }
-  if (!FStringNull(m_iszWhenHit)) {
-    m_pHitProxy = CreateLocusProxy();
-  }
-#endif
+  SpawnStart();
   pev->solid = SOLID_BSP;
   pev->movetype = MOVETYPE_PUSH;
   m_angle = pev->angles.y;
   pev->angles.y = 0;
-#ifdef VT_FRAMEWORK
-  m_iInitialHealth = UTIL_WholeNumber(pev->health);
-  m_iInitialRenderAmt = UTIL_WholeNumber(pev->renderamt);
-  m_iInitialRenderMode = pev->rendermode;
-#endif
   // Glass tells the clients to draw what lies behind it.
   if (m_Material == matGlass) pev->class_marker = 1;
   g_engfuncs.set_model(edict(), STRING(pev->model));
   SetTouch(&CBreakable::BreakTouch);
   if (pev->spawnflags & SF_BREAK_TRIGGER_ONLY) SetTouch(nullptr);
-#ifdef VT_FRAMEWORK
-  SetUse(&CBreakable::BreakUse);
-#endif
   if (!IsBreakable() && pev->rendermode != 0) pev->flags |= FL_WORLDBRUSH;
-#ifdef VT_FRAMEWORK
-  SwitchTextureStyle(m_iStyle, true);
-#endif
+  SpawnEnd();
 }
 
 void CBreakable::Precache() {
@@ -301,16 +282,7 @@ void CBreakable::TraceAttack(entvars_t *attacker, float damage, Vector direction
       EMIT_SOUND_DYN(edict(), CHAN_VOICE, sample, RANDOM_FLOAT(0.7f, 1.0f), kBreakAttenuation, 0, PITCH_NORM);
     }
   }
-#ifdef VT_FRAMEWORK
-  // Every hit is told at the point hit, along the attack.
-  if (!FStringNull(m_iszWhenHit)) {
-    if (CBaseEntity *proxy = m_pHitProxy) {
-      proxy->pev->origin = tr->end_position;
-      proxy->pev->velocity = direction;
-      FireTargets(STRING(m_iszWhenHit), proxy, this, USE_TOGGLE, 0);
-    }
-  }
-#endif
+  TellHit(tr, direction);
   CBaseDelay::TraceAttack(attacker, damage, direction, tr, damage_bits);
 }
 
@@ -331,10 +303,7 @@ int CBreakable::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dama
 
   pev->health -= damage;
   if (pev->health <= 0) {
-    // On the framework it breaks without being killed, so it can come back.
-#ifndef VT_FRAMEWORK
-    Killed(attacker, GIB_NORMAL);
-#endif
+    HealthGone(attacker);
     Die();
     return 0;
   }
@@ -370,46 +339,18 @@ void CBreakable::Die() {
   }
 
   // Neither the targets fired now nor its own blast can break it again.
-#ifdef VT_FRAMEWORK
-  // One that comes back keeps its name, and lies hidden until then.
-  if (m_iRespawnTime == 0) pev->targetname = 0;
-  pev->solid = SOLID_NOT;
-  pev->effects |= EF_NODRAW;
-  pev->takedamage = DAMAGE_NO;
-  SwitchTextureStyle(m_iStyle, false);
-  SUB_UseTargets(nullptr, USE_TOGGLE, 0);
-  if (m_iRespawnTime == -1) {
-    SetUse(&CBreakable::RespawnUse);
-  } else if (m_iRespawnTime != 0) {
-    SetThink(&CBreakable::RespawnThink);
-    SetNextThink(static_cast<float>(m_iRespawnTime));
-  } else {
-    SetThink(&CBaseEntity::SUB_Remove);
-    SetNextThink(kBreakRemoveDelay);
-    if (CBaseEntity *proxy = m_pHitProxy) UTIL_Remove(proxy);
-  }
-#else
   pev->solid = SOLID_NOT;
   pev->takedamage = DAMAGE_NO;
-  pev->targetname = 0;
+  Vanish();
   SUB_UseTargets(nullptr, USE_TOGGLE, 0);
-
-  SetThink(&CBaseEntity::SUB_Remove);
-  pev->nextthink = pev->ltime + kBreakRemoveDelay;
-#endif
+  AwaitReturn();
 
   if (!FStringNull(m_iszSpawnObject))
     CBaseEntity::Create(STRING(m_iszSpawnObject), VecBModelOrigin(pev), pev->angles, edict());
   if (pev->impulse > 0) ExplosionCreate(Center(), pev->angles, edict(), pev->impulse, 1);
 }
 
-#ifdef VT_FRAMEWORK
-// One that comes back ignores "on" while it stands.
-void CBreakable::BreakUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (m_iRespawnTime != 0 && type == USE_ON) return;
-#else
-void CBreakable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-#endif
+void CBreakable::BreakByUse() {
   if (!IsBreakable()) return;
   // Broken by a trigger: the pieces fly the way the map pointed it.
   pev->angles.y = m_angle;
@@ -418,6 +359,9 @@ void CBreakable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
   Die();
 }
 
+// What each line's breakable does of its own. The framework's may come back
+// (after a time, or on a use), reports each hit, and may be a target monsters
+// see; it breaks without being killed, so that it can come back.
 #ifdef VT_FRAMEWORK
 namespace {
 constexpr float kRespawnRetry = 2;  // while somebody stands in its place
@@ -476,6 +420,74 @@ void CBreakable::RespawnFadeThink() {
   pev->rendermode = m_iInitialRenderMode;
   SetThink(nullptr);
 }
+
+// A class makes it a target monsters see, at the middle of its bounds.
+void CBreakable::SpawnStart() {
+  if (m_iClass != 0) {
+    pev->flags |= FL_MONSTER;
+    pev->view_ofs = (pev->mins + pev->maxs) * 0.5f;
+  }
+  if (!FStringNull(m_iszWhenHit)) m_pHitProxy = CreateLocusProxy();
+  m_iInitialHealth = UTIL_WholeNumber(pev->health);
+  m_iInitialRenderAmt = UTIL_WholeNumber(pev->renderamt);
+  m_iInitialRenderMode = pev->rendermode;
+}
+
+void CBreakable::SpawnEnd() {
+  SetUse(&CBreakable::BreakUse);
+  SwitchTextureStyle(m_iStyle, true);
+}
+
+// Every hit is told at the point hit, along the attack.
+void CBreakable::TellHit(const TraceResult *tr, const Vector &direction) {
+  if (FStringNull(m_iszWhenHit)) return;
+  if (CBaseEntity *proxy = m_pHitProxy) {
+    proxy->pev->origin = tr->end_position;
+    proxy->pev->velocity = direction;
+    FireTargets(STRING(m_iszWhenHit), proxy, this, USE_TOGGLE, 0);
+  }
+}
+
+void CBreakable::HealthGone(entvars_t *) {}
+
+// One that comes back keeps its name, and lies hidden until then.
+void CBreakable::Vanish() {
+  if (m_iRespawnTime == 0) pev->targetname = 0;
+  pev->effects |= EF_NODRAW;
+  SwitchTextureStyle(m_iStyle, false);
+}
+
+void CBreakable::AwaitReturn() {
+  if (m_iRespawnTime == -1) {
+    SetUse(&CBreakable::RespawnUse);
+  } else if (m_iRespawnTime != 0) {
+    SetThink(&CBreakable::RespawnThink);
+    SetNextThink(static_cast<float>(m_iRespawnTime));
+  } else {
+    SetThink(&CBaseEntity::SUB_Remove);
+    SetNextThink(kBreakRemoveDelay);
+    if (CBaseEntity *proxy = m_pHitProxy) UTIL_Remove(proxy);
+  }
+}
+
+// One that comes back ignores "on" while it stands.
+void CBreakable::BreakUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
+  if (m_iRespawnTime != 0 && type == USE_ON) return;
+  BreakByUse();
+}
+#else
+void CBreakable::SpawnStart() {}
+void CBreakable::SpawnEnd() {}
+void CBreakable::TellHit(const TraceResult *, const Vector &) {}
+void CBreakable::HealthGone(entvars_t *attacker) { Killed(attacker, GIB_NORMAL); }
+void CBreakable::Vanish() { pev->targetname = 0; }
+
+void CBreakable::AwaitReturn() {
+  SetThink(&CBaseEntity::SUB_Remove);
+  pev->nextthink = pev->ltime + kBreakRemoveDelay;
+}
+
+void CBreakable::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) { BreakByUse(); }
 #endif
 
 int CBreakable::DamageDecal(int damage_bits) {

@@ -82,12 +82,24 @@ class CBreakable : public CBaseDelay {
 
   VT_EXPORT void BreakTouch(CBaseEntity *other);
   VT_EXPORT void Die();
+  // Broken by a use: the pieces fly the way the map pointed it.
+  void BreakByUse();
   void DamageSound();
   int IsBreakable() const { return m_Material != matUnbreakableGlass; }
 
   static const char **MaterialSoundList(Materials material, int &count);
   static void MaterialSoundPrecache(Materials material);
   static void MaterialSoundRandom(edict_t *entity, Materials material, float volume);
+
+ private:
+  // What each line's breakable does of its own: as it spawns and once it
+  // stands, at a hit, when its health is gone, as it breaks and after.
+  void SpawnStart();
+  void SpawnEnd();
+  void TellHit(const TraceResult *tr, const Vector &direction);
+  void HealthGone(entvars_t *attacker);
+  void Vanish();
+  void AwaitReturn();
 };
 
 class CPushable : public CBreakable {

@@ -30,9 +30,6 @@ constexpr float kRadiansToDegrees = 57.2957763671875f;
 constexpr int kLoudGunVolume = 1000;
 // Far beyond any map's gun, and small enough that a frame's shots stay few.
 constexpr float kMaxFireRate = 100;
-#ifdef VT_FRAMEWORK
-constexpr float kDefaultTankRange = 4096;
-#endif
 
 const Vector gTankSpread[] = {
     Vector(0, 0, 0),
@@ -236,20 +233,13 @@ void CFuncTank::Spawn() {
   m_yawCenter = pev->angles.y;
   m_pitchCenter = pev->angles.x;
   if (IsActive()) SetNextThink(1.0f);
-#ifdef VT_FRAMEWORK
-  // Hollowmere's tanks on from the start reach 4096 units where the map
-  // gives no range.
-  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = kDefaultTankRange;
-#endif
   m_sightOrigin = BarrelPosition();
   // The rate divides time between controlled shots.
   if (m_fireRate <= 0) m_fireRate = 1;
   m_fireRate = std::min(m_fireRate, kMaxFireRate);
   if (m_spread < 0 || m_spread >= kTankSpreads) m_spread = 0;
   pev->oldorigin = pev->origin;
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
-#endif
+  FinishSpawn();
 }
 
 void CFuncTank::Precache() {
@@ -257,17 +247,6 @@ void CFuncTank::Precache() {
   if (!FStringNull(m_iszSpriteFlash)) g_engfuncs.precache_model(STRING(m_iszSpriteFlash));
   if (!FStringNull(pev->noise)) g_engfuncs.precache_sound(STRING(pev->noise));
 }
-
-#ifndef VT_FRAMEWORK
-CBasePlayer *CFuncTank::Controller() const {
-  return static_cast<CBasePlayer *>(static_cast<CBaseEntity *>(m_pController));
-}
-
-int CFuncTank::OnControls(entvars_t *pevTest) {
-  if (!(pev->spawnflags & SF_TANK_CANCONTROL)) return 0;
-  return (m_vecControllerUsePos - pevTest->origin).Length() < kControlDistance;
-}
-#endif
 
 int CFuncTank::InRange(float range) const {
   if (range < m_minRange) return 0;
@@ -296,18 +275,14 @@ void CFuncTank::SwitchOn() {
   pev->spawnflags |= SF_TANK_ACTIVE;
   SetNextThink(0.1f);
   m_fireLast = 0;
-#ifdef VT_FRAMEWORK
   ShowSpot(true);
-#endif
 }
 
 void CFuncTank::SwitchOff() {
   pev->spawnflags &= ~SF_TANK_ACTIVE;
   m_fireLast = 0;
   StopRotSound();
-#ifdef VT_FRAMEWORK
   ShowSpot(false);
-#endif
 }
 
 void CFuncTank::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
@@ -319,73 +294,8 @@ void CFuncTank::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, 
       SwitchOn();
     return;
   }
-#ifndef VT_FRAMEWORK  // the framework's guns are taken only through their controls
-  if (!activator || activator->Classify() != CLASS_PLAYER) return;
-  CBaseEntity *controller = m_pController;
-  // One player at a time: another's use neither takes the gun nor frees it.
-  if (controller && controller != activator) return;
-  if (type == USE_SET && value == 2) {
-    ControllerPostFrame();
-  } else if (controller || type == USE_OFF) {
-    StopControl();
-  } else {
-    StartControl(static_cast<CBasePlayer *>(activator));
-  }
-#endif
+  UseControls(activator, type, value);
 }
-
-#ifndef VT_FRAMEWORK
-
-int CFuncTank::StartControl(CBasePlayer *player) {
-  if (m_pController) return 0;
-  if (!FStringNull(m_iszMaster) && !UTIL_IsMasterTriggered(m_iszMaster, player)) return 0;
-  ALERT(at_console, "using TANK!\n");
-  m_pController = player;
-  player->m_pTank = this;
-  if (player->m_pActiveItem) player->m_pActiveItem->Holster();
-  player->pev->viewmodel = 0;
-  player->pev->weaponmodel = 0;
-  player->m_iHideHUD |= HIDEHUD_WEAPONS;
-  m_vecControllerUsePos = player->pev->origin;
-  SetNextThink(0.1f);
-  return 1;
-}
-
-void CFuncTank::StopControl() {
-  StopFire();
-  CBasePlayer *controller = Controller();
-  if (!controller) return;
-  if (controller->m_pActiveItem) controller->m_pActiveItem->Deploy();
-  ALERT(at_console, "stopped using TANK\n");
-  controller->m_iHideHUD &= ~HIDEHUD_WEAPONS;
-  DontThink();
-  controller->m_pTank = nullptr;
-  m_pController = nullptr;
-  if (IsActive()) SetNextThink(1.0f);
-}
-
-// A gun the map removes hands its controller his weapons back.
-void CFuncTank::UpdateOnRemove() {
-  StopControl();
-  CBaseEntity::UpdateOnRemove();
-}
-
-void CFuncTank::ControllerPostFrame() {
-  CBasePlayer *controller = Controller();
-  if (!controller || gpGlobals->time < m_flNextAttack) return;
-  if (!(controller->pev->button & IN_ATTACK)) return;
-  FireOnce(controller);
-  if (controller->IsPlayer()) controller->m_iWeaponVolume = kLoudGunVolume;
-}
-#else
-// A gun the map removes takes its spot and its proxy along.
-void CFuncTank::UpdateOnRemove() {
-  StopFire();
-  if (CBaseEntity *spot = m_pSpot) UTIL_Remove(spot);
-  if (CBaseEntity *proxy = m_pFireProxy) UTIL_Remove(proxy);
-  CBaseEntity::UpdateOnRemove();
-}
-#endif
 
 void CFuncTank::FireOnce(CBaseEntity *attacker) {
   Vector forward, right, up;
@@ -394,13 +304,6 @@ void CFuncTank::FireOnce(CBaseEntity *attacker) {
   m_fireLast = gpGlobals->time - 1.0f / m_fireRate - 0.01f;
   TryFire(BarrelPosition(), forward, attacker->pev);
   m_flNextAttack = gpGlobals->time + 1.0f / m_fireRate;
-}
-
-void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
-#ifdef VT_FRAMEWORK
-  if (!UTIL_IsMasterTriggered(m_iszFireMaster, nullptr)) return;
-#endif
-  Fire(barrelEnd, forward, pevAttacker);
 }
 
 // --- aiming ----------------------------------------------------------------------------
@@ -435,15 +338,6 @@ Vector CFuncTank::AimAngles(const Vector &point) const {
   return angles;
 }
 
-CBaseEntity *CFuncTank::OwnTarget() {
-#ifdef VT_FRAMEWORK
-  return BestVisibleEnemy();
-#else
-  edict_t *player = g_engfuncs.find_client_in_pvs(edict());
-  return FNullEnt(player) ? nullptr : CBaseEntity::Instance(player);
-#endif
-}
-
 bool CFuncTank::AimOnOwn(Vector &angles, bool &seen, CBaseEntity *&target, Vector &direction) {
   if (!IsActive()) {
     DontThink();
@@ -451,9 +345,7 @@ bool CFuncTank::AimOnOwn(Vector &angles, bool &seen, CBaseEntity *&target, Vecto
     return false;
   }
   SetNextThink(0.1f);
-#ifdef VT_FRAMEWORK
   UpdateSpot();
-#endif
   target = OwnTarget();
   if (!target) {
     SetNextThink(2.0f);
@@ -476,15 +368,9 @@ bool CFuncTank::AimOnOwn(Vector &angles, bool &seen, CBaseEntity *&target, Vecto
 }
 
 void CFuncTank::TurnToward(Vector angles, bool seen, float &distX, float &distY) {
-  float yawCenter = m_yawCenter;
-  float pitchCenter = m_pitchCenter;
-#ifdef VT_FRAMEWORK
-  // The arcs turn with the parent.
-  if (m_pMoveWith) {
-    yawCenter += m_pMoveWith->pev->angles.y;
-    pitchCenter += m_pMoveWith->pev->angles.x;
-  }
-#endif
+  const Vector centre = ArcCentre();
+  const float pitchCenter = centre.x;
+  const float yawCenter = centre.y;
   angles.x = -angles.x;
   angles.y = yawCenter + UTIL_AngleDistance(angles.y, yawCenter);
   angles.x = pitchCenter + UTIL_AngleDistance(angles.x, pitchCenter);
@@ -527,27 +413,6 @@ void CFuncTank::FireOnOwn(float distX, float distY, CBaseEntity *target, const V
   TryFire(BarrelPosition(), forward, pev);
 }
 
-#ifndef VT_FRAMEWORK  // the framework's guns also answer to sequences and controls: its own file
-void CFuncTank::TrackTarget() {
-  CBasePlayer *controller = Controller();
-  Vector angles;
-  Vector direction;
-  bool seen = false;
-  CBaseEntity *target = nullptr;
-  if (controller) {
-    angles = controller->pev->v_angle;
-    angles.x = -angles.x;
-    SetNextThink(0.05f);
-  } else if (!AimOnOwn(angles, seen, target, direction)) {
-    return;
-  }
-  float distX = 0;
-  float distY = 0;
-  TurnToward(angles, seen, distX, distY);
-  if (!controller) FireOnOwn(distX, distY, target, direction);
-}
-#endif
-
 void CFuncTank::StartRotSound() {
   if (FStringNull(pev->noise) || (pev->spawnflags & SF_TANK_SOUNDON)) return;
   pev->spawnflags |= SF_TANK_SOUNDON;
@@ -587,10 +452,7 @@ void CFuncTank::Fire(const Vector &barrelEnd, const Vector &, entvars_t *) {
         flash->pev->nextthink = gpGlobals->time + 0.1f;  // seen for a moment at least
       }
     }
-#ifdef VT_FRAMEWORK
-    // Effects placed through the proxy appear at the barrel.
-    if (!FStringNull(m_iszLocusFire)) FireTargets(STRING(m_iszLocusFire), m_pFireProxy, this, USE_TOGGLE, 0);
-#endif
+    ShotShown();
     SUB_UseTargets(this, USE_TOGGLE, 0);
   }
   m_fireLast = gpGlobals->time;
@@ -791,7 +653,145 @@ void CFuncTankMortar::Fire(const Vector &barrelEnd, const Vector &forward, entva
   CFuncTank::Fire(barrelEnd, forward, pevAttacker);
 }
 
-#ifndef VT_FRAMEWORK  // the framework's controls command several guns: its own file
+// What each line's gun does of its own. The framework's guns are taken only
+// through their controls, which command several guns, answer to sequences and
+// controls as they aim (its own file), turn their arcs with a parent and pick
+// the enemy they hate most.
+#ifdef VT_FRAMEWORK
+// A gun the map removes takes its spot and its proxy along.
+void CFuncTank::UpdateOnRemove() {
+  StopFire();
+  if (CBaseEntity *spot = m_pSpot) UTIL_Remove(spot);
+  if (CBaseEntity *proxy = m_pFireProxy) UTIL_Remove(proxy);
+  CBaseEntity::UpdateOnRemove();
+}
+
+// Hollowmere's tanks on from the start reach 4096 units where the map gives
+// no range.
+void CFuncTank::FinishSpawn() {
+  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = 4096;
+  if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
+}
+
+void CFuncTank::UseControls(CBaseEntity *, USE_TYPE, float) {}
+
+// The arcs turn with the parent.
+Vector CFuncTank::ArcCentre() const {
+  if (!m_pMoveWith) return Vector(m_pitchCenter, m_yawCenter, 0);
+  return Vector(m_pitchCenter + m_pMoveWith->pev->angles.x, m_yawCenter + m_pMoveWith->pev->angles.y, 0);
+}
+
+// Effects placed through the proxy appear at the barrel.
+void CFuncTank::ShotShown() {
+  if (!FStringNull(m_iszLocusFire)) FireTargets(STRING(m_iszLocusFire), m_pFireProxy, this, USE_TOGGLE, 0);
+}
+
+void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
+  if (!UTIL_IsMasterTriggered(m_iszFireMaster, nullptr)) return;
+  Fire(barrelEnd, forward, pevAttacker);
+}
+
+CBaseEntity *CFuncTank::OwnTarget() { return BestVisibleEnemy(); }
+#else
+CBasePlayer *CFuncTank::Controller() const {
+  return static_cast<CBasePlayer *>(static_cast<CBaseEntity *>(m_pController));
+}
+
+int CFuncTank::OnControls(entvars_t *pevTest) {
+  if (!(pev->spawnflags & SF_TANK_CANCONTROL)) return 0;
+  return (m_vecControllerUsePos - pevTest->origin).Length() < kControlDistance;
+}
+
+void CFuncTank::UseControls(CBaseEntity *activator, USE_TYPE type, float value) {
+  if (!activator || activator->Classify() != CLASS_PLAYER) return;
+  CBaseEntity *controller = m_pController;
+  // One player at a time: another's use neither takes the gun nor frees it.
+  if (controller && controller != activator) return;
+  if (type == USE_SET && value == 2) {
+    ControllerPostFrame();
+  } else if (controller || type == USE_OFF) {
+    StopControl();
+  } else {
+    StartControl(static_cast<CBasePlayer *>(activator));
+  }
+}
+
+int CFuncTank::StartControl(CBasePlayer *player) {
+  if (m_pController) return 0;
+  if (!FStringNull(m_iszMaster) && !UTIL_IsMasterTriggered(m_iszMaster, player)) return 0;
+  ALERT(at_console, "using TANK!\n");
+  m_pController = player;
+  player->m_pTank = this;
+  if (player->m_pActiveItem) player->m_pActiveItem->Holster();
+  player->pev->viewmodel = 0;
+  player->pev->weaponmodel = 0;
+  player->m_iHideHUD |= HIDEHUD_WEAPONS;
+  m_vecControllerUsePos = player->pev->origin;
+  SetNextThink(0.1f);
+  return 1;
+}
+
+void CFuncTank::StopControl() {
+  StopFire();
+  CBasePlayer *controller = Controller();
+  if (!controller) return;
+  if (controller->m_pActiveItem) controller->m_pActiveItem->Deploy();
+  ALERT(at_console, "stopped using TANK\n");
+  controller->m_iHideHUD &= ~HIDEHUD_WEAPONS;
+  DontThink();
+  controller->m_pTank = nullptr;
+  m_pController = nullptr;
+  if (IsActive()) SetNextThink(1.0f);
+}
+
+// A gun the map removes hands its controller his weapons back.
+void CFuncTank::UpdateOnRemove() {
+  StopControl();
+  CBaseEntity::UpdateOnRemove();
+}
+
+void CFuncTank::ControllerPostFrame() {
+  CBasePlayer *controller = Controller();
+  if (!controller || gpGlobals->time < m_flNextAttack) return;
+  if (!(controller->pev->button & IN_ATTACK)) return;
+  FireOnce(controller);
+  if (controller->IsPlayer()) controller->m_iWeaponVolume = kLoudGunVolume;
+}
+
+void CFuncTank::TrackTarget() {
+  CBasePlayer *controller = Controller();
+  Vector angles;
+  Vector direction;
+  bool seen = false;
+  CBaseEntity *target = nullptr;
+  if (controller) {
+    angles = controller->pev->v_angle;
+    angles.x = -angles.x;
+    SetNextThink(0.05f);
+  } else if (!AimOnOwn(angles, seen, target, direction)) {
+    return;
+  }
+  float distX = 0;
+  float distY = 0;
+  TurnToward(angles, seen, distX, distY);
+  if (!controller) FireOnOwn(distX, distY, target, direction);
+}
+
+void CFuncTank::FinishSpawn() {}
+Vector CFuncTank::ArcCentre() const { return Vector(m_pitchCenter, m_yawCenter, 0); }
+void CFuncTank::ShotShown() {}
+void CFuncTank::UpdateSpot() {}
+void CFuncTank::ShowSpot(bool) {}
+
+void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
+  Fire(barrelEnd, forward, pevAttacker);
+}
+
+CBaseEntity *CFuncTank::OwnTarget() {
+  edict_t *player = g_engfuncs.find_client_in_pvs(edict());
+  return FNullEnt(player) ? nullptr : CBaseEntity::Instance(player);
+}
+
 // --- func_tankcontrols -----------------------------------------------------------------
 
 // The place a player uses to take a gun over; it finds its gun once the guns

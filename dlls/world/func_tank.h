@@ -98,10 +98,6 @@ class CFuncTank : public CBaseEntity {
   // The living player or monster near the gun it hates most, the nearer of
   // equals; no line of sight asked.
   CBaseEntity *BestVisibleEnemy();
-  // Moves the laser spot to where the barrel points.
-  void UpdateSpot();
-  // Shows the laser spot again, or hides it until then.
-  void ShowSpot(bool shown);
   // The hand-over to tank controls and sequences.
   bool StartControl(CBasePlayer *player, CBaseEntity *controls);
   void StopControl(CBaseEntity *controls);
@@ -137,6 +133,17 @@ class CFuncTank : public CBaseEntity {
   void TurnToward(Vector angles, bool seen, float &distX, float &distY);
   // Fires on its own while the target was seen lately and the aim is good.
   void FireOnOwn(float distX, float distY, CBaseEntity *target, const Vector &direction);
+  // What each line's gun does of its own: what it adds once it stands, a
+  // player's use of the gun itself, the centre of its arcs (pitch, yaw), and
+  // the targets fired with each shot shown.
+  void FinishSpawn();
+  void UseControls(CBaseEntity *activator, USE_TYPE type, float value);
+  Vector ArcCentre() const;
+  void ShotShown();
+  // Moves the laser spot to where the barrel points (the framework's guns).
+  void UpdateSpot();
+  // Shows the laser spot again, or hides it until then.
+  void ShowSpot(bool shown);
 #ifndef VT_FRAMEWORK
   CBasePlayer *Controller() const;
 #endif

@@ -81,10 +81,14 @@ class CEnvShooter : public CGibShooter {
   void KeyValue(KeyValueData *kvd) override;
   CBaseEntity *CreateGib(const Vector &position, const Vector &velocity) override;
 
-#ifdef VT_FRAMEWORK
-
  private:
+  // What a line's shooter adds: keys of its shots (whether kvd's was one), a
+  // shot thrown in place of a piece (null: a piece is thrown), and what a
+  // thrown piece becomes beyond the stock one.
   bool ShotKeyValue(KeyValueData *kvd);
+  bool ShotInstead(const Vector &position, const Vector &velocity, CBaseEntity **shot);
+  void DressGib(CGib *gib);
+#ifdef VT_FRAMEWORK
   CBaseEntity *CreateShot(const Vector &position, const Vector &velocity);
 #endif
 };

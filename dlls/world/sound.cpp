@@ -186,6 +186,13 @@ class CAmbientGeneric : public CBaseEntity {
   RampStep Ramp(const RampFields &r, int &value, int &flags);
   void Oscillate(int &pitch, int &vol, int &flags, bool &changed);
   void StepSpinUp();
+  // What each line's sound does of its own: keys it takes (whether kvd's was
+  // one), the alert for one without a sound, a start from another entity
+  // (whether it starts so), and the volume it takes when switched on.
+  bool OwnKeyValue(KeyValueData *kvd);
+  void NoSoundAlert();
+  bool StartsFromOther();
+  void TakeStartVolume();
 };
 
 LINK_ENTITY_TO_CLASS(ambient_generic, CAmbientGeneric)
@@ -206,13 +213,10 @@ IMPLEMENT_SAVERESTORE(CAmbientGeneric, CBaseEntity)
 
 void CAmbientGeneric::KeyValue(KeyValueData *kvd) {
   const int value = UTIL_TextToInt(kvd->szValue);
-#ifdef VT_FRAMEWORK
-  if (FStrEq(kvd->szKeyName, "channel")) {
-    m_iChannel = value;
+  if (OwnKeyValue(kvd)) {
     kvd->fHandled = 1;
     return;
   }
-#endif
   for (const ClampedKey &k : kClampedKeys) {
     if (!FStrEq(kvd->szKeyName, k.key)) continue;
     m_dpv.*k.field = Clamp(value, k.low, k.high);
@@ -253,12 +257,7 @@ void CAmbientGeneric::Spawn() {
   }
 
   if (FStringNull(pev->message) || !*STRING(pev->message)) {
-#ifdef VT_FRAMEWORK
-    ALERT(at_error, "ambient_generic \"%s\" at (%f, %f, %f) has no sound file\n", STRING(pev->targetname),
-          pev->origin.x, pev->origin.y, pev->origin.z);
-#else
-    ALERT(at_error, "EMPTY AMBIENT AT: %f, %f, %f\n", pev->origin.x, pev->origin.y, pev->origin.z);
-#endif
+    NoSoundAlert();
     SetNextThink(0.1f);
     SetThink(&CBaseEntity::SUB_Remove);
     return;
@@ -278,7 +277,28 @@ void CAmbientGeneric::Precache() {
   if (!FStringNull(pev->message) && *sample && sample[0] != '!') g_engfuncs.precache_sound(sample);
   InitModulationParms();
   if (!(pev->spawnflags & AMBIENT_SOUND_START_SILENT) && m_fLooping) m_fActive = 1;
+  if (StartsFromOther()) return;
+  if (m_fActive) {
+    Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
+    SetNextThink(0.1f);
+  }
+}
+
+// What each line's sound does of its own. The framework's may play from
+// another entity, on a channel of its own.
 #ifdef VT_FRAMEWORK
+bool CAmbientGeneric::OwnKeyValue(KeyValueData *kvd) {
+  if (!FStrEq(kvd->szKeyName, "channel")) return false;
+  m_iChannel = UTIL_TextToInt(kvd->szValue);
+  return true;
+}
+
+void CAmbientGeneric::NoSoundAlert() {
+  ALERT(at_error, "ambient_generic \"%s\" at (%f, %f, %f) has no sound file\n", STRING(pev->targetname),
+        pev->origin.x, pev->origin.y, pev->origin.z);
+}
+
+bool CAmbientGeneric::StartsFromOther() {
   if (!FStringNull(pev->target)) {
     if (CBaseEntity *from = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)))
       m_pPlayFrom = from;
@@ -286,20 +306,21 @@ void CAmbientGeneric::Precache() {
       ALERT(at_console, "WARNING: ambient_generic \"%s\" can't find \"%s\", its entity to play from.\n",
             STRING(pev->targetname), STRING(pev->target));
   }
-  if (m_fActive && m_pPlayFrom) {
-    // It starts on its first think, from the other entity.
-    SetThink(&CAmbientGeneric::StartPlayFrom);
-    SetNextThink(0.1f);
-    return;
-  }
-#endif
-  if (m_fActive) {
-    Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
-    SetNextThink(0.1f);
-  }
+  if (!m_fActive || !m_pPlayFrom) return false;
+  // It starts on its first think, from the other entity.
+  SetThink(&CAmbientGeneric::StartPlayFrom);
+  SetNextThink(0.1f);
+  return true;
 }
 
-#ifdef VT_FRAMEWORK
+// A ratio named by "noise" sets the starting volume in per cent, held to
+// 0..100 (a ratio beyond would ask for a volume no sound has).
+void CAmbientGeneric::TakeStartVolume() {
+  if (LibraryZombieWorld() || FStringNull(pev->noise)) return;
+  const float ratio = CalcLocus_Ratio(this, STRING(pev->noise));
+  m_dpv.vol = ratio >= 100 ? 100 : (ratio > 0 ? static_cast<int>(ratio) : 0);
+}
+
 void CAmbientGeneric::StartPlayFrom() {
   Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
   SetThink(&CAmbientGeneric::RampThink);
@@ -317,6 +338,15 @@ void CAmbientGeneric::Play(float volume, float attenuation, int flags, int pitch
   UTIL_EmitAmbientSound(ENT(pev), pev->origin, STRING(pev->message), volume, attenuation, flags, pitch);
 }
 #else
+bool CAmbientGeneric::OwnKeyValue(KeyValueData *) { return false; }
+
+void CAmbientGeneric::NoSoundAlert() {
+  ALERT(at_error, "EMPTY AMBIENT AT: %f, %f, %f\n", pev->origin.x, pev->origin.y, pev->origin.z);
+}
+
+bool CAmbientGeneric::StartsFromOther() { return false; }
+void CAmbientGeneric::TakeStartVolume() {}
+
 void CAmbientGeneric::Play(float volume, float attenuation, int flags, int pitch) {
   UTIL_EmitAmbientSound(ENT(pev), pev->origin, STRING(pev->message), volume, attenuation, flags, pitch);
 }
@@ -413,14 +443,7 @@ void CAmbientGeneric::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, flo
     StopSound();  // a one-shot sound restarts on every trigger
   }
   InitModulationParms();
-#ifdef VT_FRAMEWORK
-  // A ratio named by "noise" sets the starting volume in per cent, held to
-  // 0..100 (a ratio beyond would ask for a volume no sound has).
-  if (!LibraryZombieWorld() && !FStringNull(pev->noise)) {
-    const float ratio = CalcLocus_Ratio(this, STRING(pev->noise));
-    m_dpv.vol = ratio >= 100 ? 100 : (ratio > 0 ? static_cast<int>(ratio) : 0);
-  }
-#endif
+  TakeStartVolume();
   Play(m_dpv.vol * 0.01f, m_flAttenuation, 0, m_dpv.pitch);
   SetNextThink(0.1f);
 }
@@ -710,11 +733,7 @@ void CSpeaker::SpeakerThink() {
 }
 
 void CSpeaker::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
-#ifdef VT_FRAMEWORK
-  const bool active = m_fNextThink > 0;
-#else
-  const bool active = pev->nextthink > 0;
-#endif
+  const bool active = ScheduledThink() > 0;
   if (type != USE_TOGGLE) {
     if ((active && type == USE_ON) || (!active && type == USE_OFF)) return;
   }

@@ -165,18 +165,7 @@ void CFuncTrain::KeyValue(KeyValueData *kvd) {
 void CFuncTrain::Spawn() {
   Precache();
   if (pev->speed == 0) pev->speed = kDefaultTrainSpeed;
-#ifdef VT_FRAMEWORK
-  if (FStringNull(pev->target)) ALERT(at_console, "func_train \"%s\" has no target\n", STRING(pev->targetname));
-  if (pev->dmg == 0)
-    pev->dmg = kDefaultTrainDamage;
-  else if (pev->dmg == -1)
-    pev->dmg = 0;  // pushes without hurting
-  m_iState = STATE_OFF;
-#else
-  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
-  if (pev->dmg == 0) pev->dmg = kDefaultTrainDamage;
-  m_activated = 0;
-#endif
+  ReadyToSpawn();
   pev->movetype = MOVETYPE_PUSH;
   pev->solid = (pev->spawnflags & SF_TRAIN_PASSABLE) ? SOLID_NOT : SOLID_BSP;
   g_engfuncs.set_model(edict(), STRING(pev->model));
@@ -445,7 +434,21 @@ void CFuncTrain::StopSequence() {
   pev->spawnflags &= ~SF_TRAIN_REVERSE;
   Use(this, this, USE_OFF, 0);
 }
+
+void CFuncTrain::ReadyToSpawn() {
+  if (FStringNull(pev->target)) ALERT(at_console, "func_train \"%s\" has no target\n", STRING(pev->targetname));
+  if (pev->dmg == 0)
+    pev->dmg = kDefaultTrainDamage;
+  else if (pev->dmg == -1)
+    pev->dmg = 0;  // pushes without hurting
+  m_iState = STATE_OFF;
+}
 #else
+void CFuncTrain::ReadyToSpawn() {
+  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
+  if (pev->dmg == 0) pev->dmg = kDefaultTrainDamage;
+  m_activated = 0;
+}
 void CFuncTrain::Precache() { CBasePlatTrain::Precache(); }
 
 // A train whose first corner names nothing has nowhere to stand and stays
@@ -629,18 +632,7 @@ void CFuncTrackTrain::Spawn() {
   m_speed = pev->speed != 0 ? pev->speed : kDefaultTrainSpeed;
   pev->speed = 0;
   pev->velocity = Vector(0, 0, 0);
-#ifdef VT_FRAMEWORK
-  // The map's turn rate drives the axes the track does not steer.
-  m_vecBaseAvel = pev->avelocity;
-  if (FStringNull(pev->target)) {
-    if (FStringNull(pev->targetname))
-      ALERT(at_console, "func_tracktrain with no target\n");
-    else
-      ALERT(at_console, "func_tracktrain %s has no target\n", STRING(pev->targetname));
-  }
-#else
-  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
-#endif
+  ReadyToSpawn();
   pev->avelocity = Vector(0, 0, 0);
   pev->impulse = UTIL_WholeNumber(m_speed);
   m_dir = 1;
@@ -666,12 +658,7 @@ void CFuncTrackTrain::Spawn() {
 // 0, and its start and brake sounds; the stock line knows only the numbers.
 void CFuncTrackTrain::Precache() {
   if (m_flVolume == 0) m_flVolume = 1;
-#ifdef VT_FRAMEWORK
-  if (FStringNull(pev->noise1)) pev->noise1 = MAKE_STRING(kTrainBrake);
-  if (FStringNull(pev->noise2)) pev->noise2 = MAKE_STRING(kTrainStart);
-#else
-  pev->noise = 0;
-#endif
+  ReadySounds();
   if (m_sounds >= 1 && m_sounds <= static_cast<int>(ARRAYSIZE(kTrackTrainSounds)))
     pev->noise = MAKE_STRING(kTrackTrainSounds[m_sounds - 1]);
   if (!FStringNull(pev->noise)) g_engfuncs.precache_sound(STRING(pev->noise));
@@ -681,13 +668,39 @@ void CFuncTrackTrain::Precache() {
   m_usTrainEvent = g_engfuncs.precache_event(1, "events/train.sc");
 }
 
-// On the framework the train arrives exactly at its think time.
+// What each line's track train does of its own. On the framework the train
+// arrives exactly at its think time.
 #ifdef VT_FRAMEWORK
 const char *CFuncTrackTrain::StartSound() const { return STRING(pev->noise2); }
 const char *CFuncTrackTrain::BrakeSound() const { return STRING(pev->noise1); }
+
+void CFuncTrackTrain::ReadyToSpawn() {
+  // The map's turn rate drives the axes the track does not steer.
+  m_vecBaseAvel = pev->avelocity;
+  if (FStringNull(pev->target)) {
+    if (FStringNull(pev->targetname))
+      ALERT(at_console, "func_tracktrain with no target\n");
+    else
+      ALERT(at_console, "func_tracktrain %s has no target\n", STRING(pev->targetname));
+  }
+}
+
+void CFuncTrackTrain::ReadySounds() {
+  if (FStringNull(pev->noise1)) pev->noise1 = MAKE_STRING(kTrainBrake);
+  if (FStringNull(pev->noise2)) pev->noise2 = MAKE_STRING(kTrainStart);
+}
+
+void CFuncTrackTrain::ThinkIn(float delay) { SetNextThink(delay, 1); }
 #else
 const char *CFuncTrackTrain::StartSound() const { return SoundSet() ? SoundSet()->start : kTrainStart; }
 const char *CFuncTrackTrain::BrakeSound() const { return SoundSet() ? SoundSet()->brake : kTrainBrake; }
+
+void CFuncTrackTrain::ReadyToSpawn() {
+  if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
+}
+
+void CFuncTrackTrain::ReadySounds() { pev->noise = 0; }
+void CFuncTrackTrain::ThinkIn(float delay) { pev->nextthink = pev->ltime + delay; }
 #endif
 
 const TrainSoundSet *CFuncTrackTrain::SoundSet() const {
@@ -709,11 +722,7 @@ void CFuncTrackTrain::NextThink(float delay, int alwaysThink) {
     pev->flags |= FL_ALWAYSTHINK;
   else
     pev->flags &= ~FL_ALWAYSTHINK;
-#ifdef VT_FRAMEWORK
-  SetNextThink(delay, 1);
-#else
-  pev->nextthink = pev->ltime + delay;
-#endif
+  ThinkIn(delay);
 }
 
 void CFuncTrackTrain::SetControls(entvars_t *pevControls) {

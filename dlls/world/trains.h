@@ -107,6 +107,9 @@ class CFuncTrain : public CBasePlatTrain {
 
   VT_EXPORT void Next();
   VT_EXPORT void Wait();
+  // What each line's train makes ready as it spawns: its damage and state,
+  // and the alert for a train without a target.
+  void ReadyToSpawn();
 
  private:
   void PlayStopSounds();
@@ -204,6 +207,12 @@ class CFuncTrackTrain : public CBaseEntity {
   // Its start and brake sounds: on the framework a map may name its own.
   const char *StartSound() const;
   const char *BrakeSound() const;
+  // What each line makes ready as the train spawns (the alert for a train
+  // without a target; on the framework the map's turn rate it keeps) and
+  // as it precaches (the sounds it falls back on), and its next think.
+  void ReadyToSpawn();
+  void ReadySounds();
+  void ThinkIn(float delay);
 
  public:
   // The library's sound set the train takes, if any.
