@@ -19,7 +19,6 @@ enum { kBodyHolstered = 0, kBodyDrawn = 1, kBodyGunGone = 2 };
 
 constexpr int kBaTargetChase = 16;  // schedule type: walk after the followed player
 constexpr int kBaSuspicious = 0x4;
-constexpr int kBaKeepsGun = 1024;  // spawn flag: his gun never drops
 constexpr int kBaHelmetHitGroup = 10;
 constexpr float kBaMuzzleHeight = 55;
 constexpr float kBaGunRange = 1024;
@@ -104,13 +103,7 @@ void CZazezu::Spawn() {
 }
 #endif
 
-int CZazezu::GunBody(int state) const {
-#ifdef VT_FRAMEWORK
-  return m_iBaseBody + state;
-#else
-  return state;
-#endif
-}
+int CZazezu::GunBody(int state) const { return BaseBody() + state; }
 
 void CZazezu::SpawnAs(const char *model, float health) {
   Precache();
@@ -123,9 +116,7 @@ void CZazezu::SpawnAs(const char *model, float health) {
   pev->view_ofs = Vector(0, 0, 50);
   m_flFieldOfView = -0.7f;
   m_MonsterState = MS_NONE;
-#ifdef VT_FRAMEWORK
-  m_iBaseBody = pev->body;
-#endif
+  KeepBaseBody();
   pev->body = GunBody(kBodyHolstered);
   m_fGunDrawn = 0;
   m_afCapability = 0x40 | 0x80 | 0x100 | 0x200 | CAP_TURN_HEAD;  // used, hears, opens automatic and other doors
@@ -173,13 +164,18 @@ void CZazezu::TalkInit() {
 #endif
 }
 
-#ifdef VT_FRAMEWORK
 // The prefix and the suffix when they fit the name's 32 bytes; a prefix too
 // long for that names no sentence, and the guard's own is spoken instead.
+#ifdef VT_FRAMEWORK
 const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix, const char *own) const {
   const char *prefix = FStringNull(m_iszSpeakAs) ? own : STRING(m_iszSpeakAs);
   const int length = std::snprintf(name, sizeof(name), "%s_%s", prefix, suffix);
   if (length < 0 || length >= static_cast<int>(sizeof(name))) std::snprintf(name, sizeof(name), "%s_%s", own, suffix);
+  return name;
+}
+#else
+const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix, const char *own) const {
+  std::snprintf(name, sizeof(name), "%s_%s", own, suffix);
   return name;
 }
 #endif
@@ -193,12 +189,8 @@ int CZazezu::ISoundMask() {
 
 void CZazezu::AlertSound() {
   if (!m_hEnemy || !FOkToSpeak()) return;
-#ifdef VT_FRAMEWORK
   char name[32];
   PlaySentence(OwnSentence(name, "ATTACK"), RANDOM_FLOAT(2.8f, 3.2f), 1, ATTN_IDLE);
-#else
-  PlaySentence("BA_ATTACK", RANDOM_FLOAT(2.8f, 3.2f), 1, ATTN_IDLE);
-#endif
 }
 
 void CZazezu::PainSound() {
@@ -239,13 +231,11 @@ int CZazezu::CheckRangeAttack1(float dot, float distance) {
 }
 
 void CZazezu::ZazezuFirePistol() {
-#ifdef VT_FRAMEWORK
   // A magnum: one 357 round and its own report.
   if (CarriesMagnum()) {
     FirePistol(nullptr, BULLET_PLAYER_357);
     return;
   }
-#endif
   FirePistol("zazezu/ba_attack2.wav");
 }
 
@@ -344,14 +334,10 @@ void CZazezu::ReactToPlayerDamage(entvars_t *attacker, float damage, const char 
 }
 
 int CZazezu::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
-#ifdef VT_FRAMEWORK
   char shot[32];
   char mad[32];
   return TakeDamageSaying(inflictor, attacker, damage, damage_bits, OwnSentence(shot, "SHOT"),
                           OwnSentence(mad, "MAD"));
-#else
-  return TakeDamageSaying(inflictor, attacker, damage, damage_bits, "BA_SHOT", "BA_MAD");
-#endif
 }
 
 int CZazezu::TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits,
@@ -374,11 +360,8 @@ int CZazezu::TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float d
 // The pistol falls with him, drawn or holstered.
 void CZazezu::Killed(entvars_t *attacker, int gib) {
   bool drops = pev->body < GunBody(kBodyGunGone);
-  const char *gun = "weapon_9mmhandgun";
-#ifdef VT_FRAMEWORK
-  drops = drops && !(pev->spawnflags & kBaKeepsGun);
-  if (CarriesMagnum()) gun = "weapon_357";
-#endif
+  const char *gun = CarriesMagnum() ? "weapon_357" : "weapon_9mmhandgun";
+  drops = drops && !KeepsGun();
   if (drops) {
     pev->body = GunBody(kBodyGunGone);
     Vector origin;
@@ -439,12 +422,8 @@ const Schedule_t *CZazezu::FollowSchedule() {
 }
 
 const Schedule_t *CZazezu::GetSchedule() {
-#ifdef VT_FRAMEWORK
   char kill[32];
   return ScheduleSaying(OwnSentence(kill, "KILL"));
-#else
-  return ScheduleSaying("BA_KILL");
-#endif
 }
 
 const Schedule_t *CZazezu::ScheduleSaying(const char *kill) {

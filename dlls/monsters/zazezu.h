@@ -50,10 +50,22 @@ class CZazezu : public CTalkMonster {
   static const Schedule_t *const m_scheduleList[4];
 
  protected:
-#ifdef VT_FRAMEWORK
-  // A sentence he speaks by name: the map's voice prefix, or `own`.
+  // A sentence he speaks by name: the map's voice prefix on the framework,
+  // or `own`.
   const char *OwnSentence(char (&name)[32], const char *suffix, const char *own = "BA") const;
+  // The framework's guard may carry a magnum (a map's "frags"), keep his gun
+  // when he dies (flag 1024) and wear a body of the map's, from which the
+  // gun's bodies count.
+#ifdef VT_FRAMEWORK
   int CarriesMagnum() const { return pev->frags != 0; }
+  int KeepsGun() const { return (pev->spawnflags & 1024) != 0; }
+  int BaseBody() const { return m_iBaseBody; }
+  void KeepBaseBody() { m_iBaseBody = pev->body; }
+#else
+  static int CarriesMagnum() { return 0; }
+  static int KeepsGun() { return 0; }
+  static int BaseBody() { return 0; }
+  static void KeepBaseBody() {}
 #endif
   // What a guard-built character (Atonwick's Roy) shares with the guard, with
   // its own model, health, gun sound and sentences.

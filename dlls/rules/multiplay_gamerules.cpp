@@ -42,32 +42,10 @@ struct FixedSkill {
   float skilldata_t::*member;
   float value;
 };
-#ifdef VT_FRAMEWORK
-// The framework's suit chargers and rifles are stronger in deathmatch.
-constexpr float kDeathmatchSuitCharge = 200, kDeathmatchRifleBullet = 20;
-#else
-constexpr float kDeathmatchSuitCharge = 30, kDeathmatchRifleBullet = 12;
-#endif
+// The rows every line shares, then each line's own (set after them).
 const FixedSkill kDeathmatchSkill[] = {
-    {&skilldata_t::sk_suitcharger, kDeathmatchSuitCharge},
-    {&skilldata_t::sk_plr_crowbar, 25},
-#ifdef VT_FRAMEWORK
-    {&skilldata_t::sk_plr_swort, 50},
-#endif
-    {&skilldata_t::sk_plr_9mm_bullet, 12},
-#ifdef VT_FRAMEWORK
-    {&skilldata_t::sk_plr_eagel_bullet, 50},
-#endif
-    {&skilldata_t::sk_plr_357_bullet, 50},
-    {&skilldata_t::sk_plr_9mmAR_bullet, kDeathmatchRifleBullet},
-#ifdef VT_FRAMEWORK
-    {&skilldata_t::sk_plr_shockm, 15},         {&skilldata_t::sk_plr_shock, 10},
-    {&skilldata_t::sk_plr_minigun_bullet, 20},
-#endif
-    {&skilldata_t::sk_plr_9mmAR_grenade, 100},
-#ifdef VT_FRAMEWORK
-    {&skilldata_t::sk_plr_9mm41a_bullet, 20},  {&skilldata_t::sk_plr_9mm41a_grenade, 150},
-#endif
+    {&skilldata_t::sk_plr_crowbar, 25},        {&skilldata_t::sk_plr_9mm_bullet, 12},
+    {&skilldata_t::sk_plr_357_bullet, 50},     {&skilldata_t::sk_plr_9mmAR_grenade, 100},
     {&skilldata_t::sk_plr_buckshot, 20},       {&skilldata_t::sk_plr_xbow_bolt_client, 20},
     {&skilldata_t::sk_plr_rpg, 120},           {&skilldata_t::sk_plr_egon_wide, 20},
     {&skilldata_t::sk_plr_egon_narrow, 10},    {&skilldata_t::sk_plr_hand_grenade, 100},
@@ -79,8 +57,23 @@ const FixedSkill kDeathmatchSkill[] = {
 // before the pistol rounds, the rounds and their carrying limit, the weapons
 // after them and armour; the framework's libraries each choose theirs.
 #ifdef VT_FRAMEWORK
+// The framework's suit chargers and rifles are stronger in deathmatch, and
+// its own weapons' damage is fixed there too.
+const FixedSkill kLineDeathmatchSkill[] = {
+    {&skilldata_t::sk_suitcharger, 200},       {&skilldata_t::sk_plr_9mmAR_bullet, 20},
+    {&skilldata_t::sk_plr_swort, 50},          {&skilldata_t::sk_plr_eagel_bullet, 50},
+    {&skilldata_t::sk_plr_shockm, 15},         {&skilldata_t::sk_plr_shock, 10},
+    {&skilldata_t::sk_plr_minigun_bullet, 20}, {&skilldata_t::sk_plr_9mm41a_bullet, 20},
+    {&skilldata_t::sk_plr_9mm41a_grenade, 150},
+};
+
 DeathmatchLoadout Loadout() { return LibraryDeathmatch(); }
 #else
+const FixedSkill kLineDeathmatchSkill[] = {
+    {&skilldata_t::sk_suitcharger, 30},
+    {&skilldata_t::sk_plr_9mmAR_bullet, 12},
+};
+
 // The stock carrying limit of the pistol rounds a deathmatch player spawns with:
 // Quillary's pistol carries 50.
 #ifdef VT_QUILLARY
@@ -225,6 +218,7 @@ CVeltaneMultiplay::CVeltaneMultiplay() {
 void CVeltaneMultiplay::RefreshSkillData() {
   CGameRules::RefreshSkillData();
   for (const FixedSkill &fixed : kDeathmatchSkill) gSkillData.*fixed.member = fixed.value;
+  for (const FixedSkill &fixed : kLineDeathmatchSkill) gSkillData.*fixed.member = fixed.value;
 }
 
 bool CVeltaneMultiplay::CheckLimits(const int *scores, int count, PublishedLimits &published) {
