@@ -18,13 +18,6 @@ namespace {
 // Weapon bits of the entity variable `weapons`.
 enum { HGRUNT_9MMAR = 1, HGRUNT_HANDGRENADE = 2, HGRUNT_GRENADELAUNCHER = 4, HGRUNT_SHOTGUN = 8 };
 
-// Shots in a soldier's magazine: Hollowmere's hold fewer.
-int SoldierClip(bool shotgun) {
-#ifdef VT_FRAMEWORK
-  if (!LibraryZombieCreatures()) return shotgun ? 6 : 30;
-#endif
-  return shotgun ? 8 : 36;
-}
 enum { HEAD_GROUP = 1, HEAD_GRUNT = 0, HEAD_COMMANDER = 1, HEAD_SHOTGUN = 2, HEAD_M203 = 3 };
 enum { GUN_GROUP = 2, GUN_MP5 = 0, GUN_SHOTGUN = 1, GUN_NONE = 2 };
 // Gnawfield's soldier models wear their rope in this group while they slide.
@@ -71,9 +64,6 @@ constexpr int COND_GRUNT_NOFIRE = 0x10000000;
 enum { SLOT_ENGAGE = 0x3, SLOT_GRENADE = 0xc };
 enum { kQueuedCover = 3, kQueuedCharge = 5 };
 
-#ifdef VT_FRAMEWORK
-constexpr int kGruntKeepsGun = 1024;  // spawn flag: his gun never drops
-#endif
 constexpr int kRopeSolid = 0x20;  // beam flag: a solid line
 #ifdef VT_GNAWFIELD
 constexpr int kOwnRope = 32;  // repel spawn flag: the soldier wears his model's rope
@@ -445,9 +435,7 @@ void CHGrunt::GibMonster() {
 
 // The gun (and the launcher's grenades) left on the ground; gibbing flings them.
 void CHGrunt::DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling) {
-#ifdef VT_FRAMEWORK
-  if (pev->spawnflags & kGruntKeepsGun) return;
-#endif
+  if (KeepsGun()) return;
   const char *gun = (pev->weapons & HGRUNT_SHOTGUN) ? "weapon_shotgun" : "weapon_9mmAR";
   CBaseEntity *items[2] = {DropItem(gun, at, angles), nullptr};
   if (pev->weapons & HGRUNT_GRENADELAUNCHER) items[1] = DropItem("ammo_ARgrenades", ammoAt, angles);
@@ -553,23 +541,56 @@ void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell
   SetBlending(0, UTIL_VecToAngles(direction).x);
 }
 
-// He fires at his enemy, and in the framework at a script's target too.
-bool CHGrunt::HasSomethingToShoot() {
+// What each line's soldier does of its own. The framework's fires at a
+// script's target too, and lobs or launches his grenades onto it.
 #ifdef VT_FRAMEWORK
-  if (m_pCine) return true;
-#endif
-  return m_hEnemy.Get() != nullptr;
+// Shots in a soldier's magazine: Hollowmere's hold fewer.
+int CHGrunt::SoldierClip(bool shotgun) {
+  if (!LibraryZombieCreatures()) return shotgun ? 6 : 30;
+  return shotgun ? 8 : 36;
 }
 
-void CHGrunt::Shoot() {
-  if (!HasSomethingToShoot()) return;
-#ifdef VT_FRAMEWORK
-  // An empty magazine fires nothing; the aim still shows.
-  if (m_cAmmoLoaded <= 0) {
-    SetBlending(0, UTIL_VecToAngles(ShootAtEnemy(GetGunPosition())).x);
-    return;
-  }
+// Spawn flag 1024: his gun never drops.
+bool CHGrunt::KeepsGun() const { return (pev->spawnflags & 1024) != 0; }
+
+bool CHGrunt::HasSomethingToShoot() { return m_pCine || m_hEnemy.Get() != nullptr; }
+
+// An empty magazine fires nothing; the aim still shows.
+bool CHGrunt::EmptyMagazine() {
+  if (m_cAmmoLoaded > 0) return false;
+  SetBlending(0, UTIL_VecToAngles(ShootAtEnemy(GetGunPosition())).x);
+  return true;
+}
+
+// A script has him lob it onto its target, or up ahead.
+void CHGrunt::ScriptedToss(Vector &toss) {
+  if (!m_pCine) return;
+  toss = Vector(0, 0, 0);
+  CBaseEntity *target = m_hTargetEnt;
+  if (target && ScriptedAimHolds()) toss = VecCheckToss(pev, GetGunPosition(), target->pev->origin, 0.5f);
+  if (toss == Vector(0, 0, 0)) toss = ScriptedLob(gSkillData.*Kind().gspeed);
+}
+
+// A script has him fire it at its target as the throw test gives it, or up
+// ahead.
+void CHGrunt::ScriptedLaunch(Vector &launch) {
+  if (!m_pCine) return;
+  CBaseEntity *target = m_hTargetEnt;
+  launch = target && ScriptedAimHolds()
+               ? VecCheckThrow(pev, GetGunPosition(), target->pev->origin, gSkillData.*Kind().gspeed, 0.5f)
+               : ScriptedLob(gSkillData.*Kind().gspeed);
+}
+#else
+int CHGrunt::SoldierClip(bool shotgun) { return shotgun ? 8 : 36; }
+bool CHGrunt::KeepsGun() const { return false; }
+bool CHGrunt::HasSomethingToShoot() { return m_hEnemy.Get() != nullptr; }
+bool CHGrunt::EmptyMagazine() { return false; }
+void CHGrunt::ScriptedToss(Vector &) {}
+void CHGrunt::ScriptedLaunch(Vector &) {}
 #endif
+
+void CHGrunt::Shoot() {
+  if (!HasSomethingToShoot() || EmptyMagazine()) return;
   FireGun(kCone10, 1, BULLET_MONSTER_MP5, m_iBrassShell, TE_BOUNCE_SHELL);
 }
 
@@ -597,15 +618,7 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
     case HGRUNT_AE_GREN_TOSS: {
       UTIL_MakeVectors(pev->angles);
       Vector toss = m_vecTossVelocity;
-#ifdef VT_FRAMEWORK
-      // A script has him lob it onto its target, or up ahead.
-      if (m_pCine) {
-        toss = Vector(0, 0, 0);
-        CBaseEntity *target = m_hTargetEnt;
-        if (target && ScriptedAimHolds()) toss = VecCheckToss(pev, GetGunPosition(), target->pev->origin, 0.5f);
-        if (toss == Vector(0, 0, 0)) toss = ScriptedLob(gSkillData.*Kind().gspeed);
-      }
-#endif
+      ScriptedToss(toss);
       CGrenade::ShootTimed(pev, GetGunPosition(), toss, 3.5f);
       m_fThrowGrenade = 0;
       m_flNextGrenadeCheck = gpGlobals->time + 6;
@@ -614,16 +627,7 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
     case HGRUNT_AE_GREN_LAUNCH: {
       EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "weapons/glauncher.wav", 0.8f, ATTN_NORM, 0, 100);
       Vector launch = m_vecTossVelocity;
-#ifdef VT_FRAMEWORK
-      // A script has him fire it at its target as the throw test gives it,
-      // or up ahead.
-      if (m_pCine) {
-        CBaseEntity *target = m_hTargetEnt;
-        launch = target && ScriptedAimHolds()
-                     ? VecCheckThrow(pev, GetGunPosition(), target->pev->origin, gSkillData.*Kind().gspeed, 0.5f)
-                     : ScriptedLob(gSkillData.*Kind().gspeed);
-      }
-#endif
+      ScriptedLaunch(launch);
       CGrenade::ShootContact(pev, GetGunPosition(), launch);
       m_fThrowGrenade = 0;
       m_flNextGrenadeCheck = gpGlobals->time + (g_iSkillLevel == kSkillHard ? RANDOM_FLOAT(2, 5) : 6);

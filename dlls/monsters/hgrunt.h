@@ -103,6 +103,15 @@ class CHGrunt : public CSquadMonster {
  private:
   void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);
   bool HasSomethingToShoot();
+  // What each line's soldier does of its own: whether he keeps his gun when
+  // he dies, whether an empty magazine stops a shot (the aim still shows),
+  // and a grenade he tosses or launches for a script.
+  bool KeepsGun() const;
+  // Shots in his magazine: Hollowmere's soldiers hold fewer.
+  static int SoldierClip(bool shotgun);
+  bool EmptyMagazine();
+  void ScriptedToss(Vector &toss);
+  void ScriptedLaunch(Vector &launch);
   Vector GrenadeTarget(CBaseEntity *enemy);
   int GrenadeRefused(float retryIn);
   const Schedule_t *CombatSchedule();
