@@ -31,15 +31,18 @@ Vector AttackDirection(CBaseEntity *victim, entvars_t *inflictor) {
   return g_vecAttackDir;
 }
 
+}  // namespace
+
+// What each line's creatures do of their own on a hit, a kill and a gibbing.
+// The framework tells human from alien gibs by blood colour; machines and
+// creatures of no class have none.
 #ifdef VT_FRAMEWORK
+namespace {
 enum { MEM_SUSPICIOUS = 0x4 };
 enum { REACT_PROVOKE = 2, REACT_SUSPECT = 3 };
 constexpr int kBloodColorYellow = 195;
-#endif
-
 }  // namespace
 
-#ifdef VT_FRAMEWORK
 // A map may have a creature provoked by a player's first hit (2), or only
 // suspicious of a hit from behind while it has no enemy (3).
 void CBaseMonster::ReactToPlayerHit(entvars_t *attacker) {
@@ -65,6 +68,41 @@ void CBaseMonster::ScoreKill(entvars_t *attacker) {
   }
   CBaseEntity *owner = FNullEnt(attacker->owner) ? nullptr : ObjectOf(attacker->owner);
   if (owner && owner->IsPlayer()) owner->AddPoints(1, 0);
+}
+
+// A creature's own gib model is thrown with human numbering.
+bool CBaseMonster::ThrowsOwnGibs() {
+  const int custom = HasCustomGibs();
+  if (!custom) return false;
+  if (CvarOn("violence_hgibs")) {
+    CGib::SpawnHeadGib(pev, STRING(custom));
+    CGib::SpawnRandomGibs(pev, 4, 1, STRING(custom));
+  }
+  return true;
+}
+
+int CBaseMonster::HasHumanGibs() {
+  const int c = Classify();
+  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == BLOOD_COLOR_RED;
+}
+
+VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
+  const int c = Classify();
+  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == kBloodColorYellow;
+}
+#else
+void CBaseMonster::ReactToPlayerHit(entvars_t *) {}
+void CBaseMonster::ScoreKill(entvars_t *) {}
+bool CBaseMonster::ThrowsOwnGibs() { return false; }
+
+int CBaseMonster::HasHumanGibs() {
+  const int c = Classify();
+  return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
+}
+
+VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
+  const int c = Classify();
+  return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
 }
 #endif
 
@@ -116,9 +154,7 @@ int CBaseMonster::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float da
     return 0;
   }
 
-#ifdef VT_FRAMEWORK
   if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker)) ReactToPlayerHit(attacker);
-#endif
   if ((pev->flags & FL_MONSTER) && !FNullEnt(attacker) && (attacker->flags & (FL_MONSTER | FL_CLIENT))) {
     if (inflictor) {
       // A seen enemy stays where it is seen; any other attacker is looked for where its blow came from.
@@ -177,9 +213,7 @@ void CBaseMonster::Killed(entvars_t *attacker, int gib) {
   }
   if (pev->health < kHealthFloor) pev->health = 0;
   m_IdealMonsterState = MS_DEAD;
-#ifdef VT_FRAMEWORK
   ScoreKill(attacker);
-#endif
 }
 
 void CBaseMonster::CallGibMonster() {
@@ -206,17 +240,9 @@ void CBaseMonster::CallGibMonster() {
 void CBaseMonster::GibMonster() {
   g_engfuncs.emit_sound(edict(), CHAN_WEAPON, "common/bodysplat.wav", 1.0f, ATTN_NORM, 0, PITCH_NORM);
   bool gibbed = false;
-#ifdef VT_FRAMEWORK
-  // A creature's own gib model is thrown with human numbering.
-  if (const int custom = HasCustomGibs()) {
-    if (CvarOn("violence_hgibs")) {
-      CGib::SpawnHeadGib(pev, STRING(custom));
-      CGib::SpawnRandomGibs(pev, 4, 1, STRING(custom));
-    }
+  if (ThrowsOwnGibs()) {
     gibbed = true;
-  } else
-#endif
-  if (HasHumanGibs()) {
+  } else if (HasHumanGibs()) {
     if (CvarOn("violence_hgibs")) {
       CGib::SpawnHeadGib(pev);
       CGib::SpawnRandomGibs(pev, 4, 1);
@@ -235,32 +261,12 @@ void CBaseMonster::GibMonster() {
   }
 }
 
-// The framework tells human from alien gibs by blood colour; machines and
-// creatures of no class have none.
-int CBaseMonster::HasHumanGibs() {
-  const int c = Classify();
-#ifdef VT_FRAMEWORK
-  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == BLOOD_COLOR_RED;
-#else
-  return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
-#endif
-}
-
 // The code line's blood and classes serve every creature.
 VT_REPLACEABLE int SmallAlienBlood() { return kAlienBlood; }
 VT_REPLACEABLE int LargeAlienBlood(CBaseEntity *) { return kAlienBlood; }
 VT_REPLACEABLE int SlaveBlood() { return kAlienBlood; }
 VT_REPLACEABLE int SoldierClass(CBaseEntity *) { return CLASS_HUMAN_MILITARY; }
 VT_REPLACEABLE int GuardClass(CBaseEntity *) { return CLASS_PLAYER_ALLY; }
-
-VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
-  const int c = Classify();
-#ifdef VT_FRAMEWORK
-  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == kBloodColorYellow;
-#else
-  return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
-#endif
-}
 
 void CBaseMonster::FadeMonster() {
   pev->framerate = 0;

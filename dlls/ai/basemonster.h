@@ -307,10 +307,13 @@ class CBaseMonster : public CBaseToggle {
 #ifdef VT_FRAMEWORK
   // The string of the creature's own gib model, 0 for none.
   virtual int HasCustomGibs() { return 0; }
-  // A player's hit provokes or alerts by the map's reaction; a kill scores.
+#endif
+  // On the framework a player's hit provokes or alerts by the map's
+  // reaction, a kill may score, and a creature may throw gibs of its own
+  // model (whether it did).
   void ReactToPlayerHit(entvars_t *attacker);
   void ScoreKill(entvars_t *attacker);
-#endif
+  bool ThrowsOwnGibs();
   virtual int HasHumanGibs();
   virtual int HasAlienGibs();
   virtual void FadeMonster();
