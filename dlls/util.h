@@ -263,6 +263,11 @@ void UTIL_BloodDrips(const Vector &origin, const Vector &direction, int color, i
 Vector UTIL_RandomBloodVector();
 
 void UTIL_Sparks(const Vector &position);
+// A creature's muzzle light: a short light where a ranged attack leaves, in
+// the libraries whose creatures light them (the zombie modification's, through
+// the framework's layer); the stock creatures light none.
+void UTIL_CreatureMuzzleLight(const Vector &origin, float radius, unsigned char red, unsigned char green,
+                              unsigned char blue, float time, float decay);
 // Sprite effects at a point, to the clients of `destination` around it. Byte
 // fields are cut to their low eight bits, as the wire takes them.
 void UTIL_TempExplosion(int destination, const Vector &origin, int sprite, int scale, int frameRate, int flags);

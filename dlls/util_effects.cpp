@@ -148,6 +148,9 @@ void UTIL_Sparks(const Vector &position) {
   g_engfuncs.message_end();
 }
 
+VT_REPLACEABLE void UTIL_CreatureMuzzleLight(const Vector &, float, unsigned char, unsigned char, unsigned char, float,
+                                             float) {}
+
 void UTIL_TempExplosion(int destination, const Vector &origin, int sprite, int scale, int frameRate, int flags) {
   BeginTempEntity(destination, &origin, TE_EXPLOSION);
   WriteCoords(origin);

@@ -9,10 +9,6 @@
 // A short dynamic light, sent to the clients that can see `origin`.
 void UTIL_MuzzleLight(const Vector &origin, float radius, unsigned char red, unsigned char green,
                       unsigned char blue, float time, float decay);
-// A creature's muzzle light: a short light where a ranged attack leaves, in
-// the libraries whose creatures light them (the zombie modification's).
-void UTIL_CreatureMuzzleLight(const Vector &origin, float radius, unsigned char red, unsigned char green,
-                              unsigned char blue, float time, float decay);
 // The x axis turned by `angle` degrees about `axis`, and angles for it.
 Vector UTIL_AxisRotationToVec(const Vector &axis, float angle);
 Vector UTIL_AxisRotationToAngles(const Vector &axis, float angle);

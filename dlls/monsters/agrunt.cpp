@@ -7,9 +7,6 @@
 #include "skilldata.h"
 #include "weapons.h"
 #include "library_data.h"
-#ifdef VT_FRAMEWORK
-#include "framework_util.h"
-#endif
 
 
 namespace {
@@ -416,9 +413,7 @@ void CAGrunt::FireHornet(int muzzleFlash) {
   g_engfuncs.write_byte(128);  // brightness
   g_engfuncs.message_end();
 
-#ifdef VT_FRAMEWORK
   UTIL_CreatureMuzzleLight(arm, 160, 128, 0, 128, 1.0f, 320);
-#endif
   CBaseEntity *hornet = CBaseEntity::Create("hornet", arm, UTIL_VecToAngles(direction), edict());
   if (AGruntFiringSound()) EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kAGruntFireSounds), 1, ATTN_NORM, 0, 100);
   if (!hornet) return;

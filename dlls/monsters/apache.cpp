@@ -9,9 +9,6 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
-#include "framework_util.h"
-#endif
 
 LINK_ENTITY_TO_CLASS(monster_apache, CApache)
 LINK_ENTITY_TO_CLASS(hvr_rocket, CApacheHVR)
@@ -443,9 +440,7 @@ void CApache::FireRocket() {
   }
   --m_iRockets;
   *make.rocketSide = -*make.rocketSide;
-#ifdef VT_FRAMEWORK
   if (make.lightsLaunch) UTIL_CreatureMuzzleLight(pev->origin, 160, 255, 255, 128, 0.5f, 320);
-#endif
 }
 
 // More smoke the lower its health, and a burst after each heavy hit.

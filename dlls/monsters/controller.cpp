@@ -12,9 +12,6 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
-#include "framework_util.h"
-#endif
 
 namespace {
 
@@ -683,9 +680,7 @@ void CControllerZapBall::Spawn() {
 void CControllerZapBall::Precache() { g_engfuncs.precache_model(kControllerOrbSprite); }
 
 void CControllerZapBall::AnimateThink() {
-#ifdef VT_FRAMEWORK
   UTIL_CreatureMuzzleLight(pev->origin, 80, 255, 192, 64, 0.2f, 0);
-#endif
   SetNextThink(0.1f);
   pev->frame = static_cast<float>((static_cast<long long>(SaturatingInt(pev->frame)) + 1) % 11);
   if (gpGlobals->time - pev->dmgtime > kControllerBallLife || pev->velocity.Length() < 10) {
