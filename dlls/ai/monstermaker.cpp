@@ -84,6 +84,13 @@ class CMonsterMaker : public CBaseMonster {
   void TakeActivatorPlace(CBaseEntity *activator);
   void FindChildPlace();
   bool PlaceOccupied(const Vector &place);
+  // What each line's maker does of its own as it makes a child: the target
+  // told before the child exists, what the child is handed before and after
+  // its spawn, and the interval started again after a spawn delay.
+  void TellTargetFirst();
+  void HandOnFlags(entvars_t *child);
+  void HandOnToMonster(CBaseEntity *made);
+  void RestartInterval();
 };
 
 LINK_ENTITY_TO_CLASS(monstermaker, CMonsterMaker)
@@ -200,8 +207,43 @@ void CMonsterMaker::FindChildPlace() {
 }
 
 void CMonsterMaker::MakeMonsterThink() { MakeMonster(); }
+
+// The target hears of the child as it is decided or made (TryMakeMonster).
+void CMonsterMaker::TellTargetFirst() {}
+
+void CMonsterMaker::HandOnFlags(entvars_t *child) {
+  if (pev->spawnflags & SF_MONSTERMAKER_PASSED_ON) child->spawnflags |= SF_MONSTERMAKER_PASSED_ON;
+}
+
+// The child takes the maker's class and reaction to players, and from a
+// locus maker its trigger condition and target.
+void CMonsterMaker::HandOnToMonster(CBaseEntity *made) {
+  CBaseMonster *monster = made ? made->MyMonsterPointer() : nullptr;
+  if (!monster) return;
+  monster->m_iClass = m_iClass;
+  monster->m_iPlayerReact = m_iPlayerReact;
+  if (LocusMaker()) {
+    monster->m_iTriggerCondition = m_iTriggerCondition;
+    monster->m_iszTriggerTarget = m_iszTriggerTarget;
+  }
+}
+
+// After a spawn delay the maker's interval starts again.
+void CMonsterMaker::RestartInterval() {
+  if (m_cNumMonsters == 0 || !m_fActive) return;
+  SetThink(&CMonsterMaker::MakerThink);
+  SetNextThink(m_flDelay);
+}
 #else
 void CMonsterMaker::FindChildPlace() {}
+
+void CMonsterMaker::TellTargetFirst() {
+  if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), this, this, USE_TOGGLE, 0);
+}
+
+void CMonsterMaker::HandOnFlags(entvars_t *) {}
+void CMonsterMaker::HandOnToMonster(CBaseEntity *) {}
+void CMonsterMaker::RestartInterval() {}
 #endif
 
 // Something that would stand inside the new monster: a client or a monster
@@ -251,9 +293,7 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
     ALERT(at_console, "NULL Ent in MonsterMaker!\n");
     return nullptr;
   }
-#ifndef VT_FRAMEWORK
-  if (!FStringNull(pev->target)) FireTargets(STRING(pev->target), this, this, USE_TOGGLE, 0);
-#endif
+  TellTargetFirst();
 
   entvars_t *child = VARS(made);
   const Placement placement = ChildPlacement();
@@ -262,9 +302,7 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
   if (LocusMaker()) child->velocity = placement.velocity;
   child->spawnflags |= MONSTER_SF_NO_DROP;
   if (pev->spawnflags & SF_MONSTERMAKER_MONSTERCLIP) child->spawnflags |= MONSTER_SF_MONSTER_CLIP;
-#ifdef VT_FRAMEWORK
-  if (pev->spawnflags & SF_MONSTERMAKER_PASSED_ON) child->spawnflags |= SF_MONSTERMAKER_PASSED_ON;
-#endif
+  HandOnFlags(child);
 #ifdef VT_GNAWFIELD
   // Gnawfield's creatures read these of their own keys: the maker hands on
   // the creature flags (red blood, zombie, the biting or melee-only kind,
@@ -286,16 +324,7 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
     monster = nullptr;
   } else {
     child->owner = edict();
-#ifdef VT_FRAMEWORK
-    if (CBaseMonster *made_monster = monster ? monster->MyMonsterPointer() : nullptr) {
-      made_monster->m_iClass = m_iClass;
-      made_monster->m_iPlayerReact = m_iPlayerReact;
-      if (LocusMaker()) {
-        made_monster->m_iTriggerCondition = m_iTriggerCondition;
-        made_monster->m_iszTriggerTarget = m_iszTriggerTarget;
-      }
-    }
-#endif
+    HandOnToMonster(monster);
     if (!FStringNull(pev->netname)) child->targetname = pev->netname;
     ++m_cLiveChildren;
   }
@@ -304,15 +333,9 @@ CBaseEntity *CMonsterMaker::MakeMonster() {
     SetThink(nullptr);
     SetUse(nullptr);
   }
-#ifdef VT_FRAMEWORK
-  else if (m_fActive) {
-    // After a spawn delay the maker's interval starts again.
-    SetThink(&CMonsterMaker::MakerThink);
-    SetNextThink(m_flDelay);
-  }
+  RestartInterval();
   // A locus maker's target meets only a monster as its activator.
   if (LocusMaker() && monster && !monster->MyMonsterPointer()) return nullptr;
-#endif
   return monster;
 }
 
