@@ -41,38 +41,6 @@ bool IsChargeOf(CBaseEntity *e, CBasePlayer *player);
 
 }  // namespace
 
-// With charges out, satchels in hand plus charges out stay at most so many.
-#ifdef VT_FRAMEWORK
-namespace {
-constexpr int kSatchelsHeldAndOut = 9;
-}  // namespace
-
-// The framework swaps the buttons: the primary throws the first charge and
-// then sets them off, the secondary throws more while charges are out.
-void CSatchel::PrimaryAttack() {
-  if (m_chargeReady == SATCHEL_READY)
-    SetOffCharges();
-  else if (m_chargeReady != SATCHEL_RELOAD)
-    Throw();
-}
-
-void CSatchel::SecondaryAttack() {
-  if (m_chargeReady != SATCHEL_RELOAD) Throw();
-}
-#else
-namespace {
-constexpr int kSatchelsHeldAndOut = 4;
-}  // namespace
-
-void CSatchel::PrimaryAttack() {
-  if (m_chargeReady != SATCHEL_RELOAD) Throw();
-}
-
-void CSatchel::SecondaryAttack() {
-  if (m_chargeReady == SATCHEL_READY) SetOffCharges();
-}
-#endif
-
 TYPEDESCRIPTION CSatchel::m_SaveData[] = {
     DEFINE_FIELD(CSatchel, m_chargeReady, ftInteger),
 };
@@ -150,6 +118,29 @@ void CSatchel::Holster(int skiplocal) {
   EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1.0f, ATTN_NORM, 0, PITCH_NORM);
   if (Carried() <= 0 && m_chargeReady != SATCHEL_READY) RetireExhausted();
 }
+
+#ifdef VT_FRAMEWORK
+// The framework swaps the buttons: the primary throws the first charge and
+// then sets them off, the secondary throws more while charges are out.
+void CSatchel::PrimaryAttack() {
+  if (m_chargeReady == SATCHEL_READY)
+    SetOffCharges();
+  else if (m_chargeReady != SATCHEL_RELOAD)
+    Throw();
+}
+
+void CSatchel::SecondaryAttack() {
+  if (m_chargeReady != SATCHEL_RELOAD) Throw();
+}
+#else
+void CSatchel::PrimaryAttack() {
+  if (m_chargeReady != SATCHEL_RELOAD) Throw();
+}
+
+void CSatchel::SecondaryAttack() {
+  if (m_chargeReady == SATCHEL_READY) SetOffCharges();
+}
+#endif
 
 void CSatchel::SetOffCharges() {
   SendWeaponAnim(RADIO_FIRE, 1, 0);
