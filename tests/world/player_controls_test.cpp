@@ -1,10 +1,11 @@
 // What a player works by holding keys over many frames, through the host's
-// user commands on maps it loads: wheels turned while the use key is held,
-// and vehicles driven from their controls.
+// user commands on maps it loads: wheels turned and chargers drawn on while
+// the use key is held, and vehicles driven from their controls.
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "chargers.h"
 #include "player_map_fixture.h"
 #include "rule_sets.h"
 #include "vehicle.h"
@@ -12,6 +13,7 @@
 extern "C" {
 void momentary_rot_button(entvars_t *pev);
 void momentary_door(entvars_t *pev);
+void func_healthcharger(entvars_t *pev);
 void path_track(entvars_t *pev);
 void func_vehicle(entvars_t *pev);
 }
@@ -21,6 +23,7 @@ namespace {
 const NamedFactory kControlFactories[] = {
     {"momentary_rot_button", momentary_rot_button},
     {"momentary_door", momentary_door},
+    {"func_healthcharger", func_healthcharger},
 };
 
 class PlayerControlsTest : public PlayerMapTest {
@@ -138,6 +141,24 @@ TEST_F(PlayerControlsTest, WheelWithoutATurnTurnsOneDegreeAndStops) {
   const std::vector<float> values = Values();
   ASSERT_FALSE(values.empty());
   for (float v : values) EXPECT_TRUE(std::isfinite(v)) << v;
+}
+
+// --- chargers ----------------------------------------------------------------------------
+
+// A charger gives a point as soon as a tenth of a second has passed: at ten
+// frames a second the next point falls due exactly on the next frame.
+TEST_F(PlayerControlsTest, HeldChargerGivesTenPointsASecondAtTenFramesASecond) {
+  Load(R"(
+{ "classname" "func_healthcharger" "targetname" "medic" "model" "*1" }
+)");
+  auto *charger = static_cast<CWallCharger *>(CBaseEntity::Instance(Named("medic")));
+  charger->m_iJuice = 50;
+  CBasePlayer *player = StandingPlayer();
+  player->pev->weapons |= 1u << 31;  // the suit
+  player->pev->health = 50;
+  Frames(10, IN_USE, 0.1f);
+  EXPECT_EQ(player->pev->health, 60);
+  EXPECT_EQ(charger->m_iJuice, 40);
 }
 
 }  // namespace

@@ -346,6 +346,30 @@ TEST_F(TrainTest, ChangerWeighsTheTrainByItsTrackSpeedAndDistance) {
   EXPECT_EQ(train->pev->velocity, Vector(0, 0, 0));
 }
 
+// A train that found no track of its own stands on none: beside a section
+// whose top end has no next node it neither rides along nor blocks it.
+TEST_F(TrainTest, ChangerMovesAloneBesideATrainThatHasNoTrack) {
+  Load(std::string(kChangeMap) + R"(
+{ "classname" "func_tracktrain" "model" "*2" "targetname" "lost" "target" "nowhere" "speed" "100" "wheels" "80" }
+{ "classname" "func_trackchange" "model" "*3" "targetname" "lift" "toptrack" "t2" "bottomtrack" "b1" "train" "lost" "height" "100" "speed" "100" }
+)");
+  CFuncTrackChange *lift = NamedObject<CFuncTrackChange>("lift");
+  CFuncTrackTrain *lost = NamedObject<CFuncTrackTrain>("lost");
+  RunSeconds(2.5f);
+  ASSERT_EQ(lost->m_ppath, nullptr);
+  ASSERT_EQ(lift->m_trackTop->m_pnext.Get(), nullptr);
+  for (const float offset : {-10.0f, 100.0f}) {  // where a train on the track would ride along, or block
+    UTIL_SetOrigin(lost->pev, lift->pev->origin + Vector(80 + offset, 0, 0));
+    EXPECT_EQ(lift->EvaluateTrain(lift->m_trackTop), TRAIN_SAFE) << offset;
+  }
+  lift->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(SoundsPlayed("buttons/button11.wav"), 0) << "no alarm";
+  RunSeconds(1.5f);
+  EXPECT_EQ(lift->m_toggle_state, TS_AT_BOTTOM);
+  EXPECT_NEAR(lost->pev->origin.z, 0, 0.5f) << "left where it stood";
+  EXPECT_EQ(lost->m_ppath, nullptr);
+}
+
 TEST_F(TrainTest, AutomaticChangerButtonChoosesTheExitEvenWithoutATrain) {
   Load(R"(
 { "classname" "path_track" "targetname" "t1" "origin" "0 0 0" "target" "t2" }
