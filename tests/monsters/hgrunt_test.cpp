@@ -279,6 +279,64 @@ TEST_F(GruntTest, ASavedSquadComesBackWithItsKitItsLeaderAndItsVoices) {
   EXPECT_TRUE(Kits(after) == kits) << "the voice too: loading the game does not draw it again";
 }
 
+// Cover sought where there is none (an open room the player sees all of):
+// facing the player he opens fire at once; with his back to him he waits.
+TEST_F(GruntTest, WithoutCoverHeShootsWhenHeCanAndElseWaits) {
+  CBasePlayer *player = StartLevel({Grunt(Vector(-300, 0, 8))}, Vector(300, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  CHGrunt *grunt = All<CHGrunt>("monster_human_grunt").at(0);
+  ASSERT_TRUE(FramesUntil(30, [&] { return grunt->m_MonsterState == MS_COMBAT; }));
+  const struct {
+    float yaw;
+    const char *next;  // the schedule after the failed search, up to its variant
+  } kCases[] = {{0, "Range Attack1"}, {180, "Grunt Combat Fail"}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.yaw);
+    grunt->pev->angles.y = grunt->pev->ideal_yaw = c.yaw;
+    grunt->ChangeSchedule(grunt->ScheduleFromName("TakeCover"));
+    ASSERT_TRUE(FramesUntil(10, [&] { return std::string(grunt->m_pSchedule->pName) != "TakeCover"; }));
+    EXPECT_EQ(std::string(grunt->m_pSchedule->pName).rfind(c.next, 0), 0u) << grunt->m_pSchedule->pName;
+  }
+}
+
+// A queued sentence is spoken once, by his first schedule after a load that
+// speaks (a failed task's: here the line of fire). A save may hold any slot:
+// one outside his table is dropped instead of read past the table.
+TEST_F(GruntTest, AQueuedSentenceFromASaveIsSpokenOnceAndOneOutsideHisTableDropped) {
+  NameHandlers({{"_ZN12CBaseMonster16CallMonsterThinkEv", HandlerAddress(&CBaseMonster::CallMonsterThink)},
+                {"_ZN12CBaseMonster10MonsterUseEP11CBaseEntityS1_8USE_TYPEf", HandlerAddress(&CBaseMonster::MonsterUse)}});
+  CBasePlayer *player = StartLevel({Grunt(Vector(-300, 0, 8))}, Vector(300, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  CHGrunt *grunt = All<CHGrunt>("monster_human_grunt").at(0);
+  ASSERT_TRUE(FramesUntil(30, [&] { return grunt->m_MonsterState == MS_COMBAT; }));
+  ASSERT_EQ(grunt->m_hEnemy.Get(), player->edict());
+  constexpr int kLineOfFire = 44;  // the soldier's schedule type
+  const struct {
+    int queued;
+    const char *spoken;
+  } kCases[] = {{3, "HG_COVER"}, {99, nullptr}, {-7, nullptr}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.queued);
+    grunt->m_iSentence = c.queued;
+    grunt->m_failSchedule = kLineOfFire;
+    grunt->SetConditions(COND_TASK_FAILED);
+    ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
+    grunt = All<CHGrunt>("monster_human_grunt").at(0);
+    ASSERT_EQ(grunt->m_iSentence, c.queued);
+    CTalkMonster::g_talkWaitTime = 0;
+    messages.clear();
+    ASSERT_TRUE(FramesUntil(10, [&] { return grunt->m_pSchedule != nullptr; }));
+    EXPECT_STREQ(grunt->m_pSchedule->pName, "GruntEstablishLineOfFire");
+    EXPECT_GT(grunt->m_iScheduleIndex, 2) << "past the sentence";
+    EXPECT_EQ(grunt->m_iSentence, -1);
+    std::vector<std::string> groups;
+    for (const auto &sound : messages.sounds)
+      if (!sound.group.empty()) groups.push_back(sound.group);
+    EXPECT_EQ(groups, c.spoken ? std::vector<std::string>{c.spoken} : std::vector<std::string>{});
+    EXPECT_EQ(CTalkMonster::g_talkWaitTime > gpGlobals->time, c.spoken != nullptr) << "the one voice waits";
+  }
+}
+
 }  // namespace
 
 namespace {

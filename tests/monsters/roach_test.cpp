@@ -1,5 +1,5 @@
-// Cockroaches in a level: squashed only by a moving foot, and thinking
-// slowly while no player can see them.
+// Cockroaches in a level: squashed only by a moving foot, thinking slowly
+// while no player can see them, and running from light at least 128 units.
 #include <algorithm>
 #include <vector>
 
@@ -54,6 +54,28 @@ TEST_F(RoachTest, ThinksSlowlyUnseen) {
   const auto seen = ThinkIntervals(All("monster_cockroach").at(0), 20);
   ASSERT_GE(seen.size(), 10u);
   EXPECT_NEAR(seen.back(), 0.1f, 0.001f);
+}
+
+// A light that comes on sends it off to a place drawn at random, drawn again
+// while it lies nearer than 128 units: a draw 125 units off is refused, one
+// exactly 128 off taken.
+TEST_F(RoachTest, RunsFromTheLightAtLeastItsLeastWanderAway) {
+  int light = 10;
+  host.illumination = [&light](const edict_t *) { return light; };
+  StartLevel({{{"classname", "monster_cockroach"}, {"origin", "0 0 0"}}}, Vector(500, 500, 37));
+  CBaseMonster *roach = All("monster_cockroach").at(0);
+  Frames(25);  // its first think waits, the next one takes the light it likes
+  const Vector from = roach->pev->origin;
+  light = 50;
+  // No look round; the walk drawn twice (x, y, then the distance 256 + 0);
+  // no walking sound, no probe ahead, no skitter.
+  host.scriptedFloats = {0.49f, 0, 0.5f, 0};
+  host.scriptedLongs = {0, 0, 0, 0, 0, 0};
+  Frames(1);
+  EXPECT_TRUE(host.scriptedFloats.empty());
+  EXPECT_EQ(roach->m_Route[0].vecLocation, from + Vector(128, 0, 0));
+  EXPECT_EQ(roach->m_Activity, ACT_WALK);
+  host.illumination = nullptr;
 }
 
 }  // namespace

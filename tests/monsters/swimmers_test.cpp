@@ -170,6 +170,32 @@ TEST_F(SwimmerTest, ALeechKeepsToItsBandAndBitesSwimmers) {
   EXPECT_LE(Heard("leech/leech_bite"), 4) << "at most every 0.5 s";
 }
 
+// It looks 750 units around it (the framework's start-up would give it
+// farther sight) and sees all but the third behind it.
+TEST_F(SwimmerTest, ALeechSeesSwimmersWithinItsOwnReachAndNotBehindIt) {
+  CBasePlayer *player = StartLevel({Keys("monster_leech", Vector(-300, 0, 200))}, Vector(-800, 0, 100));
+  CLeech *leech = All<CLeech>("monster_leech").at(0);
+  Dive(2);
+  ASSERT_TRUE(UTIL_InLiquid(player->pev));
+  const struct {
+    Vector offset;  // from the leech, which faces +x
+    bool hunted;
+  } kCases[] = {
+      {{700, 0, 0}, true}, {{800, 0, 0}, false}, {{0, 300, 0}, true}, {{-300, 0, 0}, false}, {{-150, 300, 0}, true},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(Text(c.offset));
+    leech->m_hEnemy = nullptr;
+    leech->m_MonsterState = MS_IDLE;
+    leech->m_stateTime = 0;  // the next think looks round
+    leech->pev->angles = Vector(0, 0, 0);
+    UTIL_SetOrigin(leech->pev, Vector(-300, 0, 200));
+    UTIL_SetOrigin(player->pev, leech->pev->origin + c.offset - player->pev->view_ofs);
+    Dive(1);
+    EXPECT_EQ(leech->m_MonsterState == MS_COMBAT, c.hunted);
+  }
+}
+
 // With no player in its visible set the leech stops and thinks only every
 // 1 to 1.5 s; it never bleeds.
 TEST_F(SwimmerTest, ALeechRestsWhileNoOneCanSeeIt) {
