@@ -254,7 +254,10 @@ float UTIL_WaterLevel(const Vector &position, float minz, float maxz) {
 
 // --- entity searches -------------------------------------------------------------
 
+// An empty text names nothing: an engine's search would answer every entity
+// whose field is unset (a map's key given with no text is set but empty).
 VT_REPLACEABLE CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
+  if (!value || !value[0]) return nullptr;
   return SearchResult(g_engfuncs.find_entity_by_string(SearchStart(start), key, value));
 }
 

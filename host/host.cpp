@@ -128,14 +128,18 @@ const string_t *StringField(const entvars_t &v, const char *field) {
   return nullptr;
 }
 
+// The next entity after the start (the world when there is none) whose field
+// holds the value. An unset field holds the empty text, so an empty value
+// finds every entity whose field is unset, as an engine's search does.
 edict_t *FindEntityByString(edict_t *start, const char *field, const char *value) {
   Host &host = H();
-  const int first = start ? host.indexOf(start) + 1 : 0;
+  const int first = start ? host.indexOf(start) + 1 : 1;
+  const char *wanted = value ? value : "";
   for (int i = first; i < host.globals().max_entities; ++i) {
     edict_t *e = host.edict(i);
     if (!e || e->free) continue;
     const string_t *s = StringField(e->v, field);
-    if (s && *s && std::strcmp(host.string(*s), value) == 0) return e;
+    if (s && std::strcmp(host.string(*s), wanted) == 0) return e;
   }
   return nullptr;
 }

@@ -84,7 +84,10 @@ CBaseEntity *FirstPlayerAfter(CBaseEntity *start) {
 
 }  // namespace
 
+// An empty text names nothing: an engine's search would answer every entity
+// whose field is unset (a map's key given with no text is set but empty).
 CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
+  if (!value || !value[0]) return nullptr;
   edict_t *e = start ? start->edict() : nullptr;
   for (;;) {
     e = g_engfuncs.find_entity_by_string(e, key, value);

@@ -36,9 +36,19 @@ TEST_F(UtilSearchTest, StringSearchesWalkOnAndNeverAnswerTheWorld) {
   EXPECT_EQ(UTIL_FindEntityByClassname(b, "light"), nullptr);
   EXPECT_EQ(UTIL_FindEntityByTargetname(nullptr, "lamp"), b);
   EXPECT_EQ(UTIL_FindEntityByString(nullptr, "targetname", "none"), nullptr);
-  // An engine answer of the world ends the search.
+  // The engine answers every unnamed entity for an empty name; it names none.
+  ASSERT_EQ(g_engfuncs.find_entity_by_string(nullptr, "targetname", ""), a->edict());
+  EXPECT_EQ(UTIL_FindEntityByTargetname(nullptr, ""), nullptr);
+  EXPECT_EQ(UTIL_FindEntityByTargetname(a, ""), nullptr);
+  // The world is never a match, however its fields read.
   host.edict(0)->v.classname = host.allocString("light");
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "light"), a);
+  // An engine that ends its search with the world: that answer ends the search.
+  const auto search = g_engfuncs.find_entity_by_string;
+  g_engfuncs.find_entity_by_string = [](edict_t *, const char *, const char *) { return g_engfuncs.edict_of_index(0); };
   EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "light"), nullptr);
+  EXPECT_EQ(UTIL_FindEntityByClassname(a, "light"), nullptr);
+  g_engfuncs.find_entity_by_string = search;
 
   EXPECT_EQ(UTIL_FindEntityInSphere(nullptr, {100, 0, 0}, 50), nullptr);
   EXPECT_EQ(UTIL_FindEntityInSphere(nullptr, {0, 0, 20}, 15), a);
