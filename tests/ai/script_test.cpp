@@ -78,33 +78,64 @@ TEST_F(ScriptTest, AScriptHoldsItsMonsterUntilTriggeredThenPlaysAndLetsGo) {
   EXPECT_TRUE(e->free || (e->v.flags & FL_KILLME)) << "not repeatable: removed";
 }
 
+// Two walking scripts, each taking its monster to a mark: the frames (from
+// the start of the walk) at which the near and the far monster begin to play.
+struct StartFrames {
+  int near = -1, far = -1;
+};
+
+class WalkingScriptTest : public ScriptTest {
+ protected:
+  // Scripts of `name` (none: each starts on its own) for the monsters "near"
+  // (40 units from its mark) and "far" (300 units).
+  StartFrames Walk(const char *name) {
+    CTestMonster *near = Actor(Vector(0, 0, 0), "near");
+    CTestMonster *far = Actor(Vector(0, 200, 0), "far");
+    Keys common = {{"m_fMoveTo", "1"}, {"m_iszPlay", "wave"}};
+    if (*name) common.push_back({"targetname", name});
+    Keys nearKeys = common, farKeys = common;
+    nearKeys.insert(nearKeys.end(), {{"m_iszEntity", "near"}, {"origin", "40 0 0"}});
+    farKeys.insert(farKeys.end(), {{"m_iszEntity", "far"}, {"origin", "300 200 0"}});
+    edict_t *a = Script(scripted_sequence, "scripted_sequence", nearKeys);
+    edict_t *b = Script(scripted_sequence, "scripted_sequence", farKeys);
+    if (*name) {
+      Frames(2);
+      Trigger(a);
+      Trigger(b);
+      Frames(1);
+    } else {
+      Frames(11);  // an unnamed script takes its monster a second after it spawned
+    }
+    EXPECT_EQ(near->m_scriptState, SCRIPT_WALK_TO_MARK);
+    // Each walking monster holds back the scripts of its script's name.
+    EXPECT_EQ(Cine(a)->m_iDelay, *name ? 2 : 1);
+    StartFrames start;
+    for (int frame = 0; frame < 100 && (start.near < 0 || start.far < 0); ++frame) {
+      Frames(1);
+      if (start.near < 0 && Playing(near)) start.near = frame;
+      if (start.far < 0 && Playing(far)) start.far = frame;
+    }
+    EXPECT_LT((far->pev->origin - Vector(300, 200, 0)).Length2D(), 1);
+    return start;
+  }
+};
+
 // Two walking scripts of one name: the first monster at its mark waits for
 // the second, then both start in the same frame.
-TEST_F(ScriptTest, SameNamedScriptsStartTogetherWhenTheLastMonsterArrives) {
-  CTestMonster *near = Actor(Vector(0, 0, 0), "near");
-  CTestMonster *far = Actor(Vector(0, 200, 0), "far");
-  const Keys common = {{"targetname", "act"}, {"m_fMoveTo", "1"}, {"m_iszPlay", "wave"}};
-  Keys nearKeys = common, farKeys = common;
-  nearKeys.insert(nearKeys.end(), {{"m_iszEntity", "near"}, {"origin", "40 0 0"}});
-  farKeys.insert(farKeys.end(), {{"m_iszEntity", "far"}, {"origin", "300 200 0"}});
-  edict_t *a = Script(scripted_sequence, "scripted_sequence", nearKeys);
-  edict_t *b = Script(scripted_sequence, "scripted_sequence", farKeys);
-  Frames(2);
-  Trigger(a);
-  Trigger(b);
-  Frames(1);
-  EXPECT_EQ(Cine(a)->m_iDelay, 2);
-  EXPECT_EQ(near->m_scriptState, SCRIPT_WALK_TO_MARK);
+TEST_F(WalkingScriptTest, SameNamedScriptsStartTogetherWhenTheLastMonsterArrives) {
+  const StartFrames start = Walk("act");
+  ASSERT_GE(start.near, 0);
+  EXPECT_EQ(start.near, start.far);
+}
 
-  int nearStart = -1, farStart = -1;
-  for (int frame = 0; frame < 100 && (nearStart < 0 || farStart < 0); ++frame) {
-    Frames(1);
-    if (nearStart < 0 && Playing(near)) nearStart = frame;
-    if (farStart < 0 && Playing(far)) farStart = frame;
-  }
-  ASSERT_GE(nearStart, 0);
-  EXPECT_EQ(nearStart, farStart);
-  EXPECT_LT((far->pev->origin - Vector(300, 200, 0)).Length2D(), 1);
+// Scripts without a name share no name: the engine's search finds every
+// unnamed entity under the empty name, yet each script waits for its own
+// monster only, and the near one starts long before the far one arrives.
+TEST_F(WalkingScriptTest, UnnamedScriptsStartEachWhenItsOwnMonsterArrives) {
+  const StartFrames start = Walk("");
+  ASSERT_GE(start.near, 0);
+  ASSERT_GE(start.far, 0);
+  EXPECT_LT(start.near + 10, start.far);
 }
 
 // A monster that dies in its script becomes a corpse: kept without handlers
