@@ -159,9 +159,6 @@ struct VolleyLight {
   float life, decay;
 };
 VolleyLight LibraryVolleyLight();
-// Whether items and ammunition pick-ups take a master (key "master") that
-// must allow a pick-up, and the suit names each new weapon picked up.
-bool LibraryItemMasters();
 // Whether the world entities are the zombie modification's: level changes in
 // deathmatch games too, tanks without a default range. Else a trigger for a
 // level change does nothing in deathmatch, a tank on from the start reaches

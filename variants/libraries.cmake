@@ -117,15 +117,15 @@ vt_add_game_library(kx_amd64
   REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/kx_amd64.txt)
 
 # The Hollowmere modification's server library: the derived framework without
-# the zombie modification. The framework profile and layer that kx_amd64 has,
-# compiled once for both, without the zombie modification's layer (vt_zombie);
-# its data, and the framework's library file compiled again without
-# VT_ZOMBIE_MOD (no bots, no zombie variables or messages).
-# x86_64 only.
+# the zombie modification, on a layout of its own (profile hollowmere: the
+# framework's sources and layer compiled again with VT_HOLLOWMERE), without the
+# zombie modification's layer (vt_zombie); its data, and the framework's
+# library file compiled again without VT_ZOMBIE_MOD (no bots, no zombie
+# variables or messages). x86_64 only.
 if(NOT CMAKE_CROSSCOMPILING)
   vt_add_game_library(hollowmere_amd64
-    PROFILE framework
-    LAYERS vt_framework vt_pm_shared vt_pm_derived
+    PROFILE hollowmere
+    LAYERS vt_framework_hollowmere vt_pm_shared vt_pm_derived
     DATA ${VT_DATA_DIR}/hollowmere_amd64.cpp ${CMAKE_CURRENT_LIST_DIR}/framework/library_choices.cpp
     EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
             ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt

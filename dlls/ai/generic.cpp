@@ -1,5 +1,6 @@
 // Plain monsters for scripted scenes: any model the map names, or the
-// player's. They run the plain monster AI and hear nothing.
+// player's. They run the plain monster AI and hear nothing (Hollowmere's
+// generic monster talks).
 #include "generic.h"
 #include "monsters.h"
 #include "util.h"
@@ -14,20 +15,12 @@ constexpr char kPlayerModel[] = "models/player.mdl";
 // Human models stand centred on their origin; any other stands on it.
 bool CentredModel(const char *model) { return FStrEq(model, kPlayerModel) || FStrEq(model, "models/holo.mdl"); }
 
-}  // namespace
-
-class CPlayerMonster : public CGenericMonster {
- public:
-  void Spawn() override { SpawnWithModel(kPlayerModel); }
-  void Precache() override { g_engfuncs.precache_model(kPlayerModel); }
-};
-
-LINK_ENTITY_TO_CLASS(monster_generic, CGenericMonster)
-LINK_ENTITY_TO_CLASS(monster_player, CPlayerMonster)
-
-void CGenericMonster::SpawnWithModel(const char *model) {
-  Precache();
-  g_engfuncs.set_model(edict(), model);
+// A plain monster of a model: the human box or the standing one, red blood,
+// 8 health, started as a monster.
+void SpawnPlainMonster(CBaseMonster *monster, const char *model) {
+  entvars_t *pev = monster->pev;
+  monster->Precache();
+  g_engfuncs.set_model(monster->edict(), model);
   if (CentredModel(model)) {
     UTIL_SetSize(pev, Vector(-16, -16, -36), Vector(16, 16, 36));
   } else {
@@ -35,17 +28,45 @@ void CGenericMonster::SpawnWithModel(const char *model) {
   }
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
-  m_bloodColor = kRedBlood;
+  monster->m_bloodColor = kRedBlood;
   pev->health = 8;
-  m_flFieldOfView = 0.5f;
-  m_MonsterState = MS_NONE;
-  MonsterInit();
-  SetUpHead();
+  monster->m_flFieldOfView = 0.5f;
+  monster->m_MonsterState = MS_NONE;
+  monster->MonsterInit();
+}
+
+// Spawn flag 4: neither solid nor hurt; else, where `unhurtFlag` counts, not
+// hurt.
+void KeepFromHarm(CBaseMonster *monster, bool unhurtFlag) {
+  entvars_t *pev = monster->pev;
   if (pev->spawnflags & SF_GENERICMONSTER_NOTSOLID) {
     pev->solid = SOLID_NOT;
     pev->takedamage = DAMAGE_NO;
+  } else if (unhurtFlag && (pev->spawnflags & SF_GENERICMONSTER_UNHURT)) {
+    pev->takedamage = DAMAGE_NO;
   }
 }
+
+}  // namespace
+
+#ifndef VT_HOLLOWMERE
+class CPlayerMonster : public CGenericMonster {
+ public:
+  void Spawn() override { SpawnWithModel(kPlayerModel); }
+  void Precache() override { g_engfuncs.precache_model(kPlayerModel); }
+};
+#endif
+
+LINK_ENTITY_TO_CLASS(monster_generic, CGenericMonster)
+LINK_ENTITY_TO_CLASS(monster_player, CPlayerMonster)
+
+#ifndef VT_HOLLOWMERE
+void CGenericMonster::SpawnWithModel(const char *model) {
+  SpawnPlainMonster(this, model);
+  SetUpHead();
+  KeepFromHarm(this, false);
+}
+#endif
 
 #ifdef VT_FRAMEWORK
 LINK_ENTITY_TO_CLASS(monster_generic_dead, CDeadGenericMonster)
@@ -69,6 +90,61 @@ bool ReadGenericKey(KeyValueData *kvd, string_t *gibModel, int *bloodColor) {
   return true;
 }
 
+// The framework's generic monster as the map gives it: its model (the
+// player's when it names none), its box (the map's size, centred with
+// `centredFlag`; else the human box or the standing one), its blood and
+// health unless the map chose them; started as a monster.
+void SpawnMapMonster(CBaseMonster *monster, int centredFlag) {
+  entvars_t *pev = monster->pev;
+  const Vector size = pev->size;
+  if (FStringNull(pev->model)) {
+    if (!FStringNull(pev->targetname)) {
+      ALERT(at_error, "No model specified for monster_generic \"%s\"\n", STRING(pev->targetname));
+    } else {
+      ALERT(at_error, "No model specified for monster_generic at %.2f %.2f %.2f\n", pev->origin.x, pev->origin.y,
+            pev->origin.z);
+    }
+    pev->model = MAKE_STRING(kPlayerModel);
+  }
+  monster->Precache();
+  g_engfuncs.set_model(monster->edict(), STRING(pev->model));
+  if (size != Vector(0, 0, 0)) {
+    Vector mins = size * -0.5f;
+    Vector maxs = size * 0.5f;
+    if (!(pev->spawnflags & centredFlag)) {
+      mins.z = 0;
+      maxs.z = size.z;
+    }
+    UTIL_SetSize(pev, mins, maxs);
+  } else if ((pev->spawnflags & centredFlag) || CentredModel(STRING(pev->model))) {
+    UTIL_SetSize(pev, Vector(-16, -16, -36), Vector(16, 16, 36));
+  } else {
+    UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
+  }
+  pev->solid = SOLID_SLIDEBOX;
+  pev->movetype = MOVETYPE_STEP;
+  if (monster->m_bloodColor == 0) monster->m_bloodColor = kRedBlood;
+  if (pev->health == 0) pev->health = 8;
+  monster->m_flFieldOfView = 0.5f;
+  monster->m_MonsterState = MS_NONE;
+  monster->MonsterInit();
+}
+
+void PrecacheModels(string_t model, string_t gibModel) {
+  g_engfuncs.precache_model(STRING(model));
+  if (!FStringNull(gibModel)) g_engfuncs.precache_model(STRING(gibModel));
+}
+
+// The generic monsters' record after the monster base's: the gib model.
+int SaveGibRecord(CSave &save, CBaseMonster *monster, TYPEDESCRIPTION *fields) {
+  if (!monster->CBaseMonster::Save(save)) return 0;
+  return save.WriteFields(SaveOwnerName(monster->pev), "CGenericMonster", monster, fields, 1);
+}
+int RestoreGibRecord(CRestore &restore, CBaseMonster *monster, TYPEDESCRIPTION *fields) {
+  if (!monster->CBaseMonster::Restore(restore)) return 0;
+  return restore.ReadFields("CGenericMonster", monster, fields, 1);
+}
+
 }  // namespace
 
 TYPEDESCRIPTION CDeadGenericMonster::m_SaveData[] = {
@@ -81,62 +157,54 @@ void CGenericMonster::KeyValue(KeyValueData *kvd) {
   if (!ReadGenericKey(kvd, &m_iszGibModel, &m_bloodColor)) CBaseMonster::KeyValue(kvd);
 }
 
+#ifdef VT_HOLLOWMERE
 void CGenericMonster::Precache() {
-  g_engfuncs.precache_model(STRING(pev->model));
-  if (!FStringNull(m_iszGibModel)) g_engfuncs.precache_model(STRING(m_iszGibModel));
+  CTalkMonster::Precache();
+  TalkInit();
+  PrecacheModels(pev->model, m_iszGibModel);
 }
+
+// The centred box is spawn flag 64 here; flag 8 lets it turn its head as a
+// talker does, and nothing else.
+void CGenericMonster::Spawn() {
+  enum { SF_GENERIC_TURNHEAD = 8, SF_GENERIC_CENTRED = 64 };
+  SpawnMapMonster(this, SF_GENERIC_CENTRED);
+  if (pev->spawnflags & SF_GENERIC_TURNHEAD) m_afCapability = CAP_TURN_HEAD;
+  KeepFromHarm(this, true);
+}
+
+namespace {
+TYPEDESCRIPTION gPlayerMonsterGibs[] = {
+    DEFINE_FIELD(CPlayerMonster, m_iszGibModel, ftModelName),
+};
+}  // namespace
+
+void CPlayerMonster::Spawn() {
+  SpawnPlainMonster(this, kPlayerModel);
+  KeepFromHarm(this, false);
+}
+void CPlayerMonster::Precache() { g_engfuncs.precache_model(kPlayerModel); }
+void CPlayerMonster::KeyValue(KeyValueData *kvd) {
+  if (!ReadGenericKey(kvd, &m_iszGibModel, &m_bloodColor)) CBaseMonster::KeyValue(kvd);
+}
+int CPlayerMonster::Save(CSave &save) { return SaveGibRecord(save, this, gPlayerMonsterGibs); }
+int CPlayerMonster::Restore(CRestore &restore) { return RestoreGibRecord(restore, this, gPlayerMonsterGibs); }
+#else
+void CGenericMonster::Precache() { PrecacheModels(pev->model, m_iszGibModel); }
 
 // The map chooses its box, blood, health and whether it can be hurt.
 void CGenericMonster::Spawn() {
-  const Vector size = pev->size;
-  if (FStringNull(pev->model)) {
-    if (!FStringNull(pev->targetname)) {
-      ALERT(at_error, "No model specified for monster_generic \"%s\"\n", STRING(pev->targetname));
-    } else {
-      ALERT(at_error, "No model specified for monster_generic at %.2f %.2f %.2f\n", pev->origin.x, pev->origin.y,
-            pev->origin.z);
-    }
-    pev->model = MAKE_STRING(kPlayerModel);
-  }
-  Precache();
-  g_engfuncs.set_model(edict(), STRING(pev->model));
-  if (size != Vector(0, 0, 0)) {
-    Vector mins = size * -0.5f;
-    Vector maxs = size * 0.5f;
-    if (!(pev->spawnflags & SF_GENERICMONSTER_CENTRED)) {
-      mins.z = 0;
-      maxs.z = size.z;
-    }
-    UTIL_SetSize(pev, mins, maxs);
-  } else if ((pev->spawnflags & SF_GENERICMONSTER_CENTRED) || CentredModel(STRING(pev->model))) {
-    UTIL_SetSize(pev, Vector(-16, -16, -36), Vector(16, 16, 36));
-  } else {
-    UTIL_SetSize(pev, Vector(-16, -16, 0), Vector(16, 16, 72));
-  }
-  pev->solid = SOLID_SLIDEBOX;
-  pev->movetype = MOVETYPE_STEP;
-  if (m_bloodColor == 0) m_bloodColor = kRedBlood;
-  if (pev->health == 0) pev->health = 8;
-  m_flFieldOfView = 0.5f;
-  m_MonsterState = MS_NONE;
-  MonsterInit();
+  SpawnMapMonster(this, SF_GENERICMONSTER_CENTRED);
   SetUpHead();
-  if (pev->spawnflags & SF_GENERICMONSTER_NOTSOLID) {
-    pev->solid = SOLID_NOT;
-    pev->takedamage = DAMAGE_NO;
-  } else if (pev->spawnflags & SF_GENERICMONSTER_UNHURT) {
-    pev->takedamage = DAMAGE_NO;
-  }
+  KeepFromHarm(this, true);
 }
+#endif
 
 void CDeadGenericMonster::KeyValue(KeyValueData *kvd) {
   if (!ReadGenericKey(kvd, &m_iszGibModel, &m_bloodColor)) CBaseMonster::KeyValue(kvd);
 }
 
-void CDeadGenericMonster::Precache() {
-  g_engfuncs.precache_model(STRING(pev->model));
-  if (!FStringNull(m_iszGibModel)) g_engfuncs.precache_model(STRING(m_iszGibModel));
-}
+void CDeadGenericMonster::Precache() { PrecacheModels(pev->model, m_iszGibModel); }
 
 // A corpse without a model has nothing to show: it reports and goes. A pose
 // the model lacks is reported, and the corpse lies in its first sequence.
@@ -170,23 +238,22 @@ void CDeadGenericMonster::Spawn() {
 
 // The stock generic monster keeps its head still and saves no fields of its
 // own; a library may turn its head towards whom it speaks to.
+#ifndef VT_HOLLOWMERE
 VT_REPLACEABLE void CGenericMonster::SetUpHead() {}
+#endif
 #ifdef VT_FRAMEWORK
-VT_REPLACEABLE int CGenericMonster::Save(CSave &save) {
-  if (!CBaseMonster::Save(save)) return 0;
-  return save.WriteFields(SaveOwnerName(pev), "CGenericMonster", this, gGenericMonsterGibs,
-                          ARRAYSIZE(gGenericMonsterGibs));
-}
+VT_REPLACEABLE int CGenericMonster::Save(CSave &save) { return SaveGibRecord(save, this, gGenericMonsterGibs); }
 VT_REPLACEABLE int CGenericMonster::Restore(CRestore &restore) {
-  if (!CBaseMonster::Restore(restore)) return 0;
-  return restore.ReadFields("CGenericMonster", this, gGenericMonsterGibs, ARRAYSIZE(gGenericMonsterGibs));
+  return RestoreGibRecord(restore, this, gGenericMonsterGibs);
 }
 #else
 VT_REPLACEABLE int CGenericMonster::Save(CSave &save) { return CBaseMonster::Save(save); }
 VT_REPLACEABLE int CGenericMonster::Restore(CRestore &restore) { return CBaseMonster::Restore(restore); }
 #endif
+#ifndef VT_HOLLOWMERE
 VT_REPLACEABLE void CGenericMonster::PlayScriptedSentence(const char *sentence, float duration, float volume,
                                                           float attenuation, int concurrent, CBaseEntity *listener) {
   CBaseMonster::PlayScriptedSentence(sentence, duration, volume, attenuation, concurrent, listener);
 }
 VT_REPLACEABLE void CGenericMonster::MonsterThink() { CBaseMonster::MonsterThink(); }
+#endif

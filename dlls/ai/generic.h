@@ -2,7 +2,42 @@
 // The plain monster for scripted scenes, declared here because a library
 // gives some of its functions versions of its own.
 #include "basemonster.h"
+#ifdef VT_HOLLOWMERE
+#include "talkmonster.h"
 
+// Hollowmere's generic monster is a talker: it greets, follows and turns its
+// head as talkers do (spawn flag 8), while its keys, box, class and saved
+// record are the framework's generic monster's (no talker's record).
+class CGenericMonster : public CTalkMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
+  void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
+  void SetYawSpeed() override { pev->yaw_speed = 90; }
+  int ISoundMask() override { return 0; }
+  int HasCustomGibs() override { return m_iszGibModel; }
+  string_t m_iszGibModel;  // the model its gibs are pieces of
+};
+
+// Its player-model monster stays the framework's plain one.
+class CPlayerMonster : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
+  void SetYawSpeed() override { pev->yaw_speed = 90; }
+  int ISoundMask() override { return 0; }
+  int HasCustomGibs() override { return m_iszGibModel; }
+  string_t m_iszGibModel;
+};
+#else
 class CGenericMonster : public CBaseMonster {
  public:
 #ifdef VT_FRAMEWORK
@@ -36,6 +71,7 @@ class CGenericMonster : public CBaseMonster {
  protected:
   void SpawnWithModel(const char *model);
 };
+#endif
 
 #ifdef VT_FRAMEWORK
 // A corpse of any model the map names, lying in a pose it names.

@@ -76,6 +76,7 @@ void W_Precache() {
   PrecacheWeaponRegistry({kFrameworkWeapons, sizeof(kFrameworkWeapons) / sizeof(kFrameworkWeapons[0])});
 }
 
+#ifndef VT_HOLLOWMERE
 void CBasePlayerWeapon::UpdateItemInfo() {
   ItemInfo info{};
   if (!GetItemInfo(&info) || !info.pszDisplayName || !m_pPlayer) return;
@@ -94,6 +95,7 @@ void CBasePlayerWeapon::UpdateItemInfo() {
   params.channel = 1;
   UTIL_HudMessage(m_pPlayer, params, text);
 }
+#endif
 
 void CBasePlayerWeapon::DrainClip(CBasePlayer *player, int keep, int i9mm, int i357, int iBuck, int iBolt,
                                   int iARGren, int iRock, int iUranium, int iSatchel, int iSnark, int iTrip,

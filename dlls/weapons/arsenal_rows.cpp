@@ -98,7 +98,7 @@ int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, con
   const WeaponRow &row = ArsenalRow(id);
   DescribeWeapon(info, className, ammo1, row.max1, ammo2, row.max2, row.clip, row.slot, row.position, WeaponId(id),
                  row.flags, row.weight);
-#ifdef VT_FRAMEWORK
+#if defined(VT_FRAMEWORK) && !defined(VT_HOLLOWMERE)
   info->pszDisplayName = row.displayName;
 #endif
   return 1;

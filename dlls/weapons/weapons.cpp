@@ -47,8 +47,8 @@ TYPEDESCRIPTION CBasePlayerWeapon::m_SaveData[] = {
     DEFINE_FIELD(CBasePlayerWeapon, m_iSecondaryAmmoType, ftInteger),
     DEFINE_FIELD(CBasePlayerWeapon, m_iClip, ftInteger),
     DEFINE_FIELD(CBasePlayerWeapon, m_iDefaultAmmo, ftInteger),
-#ifdef VT_FRAMEWORK
-    DEFINE_FIELD(CBasePlayerWeapon, m_sMaster, ftString),  // only where items take a master
+#ifdef VT_HOLLOWMERE
+    DEFINE_FIELD(CBasePlayerWeapon, m_sMaster, ftString),
 #endif
 };
 
@@ -244,39 +244,25 @@ void CBasePlayerItem::Holster(int skiplocal) {
 
 // --- the weapon base --------------------------------------------------------------
 
-namespace {
-
-// A weapon's record holds its master only where items take one.
-int WeaponSaveFields() {
-  const int fields = static_cast<int>(ARRAYSIZE(CBasePlayerWeapon::m_SaveData));
-#ifdef VT_FRAMEWORK
-  return fields - (LibraryItemMasters() ? 0 : 1);
-#else
-  return fields;
-#endif
-}
-
-}  // namespace
-
 int CBasePlayerWeapon::Save(CSave &save) {
   if (!CBasePlayerItem::Save(save)) return 0;
-  return save.WriteFields(SaveOwnerName(pev), "CBasePlayerWeapon", this, m_SaveData, WeaponSaveFields());
+  return save.WriteFields(SaveOwnerName(pev), "CBasePlayerWeapon", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
 // The ammunition types index the player's stock: one that a save holds
 // outside it becomes the type the registry gives the weapon's ammunition.
 int CBasePlayerWeapon::Restore(CRestore &restore) {
   if (!CBasePlayerItem::Restore(restore)) return 0;
-  const int result = restore.ReadFields("CBasePlayerWeapon", this, m_SaveData, WeaponSaveFields());
+  const int result = restore.ReadFields("CBasePlayerWeapon", this, m_SaveData, ARRAYSIZE(m_SaveData));
   if (m_iPrimaryAmmoType < -1 || m_iPrimaryAmmoType >= MAX_AMMO_SLOTS) m_iPrimaryAmmoType = GetAmmoIndex(pszAmmo1());
   if (m_iSecondaryAmmoType < -1 || m_iSecondaryAmmoType >= MAX_AMMO_SLOTS)
     m_iSecondaryAmmoType = GetAmmoIndex(pszAmmo2());
   return result;
 }
 
-#ifdef VT_FRAMEWORK
+#ifdef VT_HOLLOWMERE
 void CBasePlayerItem::KeyValue(KeyValueData *kvd) {
-  if (LibraryItemMasters() && FStrEq(kvd->szKeyName, "master")) {
+  if (FStrEq(kvd->szKeyName, "master")) {
     m_sMaster = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
     return;
@@ -285,15 +271,6 @@ void CBasePlayerItem::KeyValue(KeyValueData *kvd) {
 }
 
 bool CBasePlayerItem::MasterAllows() { return UTIL_IsMasterTriggered(m_sMaster, m_pPlayer); }
-
-void CBasePlayerAmmo::KeyValue(KeyValueData *kvd) {
-  if (LibraryItemMasters() && FStrEq(kvd->szKeyName, "master")) {
-    m_sMaster = ALLOC_STRING(kvd->szValue);
-    kvd->fHandled = 1;
-    return;
-  }
-  CBaseEntity::KeyValue(kvd);
-}
 #endif
 
 int CBasePlayerWeapon::PlayerAmmo(int index) const {
@@ -305,7 +282,7 @@ void CBasePlayerWeapon::PlayClipSound() {
 }
 
 int CBasePlayerWeapon::AddToPlayer(CBasePlayer *player) {
-#ifdef VT_FRAMEWORK
+#ifdef VT_HOLLOWMERE
   if (!MasterAllows()) return 0;  // locked: nothing changes
 #endif
   m_pPlayer = player;
@@ -318,7 +295,7 @@ int CBasePlayerWeapon::AddToPlayer(CBasePlayer *player) {
 }
 
 int CBasePlayerWeapon::AddDuplicate(CBasePlayerItem *original) {
-#ifdef VT_FRAMEWORK
+#ifdef VT_HOLLOWMERE
   if (!MasterAllows()) return 0;
 #endif
   auto *weapon = static_cast<CBasePlayerWeapon *>(original);

@@ -28,7 +28,7 @@ struct ItemInfo {
   int id;
   int flags;
   int weight;
-#ifdef VT_FRAMEWORK
+#if defined(VT_FRAMEWORK) && !defined(VT_HOLLOWMERE)
   const char *pszDisplayName;  // shown when the weapon is selected; null: none
 #endif
 };
@@ -138,9 +138,9 @@ inline bool ZombieWeapons() { return LibraryZombieWeapons(); }
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
  public:
-#ifdef VT_FRAMEWORK
-  // The master that must allow a pick-up (key "master", where the library's
-  // items take one); none: never locked.
+#ifdef VT_HOLLOWMERE
+  // The master that must allow a pick-up (key "master"); none: never locked.
+  // A weapon saves it, an ammunition pick-up does not.
   string_t m_sMaster;
 #endif
   CBasePlayer *m_pPlayer;
@@ -155,7 +155,7 @@ class CBasePlayerItem : public CBaseAnimating {
   int Restore(CRestore &restore) override;
   void SetObjectCollisionBox() override;
   CBaseEntity *Respawn() override;
-#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
+#ifdef VT_HOLLOWMERE
   void KeyValue(KeyValueData *kvd) override;
   // Whether the master allows the item to be taken, tested with its carrier
   // as the activator: none for an item lying in the world.
@@ -275,8 +275,10 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   // 0.1 lies in the past and the think runs on the next frame.
   using CBaseEntity::SetNextThink;
   void SetNextThink(float delay) override { m_fNextThink = pev->nextthink = UTIL_WeaponTimeBase() + delay; }
+#ifndef VT_HOLLOWMERE
   // The notice "<display name> selected..." on the owner's screen.
   void UpdateItemInfo() override;
+#endif
   // Takes rounds out of the clip when a map strips the player's weapons: the
   // amount for the clip's ammunition among "9mm", "357", "buckshot", "bolts",
   // "ARgrenades", "rockets", "uranium", "Satchel Charge", "Snarks",
@@ -304,16 +306,14 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   void PlayClipSound();
 };
 
-// Ammunition lying in the world.
+// Ammunition lying in the world. Hollowmere's is an item (its master, its
+// slot from the item information it lacks, its item record when saved).
+#ifdef VT_HOLLOWMERE
+class CBasePlayerAmmo : public CBasePlayerItem {
+#else
 class CBasePlayerAmmo : public CBaseEntity {
+#endif
  public:
-#ifdef VT_FRAMEWORK
-  // The master that must allow a pick-up, as an item's; not saved.
-  string_t m_sMaster;
-#if !VT_CLIENT_WEAPONS
-  void KeyValue(KeyValueData *kvd) override;
-#endif
-#endif
   void Spawn() override;
   CBaseEntity *Respawn() override;
   virtual int AddAmmo(CBaseEntity *other) { return 1; }

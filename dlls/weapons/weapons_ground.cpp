@@ -102,7 +102,7 @@ CBaseEntity *CBasePlayerItem::Respawn() {
   return copy;
 }
 
-#ifdef VT_FRAMEWORK
+#ifdef VT_HOLLOWMERE
 namespace {
 
 // The suit names a new weapon by its sentence: "!" and the class name without
@@ -131,8 +131,8 @@ void CBasePlayerItem::DefaultTouch(CBaseEntity *other) {
   if (other->AddPlayerItem(this)) {
     AttachToPlayer(player);
     EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, "items/gunpickup2.wav", 1, ATTN_NORM, 0, PITCH_NORM);
-#ifdef VT_FRAMEWORK
-    if (LibraryItemMasters() && !gEvilImpulse101) AnnounceNewWeapon(player, STRING(pev->classname));
+#ifdef VT_HOLLOWMERE
+    if (!gEvilImpulse101) AnnounceNewWeapon(player, STRING(pev->classname));
 #endif
   }
   SUB_UseTargets(other, USE_TOGGLE, 0);
@@ -206,9 +206,8 @@ void CBasePlayerAmmo::Materialize() {
 
 void CBasePlayerAmmo::DefaultTouch(CBaseEntity *other) {
   if (!other->IsPlayer() || IsPlayerBusting(other)) return;
-#ifdef VT_FRAMEWORK
-  // A pick-up lying in the world has no carrier to test its master with.
-  if (!UTIL_IsMasterTriggered(m_sMaster, nullptr)) return;
+#ifdef VT_HOLLOWMERE
+  if (!MasterAllows()) return;  // locked: it stays
 #endif
   if (AddAmmo(other)) {
     if (g_pGameRules->AmmoShouldRespawn(this) == GR_AMMO_RESPAWN_YES) {

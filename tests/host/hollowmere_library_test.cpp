@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -1317,6 +1318,76 @@ TEST_F(HollowmereTankTest, LettingGoOfTheControlsEndsTheZoom) {
     EXPECT_EQ(fov(), 0);
     host.forgetLevel();
   }
+}
+
+// The generic monster takes its shape from its flags: 64 centres its box on
+// its origin (as the player's and the hologram's models are), 8 only lets it
+// turn its head, 4 makes it neither solid nor hurt, 32 not hurt. It is a
+// talker: a running player pushing it makes it turn to step aside.
+TEST_F(HollowmereClientTest, TheGenericMonsterTalksAndTakesItsShapeFromItsFlags) {
+  constexpr int kNotSolid = 0, kSlideBox = 3;  // the engine's solid types
+  const Vector kCentred[] = {Vector(-16, -16, -36), Vector(16, 16, 36)};
+  const Vector kStanding[] = {Vector(-16, -16, 0), Vector(16, 16, 72)};
+  const struct {
+    const char *case_name, *model, *flags;
+    const Vector *box;
+    int solid;
+    bool hurt;
+  } kCases[] = {
+      {"a hologram without a size", "models/holo.mdl", "0", kCentred, kSlideBox, true},
+      {"flag 64", "models/scientist.mdl", "64", kCentred, kSlideBox, true},
+      {"flag 8", "models/scientist.mdl", "8", kStanding, kSlideBox, true},
+      {"flag 4", "models/scientist.mdl", "4", kStanding, kNotSolid, false},
+      {"flag 32", "models/scientist.mdl", "32", kStanding, kSlideBox, false},
+  };
+  std::vector<vt::host::MapEntity> map;
+  float x = -300;
+  for (const auto &c : kCases)
+    map.push_back({{{"classname", "monster_generic"}, {"targetname", c.case_name}, {"model", c.model},
+                    {"spawnflags", c.flags}, {"origin", std::to_string(x += 100) + " 150 40"}}});
+  Start(map);
+  const auto named = [&](const char *name) -> edict_t * {
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::string(host.string(e->v.targetname)) == name) return e;
+    }
+    return nullptr;
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.case_name);
+    const edict_t *monster = named(c.case_name);
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->v.mins, c.box[0]);
+    EXPECT_EQ(monster->v.maxs, c.box[1]);
+    EXPECT_EQ(monster->v.solid, c.solid);
+    EXPECT_EQ(monster->v.takedamage != 0, c.hurt);
+  }
+
+  edict_t *pushed = named("flag 8");
+  edict_t *player = host.edict(1);
+  const Vector away = player->v.origin - pushed->v.origin;
+  const float toPlayer = std::atan2(away.y, away.x) * 180 / static_cast<float>(M_PI);
+  const auto gap = [&] { return std::fabs(std::remainder(pushed->v.ideal_yaw - toPlayer, 360.0f)); };
+  ASSERT_GT(gap(), 5) << "not facing the player before";
+  player->v.velocity = Vector(300, 0, 0);
+  host.game().DispatchTouch(pushed, player);
+  EXPECT_LT(gap(), 1) << "a plain monster ignores a push";
+}
+
+// An ammunition pick-up is an item: it lies in the item's touch box,
+// 48 units across.
+TEST_F(HollowmereClientTest, AnAmmunitionBoxIsAnItem) {
+  Start({{{{"classname", "ammo_357"}, {"origin", "200 0 20"}}}, {{{"classname", "weapon_357"}, {"origin", "200 80 20"}}}});
+  Frames(5);
+  for (int i = 2; i < host.globals().max_entities; ++i) {
+    const edict_t *e = host.edict(i);
+    const std::string name = !e->free && e->private_data ? host.string(e->v.classname) : "";
+    if (name != "ammo_357" && name != "weapon_357") continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(e->v.absmin, e->v.origin + Vector(-24, -24, 0));
+    EXPECT_EQ(e->v.absmax, e->v.origin + Vector(24, 24, 16));
+  }
+  EXPECT_EQ(Count("ammo_357"), 1);
 }
 
 }  // namespace

@@ -120,6 +120,38 @@ INSTANTIATE_TEST_SUITE_P(Roofs, GruntTossTest,
                          ::testing::Values(TossCase{"over the wall", 512, 200, true},
                                            TossCase{"the wall reaches the roof", 230, 230, false}));
 
+// A soldier throws no grenade where a squad mate stands within 256 units of
+// where it would land, and asks again only a second later; with the mate
+// elsewhere the same throw is made.
+TEST_F(GruntTest, NoGrenadeLandsNearASquadMate) {
+  Room(512);
+  MapKeys thrower = Grunt(Vector(-300, 0, 8)), mate = Grunt(Vector(-300, 120, 8));
+  thrower.push_back({"weapons", "3"});  // rifle and hand grenades
+  CBasePlayer *player = StartLevel({thrower, mate}, Vector(300, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  Frames(2);
+  const auto soldiers = All<CHGrunt>("monster_human_grunt");
+  ASSERT_EQ(soldiers.size(), 2u);
+  CHGrunt *soldier = soldiers[0]->pev->weapons == 3 ? soldiers[0] : soldiers[1];
+  CHGrunt *other = soldier == soldiers[0] ? soldiers[1] : soldiers[0];
+  ASSERT_TRUE(soldier->InSquad());
+  const auto check = [&](const Vector &mateAt) {
+    UTIL_SetOrigin(other->pev, mateAt);
+    UTIL_SetOrigin(soldier->pev, Vector(-300, 0, 8));
+    soldier->m_hEnemy = player;
+    soldier->m_vecEnemyLKP = player->pev->origin;
+    soldier->m_flGroundSpeed = 0;
+    soldier->m_flNextGrenadeCheck = 0;
+    soldier->m_fThrowGrenade = 1;
+    return soldier->CheckRangeAttack2(0, 600);
+  };
+  EXPECT_EQ(check(Vector(220, 100, 8)), 0) << "a mate 128 units from the player";
+  EXPECT_EQ(soldier->m_fThrowGrenade, 0);
+  EXPECT_FLOAT_EQ(soldier->m_flNextGrenadeCheck, gpGlobals->time + 1);
+  EXPECT_EQ(check(Vector(-300, 300, 8)), 1) << "the mate far from it";
+  EXPECT_EQ(soldier->m_fThrowGrenade, 1);
+}
+
 TEST_F(GruntTest, ARappellingSoldierSlidesDownHisRopeOnceAndLands) {
   CBasePlayer *player = StartLevel({{{"classname", "monster_grunt_repel"}, {"origin", "0 0 400"}, {"targetname", "drop"}}},
                                    Vector(600, 600, 37));

@@ -115,14 +115,6 @@ DeathmatchLoadout LibraryDeathmatch() {
 #endif
 }
 
-bool LibraryItemMasters() {
-#ifdef VT_ZOMBIE_MOD
-  return false;
-#else
-  return true;
-#endif
-}
-
 bool LibraryZombieWorld() {
 #ifdef VT_ZOMBIE_MOD
   return true;
