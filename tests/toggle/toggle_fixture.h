@@ -37,6 +37,9 @@ class ToggleFixture : public ::testing::Test {
     // A test before may have left a damage target in a host that is gone.
     ClearMultiDamage();
   }
+  // The watched entity goes with this host: a later test of another fixture
+  // must not read it.
+  void TearDown() override { gWatched = nullptr; }
 
   template <class T>
   T *Make(const char *classname, const char *targetname = nullptr) {
