@@ -1,4 +1,5 @@
 // Sounds by number, the far stop of movers, lock sounds and sparks.
+#include <limits>
 #include <cmath>
 #include <utility>
 
@@ -83,7 +84,7 @@ string_t CNumberedSounds::Precache(int number) const {
 void SwitchTextureStyle(int style, bool z) {
   if (style >= 32)
     g_engfuncs.light_style(style, z ? "z" : "a");
-  else if (style <= -32)
+  else if (style <= -32 && style != std::numeric_limits<int>::min())  // no style is its own negation
     g_engfuncs.light_style(-style, z ? "a" : "z");
 }
 

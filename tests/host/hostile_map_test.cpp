@@ -530,6 +530,16 @@ TEST(HostileMapTest, AStompWaveWhoseStepNoLongerMovesItsClockEndsItsThink) {
   EXPECT_LE(sprites, 2 * 40 * 2);
 }
 
+// A wall's light style at the least whole number has no negation: it switches
+// no style (the sanitizer halts on the overflow otherwise).
+TEST(HostileMapTest, AWallStyledAtTheLeastWholeNumberSwitchesNoStyle) {
+  HostileMap map(VT_KX_LIBRARY);
+  ASSERT_TRUE(map.loaded) << map.error;
+  map.Start({{{"classname", "func_wall"}, {"model", "*1"}, {"origin", "300 300 0"}, {"style", "-2147483648"}}});
+  map.Frames(2);
+  EXPECT_GT(map.InUse(), 0);
+}
+
 // An entity whose spawn is refused (here by an engine flag a map set) is freed
 // by the engine as it stands: the framework's lists no longer name it.
 TEST(HostileMapTest, AnEntityRefusedAtItsSpawnLeavesNoListNamingIt) {
