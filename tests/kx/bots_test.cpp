@@ -383,6 +383,57 @@ TEST_F(BotTest, ReadsWallsStepsAndGapsAhead) {
   }
 }
 
+// A bot walking east along a wall on its left that ends at x = 200. Where
+// the wall ends it turns left 45 to 60 degrees, stopping a moment, when the
+// wall was beside it for half a second or more and its draw of 1 to 100 is at
+// most 20; a shorter wall or a higher draw leaves it going straight on.
+TEST_F(BotTest, TurnsIntoAnOpeningOnItsLeftOneTimeInFive) {
+  const struct {
+    const char *what;
+    float wallFrom;  // x where the wall starts; the bot starts at 0
+    int draw;
+    bool turns;
+  } cases[] = {
+      {"a long wall, a draw of 20", -200, 20, true},
+      {"a long wall, a draw of 21", -200, 21, false},
+      {"a short wall, a draw of 1", 150, 1, false},
+  };
+  for (const auto &c : cases) {
+    host.seedRandom(7);
+    StartArena();
+    host.worldBoxes.push_back({Vector(c.wallFrom, 20, 0), Vector(200, 60, 300)});
+    CBot *bot = LoneBot(Vector(0, 0, 36), 0);
+    ASSERT_NE(bot, nullptr) << c.what;
+    bool drawn = false;
+    for (int frame = 0; frame < 30 && !drawn; ++frame) {
+      // The frame whose think first finds no wall on the left.
+      if (bot->pev->origin.x > 200 && bot->m_flPauseUntil <= gpGlobals->time) {
+        ASSERT_NE(bot->m_flWallLeftSince, 0) << c.what;
+        const float alongside = gpGlobals->time + 0.1f - bot->m_flWallLeftSince;
+        EXPECT_EQ(alongside >= 0.5f, c.wallFrom < 0) << c.what << ": " << alongside << " s along the wall";
+        host.scriptedLongs = {c.draw};
+        drawn = true;
+      }
+      Frames(1);
+    }
+    ASSERT_TRUE(drawn) << c.what << ": the bot did not pass the wall's end, at x " << bot->pev->origin.x;
+    EXPECT_TRUE(host.scriptedLongs.empty()) << c.what;
+    EXPECT_EQ(bot->m_flWallLeftSince, 0) << c.what;
+    if (c.turns) {
+      EXPECT_GE(bot->pev->ideal_yaw, 45) << c.what;
+      EXPECT_LE(bot->pev->ideal_yaw, 60) << c.what;
+      EXPECT_FLOAT_EQ(bot->m_flMoveSpeed, 0) << c.what;
+      EXPECT_GT(bot->m_flWallIgnoreUntil, gpGlobals->time) << c.what << ": walls ahead wait for the turn";
+    } else {
+      EXPECT_NEAR(bot->pev->ideal_yaw, 0, 1e-3) << c.what;
+      EXPECT_LT(bot->m_flWallIgnoreUntil, gpGlobals->time) << c.what;
+    }
+    host.endLevel();
+    host.clearLevel();
+    BotResetForTests();
+  }
+}
+
 // A bot at a button presses it, turns round while the lift it stands on
 // rises, and steps off at the top where the floor goes on: a lift in a shaft
 // between a lower floor and an upper one to the south, its button on the

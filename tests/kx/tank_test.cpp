@@ -15,6 +15,7 @@ extern "C" void func_tankmortar(entvars_t *pev);
 extern "C" void func_tankcontrols(entvars_t *pev);
 extern "C" void scripted_tanksequence(entvars_t *pev);
 extern "C" void func_breakable(entvars_t *pev);
+extern "C" void monster_target(entvars_t *pev);
 
 namespace {
 
@@ -29,6 +30,7 @@ class KxTankTest : public KxFixture {
     factories["func_tankcontrols"] = func_tankcontrols;
     factories["scripted_tanksequence"] = scripted_tanksequence;
     factories["func_breakable"] = func_breakable;
+    factories["monster_target"] = monster_target;
     host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
     // The breakable: a wall 200 units along x from the guns, its middle at
     // the guns' height.
@@ -136,6 +138,45 @@ TEST_F(KxTankTest, AGunChoosesTheEnemyItsClassHatesMost) {
     Player()->pev->health = c.playerDead ? 0 : 100;
     EXPECT_EQ(gun->BestVisibleEnemy(), c.best) << c.tankClass << " " << c.maxRange;
   }
+}
+
+// Two targets by the gun, the first the search meets and the second, each
+// with its class and distance along x: a hatred (2) beats a dislike (1)
+// however near, a dislike alone is still chosen, and of two hated alike the
+// nearer is chosen whichever comes first. The player is dead, out of it.
+TEST_F(KxTankTest, AGunPrefersHatredThenTheNearer) {
+  Level({Gun("gun", {{"m_iClass", "4"}}),
+         {{"classname", "monster_target"}, {"targetname", "first"}, {"origin", "100 0 -950"}},
+         {{"classname", "monster_target"}, {"targetname", "second"}, {"origin", "200 0 -950"}}});
+  CFuncTank *gun = GunNamed("gun");
+  CBaseEntity *first = Named("first");
+  CBaseEntity *second = Named("second");
+  ASSERT_TRUE(gun && first && second);
+  ASSERT_LT(first->entindex(), second->entindex());
+  Player()->pev->health = 0;
+  const struct {
+    float firstClass;
+    float firstX;
+    float secondClass;
+    float secondX;
+    CBaseEntity *best;
+  } cases[] = {
+      {7, 300, 7, 200, second},  // hated alike: the nearer, met second
+      {7, 200, 7, 300, first},
+      {7, 300, 3, 100, first},   // a nearer dislike does not displace a hatred
+      {3, 100, 7, 300, second},
+      {3, 100, 6, 50, first},    // a dislike and a class the gun ignores
+      {6, 100, 6, 50, nullptr},
+  };
+  for (const auto &c : cases) {
+    first->pev->frags = c.firstClass;
+    second->pev->frags = c.secondClass;
+    UTIL_SetOrigin(first->pev, Vector(c.firstX, 0, -950));
+    UTIL_SetOrigin(second->pev, Vector(c.secondX, 0, -950));
+    EXPECT_EQ(gun->BestVisibleEnemy(), c.best) << c.firstClass << "@" << c.firstX << " " << c.secondClass << "@"
+                                               << c.secondX;
+  }
+  Player()->pev->health = 100;
 }
 
 // An active gun turns to the enemy it picked and fires when aimed; each

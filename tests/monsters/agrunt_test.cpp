@@ -70,6 +70,48 @@ TEST_F(AGruntTest, PunchesAnEnemyTooCloseForHornets) {
   EXPECT_LT(player->pev->health, health) << "punched";
 }
 
+// Left alone, a soldier mutters runs of idle words on its voice, never one
+// word twice in a row, each half a second to a second after the last; a run
+// ends in ten to twenty seconds of silence. A gagged soldier beside it says
+// nothing out of a fight. The player is no target: both stay idle.
+TEST_F(AGruntTest, MuttersRunsOfIdleWordsUnlessGagged) {
+  CBasePlayer *player = StartLevel({AGrunt(Vector(0, 0, 8)), Keys("monster_alien_grunt", Vector(-300, 0, 8),
+                                                                  {{"spawnflags", "2"}})},
+                                   Vector(400, 400, 37));
+  player->pev->flags |= FL_NOTARGET;
+  const std::vector<CAGrunt *> soldiers = All<CAGrunt>("monster_alien_grunt");
+  ASSERT_EQ(soldiers.size(), 2u);
+  ASSERT_EQ(soldiers[1]->pev->spawnflags & MONSTER_SF_GAG, MONSTER_SF_GAG);
+  messages.clear();
+  std::vector<std::pair<float, std::string>> words;
+  for (int frame = 0; frame < 600; ++frame) {
+    const size_t before = messages.sounds.size();
+    Frames(1);
+    for (size_t i = before; i < messages.sounds.size(); ++i) {
+      const auto &sound = messages.sounds[i];
+      if (sound.sample.rfind("agrunt/ag_idle", 0) != 0) continue;
+      EXPECT_EQ(sound.entity, soldiers[0]->entindex()) << "the gagged soldier spoke";
+      EXPECT_EQ(sound.channel, CHAN_VOICE);
+      words.emplace_back(gpGlobals->time, sound.sample);
+    }
+  }
+  for (CAGrunt *soldier : soldiers) EXPECT_EQ(soldier->m_MonsterState, MS_IDLE);
+  ASSERT_GE(words.size(), 4u);
+  int silences = 0;
+  for (size_t i = 1; i < words.size(); ++i) {
+    EXPECT_NE(words[i].second, words[i - 1].second) << "word " << i;
+    const float gap = words[i].first - words[i - 1].first;
+    if (gap > 1.15f) {
+      ++silences;
+      EXPECT_GE(gap, 10 - 0.15f) << "word " << i;
+      EXPECT_LE(gap, 20 + 1.15f) << "word " << i;
+    } else {
+      EXPECT_GE(gap, 0.5f - 0.15f) << "word " << i;
+    }
+  }
+  EXPECT_GE(silences, 1) << "a run ends";
+}
+
 struct ArmourCase {
   const char *what;
   int hitGroup;

@@ -272,6 +272,26 @@ TEST_F(PushableTest, ModesDecideWhoPushesAndHowTheirSpeedsMix) {
   console.set("pushablemode", "0");
 }
 
+// Friction takes from a top speed of 400, but a crate always keeps one unit
+// a second: a push of 500 units a second moves it at no more than that.
+TEST_F(PushableTest, FrictionLowersTheTopSpeedToOneUnitAtLeast) {
+  CBasePlayer *player = Connect(1, "ann");
+  const struct {
+    const char *friction;
+    float top;
+  } kCases[] = {{"0", 400}, {"399", 1}, {"400", 1}, {"100000", 1}};
+  for (const auto &c : kCases) {
+    CPushable *crate = Crate({{"friction", c.friction}});
+    ASSERT_NE(crate, nullptr);
+    player->pev->flags |= FL_ONGROUND;
+    player->pev->button = 0;
+    player->pev->velocity = Vector(300, 400, 0);
+    crate->Touch(player);
+    EXPECT_NEAR(crate->pev->velocity.Length2D(), c.top, 0.01f) << c.friction;
+    host.freeEntity(crate->edict());
+  }
+}
+
 TEST_F(PushableTest, CrateKeepsToItsTopSpeedAndScrapesWhileItMoves) {
   CBasePlayer *player = Connect(1, "ann");
   CPushable *crate = Crate({{"friction", "300"}, {"buoyancy", "20"}, {"size", "3"}});
