@@ -124,6 +124,9 @@ TEST(PlayerCommands, EachHostInAProcessMovesItsPlayerWithoutSettingMovementUpTwi
     const std::string complaints = testing::internal::GetCapturedStderr();
     EXPECT_EQ(complaints.find("assertion"), std::string::npos) << "round " << round << ": " << complaints;
     EXPECT_GT(host.edict(1)->v.origin.x, 20) << "round " << round;
+    // The second host's library registered its user messages with the first:
+    // it knows them by name all the same.
+    EXPECT_EQ(g.messages.userMessageType("SayText"), vt::host::kFirstUserMessageType + 10) << "round " << round;
   }
 }
 

@@ -1125,7 +1125,8 @@ TEST_F(StockLevelTest, ADoorOpenForGoodStaysOpenThroughASave) {
 
 // A creature blown apart by something that thinks before it in the frame is
 // gibbed and freed in that same frame: the run still tells it was killed,
-// naming it by its class, its index and its squad.
+// naming it by its class, its index and its squad. One the map removes
+// while alive, with half a point of health left, was not killed.
 TEST_F(StockLevelTest, ACreatureGibbedInTheFrameItDiesIsToldKilled) {
   if (host.clientConnected(1)) host.disconnectClient(1);
   host.endLevel();
@@ -1134,11 +1135,17 @@ TEST_F(StockLevelTest, ACreatureGibbedInTheFrameItDiesIsToldKilled) {
   host.files.addFile("models/headcrab.mdl.txt",
                      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   host.startLevel("blast", {{{{"classname", "worldspawn"}}},
-                            {{{"classname", "multi_manager"}, {"targetname", "later"}, {"blast", "1"}}},
+                            {{{"classname", "multi_manager"}, {"targetname", "later"}, {"blast", "1"}, {"gone", "1"}}},
                             {{{"classname", "trigger_auto"}, {"target", "later"}}},
                             {{{"classname", "env_explosion"}, {"targetname", "blast"}, {"origin", "0 0 16"},
                               {"iMagnitude", "500"}}},
-                            {{{"classname", "monster_headcrab"}, {"origin", "0 0 1"}, {"netname", "pack"}}}});
+                            {{{"classname", "trigger_relay"}, {"targetname", "gone"}, {"killtarget", "spared"}}},
+                            {{{"classname", "monster_headcrab"}, {"origin", "0 0 1"}, {"netname", "pack"}}},
+                            {{{"classname", "monster_headcrab"}, {"origin", "5000 0 1"}, {"netname", "kept"},
+                              {"targetname", "spared"}}}});
+  edict_t *spared = NamedIn(host, "spared");
+  ASSERT_NE(spared, nullptr);
+  spared->v.health = 0.5f;
   char *text = nullptr;
   size_t size = 0;
   FILE *out = open_memstream(&text, &size);
@@ -1153,5 +1160,7 @@ TEST_F(StockLevelTest, ACreatureGibbedInTheFrameItDiesIsToldKilled) {
   const size_t killed = told.find(" of squad \"pack\" was killed\n");
   ASSERT_NE(killed, std::string::npos) << told;
   EXPECT_EQ(told.rfind("monster_headcrab #", killed), told.rfind('\n', killed) + 1) << told;
+  EXPECT_EQ(NamedIn(host, "spared"), nullptr) << "the map removed it";
+  EXPECT_EQ(told.find(" of squad \"kept\" was killed"), std::string::npos) << told;
   EXPECT_EQ(host.onFreeEntity, nullptr);
 }

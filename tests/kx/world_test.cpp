@@ -162,6 +162,40 @@ TEST_F(KxWorldTest, MoveWithDebugReportsOriginAndAngleChanges) {
   EXPECT_EQ(lines, 2);
 }
 
+// After a move the host tells how deep a tossed entity is in a liquid: 1 at
+// its feet, 2 at its middle, 3 at its eyes. Water, slime and lava are liquid,
+// and so are the float, swim and walk contents (-17 to -19); sky (-6) and the
+// contents just beyond those are not.
+TEST_F(KxWorldTest, AMoveTellsHowDeepAnEntityIsInALiquid) {
+  Start({});
+  struct Case {
+    int contents;
+    float top;  // of the contents' box; the entity's feet at 0, middle 8, eyes 12
+    int level;
+  } const cases[] = {
+      {CONTENTS_WATER, 100, 3}, {CONTENTS_SLIME, 100, 3}, {CONTENTS_LAVA, 100, 3}, {CONTENTS_FLOAT, 100, 3},
+      {CONTENTS_SWIM, 100, 3},  {CONTENTS_WALK, 100, 3},  {-6, 100, 0},  {CONTENTS_FLOAT + 1, 100, 0},
+      {CONTENTS_WALK - 1, 100, 0}, {CONTENTS_WATER, 4, 1}, {CONTENTS_WATER, 10, 2}, {CONTENTS_FLOAT, 4, 1},
+      {CONTENTS_WALK, 10, 2},
+  };
+  for (const Case &c : cases) {
+    host.worldBoxes.push_back({Vector(-512, -512, -100), Vector(512, 512, c.top), c.contents});
+    CBaseEntity *thing = Make<CPointEntity>("test_thing");
+    ASSERT_NE(thing, nullptr);
+    thing->pev->movetype = MOVETYPE_TOSS;
+    thing->pev->gravity = 0.0001f;  // it stays where it is for the frame
+    thing->pev->view_ofs = Vector(0, 0, 12);
+    UTIL_SetSize(thing->pev, Vector(-8, -8, 0), Vector(8, 8, 16));
+    UTIL_SetOrigin(thing->pev, Vector(0, 0, 0));
+    host.runFrame(0.1f);
+    EXPECT_EQ(thing->pev->waterlevel, c.level) << c.contents << " up to " << c.top;
+    EXPECT_EQ(thing->pev->watertype, c.level ? c.contents : CONTENTS_EMPTY) << c.contents << " up to " << c.top;
+    UTIL_Remove(thing);
+    host.runFrame(0.1f);
+    host.worldBoxes.pop_back();
+  }
+}
+
 TEST_F(KxWorldTest, LightsSwitchThroughFourStates) {
   StartWorld({}, {
       {{"classname", "light"}, {"style", "40"}},

@@ -146,6 +146,51 @@ TEST_F(LevelChange, EntitiesNearTheLandmarkTravelShiftedToTheNewLandmark) {
   EXPECT_EQ(lamp->v.renderamt, 200);
 }
 
+// A change whose landmark the next map lacks, or whose landmark the game did
+// not list among the level's connections, carries no entity but the player:
+// the crate in the transition volume stays behind.
+TEST_F(LevelChange, WithoutTheLandmarkOrItsConnectionOnlyThePlayerTravels) {
+  const struct {
+    const char *what;
+    const char *landmark;  // the change asked for
+    const char *nextMap;
+    int connection;
+    size_t refused;
+  } cases[] = {
+      {"no such landmark on the next map", "hall", R"({
+"classname" "env_render"
+"targetname" "lamp"
+})", 0, 1},
+      {"a landmark the game did not list", "cellar", R"({
+"classname" "info_landmark"
+"targetname" "cellar"
+"origin" "-400 50 10"
+})", -1, 0},
+  };
+  for (const auto &c : cases) {
+    host.startLevel("first", Parse(kFirstMap));
+    ASSERT_TRUE(host.connectClient(1, "ann")) << c.what;
+    edict_t *player = host.edict(1);
+    host.engine().set_origin(player, Vector(120, 0, 40));
+    host.runFrame();
+    host.game().DispatchUse(Named("exit"), player);
+    ASSERT_TRUE(host.levelChange.pending) << c.what;
+    host.levelChange.landmark = c.landmark;
+
+    vt::host::LevelChangeReport report;
+    std::string error;
+    ASSERT_TRUE(vt::host::ChangeLevel(host, Parse(c.nextMap), &report, &error)) << c.what << ": " << error;
+    EXPECT_EQ(report.connection, c.connection) << c.what;
+    EXPECT_EQ(report.refused.size(), c.refused) << c.what;
+    EXPECT_EQ(report.carried, 1) << c.what;
+    EXPECT_EQ(Named("crate"), nullptr) << c.what;
+    EXPECT_STREQ(host.string(host.edict(1)->v.classname), "player") << c.what;
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+  }
+}
+
 TEST_F(LevelChange, NothingTravelsWithoutAChangeAskedFor) {
   host.startLevel("first", Parse(kFirstMap));
   vt::host::LevelChangeReport report;
