@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "host.h"
 
@@ -69,6 +70,17 @@ TEST(Boundary, LoadingGivesFunctionsAndTakesTheTable) {
   EXPECT_EQ(maxs[2], 18);
   EXPECT_EQ(g.host.game().GetHullBounds(3, mins, maxs), 0);
   EXPECT_EQ(g.host.game().AllowLagCompensation(), 1);
+}
+
+// A string region the machine cannot give refuses the game: the load fails
+// and says why.
+TEST(Boundary, AStringRegionThatCannotBeMappedRefusesTheGame) {
+  HostConfig config;
+  config.string_region_bytes = std::numeric_limits<size_t>::max() & ~size_t{0xFFFF};  // the whole address space
+  Host host(config);
+  std::string error;
+  EXPECT_FALSE(host.loadGame(VT_SM_LIBRARY, &error));
+  EXPECT_NE(error.find("cannot map the string region"), std::string::npos) << error;
 }
 
 TEST(Factories, NullArgumentCreatesAnEntityWithAnObject) {

@@ -318,5 +318,18 @@ TEST_F(PmBodyTest, LadderClimbByButtons) {
       EXPECT_EQ(s.gravity, 0.0f);
     }
   }
+  // The engine's trace against the ladder, as the climb asks it: where the
+  // line from the player meets the ladder's face, and the face's normal.
+  physent_s *ladder = &s.move_entities[s.move_entity_count - 1];
+  const float from[3] = {10, 8, 100};
+  const float to[3] = {30, 8, 100};
+  pmtrace_s tr{};
+  tr.fraction = 1;
+  s.trace_model(ladder, from, to, &tr);
+  EXPECT_NEAR(tr.fraction, 0.5f, 0.01f);  // just short of the face
+  EXPECT_NEAR(tr.end_position[0], 20, 0.05f);
+  EXPECT_NEAR(tr.end_position[1], 8, 1e-3);
+  EXPECT_NEAR(tr.end_position[2], 100, 1e-3);
+  EXPECT_EQ(tr.plane_normal[0], -1);
 }
 }  // namespace
