@@ -179,6 +179,58 @@ TEST_F(EventsTest, SingleBarrelPelletsSpreadFlatterWithMoreClients) {
   }
 }
 
+// What each gun's shot shows its shooter with more than one client: a muzzle
+// flash or none, the view model's body (the revolver's scope), the shells
+// thrown and the bullets traced. A gun of one bullet spreads it as far as the
+// event says: a spread shot hits the wall away from a straight one.
+TEST_F(EventsTest, LocalShotOfEachGunAsTable) {
+  for (const char *model : {"models/shell.mdl", "models/shotgunshell.mdl", "models/autoshotgunshell.mdl",
+                            "models/ak47_shell.mdl", "models/12mm_shell.mdl"})
+    host.addStudioModelBytes(model, {});
+  host.maxClients = 2;
+  struct Case {
+    const char *script;
+    bool flash;
+    char body;
+    size_t shells, bullets;
+  } const cases[] = {
+      {"events/glock1.sc", true, '0', 1, 1},      {"events/eagel1.sc", false, '0', 1, 1},
+      {"events/eagel2.sc", false, '0', 1, 1},     {"events/shotgun1.sc", true, '0', 1, 4},
+      {"events/shotgun2.sc", true, '0', 2, 8},    {"events/autoshotgun1.sc", true, '0', 1, 4},
+      {"events/autoshotgun2.sc", true, '0', 2, 8}, {"events/uzi.sc", true, '0', 1, 1},
+      {"events/mp5.sc", true, '0', 1, 1},         {"events/ak47.sc", true, '0', 1, 1},
+      {"events/minigun.sc", true, '0', 1, 1},     {"events/mp41a.sc", true, '0', 1, 1},
+      {"events/python.sc", true, '1', 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    host.calls.clear();
+    host.effectsMade.clear();
+    host.viewModel.curstate.effects = 0;
+    ASSERT_TRUE(host.playEvent(c.script, Shot(1)));
+    EXPECT_EQ((host.viewModel.curstate.effects & 2) != 0, c.flash);
+    const auto anims = host.callsOf(66);
+    ASSERT_EQ(anims.size(), 1u);
+    EXPECT_EQ(anims[0]->detail.back(), c.body) << anims[0]->detail;
+    EXPECT_EQ(host.effectsOf(48).size(), c.shells);
+    EXPECT_EQ(host.callsOf(15, vt::host::ClientCall::Events).size(), c.bullets);
+    if (c.bullets != 1) continue;
+    // Where the bullet ended: its impact, or the end of its tracer.
+    const auto hit = [this] {
+      const auto impacts = host.effectsOf(8), tracers = host.effectsOf(43);
+      return !impacts.empty() ? impacts[0]->a : !tracers.empty() ? tracers[0]->b : Vector(0, 0, 0);
+    };
+    const Vector straight = hit();
+    EXPECT_FLOAT_EQ(straight.x, 100) << "on the wall";
+    event_args_s spread = Shot(1);
+    spread.fparam1 = spread.fparam2 = 0.1f;
+    host.effectsMade.clear();
+    host.playEvent(c.script, spread);
+    EXPECT_GT((hit() - straight).Length(), 1) << "spread by the event";
+  }
+  host.maxClients = 1;
+}
+
 TEST_F(EventsTest, MachineGunTracersEveryOtherBulletLeaveNoHole) {
   host.addStudioModelBytes("models/shell.mdl", {});
   host.localPlayer = 7;  // a player whose bullets no other test counted

@@ -157,6 +157,28 @@ TEST_F(MapEffectsTest, DrawConditionTakesTheContentsOncePerParticleAndItsOverlay
   EXPECT_EQ(ContentsQueries(), 2u);
 }
 
+// A frame run past the sprite's last frame, and an angle past a whole turn,
+// come round keeping their fraction: the next frames step on from there.
+TEST_F(MapEffectsTest, FramesAndAnglesComeRoundKeepingTheirFraction) {
+  host.spriteFrames["sprites/dot.spr"] = 4;
+  StartSystem(
+      "maintype spin { name spin lifetime 100 sprite sprites/dot.spr startsize 100 framerate 6 "
+      "startangle 359.5 angledelta 6 }");
+  // 0.75 frames and 0.75 degrees a pass.
+  std::vector<int> frames;
+  for (int pass = 1; pass <= 11; ++pass) {
+    Frame(kFrame);
+    ASSERT_EQ(Quads().size(), 1u);
+    frames.push_back(Quads()[0]->frame);
+    if (pass != 2) continue;
+    // 359.5 + 1.5 is 1 degree round: the quad is turned by it.
+    const float turn = 1.0f * static_cast<float>(M_PI) / 180;
+    ExpectNear(Quads()[0]->vertices[1].position, Vector(100, 100 * std::sin(turn), 100 * std::cos(turn)));
+  }
+  // 4.5 comes round to 0.5, so 1.25 two passes on.
+  EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3, 3, 0, 1, 2, 2, 3, 0}));
+}
+
 TEST_F(MapEffectsTest, DefinitionKeysAsTable) {
   struct RangeCase {
     const char *setting;
