@@ -179,6 +179,14 @@ TEST_F(ChatMenuTest, MenuInPartsWithKeysStaysUntilChosen) {
   EXPECT_EQ(characters[0].g, 210) << "yellow heading";
   EXPECT_EQ(characters[6].g, 255) << "white items";
   EXPECT_EQ(characters[6].y, characters[0].y + 12);
+  // A taller font: three lines and the half of the menu's lines above the
+  // middle, and half of two thirds of a line more.
+  host.setScreen(640, 480, 8, 18);
+  host.draws.clear();
+  gHUD.m_menu.Draw(100);
+  ASSERT_FALSE(Characters().empty());
+  EXPECT_EQ(Characters()[0].y, 240 - 54 - 18 + (6 - 18) / 2);
+  host.setScreen(640, 480);
 
   gHUD.m_menu.SelectMenuItem(3);
   EXPECT_TRUE(gHUD.m_menu.m_fMenuDisplayed) << "item 3 is not offered";

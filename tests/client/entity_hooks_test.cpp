@@ -6,7 +6,13 @@
 
 namespace {
 
-enum { FTENT_GRAVITY = 0x2, FTENT_COLLIDEWORLD = 0x20, FTENT_FADEOUT = 0x80, FTENT_ROTATE = 0x4 };
+enum {
+  FTENT_GRAVITY = 0x2,
+  FTENT_COLLIDEWORLD = 0x20,
+  FTENT_FADEOUT = 0x80,
+  FTENT_ROTATE = 0x4,
+  FTENT_SPARKSHOWER = 0x20000
+};
 
 class EntityHooksTest : public ClientTest {
  protected:
@@ -90,6 +96,33 @@ TEST_F(EntityHooksTest, AShellLandsOnlyOnTheGroundAndOnlyWhenFallingSlowly) {
     EXPECT_EQ((shell->flags & FTENT_GRAVITY) == 0, c.lands);
     EXPECT_EQ(shell->entity.baseline.origin == Vector(0, 0, 0), c.lands);
     shell->die = 0;
+  }
+}
+
+// A spark shower sparks every tenth of a second, a tenth weaker each time. In
+// the world each frame slows it to 0.6 of its speed; once slower than 10 units
+// a second it sparks once more and goes out.
+TEST_F(EntityHooksTest, SparkShowerSlowedInTheWorldGoesOut) {
+  const struct {
+    float speed;
+    size_t sparks;
+    bool alive;
+  } cases[] = {{15, 2, false}, {20, 3, false}, {1000, 5, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.speed);
+    host.effectsMade.clear();
+    TEMPENTITY *shower = host.newTempEntity(Vector(0, 0, -5), 0);  // in the floor
+    shower->flags = FTENT_SPARKSHOWER | FTENT_COLLIDEWORLD;
+    shower->die = 100;
+    shower->bounceFactor = 1;  // its bounces keep the speed
+    shower->entity.baseline.framerate = 1;  // strength for ten sparks
+    shower->entity.baseline.origin = Vector(c.speed, 0, 0);
+    double time = 10;
+    for (int frame = 0; frame < 5; ++frame) host.runTempEntities(0.15, time += 0.15);
+    EXPECT_EQ(host.effectsOf(33).size(), c.sparks);
+    EXPECT_EQ(ActiveCount(), c.alive ? 1u : 0u);
+    shower->die = 0;
+    host.runTempEntities(0.15, time += 0.15);
   }
 }
 

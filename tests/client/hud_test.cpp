@@ -231,6 +231,26 @@ TEST_F(ClientTest, LogoAnimatesAtTheTopRightEvenWithTheHudHidden) {
   EXPECT_EQ(sprites[0].x, 540);
   EXPECT_EQ(sprites[0].y, 25);
   EXPECT_EQ(sprites[0].r, 250);
+
+  // Twenty frames a second, 56 to a round: up to frame 13 and held, back to
+  // 8; from 14 up to 20 and held, on up to 29 and held, back to 24; then 30
+  // and 31, and round again.
+  std::vector<int> round;
+  auto run = [&round](int from, int to) {
+    for (int frame = from; frame != to; frame += from < to ? 1 : -1) round.push_back(frame);
+    round.push_back(to);
+  };
+  auto hold = [&round](int frame) { round.insert(round.end(), 5, frame); };
+  run(1, 13), hold(13), run(12, 8), run(14, 20), hold(20), run(21, 29), hold(29), run(28, 24), run(30, 31);
+  ASSERT_EQ(round.size(), 56u);
+  std::vector<int> shown;
+  for (int step = 0; step < 2 * 56; ++step) {
+    host.draws.clear();
+    HUD_Redraw((static_cast<float>(step) + 0.5f) / 20, 0);
+    shown.push_back(DrawsOf(ClientDraw::Kind::Sprite).at(0).frame + 1);
+  }
+  round.insert(round.end(), round.begin(), round.end());
+  EXPECT_EQ(shown, round);
 }
 
 // An element that counts its thinks and draws.

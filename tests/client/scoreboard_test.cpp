@@ -163,7 +163,6 @@ TEST_F(ScoreboardTest, TheKillerIsMarkedForTenSeconds) {
   for (int i = 3; i <= 6; ++i) host.players[i].name = nullptr;
   Score(1, 0, 1);
   Score(2, 1, 0);
-  host.localPlayer = 1;
   auto payload = [](int killer, int victim) { return Payload().Byte(killer).Byte(victim).String("glock").bytes; };
   auto marks = [&](int y) {
     std::vector<vt::host::ClientDraw> found;
@@ -171,10 +170,17 @@ TEST_F(ScoreboardTest, TheKillerIsMarkedForTenSeconds) {
       if (fill.y == y && fill.width == 420) found.push_back(fill);
     return found;
   };
+  const int bobRow = 39, annRow = 51;
   FrameWithSuit(2);
+  // With no player of ours, a death marks nobody.
+  host.localPlayer = 0;
+  host.deliverMessage("DeathMsg", payload(2, 1));
+  ShowScores(2);
+  EXPECT_TRUE(marks(bobRow).empty());
+
+  host.localPlayer = 1;
   host.deliverMessage("DeathMsg", payload(2, 1));
   ShowScores(4);
-  const int bobRow = 39, annRow = 51;
   ASSERT_EQ(marks(bobRow).size(), 1u);
   EXPECT_EQ(marks(bobRow)[0].r, 255);
   EXPECT_EQ(marks(bobRow)[0].a, 120) << "(12 - 4) x 15";

@@ -424,6 +424,32 @@ TEST_F(StudioTest, WeaponsMergeOntoTheHandsAndMissingOnesAreSkipped) {
   EXPECT_EQ(CountOf(25), 1) << "an index naming no model draws no weapon";
 }
 
+// An entity that follows another (a thing held in a hand) takes the bones it
+// shares by name from the model drawn just before it; its others hang from them.
+TEST_F(StudioTest, FollowingEntityTakesTheBonesOfTheModelDrawnBefore) {
+  StudioModelDesc carrier = SmallModel();
+  carrier.bones = {Bone("Bip01"), Bone("hand", 0)};
+  carrier.bones[1].value[2] = 30;
+  Use(carrier);
+  ASSERT_EQ(Draw(1), 1);
+
+  StudioModelDesc held = SmallModel();
+  held.bones = {Bone("HAND"), Bone("barrel", 0)};
+  held.bones[1].value[0] = 4;
+  cl_entity_s *follower = host.entity(6);
+  follower->model = host.model(host.addStudioModel("models/held.mdl", held));
+  follower->curstate.movetype = 12;
+  host.currentEntity = follower;
+  ASSERT_EQ(Draw(1), 1);
+  EXPECT_NEAR(host.boneTransforms[0][2][3], 30, 1e-5f) << "the carrier's hand";
+  EXPECT_NEAR(host.boneTransforms[1][0][3], 4, 1e-5f);
+  EXPECT_NEAR(host.boneTransforms[1][2][3], 30, 1e-5f) << "the barrel hangs from the hand";
+
+  follower->curstate.movetype = 0;
+  ASSERT_EQ(Draw(1), 1);
+  EXPECT_NEAR(host.boneTransforms[1][2][3], 0, 1e-5f) << "not following, its own bones";
+}
+
 TEST_F(StudioTest, SequenceGroupsLoadOnceFromTheCache) {
   StudioModelDesc desc = SmallModel();
   desc.group_files = {"models/thing01.mdl"};
@@ -459,6 +485,7 @@ struct BrokenModel {
 
 const BrokenModel kBrokenModels[] = {
     {"129 bones", [](studiohdr_t *h) { h->numbones = 129; }},
+    {"sequence group -1", [](studiohdr_t *h) { Record<mstudioseqdesc_t>(h, h->seqindex)->seqgroup = -1; }},
     {"sequence group 16", [](studiohdr_t *h) { Record<mstudioseqdesc_t>(h, h->seqindex)->seqgroup = 16; }},
     {"sequence group past the table", [](studiohdr_t *h) { Record<mstudioseqdesc_t>(h, h->seqindex)->seqgroup = 3; }},
     {"three blends", [](studiohdr_t *h) { Record<mstudioseqdesc_t>(h, h->seqindex)->numblends = 3; }},
