@@ -123,9 +123,9 @@ TEST_F(AmmoDisplayTest, HistoryTimeIsWholeSecondsAndTextModeHidesFadingCounts) {
 }
 
 TEST_F(AmmoDisplayTest, SecondaryCountersRightToLeftWithDividers) {
-  host.deliverMessage("SecAmmoVal", {1, 3});
-  host.deliverMessage("SecAmmoVal", {3, 10});
-  host.deliverMessage("SecAmmoVal", {7, 99});  // no such counter
+  EXPECT_EQ(host.deliverMessage("SecAmmoVal", {1, 3}), 1);
+  EXPECT_EQ(host.deliverMessage("SecAmmoVal", {3, 10}), 1);
+  EXPECT_EQ(host.deliverMessage("SecAmmoVal", {7, 99}), 1);  // no such counter
   EXPECT_TRUE(gHUD.m_ammoSecondary.m_flags & HUD_ACTIVE);
   host.draws.clear();
   gHUD.m_ammoSecondary.Draw(10);

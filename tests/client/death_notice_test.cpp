@@ -73,6 +73,11 @@ TEST_F(DeathNoticeTest, LinesAndIconsOnScreen) {
   ASSERT_EQ(icons.size(), 2u);
   EXPECT_EQ(icons[0].y, 66) << "32 x 2 + 0.5, truncated, plus 2";
   EXPECT_EQ((std::vector<int>{icons[0].r, icons[0].g, icons[0].b}), (std::vector<int>{10, 240, 10}));
+  // The names stand four pixels below the top of their line's icon.
+  std::vector<std::pair<std::string, int>> names;
+  for (const auto &draw : host.draws)
+    if (draw.kind == vt::host::ClientDraw::Kind::ConsoleString) names.emplace_back(draw.text, draw.y);
+  EXPECT_EQ(names, (std::vector<std::pair<std::string, int>>{{"ann", 70}, {"cat", 70}, {"ann", 70 + 16}}));
   EXPECT_EQ(icons[1].rect.left, 0) << "no sprite for the monster: the skull";
   EXPECT_EQ((std::vector<int>{icons[1].r, icons[1].g, icons[1].b}), (std::vector<int>{255, 80, 0}));
 }

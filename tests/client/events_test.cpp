@@ -77,6 +77,7 @@ TEST_F(EventsTest, LocalPistolShotShowsOnceWithItsBulletInTheWall) {
   ASSERT_EQ(decals.size(), 1u);
   EXPECT_EQ(decals[0]->name.substr(0, 5), "{shot");
   EXPECT_EQ(decals[0]->entity, kWall);
+  EXPECT_EQ(decals[0]->model, 0) << "on the entity's own model";
   EXPECT_FLOAT_EQ(decals[0]->a.x, 100) << "on the wall's face";
   EXPECT_EQ(host.pmStateDepth, 0) << "every push of the movement states popped";
 }
@@ -234,9 +235,14 @@ TEST_F(EventsTest, LocalShotOfEachGunAsTable) {
 TEST_F(EventsTest, MachineGunTracersEveryOtherBulletLeaveNoHole) {
   host.addStudioModelBytes("models/shell.mdl", {});
   host.localPlayer = 7;  // a player whose bullets no other test counted
-  for (int i = 0; i < 4; ++i) host.playEvent("events/mp5.sc", Shot(7));
-  EXPECT_EQ(host.effectsOf(43).size(), 2u) << "the 1st and 3rd bullets";
-  EXPECT_EQ(host.effectsOf(53).size(), 2u) << "only the untraced bullets mark the wall";
+  std::vector<std::pair<size_t, size_t>> shots;  // tracers and holes of each shot
+  for (int i = 0; i < 4; ++i) {
+    host.effectsMade.clear();
+    host.playEvent("events/mp5.sc", Shot(7));
+    shots.emplace_back(host.effectsOf(43).size(), host.effectsOf(53).size());
+  }
+  // The 1st and 3rd bullets are traced; only the others mark the wall.
+  EXPECT_EQ(shots, (std::vector<std::pair<size_t, size_t>>{{1, 0}, {0, 1}, {1, 0}, {0, 1}}));
   host.localPlayer = 1;
 }
 
@@ -462,6 +468,7 @@ TEST_F(BeamEventsTest, EgonBeamsLiveFromStartUpToStop) {
   host.playEvent("events/egon_fire.sc", start);
   EXPECT_EQ(host.effectsOf(57).size(), 2u) << "nothing new while they live";
 
+  host.clientTime = 10;  // the flare's clock starts away from zero
   event_args_s stop = Shot(1);
   stop.iparam1 = 1;
   host.playEvent("events/egon_stop.sc", stop);
@@ -469,6 +476,7 @@ TEST_F(BeamEventsTest, EgonBeamsLiveFromStartUpToStop) {
   EXPECT_EQ(pFlare, nullptr);
   EXPECT_EQ(beam->die, 0);
   EXPECT_EQ(flare->callback, EV_EgonFlareCallback) << "a wide flare swells as it goes";
+  EXPECT_EQ(flare->z, 10) << "from the time it was let go";
   EXPECT_EQ(Count("weapons/egon_off1.wav"), 1u);
 
   // It swells by its rate times the time since it last grew, each tenth of a second.

@@ -420,7 +420,12 @@ TEST_F(OverviewTest, PlayerIconsLastAFrameAndDeathIconsTwoSeconds) {
   DrawMap();
   const std::vector<const Primitive *> icons = Drawn("sprites/iplayerred.spr");
   ASSERT_EQ(icons.size(), 1u) << "team 2 is red";
+  // A square of 128 around the player, turned with it.
+  ASSERT_EQ(icons[0]->vertices.size(), 4u);
   EXPECT_EQ(icons[0]->vertices[0].position, Vector(364, -64, 0));
+  EXPECT_EQ(icons[0]->vertices[1].position, Vector(236, -64, 0));
+  EXPECT_EQ(icons[0]->vertices[2].position, Vector(236, 64, 0));
+  EXPECT_EQ(icons[0]->vertices[3].position, Vector(364, 64, 0));
   EXPECT_EQ(icons[0]->vertices[0].s, 1);
   const std::vector<const Primitive *> beams = Drawn("sprites/laserbeam.spr");
   ASSERT_EQ(beams.size(), 2u);
