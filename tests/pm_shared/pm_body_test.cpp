@@ -229,6 +229,20 @@ TEST_F(PmBodyTest, IdleSwimmerSinksAtAWishSpeedOf48) {
   EXPECT_NEAR(s.origin[2], 500.0f - 0.048f, 1e-3);
 }
 
+// Under water the jump button swims up, with a stroke's sound, through the
+// whole frame.
+TEST_F(PmBodyTest, SwimmerHoldingJumpRises) {
+  world.m_brushes.clear();
+  world.AddBox(-512, -512, -1000, 512, 512, 1000, CONTENTS_WATER);
+  s.ground_entity = -1;
+  s.origin[2] = 500;
+  world.Run(10, 0, 0, 0, IN_JUMP);
+  EXPECT_EQ(s.waterlevel, 3);
+  EXPECT_GT(s.velocity[2], 90.0f);
+  EXPECT_GT(s.origin[2], 500.9f);
+  EXPECT_EQ(world.sounds.size(), 1u) << "a wade sound for the stroke";
+}
+
 TEST_F(PmBodyTest, SwimUpByLiquid) {
   const struct {
     int watertype;
