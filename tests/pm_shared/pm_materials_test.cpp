@@ -199,11 +199,13 @@ TEST_F(PmFootstepTest, VolumeAndIntervalBySituation) {
 TEST_F(PmFootstepTest, FirstStepSoundsAtOnceWhateverTheSpeed) {
   EXPECT_NE(Step(10), nullptr);
   EXPECT_EQ(Step(0), nullptr);
-  s.step_time = 50;
-  s.velocity[0] = 300;
-  world.sounds.clear();
-  PM_UpdateStepSound();
-  EXPECT_TRUE(world.sounds.empty());
+  for (const int wait : {50, 1}) {  // down to its last millisecond, the rhythm waits
+    s.step_time = wait;
+    s.velocity[0] = 300;
+    world.sounds.clear();
+    PM_UpdateStepSound();
+    EXPECT_TRUE(world.sounds.empty()) << wait;
+  }
   s.flags |= FL_FROZEN;
   EXPECT_EQ(Step(300), nullptr);
 }
