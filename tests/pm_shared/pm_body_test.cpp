@@ -89,6 +89,16 @@ TEST_F(PmBodyTest, JumpSpeedCap) {
   SetVelocity(std::nextafter(171.7f, 200.0f), 0, 0);
   PM_Jump();
   EXPECT_NEAR(s.velocity[0], 0.65f * 171.7f, 1e-3);
+
+  // However small the maximum speed, the cap holds; only none leaves the speed be.
+  for (const float max_speed : {0.5f, 0.0f}) {
+    world.PlaceStanding(0, 0, 0);
+    s.old_buttons = 0;
+    s.max_speed = max_speed;
+    SetVelocity(100, 0, 0);
+    PM_Jump();
+    EXPECT_NEAR(s.velocity[0], max_speed > 0 ? 0.65f * 1.7f * max_speed : 100, 1e-4) << max_speed;
+  }
 }
 
 TEST_F(PmBodyTest, LongJumpConditions) {
