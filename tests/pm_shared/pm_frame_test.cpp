@@ -280,6 +280,12 @@ TEST_F(PmTest, EngineCountsAndHullAreBoundedByTheRecord) {
   s.physics_entities[2].entity_number = 42;
   EXPECT_EQ(PM_GetPhysEntInfo(2), 42);
   EXPECT_EQ(PM_GetPhysEntInfo(3), -1);
+  s.visible_entity_count = 2;
+  s.visible_entities[0].entity_number = 7;
+  s.visible_entities[1].entity_number = 9;
+  EXPECT_EQ(PM_GetVisEntInfo(0), 7) << "the first one too";
+  EXPECT_EQ(PM_GetVisEntInfo(1), 9);
+  EXPECT_EQ(PM_GetVisEntInfo(2), -1);
 
   s.hull = 99;
   world.Run(10, 400);
