@@ -4,6 +4,7 @@
 
 #include "activity.h"
 #include "cbase.h"
+#include "profile_values.h"
 #include "schedule.h"
 
 class CSound;
@@ -71,11 +72,7 @@ enum {
   MONSTER_SF_GAG = 2,
   MONSTER_SF_MONSTER_CLIP = 4,
   MONSTER_SF_PRISONER = 16,
-#ifdef VT_FRAMEWORK
-  MONSTER_SF_QUIET_IF_STUCK = 128,  // no level-design alert when it starts in a wall
-#else
-  MONSTER_SF_QUIET_IF_STUCK = 0,
-#endif
+  MONSTER_SF_QUIET_IF_STUCK = kQuietIfStuckFlag,  // no level-design alert when it starts in a wall
   MONSTER_SF_PRE_DISASTER = 256,
   MONSTER_SF_FADE_CORPSE = 512,
   MONSTER_SF_NO_DROP = static_cast<int>(0x80000000),

@@ -62,11 +62,6 @@ static_assert(ARRAYSIZE(CBaseMonster::m_SaveData) == 37);
 namespace {
 
 constexpr float kThinkInterval = 0.1f;
-#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
-constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target \"%s\"\n";
-#else
-constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target %s\n";
-#endif
 constexpr int kMaxSighted = 100;
 constexpr float kBestSoundRange = 8192;
 constexpr int kBodyChannel = 4;

@@ -3,6 +3,7 @@
 // draws his pistol against the player's enemies and turns on a player who
 // shoots him on purpose.
 #include "monsters.h"
+#include "profile_values.h"
 #include "talkmonster.h"
 #include "weapons.h"
 
@@ -42,11 +43,7 @@ class CZazezu : public CTalkMonster {
   int m_lastAttackCheck;
   float m_flPlayerDamage;
 
-#ifdef VT_FRAMEWORK
-  static TYPEDESCRIPTION m_SaveData[6];
-#else
-  static TYPEDESCRIPTION m_SaveData[5];
-#endif
+  static TYPEDESCRIPTION m_SaveData[kGuardSavedFields];
   static const Schedule_t *const m_scheduleList[4];
 
  protected:

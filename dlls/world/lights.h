@@ -2,18 +2,13 @@
 // Switchable lights, the environment light and the patterns of the standard
 // light styles.
 #include "cbase.h"
+#include "profile_values.h"
 #include "sky.h"
 
-// The engine string of a standard style's pattern; "m" outside 0 to 19.
-string_t GetStdLightStyle(int style);
-
-// The standard styles the world sets at every level start (from 0), before
+// The engine string of a standard style's pattern; "m" outside 0 to 19. The
+// world sets the styles below kWorldStdLightStyles at every level start, and
 // style 63, which is always off.
-#ifdef VT_FRAMEWORK
-constexpr int kWorldStdLightStyles = 14;
-#else
-constexpr int kWorldStdLightStyles = 13;
-#endif
+string_t GetStdLightStyle(int style);
 
 // A light of the map. The level's light is baked in; at run time a named
 // light with a style of 32 or more switches its style's pattern. The
