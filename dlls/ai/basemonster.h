@@ -395,6 +395,10 @@ class CBaseMonster : public CBaseToggle {
   void TaskBegin() { m_iTaskStatus = TS_RUNNING; }
   void MovementComplete();
   void ScriptGone();
+  // The script tasks' start, each line's own (its scripts differ); false for
+  // a task that is none of them. FaceScript sets the yaw a script turns to.
+  bool StartScriptTask(const Task_t *task);
+  void FaceScript();
   static const Schedule_t *ScheduleInList(const char *name, const Schedule_t *const *list, int count,
                                           const char *owner);
   // The base class's own choice, whatever the class overrides.

@@ -147,6 +147,185 @@ Activity AttackActivity(int task) {
 
 }  // namespace
 
+// The script tasks each line starts its own way (the rest of StartTask serves
+// both); false for a task that is none of them. FaceScript sets the yaw a
+// scripted monster turns to before it plays.
+#ifdef VT_FRAMEWORK
+// The framework walks a scripted monster to the script's move target, as a
+// fixed place; waits for a script to start after its delay; plays a
+// scripted_action's activity by number; puts the monster on the move target,
+// or for the teleporting modes turns it by the turn target first (mode 6
+// turns it where it stands); and has tasks of its own that find the path to
+// the script and end it. It turns to the script as its turn type says.
+void CBaseMonster::FaceScript() {
+  CCineMonster *script = m_pCine;
+  if (script && script->m_fMoveTo != SCRIPT_MOVE_NO) {
+    if (script->m_fTurnType == 1) {
+      CBaseEntity *turn = m_hTargetEnt;
+      MakeIdealYaw(turn ? turn->pev->origin : script->pev->origin);
+    } else if (script->m_fTurnType == 0) {
+      pev->ideal_yaw = UTIL_AngleMod(script->pev->angles.y);
+    }
+  }
+}
+
+bool CBaseMonster::StartScriptTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_RUN_TO_TARGET:
+    case TASK_WALK_TO_TARGET: {
+      CBaseEntity *goal = m_pCine ? m_pCine->MoveTarget() : nullptr;
+      const Activity activity = task->iTask == TASK_WALK_TO_TARGET ? ACT_WALK : ACT_RUN;
+      if (!goal || (goal->pev->origin - pev->origin).Length() < 1 ||
+          LookupActivity(activity) == ACTIVITY_NOT_AVAILABLE) {
+        TaskComplete();
+        break;
+      }
+      if (!MoveToLocation(activity, 2, goal->pev->origin)) {
+        TaskFail();
+        ALERT(at_aiconsole, "%s Failed to reach script!!!\n", STRING(pev->classname));
+        RouteClear();
+      }
+      TaskComplete();
+      break;
+    }
+    case TASK_GET_PATH_TO_SCRIPT:
+      RouteClear();
+      if (m_pCine && MoveToLocation(m_movementActivity, 1, m_pCine->pev->origin)) {
+        TaskComplete();
+      } else {
+        ALERT(at_aiconsole, "GetPathToSpot failed!!\n");
+        TaskFail();
+      }
+      break;
+    case TASK_END_SCRIPT:
+      if (!m_pCine) {
+        ScriptGone();
+        break;
+      }
+      m_pCine->SequenceDone(this);
+      TaskComplete();
+      break;
+    case TASK_WAIT_FOR_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      if (!script) {
+        ScriptGone();
+      } else if (script->m_iDelay <= 0 && gpGlobals->time >= script->m_startTime) {
+        TaskComplete();
+      } else if (!script->IsAction() && !FStringNull(script->m_iszIdle)) {
+        script->StartSequence(this, script->m_iszIdle, 0);
+        if (FStrEq(STRING(script->m_iszIdle), STRING(script->m_iszPlay))) pev->framerate = 0;
+      } else {
+        m_IdealActivity = ACT_IDLE;
+      }
+      break;
+    }
+    case TASK_PLAY_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      if (!script) {
+        ScriptGone();
+        break;
+      }
+      if (script->IsAction()) {
+        // The activity a scripted_action plays, by its number.
+        static const Activity kActions[] = {ACT_RANGE_ATTACK1,   ACT_RANGE_ATTACK2,   ACT_MELEE_ATTACK1,
+                                            ACT_MELEE_ATTACK2,   ACT_SPECIAL_ATTACK1, ACT_SPECIAL_ATTACK2,
+                                            ACT_RELOAD,          ACT_HOP};
+        if (script->m_fAction >= 0 && script->m_fAction < static_cast<int>(ARRAYSIZE(kActions)))
+          m_IdealActivity = kActions[script->m_fAction];
+        pev->framerate = 1.0f;
+        pev->movetype = MOVETYPE_FLY;
+        pev->flags &= ~FL_ONGROUND;
+      } else {
+        script->StartSequence(this, script->m_iszPlay, 1);
+        if (m_fSequenceFinished) ClearSchedule();
+        pev->framerate = 1.0f;
+      }
+      m_scriptState = SCRIPT_PLAYING;
+      break;
+    }
+    case TASK_PLANT_ON_SCRIPT: {
+      CCineMonster *script = m_pCine;
+      CBaseEntity *goal = script ? script->MoveTarget() : nullptr;
+      if (script && script->m_fMoveTo != SCRIPT_MOVE_INSTANT && script->m_fMoveTo != SCRIPT_MOVE_TURN_IN_PLACE) {
+        if (goal) UTIL_SetOrigin(this, goal->pev->origin);
+      } else if (script) {
+        CBaseEntity *turn = m_hTargetEnt;
+        if (turn && script->m_fTurnType == 0) {
+          pev->angles.y = turn->pev->angles.y;
+        } else if (turn && script->m_fTurnType == 1) {
+          pev->angles.y = UTIL_VecToYaw(turn->pev->origin - pev->origin);
+        }
+        pev->ideal_yaw = pev->angles.y;
+        pev->avelocity = Vector(0, 0, 0);
+        pev->velocity = Vector(0, 0, 0);
+        pev->effects |= EF_NOINTERP;
+        if (script->m_fMoveTo == SCRIPT_MOVE_INSTANT && goal) UTIL_SetOrigin(this, goal->pev->origin);
+      }
+      TaskComplete();
+      break;
+    }
+    default:
+      return false;
+  }
+  return true;
+}
+#else
+void CBaseMonster::FaceScript() {
+  if (m_hTargetEnt) pev->ideal_yaw = UTIL_AngleMod(m_hTargetEnt->pev->angles.y);
+}
+
+bool CBaseMonster::StartScriptTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_RUN_TO_TARGET:
+    case TASK_WALK_TO_TARGET: {
+      CBaseEntity *target = m_hTargetEnt;
+      if (target && (target->pev->origin - pev->origin).Length() < 1) {
+        TaskComplete();
+        break;
+      }
+      const Activity activity = task->iTask == TASK_WALK_TO_TARGET ? ACT_WALK : ACT_RUN;
+      if (target && LookupActivity(activity) == ACTIVITY_NOT_AVAILABLE) {
+        TaskComplete();
+        break;
+      }
+      if (!target || !MoveToTarget(activity, 2)) {
+        TaskFail();
+        ALERT(at_aiconsole, "%s Failed to reach target!!!\n", STRING(pev->classname));
+        RouteClear();
+      }
+      TaskComplete();
+      break;
+    }
+    case TASK_WAIT_FOR_SCRIPT:
+      if (!m_pCine) {
+        ScriptGone();
+      } else if (!FStringNull(m_pCine->m_iszIdle)) {
+        m_pCine->StartSequence(this, m_pCine->m_iszIdle, 0);
+        if (FStrEq(STRING(m_pCine->m_iszIdle), STRING(m_pCine->m_iszPlay))) pev->framerate = 0;
+      } else {
+        m_IdealActivity = ACT_IDLE;
+      }
+      break;
+    case TASK_PLAY_SCRIPT:
+      if (!m_pCine) {
+        ScriptGone();
+        break;
+      }
+      pev->movetype = MOVETYPE_FLY;
+      pev->flags &= ~FL_ONGROUND;
+      m_scriptState = SCRIPT_PLAYING;
+      break;
+    case TASK_PLANT_ON_SCRIPT:
+      if (m_hTargetEnt) pev->origin = m_hTargetEnt->pev->origin;  // assigned, not relinked
+      TaskComplete();
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+#endif
+
 void CBaseMonster::StartTask(const Task_t *task) {
   switch (task->iTask) {
     case TASK_TURN_RIGHT:
@@ -327,65 +506,6 @@ void CBaseMonster::StartTask(const Task_t *task) {
       if (!MoveToTarget(ACT_WALK, 2)) TaskFail();
       break;
     }
-#ifdef VT_FRAMEWORK
-    // The framework walks a scripted monster to the script's move target, as
-    // a fixed place.
-    case TASK_RUN_TO_TARGET:
-    case TASK_WALK_TO_TARGET: {
-      CBaseEntity *goal = m_pCine ? m_pCine->MoveTarget() : nullptr;
-      const Activity activity = task->iTask == TASK_WALK_TO_TARGET ? ACT_WALK : ACT_RUN;
-      if (!goal || (goal->pev->origin - pev->origin).Length() < 1 ||
-          LookupActivity(activity) == ACTIVITY_NOT_AVAILABLE) {
-        TaskComplete();
-        break;
-      }
-      if (!MoveToLocation(activity, 2, goal->pev->origin)) {
-        TaskFail();
-        ALERT(at_aiconsole, "%s Failed to reach script!!!\n", STRING(pev->classname));
-        RouteClear();
-      }
-      TaskComplete();
-      break;
-    }
-    case TASK_GET_PATH_TO_SCRIPT:
-      RouteClear();
-      if (m_pCine && MoveToLocation(m_movementActivity, 1, m_pCine->pev->origin)) {
-        TaskComplete();
-      } else {
-        ALERT(at_aiconsole, "GetPathToSpot failed!!\n");
-        TaskFail();
-      }
-      break;
-    case TASK_END_SCRIPT:
-      if (!m_pCine) {
-        ScriptGone();
-        break;
-      }
-      m_pCine->SequenceDone(this);
-      TaskComplete();
-      break;
-#else
-    case TASK_RUN_TO_TARGET:
-    case TASK_WALK_TO_TARGET: {
-      CBaseEntity *target = m_hTargetEnt;
-      if (target && (target->pev->origin - pev->origin).Length() < 1) {
-        TaskComplete();
-        break;
-      }
-      const Activity activity = task->iTask == TASK_WALK_TO_TARGET ? ACT_WALK : ACT_RUN;
-      if (target && LookupActivity(activity) == ACTIVITY_NOT_AVAILABLE) {
-        TaskComplete();
-        break;
-      }
-      if (!target || !MoveToTarget(activity, 2)) {
-        TaskFail();
-        ALERT(at_aiconsole, "%s Failed to reach target!!!\n", STRING(pev->classname));
-        RouteClear();
-      }
-      TaskComplete();
-      break;
-    }
-#endif
     case TASK_CLEAR_MOVE_WAIT:
       m_flMoveWaitFinished = gpGlobals->time;
       TaskComplete();
@@ -453,66 +573,6 @@ void CBaseMonster::StartTask(const Task_t *task) {
       m_IdealActivity = GetDeathActivity();
       pev->deadflag = DEAD_DYING;
       break;
-#ifdef VT_FRAMEWORK
-    case TASK_WAIT_FOR_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      if (!script) {
-        ScriptGone();
-      } else if (script->m_iDelay <= 0 && gpGlobals->time >= script->m_startTime) {
-        TaskComplete();
-      } else if (!script->IsAction() && !FStringNull(script->m_iszIdle)) {
-        script->StartSequence(this, script->m_iszIdle, 0);
-        if (FStrEq(STRING(script->m_iszIdle), STRING(script->m_iszPlay))) pev->framerate = 0;
-      } else {
-        m_IdealActivity = ACT_IDLE;
-      }
-      break;
-    }
-    case TASK_PLAY_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      if (!script) {
-        ScriptGone();
-        break;
-      }
-      if (script->IsAction()) {
-        // The activity a scripted_action plays, by its number.
-        static const Activity kActions[] = {ACT_RANGE_ATTACK1,   ACT_RANGE_ATTACK2,   ACT_MELEE_ATTACK1,
-                                            ACT_MELEE_ATTACK2,   ACT_SPECIAL_ATTACK1, ACT_SPECIAL_ATTACK2,
-                                            ACT_RELOAD,          ACT_HOP};
-        if (script->m_fAction >= 0 && script->m_fAction < static_cast<int>(ARRAYSIZE(kActions)))
-          m_IdealActivity = kActions[script->m_fAction];
-        pev->framerate = 1.0f;
-        pev->movetype = MOVETYPE_FLY;
-        pev->flags &= ~FL_ONGROUND;
-      } else {
-        script->StartSequence(this, script->m_iszPlay, 1);
-        if (m_fSequenceFinished) ClearSchedule();
-        pev->framerate = 1.0f;
-      }
-      m_scriptState = SCRIPT_PLAYING;
-      break;
-    }
-#else
-    case TASK_WAIT_FOR_SCRIPT:
-      if (!m_pCine) {
-        ScriptGone();
-      } else if (!FStringNull(m_pCine->m_iszIdle)) {
-        m_pCine->StartSequence(this, m_pCine->m_iszIdle, 0);
-        if (FStrEq(STRING(m_pCine->m_iszIdle), STRING(m_pCine->m_iszPlay))) pev->framerate = 0;
-      } else {
-        m_IdealActivity = ACT_IDLE;
-      }
-      break;
-    case TASK_PLAY_SCRIPT:
-      if (!m_pCine) {
-        ScriptGone();
-        break;
-      }
-      pev->movetype = MOVETYPE_FLY;
-      pev->flags &= ~FL_ONGROUND;
-      m_scriptState = SCRIPT_PLAYING;
-      break;
-#endif
     case TASK_ENABLE_SCRIPT:
       if (!m_pCine) {
         ScriptGone();
@@ -521,57 +581,12 @@ void CBaseMonster::StartTask(const Task_t *task) {
       m_pCine->DelayStart(0);
       TaskComplete();
       break;
-#ifdef VT_FRAMEWORK
-    // The monster is put on the move target, or for the teleporting modes
-    // turned by the turn target first (mode 6 turns it where it stands).
-    case TASK_PLANT_ON_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      CBaseEntity *goal = script ? script->MoveTarget() : nullptr;
-      if (script && script->m_fMoveTo != SCRIPT_MOVE_INSTANT && script->m_fMoveTo != SCRIPT_MOVE_TURN_IN_PLACE) {
-        if (goal) UTIL_SetOrigin(this, goal->pev->origin);
-      } else if (script) {
-        CBaseEntity *turn = m_hTargetEnt;
-        if (turn && script->m_fTurnType == 0) {
-          pev->angles.y = turn->pev->angles.y;
-        } else if (turn && script->m_fTurnType == 1) {
-          pev->angles.y = UTIL_VecToYaw(turn->pev->origin - pev->origin);
-        }
-        pev->ideal_yaw = pev->angles.y;
-        pev->avelocity = Vector(0, 0, 0);
-        pev->velocity = Vector(0, 0, 0);
-        pev->effects |= EF_NOINTERP;
-        if (script->m_fMoveTo == SCRIPT_MOVE_INSTANT && goal) UTIL_SetOrigin(this, goal->pev->origin);
-      }
-      TaskComplete();
-      break;
-    }
-    case TASK_FACE_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      if (script && script->m_fMoveTo != SCRIPT_MOVE_NO) {
-        if (script->m_fTurnType == 1) {
-          CBaseEntity *turn = m_hTargetEnt;
-          MakeIdealYaw(turn ? turn->pev->origin : script->pev->origin);
-        } else if (script->m_fTurnType == 0) {
-          pev->ideal_yaw = UTIL_AngleMod(script->pev->angles.y);
-        }
-      }
-      TaskComplete();
-      m_IdealActivity = ACT_IDLE;
-      RouteClear();
-      break;
-    }
-#else
-    case TASK_PLANT_ON_SCRIPT:
-      if (m_hTargetEnt) pev->origin = m_hTargetEnt->pev->origin;  // assigned, not relinked
-      TaskComplete();
-      break;
     case TASK_FACE_SCRIPT:
-      if (m_hTargetEnt) pev->ideal_yaw = UTIL_AngleMod(m_hTargetEnt->pev->angles.y);
+      FaceScript();
       TaskComplete();
       m_IdealActivity = ACT_IDLE;
       RouteClear();
       break;
-#endif
     case TASK_PATH_TO_ENEMY: {
       CBaseEntity *enemy = m_hEnemy;
       if (!enemy) {
@@ -673,7 +688,7 @@ void CBaseMonster::StartTask(const Task_t *task) {
       break;
     }
     default:
-      ALERT(at_aiconsole, "No StartTask entry for %d\n", task->iTask);
+      if (!StartScriptTask(task)) ALERT(at_aiconsole, "No StartTask entry for %d\n", task->iTask);
       break;
   }
 }
