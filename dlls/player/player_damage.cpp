@@ -318,19 +318,43 @@ void CBasePlayer::PlayerDeathThink() {
 #endif
 }
 
+namespace {
+
+// Where a dead player's camera goes. The zombie modification's stays where he
+// fell (DeathCamStaysAtBody). Else WatchDeathFrom moves it to a place, turned
+// as `angles` say or, without them, as seen from his body, and answers whether
+// the camera's common steps follow: the framework's dead player watches as an
+// observer, who above his body is all he becomes.
+#ifdef VT_FRAMEWORK
+bool DeathCamStaysAtBody() { return LibraryZombiePlayer(); }
+
+bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles) {
+  player->StartObserver(origin, angles ? *angles : UTIL_VecToAngles(origin - player->pev->origin));
+  return angles != nullptr;
+}
+#else
+bool DeathCamStaysAtBody() { return false; }
+
+// The view is turned after the move: above the body it takes the engine's
+// angles of the null vector, the way from the new place to itself.
+bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles) {
+  UTIL_SetOrigin(player->pev, origin);
+  player->pev->angles = player->pev->v_angle = angles ? *angles : UTIL_VecToAngles(origin - player->pev->origin);
+  return true;
+}
+#endif
+
+}  // namespace
+
 void CBasePlayer::StartDeathCam() {
   if (pev->view_ofs == Vector(0, 0, 0)) return;
 
-#ifdef VT_FRAMEWORK
-  if (LibraryZombiePlayer()) {
-    // The zombie modification's camera stays where the player fell. Without
-    // an intermission spot only the body is left behind, on every pass of the
-    // death think, as the view offset stays.
+  if (DeathCamStaysAtBody()) {
+    // Without an intermission spot only the body is left behind, on every
+    // pass of the death think, as the view offset stays.
     CopyToBodyQue(pev);
     if (!UTIL_FindEntityByClassname(nullptr, "info_intermission")) return;
-  } else
-#endif
-  {
+  } else {
     // One of the first four intermission spots, else the spot above the body.
     CBaseEntity *spot = UTIL_FindEntityByClassname(nullptr, "info_intermission");
     if (spot) {
@@ -340,24 +364,12 @@ void CBasePlayer::StartDeathCam() {
         spot = next;
       }
       CopyToBodyQue(pev);
-#ifdef VT_FRAMEWORK
-      // The framework's dead player watches as an observer.
-      StartObserver(spot->pev->origin, spot->pev->v_angle);
-#else
-      UTIL_SetOrigin(pev, spot->pev->origin);
-      pev->angles = pev->v_angle = spot->pev->v_angle;
-#endif
+      WatchDeathFrom(this, spot->pev->origin, &spot->pev->v_angle);
     } else {
       CopyToBodyQue(pev);
       TraceResult tr;
       UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, kDeathCamRise), ignore_monsters, edict(), &tr);
-#ifdef VT_FRAMEWORK
-      StartObserver(tr.end_position, UTIL_VecToAngles(tr.end_position - pev->origin));
-      return;
-#else
-      UTIL_SetOrigin(pev, tr.end_position);
-      pev->angles = pev->v_angle = UTIL_VecToAngles(tr.end_position - pev->origin);
-#endif
+      if (!WatchDeathFrom(this, tr.end_position, nullptr)) return;
     }
   }
 

@@ -9,6 +9,8 @@
 #include "skilldata.h"
 #include "weapons.h"
 
+extern "C" void info_intermission(entvars_t *pev);
+
 namespace {
 
 constexpr int kSuit = static_cast<int>(1u << 31);
@@ -236,6 +238,58 @@ TEST_F(PlayerLifeTest, DeathThinkWaitsForButtonsAndForcesRespawnInMultiplayer) {
   player->PlayerDeathThink();
   EXPECT_EQ(player->pev->deadflag, DEAD_NO) << "forced respawn";
   EXPECT_EQ(player->pev->health, 100);
+}
+
+// More than 6 s after a deathmatch death the camera leaves the body behind
+// and watches from an intermission spot, turned as the spot is, or from 128
+// units above the body, with the engine's angles of the null vector (the way
+// from its new place to itself); either way the dead player becomes an
+// unseen, untouchable observer of his death.
+TEST_F(PlayerLifeTest, TheDeathCameraWatchesFromASpotOrAboveTheBody) {
+  console.set("mp_forcerespawn", "0");
+  for (const bool spot : {false, true}) {  // a level start leaves the spot in place: last
+    CBasePlayer *player = Ready(1);
+    const Vector spotAngles(10, 90, 0);
+    if (spot) {
+      edict_t *e = host.createEntity();
+      e->v.classname = host.allocString("info_intermission");
+      info_intermission(&e->v);
+      KeyValueData kvd{"info_intermission", "origin", "300 200 64", 0};
+      host.game().DispatchKeyValue(e, &kvd);
+      host.game().DispatchSpawn(e);
+      e->v.v_angle = spotAngles;
+    }
+    At(100);
+    player->Killed(&host.edict(0)->v, GIB_NEVER);
+    player->m_fSequenceFinished = 1;
+    player->pev->flags |= FL_ONGROUND;
+    player->pev->button = 0;
+    player->PlayerDeathThink();
+    ASSERT_EQ(player->pev->deadflag, DEAD_RESPAWNABLE);
+    const Vector body = player->pev->origin;
+    At(105);
+    player->PlayerDeathThink();
+    EXPECT_NE(player->pev->view_ofs, Vector(0, 0, 0)) << spot << ": not before 6 s";
+    At(106.5f);
+    player->PlayerDeathThink();
+    if (spot) {
+      EXPECT_EQ(player->pev->origin, Vector(300, 200, 64));
+      EXPECT_EQ(player->pev->v_angle, spotAngles);
+    } else {
+      EXPECT_EQ(player->pev->origin, body + Vector(0, 0, 128));
+      EXPECT_EQ(player->pev->v_angle, UTIL_VecToAngles(Vector(0, 0, 0)));
+    }
+    EXPECT_EQ(player->pev->angles, player->pev->v_angle) << spot;
+    EXPECT_NE(player->m_afPhysicsFlags & PFLAG_OBSERVER, 0) << spot;
+    EXPECT_EQ(player->pev->view_ofs, Vector(0, 0, 0)) << spot;
+    EXPECT_EQ(player->pev->fixangle, 1) << spot;
+    EXPECT_EQ(player->pev->solid, SOLID_NOT) << spot;
+    EXPECT_EQ(player->pev->takedamage, DAMAGE_NO) << spot;
+    EXPECT_EQ(player->pev->movetype, MOVETYPE_NONE) << spot;
+    EXPECT_EQ(player->pev->modelindex, 0) << spot;
+    EXPECT_EQ(player->pev->deadflag, DEAD_RESPAWNABLE) << spot << ": no forced respawn";
+    host.disconnectClient(1);
+  }
 }
 
 TEST_F(PlayerLifeTest, UseWithNothingInReachIsDenied) {

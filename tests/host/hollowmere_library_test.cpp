@@ -323,6 +323,27 @@ TEST_F(HollowmereClientTest, TheDeathCameraWatchesFromTheIntermissionSpot) {
   EXPECT_TRUE(messages.screenFades[1].empty());
 }
 
+// Without an intermission spot the camera makes him an observer 128 units
+// above his body, unseen; the observer's start is all it does there, so his
+// model index stays.
+TEST_F(HollowmereClientTest, TheDeathCameraWithoutASpotWatchesFromAboveTheBody) {
+  console.set("deathmatch", "1");
+  console.set("mp_forcerespawn", "0");
+  Start();
+  host.game().ClientKill(host.edict(1));
+  Frames(50);  // dead and still, the camera not yet started
+  const edict_t *player = host.edict(1);
+  const Vector body = player->v.origin;
+  const int model = player->v.modelindex;
+  ASSERT_NE(player->v.view_ofs, Vector(0, 0, 0));
+  Frames(100);
+  EXPECT_EQ(player->v.origin, body + Vector(0, 0, 128));
+  EXPECT_NE(player->v.effects & 128, 0) << "unseen";
+  EXPECT_EQ(player->v.view_ofs, Vector(0, 0, 0));
+  EXPECT_EQ(player->v.solid, 0) << "not solid";
+  EXPECT_EQ(player->v.modelindex, model);
+}
+
 // Turrets hung from the ceiling are pitched from their spawn on, not only
 // once they start; the alien grunt has its own fire and step sounds.
 TEST_F(HollowmereClientTest, CeilingTurretsHangPitchedFromTheirSpawn) {
