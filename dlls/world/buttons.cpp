@@ -621,6 +621,8 @@ class CEnvSpark : public CBaseEntity {
   VT_EXPORT void SparkStop(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
 
  private:
+  void NextSpark();
+  void SparkToggled(bool on);
   // Its think and use by its flags; none for a spark that only waits.
   void ChooseHandlers() {
     SetThink(nullptr);
@@ -670,6 +672,8 @@ void CEnvSpark::KeyValue(KeyValueData *kvd) {
   CBaseEntity::KeyValue(kvd);
 }
 
+// A spark's next one comes after a pause of 0.1 s and up to its delay more;
+// SparkToggled marks a toggled spark's start and stop.
 #ifdef VT_FRAMEWORK
 // A cyclic spark makes one spark per use, at most one per pause; only a
 // spark that thinks on its own gets a first spark and a default pause.
@@ -688,21 +692,16 @@ void CEnvSpark::SparkThink() {
   if (pev->spawnflags & SF_SPARK_CYCLIC)
     SetThink(nullptr);
   else
-    SetNextThink(0.1f + RANDOM_FLOAT(0, m_flDelay));
+    NextSpark();
 }
 
-void CEnvSpark::SparkStart(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  SetUse(&CEnvSpark::SparkStop);
-  SetThink(&CEnvSpark::SparkThink);
-  m_iState = STATE_ON;
-  SetNextThink(0.1f + RANDOM_FLOAT(0, m_flDelay));
-}
+void CEnvSpark::NextSpark() { SetNextThink(0.1f + RANDOM_FLOAT(0, m_flDelay)); }
 
-void CEnvSpark::SparkStop(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  SetUse(&CEnvSpark::SparkStart);
-  SetThink(nullptr);
-  DontThink();
-  m_iState = STATE_OFF;
+// The framework's toggled spark reports its state, and a stopped one's
+// think is cancelled.
+void CEnvSpark::SparkToggled(bool on) {
+  if (!on) DontThink();
+  m_iState = on ? STATE_ON : STATE_OFF;
 }
 
 // Inside its pause a use only makes sure one spark follows when the pause
@@ -727,18 +726,26 @@ void CEnvSpark::Spawn() {
 }
 
 void CEnvSpark::SparkThink() {
-  pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay);
+  NextSpark();
   DoSpark(pev, pev->origin);
 }
+
+// Summed from the server's time in this order, as the stock spark's times
+// always were.
+void CEnvSpark::NextSpark() { pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay); }
+
+void CEnvSpark::SparkToggled(bool) {}
+#endif
 
 void CEnvSpark::SparkStart(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetUse(&CEnvSpark::SparkStop);
   SetThink(&CEnvSpark::SparkThink);
-  pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay);
+  SparkToggled(true);
+  NextSpark();
 }
 
 void CEnvSpark::SparkStop(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetUse(&CEnvSpark::SparkStart);
   SetThink(nullptr);
+  SparkToggled(false);
 }
-#endif

@@ -149,6 +149,8 @@ TEST_F(KxButtonTest, SparksByStateAndCycle) {
     return count;
   };
   messages.clear();
+  for (int i = 0; i < 30; ++i) RunFrame();
+  EXPECT_EQ(sparks(), 0) << "a stopped spark makes none";
   CBaseEntity *cyclic = Named("cyclic");
   for (int i = 0; i < 5; ++i) {
     cyclic->Use(nullptr, nullptr, USE_TOGGLE, 0);

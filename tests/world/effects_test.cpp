@@ -17,6 +17,7 @@ void spark_shower(entvars_t *pev);
 void env_sprite(entvars_t *pev);
 void env_laser(entvars_t *pev);
 void env_glow(entvars_t *pev);
+void env_spark(entvars_t *pev);
 void beam(entvars_t *pev);
 void func_breakable(entvars_t *pev);
 }
@@ -26,7 +27,7 @@ namespace {
 const NamedFactory kEffectFactories[] = {
     {"env_explosion", env_explosion}, {"spark_shower", spark_shower}, {"env_sprite", env_sprite},
     {"env_laser", env_laser},         {"beam", beam},                 {"func_breakable", func_breakable},
-    {"env_glow", env_glow},
+    {"env_glow", env_glow},           {"env_spark", env_spark},
 };
 
 class EffectsTest : public RecordingFixture {
@@ -65,6 +66,27 @@ class EffectsTest : public RecordingFixture {
   }
 
 };
+
+// A toggled spark (flag 32) sparks only between the use that starts it and
+// the one that stops it, each spark 0.1 s and up to its delay after the last.
+TEST_F(EffectsTest, AToggledSparkSparksOnlyBetweenItsStartAndStop) {
+  edict_t *e = Spawn(env_spark, "env_spark", {{"spawnflags", "32"}, {"MaxDelay", "0.5"}});
+  CBaseEntity *spark = CBaseEntity::Instance(e);
+  Frames(20);
+  EXPECT_TRUE(Sent("sparks").empty()) << "off until used";
+  spark->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_GE(e->v.nextthink, gpGlobals->time + 0.1f);
+  EXPECT_LE(e->v.nextthink, gpGlobals->time + 0.6f);
+  Frames(20);
+  EXPECT_GE(Sent("sparks").size(), 3u) << "one at least every 0.6 s";
+  spark->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  messages.clear();
+  Frames(20);
+  EXPECT_TRUE(Sent("sparks").empty()) << "stopped";
+  spark->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  Frames(20);
+  EXPECT_FALSE(Sent("sparks").empty()) << "started again";
+}
 
 TEST_F(EffectsTest, ExplosionSpriteScaleFollowsMagnitudeAndItGoesAfterItsSmoke) {
   const struct {
