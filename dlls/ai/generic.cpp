@@ -247,8 +247,16 @@ VT_REPLACEABLE int CGenericMonster::Restore(CRestore &restore) {
   return RestoreGibRecord(restore, this, gGenericMonsterGibs);
 }
 #else
-VT_REPLACEABLE int CGenericMonster::Save(CSave &save) { return CBaseMonster::Save(save); }
-VT_REPLACEABLE int CGenericMonster::Restore(CRestore &restore) { return CBaseMonster::Restore(restore); }
+int CGenericMonster::Save(CSave &save) {
+  if (!CBaseMonster::Save(save)) return 0;
+  return SaveOwnFields(save);
+}
+int CGenericMonster::Restore(CRestore &restore) {
+  if (!CBaseMonster::Restore(restore)) return 0;
+  return RestoreOwnFields(restore);
+}
+VT_REPLACEABLE int CGenericMonster::SaveOwnFields(CSave &) { return 1; }
+VT_REPLACEABLE int CGenericMonster::RestoreOwnFields(CRestore &) { return 1; }
 #endif
 #ifndef VT_HOLLOWMERE
 VT_REPLACEABLE void CGenericMonster::PlayScriptedSentence(const char *sentence, float duration, float volume,

@@ -49,6 +49,11 @@ class CGenericMonster : public CBaseMonster {
 #else
   void Spawn() override { SpawnWithModel(STRING(pev->model)); }
   void Precache() override { g_engfuncs.precache_model(STRING(pev->model)); }
+  // The fields a library saves of its own after the monster's record (none
+  // in the stock one). Save, the class's key function here, stays the stock
+  // one's and calls them.
+  int SaveOwnFields(CSave &save);
+  int RestoreOwnFields(CRestore &restore);
 #endif
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;

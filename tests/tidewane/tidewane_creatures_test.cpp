@@ -72,6 +72,23 @@ TEST_F(TidewaneCreaturesTest, AGenericMonsterTurnsItsHeadToItsListenerAndBack) {
   EXPECT_NE(std::find(back.begin(), back.end(), 70.0f), back.end()) << "20 a think";
 }
 
+// Its head's fields are saved after the monster's record: restored, it is
+// still turned towards the listener of its sentence.
+TEST_F(TidewaneCreaturesTest, AGenericMonstersHeadIsSavedAfterItsRecord) {
+  CGenericMonster *monster = Generic("8");
+  Frames(2);
+  monster->PlayScriptedSentence("!SC_HELLO", 3, 1, ATTN_NORM, 1, UTIL_PlayerByIndex(1));
+  Frames(3);
+  const float yaw = monster->m_flCurrentYaw, ideal = monster->m_flIdealYaw, talk = monster->m_talkTime;
+  ASSERT_NE(yaw, 0);
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
+  CGenericMonster *restored = All<CGenericMonster>("monster_generic").at(0);
+  EXPECT_EQ(restored->m_flCurrentYaw, yaw);
+  EXPECT_EQ(restored->m_flIdealYaw, ideal);
+  EXPECT_EQ(restored->m_talkTime, talk);
+  EXPECT_EQ(static_cast<CBaseEntity *>(restored->m_hTalkTarget), UTIL_PlayerByIndex(1));
+}
+
 // A listener straight behind: the single wrap leaves 180 or -180, not beyond.
 TEST_F(TidewaneCreaturesTest, AListenerBehindIsHalfATurnAway) {
   CGenericMonster *monster = Generic("8");

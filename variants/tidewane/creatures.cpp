@@ -46,13 +46,11 @@ const ScientistVoice &CScientist::Voice() {
 
 // --- the generic monster's head ------------------------------------------------------
 
-int CGenericMonster::Save(CSave &save) {
-  if (!CBaseMonster::Save(save)) return 0;
+int CGenericMonster::SaveOwnFields(CSave &save) {
   return save.WriteFields("CGenericMonster", this, gGenericSaveData, ARRAYSIZE(gGenericSaveData));
 }
 
-int CGenericMonster::Restore(CRestore &restore) {
-  if (!CBaseMonster::Restore(restore)) return 0;
+int CGenericMonster::RestoreOwnFields(CRestore &restore) {
   return restore.ReadFields("CGenericMonster", this, gGenericSaveData, ARRAYSIZE(gGenericSaveData));
 }
 
