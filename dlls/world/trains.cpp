@@ -705,7 +705,8 @@ void CFuncTrackTrain::ThinkIn(float delay) { pev->nextthink = pev->ltime + delay
 
 const TrainSoundSet *CFuncTrackTrain::SoundSet() const {
   const GameLibraryData &library = g_LibraryData;
-  const int index = m_sounds - 2;
+  // Wide enough for any number a map gives, the least int included.
+  const long long index = static_cast<long long>(m_sounds) - 2;
   if (!(pev->spawnflags & SF_TRACKTRAIN_SOUND_SET) || index < 0 || index >= library.train_sound_set_count)
     return nullptr;
   return &library.train_sound_sets[index];

@@ -964,6 +964,18 @@ TEST_F(GnawWorldTest, ATrainWithASoundSetStartsBrakesAndIsTakenWithItsOwnSounds)
   }
 }
 
+// A set's number at either end of what a whole number holds names no set:
+// the flagged train sounds like a stock one.
+TEST_F(GnawWorldTest, ATrainSoundSetNumberAtTheEndsOfTheWholeNumbersIsNoSet) {
+  Begin();
+  for (const char *number : {"-2147483648", "2147483647"}) {
+    auto *train =
+        Placed<CFuncTrackTrain>(func_tracktrain, "func_tracktrain", {{"spawnflags", "32"}, {"sounds", number}});
+    ASSERT_NE(train, nullptr) << number;
+    EXPECT_STREQ(TrainUseSound(train), "plats/train_use1.wav") << number;
+  }
+}
+
 TEST_F(GnawWorldTest, BreakablesDropGnawfieldsWeaponsUpToThirtyThree) {
   Begin();
   const struct {
