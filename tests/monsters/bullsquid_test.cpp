@@ -94,10 +94,13 @@ const SquidSpitCase kSquidSpitCases[] = {
     {"beyond 784", false, 785, 1, 0, false, 0},
     {"outside the cone", false, 300, 0.49f, 0, false, 0},
     {"an enemy 300 above", false, 300, 1, 300, false, 0},
+    {"an enemy 256 above", false, 300, 1, 256, true, 0.5f},
+    {"an enemy 256 below", false, 300, 1, -256, true, 0.5f},
+    {"an enemy 257 below", false, 300, 1, -257, false, 0},
 };
 
 // It spits again after 0.5 s standing, 5 s on the move; never from 512 on
-// the move, nor at an enemy far above.
+// the move, nor at an enemy more than 256 above or below.
 TEST_F(SquidTest, SpitsOnlyWithinItsReachAndPace) {
   CBasePlayer *player = StartLevel({Squid(Vector(0, 0, 8))}, Vector(600, 600, 37));
   CBullsquid *squid = It();

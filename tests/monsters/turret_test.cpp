@@ -2,6 +2,7 @@
 // up, fire and retract when the search runs out; nearly destroyed they go
 // berserk; armour makes them ricochet; the sentry wakes when bumped.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,37 @@ TEST_F(TurretTest, ASavedSearchingTurretComesBackWithItsEyeGlow) {
   UTIL_Remove(turret);
   Frames(1);
   EXPECT_EQ(All<CBaseEntity>("env_sprite").size(), 0u) << "the glow goes with its turret";
+}
+
+// A player walking into a sentry from any side stops with his body against
+// its 32-unit column.
+TEST_F(TurretTest, ASentryStopsAWalkingPlayerAtEachOfItsSides) {
+  CBasePlayer *player = StartLevel({{{"classname", "monster_sentry"}, {"origin", "0 0 64"}}}, Vector(-100, 0, 37));
+  player->pev->flags |= FL_GODMODE;
+  const struct {
+    const char *side;
+    Vector start;
+    float yaw;  // toward the sentry
+  } cases[] = {{"west", Vector(-100, 0, 37), 0},
+               {"east", Vector(100, 0, 37), 180},
+               {"south", Vector(0, -100, 37), 90},
+               {"north", Vector(0, 100, 37), 270}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.side);
+    UTIL_SetOrigin(player->pev, c.start);
+    player->pev->velocity = Vector(0, 0, 0);
+    usercmd_s walk{};
+    walk.msec = 100;
+    walk.forward_move = 320;
+    walk.view_angles[1] = c.yaw;
+    for (int frame = 0; frame < 15; ++frame) {
+      host.runFrame(0.1f);
+      host.runCommand(1, walk);
+    }
+    const Vector at = player->pev->origin;
+    EXPECT_NEAR(std::max(std::fabs(at.x), std::fabs(at.y)), 16 + 16, 0.1f) << "against the sentry";
+    EXPECT_NEAR(std::min(std::fabs(at.x), std::fabs(at.y)), 0, 0.1f) << "straight on";
+  }
 }
 
 TEST_F(TurretTest, ASentryWakesWhenAPlayerWalksIntoIt) {

@@ -139,6 +139,37 @@ TEST_F(CameraMusicTest, CameraFliesItsPathTurnsTheShortWayAndHandsTheViewBack) {
   EXPECT_EQ(cam->v.avelocity, Vector(0, 0, 0));
 }
 
+// Just either side of half a turn away the camera still takes the shorter way
+// round: a target half a degree past it is reached by turning right.
+TEST_F(CameraMusicTest, CameraTurnsTheShortWayEitherSideOfHalfATurn) {
+  struct Case {
+    const char *camera;
+    float start, target;  // yaws
+    float turn;           // the short way, positive to the left
+  } const cases[] = {
+      {"short_left", 0, 179.5f, 179.5f},
+      {"short_right", 0, 180.5f, -179.5f},
+      {"across_north", 10, 190.5f, -179.5f},
+      {"quarter_right", 0, 270, -90},
+  };
+  std::string map;
+  for (const Case &c : cases)
+    map += std::string(R"({ "classname" "trigger_camera" "targetname" ")") + c.camera + R"(" "target" "look_)" +
+           c.camera + R"(" "wait" "5" "origin" "0 0 100" "angles" "0 )" + std::to_string(c.start) + R"( 0" })" +
+           "\n";
+  Load(map);
+  CBasePlayer *player = StandingPlayer();
+  for (const Case &c : cases) {
+    const float yaw = c.target * static_cast<float>(M_PI / 180);
+    CUseRecorder *look = Listener((std::string("look_") + c.camera).c_str());
+    UTIL_SetOrigin(look->pev, Vector(500 * std::cos(yaw), 500 * std::sin(yaw), 100));
+    FireTargets(c.camera, player, player, USE_TOGGLE, 0);
+  }
+  Frames(1);
+  for (const Case &c : cases)
+    EXPECT_NEAR(Named(c.camera)->v.avelocity.y, c.turn * 0.4f, 0.05f) << c.camera;
+}
+
 TEST_F(CameraMusicTest, CameraRateThatIsNotPositiveStepsAtTheDefault) {
   // A rate of 0 would leave the camera at its start speed for ever, a negative
   // one would drive its speed away from the corner's.
