@@ -155,6 +155,17 @@ TEST_F(MonsterTest, InitSetsDefaultsAndStartsOneThinkLater) {
   EXPECT_EQ(AlertCount("monster_test has no view_ofs!\n"), 0);
 }
 
+// A monster whose model the engine holds no data for has no eyes to place:
+// it looks from its origin, whatever view it had, and the developer is told.
+TEST_F(MonsterTest, WithoutModelDataItLooksFromItsOriginAndSaysSo) {
+  CTestMonster *monster = Monster(Vector(0, 0, 0));
+  monster->pev->model = host.allocString("models/missing.mdl");
+  monster->MonsterInit();
+  EXPECT_EQ(monster->pev->view_ofs, Vector(0, 0, 0));
+  EXPECT_EQ(monster->EyePosition(), monster->pev->origin);
+  EXPECT_EQ(AlertCount("monster_test has no view_ofs!\n"), 1);
+}
+
 TEST_F(MonsterTest, StartTakesAttackCapabilitiesFromTheModel) {
   CTestMonster *monster =
       Monster(Vector(0, 0, 0), {Sequence(ACT_IDLE, true), Sequence(ACT_RANGE_ATTACK2), Sequence(ACT_MELEE_ATTACK1)});

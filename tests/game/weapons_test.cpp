@@ -2,6 +2,7 @@
 // its timers, items on the ground, the weapon box, multi-damage and the
 // pistol from the command to the client's messages.
 #include <cmath>
+#include <set>
 
 #include "soundent.h"
 #include "weapons_fixture.h"
@@ -1357,6 +1358,29 @@ void CrossbowTest::IntoAWall(float deathmatch) {
 
 TEST_F(CrossbowTest, SinglePlayerBoltsStickInWalls) { IntoAWall(0); }
 TEST_F(CrossbowTest, MultiplayerBoltsExplodeWhereTheyHit) { IntoAWall(1); }
+
+// Idling, a loaded crossbow shows only its loaded idle and fidget, an empty
+// one only its empty idle and fidget (the sequences without a bolt on).
+TEST_F(CrossbowTest, IdlesShowABoltOnlyWhileOneIsLoaded) {
+  CCrossbow *crossbow = Arm();
+  player->m_rgAmmo[crossbow->m_iPrimaryAmmoType] = 0;
+  const struct {
+    int clip;
+    std::set<int> shown;  // idle, fidget
+  } cases[] = {{5, {0, 2}}, {0, {1, 3}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clip);
+    crossbow->m_iClip = c.clip;
+    std::set<int> shown;
+    for (int i = 0; i < 60; ++i) {
+      crossbow->m_flTimeWeaponIdle = -1;
+      player->pev->weapon_anim = -1;
+      Press(0);
+      shown.insert(player->pev->weapon_anim);
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+}
 
 TEST_F(CrossbowTest, ZoomToggleAndTheMultiplayerSniperShot) {
   CCrossbow *crossbow = Arm(1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "weapon_fixture.h"
@@ -22,6 +23,7 @@ void weapon_autoshotgun(entvars_t *pev);
 void weapon_swort(entvars_t *pev);
 void weapon_shockrifle(entvars_t *pev);
 void shock(entvars_t *pev);
+void shockball(entvars_t *pev);
 void ammo_41agrenades(entvars_t *pev);
 void ammo_minigunbox(entvars_t *pev);
 void grenade(entvars_t *pev);
@@ -50,7 +52,8 @@ class KxZombieWeaponsTest : public KxWeaponFixture {
                       {"weapon_9mm41a", weapon_9mm41a}, {"weapon_uzi", weapon_uzi},
                       {"weapon_minigun", weapon_minigun}, {"weapon_eagel", weapon_eagel},
                       {"weapon_autoshotgun", weapon_autoshotgun}, {"grenade", grenade},
-                      {"weapon_swort", weapon_swort}, {"weapon_shockrifle", weapon_shockrifle}, {"shock", shock}});
+                      {"weapon_swort", weapon_swort}, {"weapon_shockrifle", weapon_shockrifle}, {"shock", shock},
+                      {"shockball", shockball}});
     host.globals().time = 20;
     StartWithPlayer();
   }
@@ -479,6 +482,34 @@ TEST_F(KxZombieWeaponsTest, TheShockBoltHurtsOnlyByItsBlast) {
   ASSERT_NE(stray, nullptr);
   EXPECT_EQ(stray->Classify(), CLASS_ALIEN_BIOWEAPON);
   EXPECT_FLOAT_EQ(stray->pev->dmg, 0);
+}
+
+// A bolt bursting on a wall leaves one of the three small scorches, a shock
+// ball one of the two large ones; over many bursts each of them shows.
+TEST_F(KxZombieWeaponsTest, ShockBurstsScorchWithEveryMarkOfTheirKind) {
+  const struct {
+    const char *projectile;
+    std::set<std::string> marks;
+  } cases[] = {{"shock", {"{smscorch1", "{smscorch2", "{smscorch3"}}, {"shockball", {"{scorch1", "{scorch2"}}};
+  Player()->pev->v_angle = Vector(0, 0, 0);
+  CStrikeTarget *wall = TargetAhead(200, CLASS_NONE);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.projectile);
+    std::set<std::string> marks;
+    for (int i = 0; i < 40; ++i) {
+      CBaseEntity *shot = CBaseEntity::Create(c.projectile, wall->pev->origin - Vector(24, 0, 0), Vector(0, 0, 0),
+                                              nullptr);
+      ASSERT_NE(shot, nullptr);
+      shot->pev->velocity = Vector(100, 0, 0);
+      messages.clear();
+      shot->Touch(wall);
+      for (const vt::host::DecodedMessage &decal : messages.decodedNamed("decal"))
+        for (const auto &[name, index] : messages.decals)
+          if (index == decal.integer("decal")) marks.insert(name);
+      host.runFrame(0.1f);
+    }
+    EXPECT_EQ(marks, c.marks);
+  }
 }
 
 }  // namespace
