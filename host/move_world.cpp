@@ -391,7 +391,10 @@ const char *MoveWorld::InfoValueForKey(const char *info, const char *key) {
   return gWorld->m_info_value.c_str();
 }
 
-void MoveWorld::Particle(const float *, int, float, int, int) { ++gWorld->particles; }
+void MoveWorld::Particle(const float *point, int, float, int, int) {
+  ++gWorld->particles;
+  gWorld->particle_points.emplace_back(point);
+}
 
 void MoveWorld::PrintDiagnostic(const char *format, ...) {
   va_list args;

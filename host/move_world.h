@@ -79,6 +79,7 @@ class MoveWorld {
   std::vector<std::string> messages;
   std::vector<int> stuck_touches;
   int particles = 0;
+  std::vector<Vector> particle_points;  // where each particle counted was drawn
   int files_loaded = 0;
   int files_freed = 0;
   int load_usage = -1;

@@ -1,4 +1,6 @@
 // The movement code's vector and angle library and its debug drawing.
+#include <algorithm>
+
 #include "pm_fixture.h"
 
 namespace {
@@ -185,5 +187,39 @@ TEST_F(PmTest, EntityBoxesAreDrawnOnlyForListedEntities) {
   s.hull = 2;
   PM_ViewEntity();  // looking along +x at the entity
   EXPECT_EQ(world.particles, 72);
+}
+
+// A model's 16-unit cube turned 45 degrees about one axis is, seen along that
+// axis, a diamond whose corners lie on the other two axes, 8 * sqrt(2) out:
+// every corner of the drawing is turned, none left where the unturned cube
+// has it.
+TEST_F(PmTest, TurnedModelBoxIsDrawnTurnedAtEveryCorner) {
+  const int m = world.AddEntity(false, true);
+  physent_s &pe = s.physics_entities[m];
+  const float origin[3] = {100, -50, 20};
+  _VectorCopy(origin, pe.origin);
+  Bind();
+  const float diamond = 8 * std::sqrt(2.0f);
+  const struct {
+    int angle;    // turned by 45 degrees: 0 pitch, 1 yaw, 2 roll
+    int a, b, c;  // the diamond's axes and the one it is turned about
+  } cases[] = {{0, 0, 2, 1}, {1, 0, 1, 2}, {2, 1, 2, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.angle);
+    pe.angles[0] = pe.angles[1] = pe.angles[2] = 0;
+    pe.angles[c.angle] = 45;
+    world.particle_points.clear();
+    PM_DrawPhysEntBBox(m, 1, 1.0f);
+    ASSERT_FALSE(world.particle_points.empty());
+    float widest = 0;  // across the diamond
+    float deepest = 0;  // along the axis turned about
+    for (const Vector &p : world.particle_points) {
+      const float from[3] = {p.x - origin[0], p.y - origin[1], p.z - origin[2]};
+      widest = std::max(widest, std::fabs(from[c.a]) + std::fabs(from[c.b]));
+      deepest = std::max(deepest, std::fabs(from[c.c]));
+    }
+    EXPECT_NEAR(widest, diamond, 1e-3f);
+    EXPECT_NEAR(deepest, 8.0f, 1e-3f);
+  }
 }
 }  // namespace
