@@ -322,6 +322,28 @@ TEST_F(PmTest, WadeSoundOnlyWhenEnteringOrLeavingWater) {
   }
 }
 
+// An engine whose random numbers stray outside the range asked for still
+// picks one of the samples there are: the nearest.
+TEST_F(PmTest, RandomNumberOutsideItsRangePicksTheNearestSample) {
+  Bind();
+  const struct {
+    int random;
+    const char *sample;
+  } cases[] = {{-1, "player/pl_wade1.wav"},
+               {std::numeric_limits<int>::min(), "player/pl_wade1.wav"},
+               {4, "player/pl_wade4.wav"},
+               {std::numeric_limits<int>::max(), "player/pl_wade4.wav"}};
+  for (const auto &c : cases) {
+    world.sounds.clear();
+    world.ScriptRandom({c.random});
+    s.old_waterlevel = 0;
+    s.waterlevel = 1;
+    PM_PlayWaterSounds();
+    ASSERT_EQ(world.sounds.size(), 1u) << c.random;
+    EXPECT_EQ(world.sounds[0].sample, c.sample) << c.random;
+  }
+}
+
 TEST_F(PmTest, MoveKeepsGroundFlagAndResetsFriction) {
   world.AddFloor();
   const struct {
