@@ -62,6 +62,29 @@ TEST_F(PmStuckTest, ClientPredictionNudgesInMultiplayerToo) {
   EXPECT_FLOAT_EQ(s.origin[2], 36.025f);
 }
 
+// The move itself tells whose it is: the client's prediction frees the player
+// at once, the server's move touches the floor and tries one offset (still
+// inside it).
+TEST_F(PmStuckTest, MultiplayerMoveNudgesOnlyOnTheClient) {
+  const struct {
+    int server;
+    bool freed;
+    size_t touches;
+  } cases[] = {{0, true, 0}, {1, false, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.server);
+    std::memset(rgStuckLast, 0, sizeof(rgStuckLast));
+    std::memset(rgStuckCheckTime, 0, sizeof(rgStuckCheckTime));
+    world.stuck_touches.clear();
+    world.PlaceStanding(0, 0, -0.1f);
+    s.is_multiplayer = 1;
+    s.is_server = 1 - c.server;  // left over from the other side's move
+    world.Run(10, 0, 0, 0, 0, c.server);
+    EXPECT_EQ(s.origin[2] > 36.0f, c.freed) << s.origin[2];
+    EXPECT_EQ(world.stuck_touches.size(), c.touches);
+  }
+}
+
 TEST_F(PmStuckTest, MultiplayerServerTriesOneOffsetPerInterval) {
   Multiplayer();
   EXPECT_EQ(PM_CheckStuck(), 1);  // offset 0 is still inside
