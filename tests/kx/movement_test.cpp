@@ -89,6 +89,28 @@ TEST_F(KxMovementTest, WalkingIntoTheWalkContentIsWalkingWithoutWaterSounds) {
   EXPECT_EQ(Wades(), 1);
 }
 
+// Stepping out of a shallow pool of each content: only real water sounds as
+// the feet leave it.
+TEST_F(KxMovementTest, LeavingTheFloatSwimAndWalkContentsMakesNoWaterSound) {
+  const struct {
+    int contents;
+    int wades;
+  } cases[] = {{CONTENTS_WATER, 1}, {CONTENTS_FLOAT, 0}, {CONTENTS_SWIM, 0}, {CONTENTS_WALK, 0}};
+  for (int i = 0; i < 4; ++i) world.AddBox(i * 1000.0f - 200, -512, 0, i * 1000.0f + 64, 512, 20, cases[i].contents);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].contents);
+    world.PlaceStanding(i * 1000.0f, 0, 0);
+    s.velocity[0] = s.velocity[1] = s.velocity[2] = 0;
+    for (int k = 0; k < 5; ++k) world.Run(20);
+    ASSERT_EQ(s.waterlevel, 1) << "ankle deep";
+    world.sounds.clear();
+    for (int k = 0; k < 30; ++k) world.Run(20, 320);
+    EXPECT_GT(s.origin[0], i * 1000.0f + 100) << "out of the pool";
+    EXPECT_EQ(s.waterlevel, 0);
+    EXPECT_EQ(Wades(), cases[i].wades);
+  }
+}
+
 TEST_F(KxMovementTest, AFrozenPlayersButtonsAreDropped) {
   world.PlaceStanding(0, 0, 0);
   s.flags |= FL_FROZEN;
