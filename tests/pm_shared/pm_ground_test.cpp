@@ -94,7 +94,9 @@ TEST_F(PmGroundTest, StairUpToTheStepSizeIsClimbed) {
       EXPECT_NEAR(s.origin[2], c.height + 36.0f, 0.1f) << c.height;
     } else {
       EXPECT_LT(s.origin[0], 16.1f) << c.height;
-      EXPECT_NEAR(s.origin[2], 36.0f, 0.1f) << c.height;
+      // Against the step the stepped slide gets as far as the plain one and
+      // is kept: it stands where its trace down stopped, 1/32 over the floor.
+      EXPECT_FLOAT_EQ(s.origin[2], 36.0f + 1.0f / 32) << c.height;
     }
   }
 }
