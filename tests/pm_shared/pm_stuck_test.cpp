@@ -156,11 +156,22 @@ TEST_F(PmStuckTest, PlayerNumberOutsideTheTablesLeavesThemAlone) {
 }
 
 TEST_F(PmStuckTest, BlockerOutsideTheEntityListIsNeverLookedUp) {
-  world.m_brushes.clear();
-  world.AddBox(-4096, -4096, -64, 4096, 4096, 0, CONTENTS_SOLID, 700);
-  s.cmd.buttons = IN_JUMP;
-  EXPECT_EQ(PM_CheckStuck(), 1);  // neither the world nor a known entity: no nudge
-  EXPECT_EQ(world.stuck_touches, std::vector<int>{700});
+  // The list was one longer at an earlier command: the slot just past it
+  // still holds a brush model, which would be nudged out of.
+  world.AddEntity(false, true);
+  const int past = world.AddEntity(false, true);
+  s.physics_entity_count = past;
+  for (const int blocker : {past, 700}) {
+    SCOPED_TRACE(blocker);
+    world.m_brushes.clear();
+    world.stuck_touches.clear();
+    world.clock += 1;  // past the last touch's interval
+    world.AddBox(-4096, -4096, -64, 4096, 4096, 0, CONTENTS_SOLID, blocker);
+    world.PlaceStanding(0, 0, -0.1f);
+    s.cmd.buttons = IN_JUMP;
+    EXPECT_EQ(PM_CheckStuck(), 1);  // neither the world nor a known entity: no nudge
+    EXPECT_EQ(world.stuck_touches, std::vector<int>{blocker});
+  }
 }
 
 TEST_F(PmStuckTest, CommandOfAStuckPlayerEndsAtOnce) {
