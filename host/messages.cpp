@@ -371,6 +371,12 @@ void PlaybackEvent(int flags, const edict_t *invoker, unsigned short index, floa
   ev.delay = delay;
   if (origin) ev.origin = Vector(origin);
   if (angles) ev.angles = Vector(angles);
+  // A zero origin or zero angles stand for the invoker's own, which the
+  // clients receive in their place.
+  if (invoker) {
+    if (ev.origin == Vector(0, 0, 0)) ev.origin = invoker->v.origin;
+    if (ev.angles == Vector(0, 0, 0)) ev.angles = invoker->v.angles;
+  }
   ev.f1 = f1;
   ev.f2 = f2;
   ev.i1 = i1;

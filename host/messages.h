@@ -91,6 +91,8 @@ struct CapturedEvent {
   int flags = 0, invoker = -1;
   unsigned short index = 0;
   float delay = 0;
+  // As the clients receive them: an event with an invoker played with a zero
+  // origin or zero angles carries the invoker's.
   Vector origin{0, 0, 0}, angles{0, 0, 0};
   float f1 = 0, f2 = 0;
   int i1 = 0, i2 = 0, b1 = 0, b2 = 0;

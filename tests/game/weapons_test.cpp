@@ -1846,6 +1846,24 @@ TEST_F(ChargedWeaponsTest, GaussChargeInSinglePlayer) { ChargeAndRelease(0, 0.3f
 
 TEST_F(ChargedWeaponsTest, GaussChargeInMultiplayer) { ChargeAndRelease(1, 0.1f, 1.5f); }
 
+// The spin of a charging gauss gun reaches the clients from where its holder
+// stands, not from a fixed place in the level.
+TEST_F(ChargedWeaponsTest, GaussSpinIsHeardFromItsHolder) {
+  BeginInRoom();
+  UTIL_SetOrigin(player->pev, Vector(300, -200, 36));
+  PickUp<CGauss>("weapon_gauss");
+  player->m_rgAmmo[GetAmmoIndex("uranium")] = 100;
+  Hold(0, 0.6f);
+  messages.clear();
+  Hold(IN_ATTACK2, 1.0f);
+  const auto spins = EventsOf("events/gaussspin.sc");
+  ASSERT_GE(spins.size(), 2u) << "the start and its pitch rising";
+  for (const CapturedEvent &spin : spins) {
+    EXPECT_EQ(spin.invoker, player->entindex());
+    EXPECT_NEAR((spin.origin - player->pev->origin).Length(), 0, 0.01f);
+  }
+}
+
 TEST_F(ChargedWeaponsTest, GaussHeldTenSecondsShocksItsHolderInsteadOfFiring) {
   BeginInRoom();
   auto *gauss = PickUp<CGauss>("weapon_gauss");

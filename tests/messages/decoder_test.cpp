@@ -150,6 +150,18 @@ TEST_F(DecoderTest, DecalIndexesAndOtherRecords) {
   EXPECT_EQ(messages.prints.at(0).text, "printed");
   EXPECT_EQ(messages.clientCommands.at(0).second, "say 4\n");
   EXPECT_EQ(messages.events.at(0).angles, Vector(0, 90, 0));
+  EXPECT_EQ(messages.events.at(0).origin, Vector(1, 1, 1));
+  // Zero stands for the invoker's own place and angles; without an invoker
+  // it stays zero.
+  e.v.origin = Vector(5, 6, 7);
+  e.v.angles = Vector(0, 45, 0);
+  engine.playback_event(1, &e, 5, 0, Vector(0, 0, 0), Vector(0, 0, 0), 0, 0, 0, 0, 0, 0);
+  engine.playback_event(1, nullptr, 5, 0, Vector(0, 0, 0), Vector(0, 0, 0), 0, 0, 0, 0, 0, 0);
+  ASSERT_EQ(messages.events.size(), 3u);
+  EXPECT_EQ(messages.events[1].origin, Vector(5, 6, 7));
+  EXPECT_EQ(messages.events[1].angles, Vector(0, 45, 0));
+  EXPECT_EQ(messages.events[2].origin, Vector(0, 0, 0));
+  EXPECT_EQ(messages.events[2].angles, Vector(0, 0, 0));
   EXPECT_EQ(messages.staticDecals.at(0).decal, 4);
 }
 
