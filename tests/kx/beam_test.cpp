@@ -8,6 +8,7 @@
 #include "kx_fixture.h"
 
 extern "C" void env_beam(entvars_t *pev);
+extern "C" void env_laser(entvars_t *pev);
 
 namespace {
 
@@ -29,6 +30,7 @@ class KxBeamTest : public KxFixture {
   void SetUp() override {
     KxFixture::SetUp();
     factories["env_beam"] = env_beam;
+    factories["env_laser"] = env_laser;
   }
 
   static Keys Beam(const char *name, Keys extra) {
@@ -79,6 +81,31 @@ TEST_F(KxBeamTest, TripBeamFiresOncePerCrossing) {
   Frames(3);
   EXPECT_EQ(CKxRecorder::sUses.size(), 2u);
   EXPECT_EQ(Named("wire")->pev->rendercolor, Vector(255, 255, 255));
+}
+
+// A laser with a target is a trip wire on the line from its start to its aim
+// point: projected on past that point, its beam is stopped by what stands
+// there, which trips nothing.
+TEST_F(KxBeamTest, ALaserTripsOnlyOnTheLineToItsAimPoint) {
+  std::vector<Keys> entities = Ends();
+  entities.push_back({{"classname", "env_laser"}, {"targetname", "wire"}, {"spawnflags", "1"},
+                      {"texture", "sprites/laserbeam.spr"}, {"LaserTarget", "b"}, {"m_iProjection", "1"},
+                      {"target", "alarm"}});
+  entities.push_back(Recorder("alarm"));
+  StartWithPlayer(entities);
+  CKxWalker *walker = Walker(Vector(400, 0, 0));
+  Frames(3);
+  EXPECT_NEAR(Named("wire")->pev->angles.x, 384, 0.5f) << "the beam ends at the walker beyond the aim point";
+  EXPECT_TRUE(CKxRecorder::sUses.empty());
+  UTIL_SetOrigin(walker->pev, Vector(100, 0, 0));
+  Frames(3);
+  EXPECT_EQ(UsedNames(), std::vector<std::string>{"alarm"}) << "once while it stays";
+  EXPECT_EQ(CKxRecorder::sUses[0].activator, walker);
+  UTIL_SetOrigin(walker->pev, Vector(100, 100, 0));
+  Frames(2);
+  UTIL_SetOrigin(walker->pev, Vector(100, 0, 0));
+  Frames(2);
+  EXPECT_EQ(CKxRecorder::sUses.size(), 2u) << "again after the line was clear";
 }
 
 // A filter by class name lets only that class trip it; a negative damage

@@ -20,6 +20,7 @@ extern "C" void weapon_crowbar(entvars_t *pev);
 extern "C" void weapon_9mmhandgun(entvars_t *pev);
 extern "C" void weapon_357(entvars_t *pev);
 extern "C" void weapon_gauss(entvars_t *pev);
+extern "C" void weapon_9mmAR(entvars_t *pev);
 extern "C" void weaponbox(entvars_t *pev);
 extern "C" void func_button(entvars_t *pev);
 extern "C" void func_door(entvars_t *pev);
@@ -135,7 +136,8 @@ class BotTest : public KxFixture {
     factories["entity_botcam"] = entity_botcam;
     factories["info_player_deathmatch"] = info_player_deathmatch;
     factories.insert({{"weapon_crowbar", weapon_crowbar}, {"weapon_9mmhandgun", weapon_9mmhandgun},
-                      {"weapon_357", weapon_357}, {"weapon_gauss", weapon_gauss}, {"weaponbox", weaponbox},
+                      {"weapon_357", weapon_357}, {"weapon_gauss", weapon_gauss}, {"weapon_9mmAR", weapon_9mmAR},
+                      {"weaponbox", weaponbox},
                       {"func_button", func_button}, {"func_door", func_door},
                       {"monster_tripmine", monster_tripmine}, {"beam", beam}, {"grenade", grenade}});
     BotResetForTests();
@@ -191,6 +193,16 @@ class BotTest : public KxFixture {
       host.runFrame(0.1f);
       console.execute();
     }
+  }
+  // A bot of that skill alone in the arena, carrying that weapon only.
+  CBot *ArenaBotWith(const char *skill, const char *weapon) {
+    StartArena();
+    BotCreate("gina", "Ann", skill);
+    CBot *bot = Bot(0);
+    if (!bot) return nullptr;
+    bot->RemoveAllItems(0);
+    bot->GiveNamedItem(weapon);
+    return bot;
   }
   CBot *Bot(int slot) {
     CBaseEntity *player = bot_respawn[slot].player;
@@ -618,12 +630,8 @@ TEST_F(BotTest, LooksForItemsAheadOnly) {
 // The weapon a bot fires by distance, skill and ammunition, and when it may
 // fire again.
 TEST_F(BotTest, ChoosesItsWeaponByTheTableRows) {
-  StartArena();
-  BotCreate("gina", "Ann", "4");
-  CBot *bot = Bot(0);
+  CBot *bot = ArenaBotWith("4", "weapon_crowbar");
   ASSERT_NE(bot, nullptr);
-  bot->RemoveAllItems(0);
-  bot->GiveNamedItem("weapon_crowbar");
   const Vector near = bot->GetGunPosition() + Vector(30, 0, 0);
   const Vector far = bot->GetGunPosition() + Vector(300, 0, 0);
   struct Row {
@@ -659,13 +667,44 @@ TEST_F(BotTest, ChoosesItsWeaponByTheTableRows) {
   EXPECT_LE(bot->m_flNextShotTime, now + 1.0f + 1e-4f);
 }
 
-TEST_F(BotTest, AGaussChargeIsHeldHalfASecondThenReleased) {
-  StartArena();
-  BotCreate("gina", "Ann", "1");
-  CBot *bot = Bot(0);
+// The machine gun's grenade: when the gun is chosen, and on its own one time
+// in ten at middle range; the last grenade goes too. Without a grenade, or
+// held to the primary fire, it shoots bullets (on its own only up close).
+TEST_F(BotTest, TheMachineGunLaunchesGrenadesToTheLastOne) {
+  CBot *bot = ArenaBotWith("1", "weapon_9mmAR");
   ASSERT_NE(bot, nullptr);
-  bot->RemoveAllItems(0);
-  bot->GiveNamedItem("weapon_gauss");
+  const int bullets = bot->GetAmmoIndex("9mm"), grenades = bot->GetAmmoIndex("ARgrenades");
+  ASSERT_GE(bullets, 0);
+  ASSERT_GE(grenades, 0);
+  struct Row {
+    int grenades, choice, primaryOnly;
+    float distance;
+    int draw;     // the bot's one-in-a-hundred draw
+    int button;   // 0: it does not fire
+  };
+  const Row rows[] = {
+      {1, 4, 0, 400, 50, kBotAttack2}, {3, 4, 0, 400, 50, kBotAttack2}, {0, 4, 0, 400, 50, kBotAttack},
+      {1, 4, 1, 400, 50, kBotAttack},  {1, 0, 1, 400, 10, kBotAttack2}, {1, 0, 1, 400, 11, 0},
+      {0, 0, 1, 400, 10, 0},           {1, 0, 1, 200, 10, kBotAttack},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(testing::Message() << "grenades " << row.grenades << " choice " << row.choice << " primary only "
+                                    << row.primaryOnly << " at " << row.distance << " draw " << row.draw);
+    bot->m_rgAmmo[bullets] = 50;
+    bot->m_rgAmmo[grenades] = row.grenades;
+    bot->m_flNextInventory = 0;
+    bot->m_iButtons = 0;
+    host.scriptedLongs = {row.draw};
+    EXPECT_EQ(bot->BotFireWeapon(bot->GetGunPosition() + Vector(row.distance, 0, 0), row.choice, row.primaryOnly),
+              row.button != 0);
+    EXPECT_EQ(bot->m_iButtons & (kBotAttack | kBotAttack2), row.button);
+    if (row.button) { EXPECT_EQ(std::string(STRING(bot->m_pActiveItem->pev->classname)), "weapon_9mmAR"); }
+  }
+}
+
+TEST_F(BotTest, AGaussChargeIsHeldHalfASecondThenReleased) {
+  CBot *bot = ArenaBotWith("1", "weapon_gauss");
+  ASSERT_NE(bot, nullptr);
   bot->GiveAmmo(20, "uranium", 100);
   const Vector target = bot->GetGunPosition() + Vector(500, 0, 0);
   const float start = gpGlobals->time;

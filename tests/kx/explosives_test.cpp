@@ -219,6 +219,34 @@ TEST_F(KxExplosivesTest, ARocketBlastsTwiceAndGlowsOut) {
   EXPECT_EQ(Count("rpg_rocket"), 0);
 }
 
+// The second blast's shock ring: a still, pale yellow ring that rises 320
+// units from where the rocket hit and lasts 0.4 s; a fireball above it.
+TEST_F(KxExplosivesTest, ARocketsSecondBlastRaisesAStillRing) {
+  StartWithPlayer();
+  CBasePlayer *player = Player();
+  CRpgRocket *rocket = CRpgRocket::CreateRpgRocket(player->pev->origin + Vector(0, 0, 300), Vector(0, 0, 0),
+                                                   player, nullptr);
+  ASSERT_NE(rocket, nullptr);
+  messages.clear();
+  rocket->RocketTouch(CBaseEntity::Instance(host.edict(0)));
+  const Vector hit = rocket->pev->origin;
+  const auto rings = messages.decodedNamed("beam cylinder");
+  ASSERT_EQ(rings.size(), 1u);
+  const auto &ring = rings[0];
+  EXPECT_EQ(Vector(ring.number("x"), ring.number("y"), ring.number("z")), hit);
+  EXPECT_EQ(Vector(ring.number("axisx"), ring.number("axisy"), ring.number("axisz")), hit + Vector(0, 0, 320));
+  EXPECT_EQ(ring.integer("sprite"), g_engfuncs.model_index("sprites/white.spr"));
+  struct Byte {
+    const char *name;
+    int64_t value;
+  } bytes[] = {{"startframe", 0}, {"framerate", 0}, {"life", 4},   {"width", 32},       {"noise", 0},
+               {"r", 255},        {"g", 255},       {"b", 192},    {"brightness", 128}, {"scroll", 0}};
+  for (const Byte &b : bytes) EXPECT_EQ(ring.integer(b.name), b.value) << b.name;
+  const auto fireballs = messages.decodedNamed("sprite");
+  ASSERT_EQ(fireballs.size(), 1u);
+  EXPECT_EQ(fireballs[0].number("z"), hit.z + 128);
+}
+
 // A spot suspended with -1 stays hidden, through a save and load too; with a
 // time it shows again by itself.
 TEST_F(KxExplosivesTest, ASpotSuspendedForGoodStaysHiddenAcrossALoad) {

@@ -19,6 +19,7 @@ extern "C" void locus_variable(entvars_t *pev);
 extern "C" void locus_alias(entvars_t *pev);
 extern "C" void locus_beam(entvars_t *pev);
 extern "C" void mark(entvars_t *pev);
+extern "C" void func_wall(entvars_t *pev);
 
 namespace {
 
@@ -30,7 +31,7 @@ class KxLocusTest : public KxFixture {
              {"calc_position", calc_position}, {"calc_ratio", calc_ratio}, {"calc_subvelocity", calc_subvelocity},
              {"calc_velocity_path", calc_velocity_path}, {"calc_velocity_polar", calc_velocity_polar},
              {"locus_variable", locus_variable}, {"locus_alias", locus_alias}, {"locus_beam", locus_beam},
-             {"mark", mark}})
+             {"mark", mark}, {"func_wall", func_wall}})
       factories[name] = factory;
   }
 
@@ -72,6 +73,38 @@ TEST_F(KxLocusTest, ValueTextsAreLiteralsRangesOrEntityNames) {
   // A text longer than the reader takes is cut, never overrun.
   const std::string longText = "7 " + std::string(400, '8');
   EXPECT_EQ(CalcLocus_Position(spot, spot, longText.c_str()).x, 7);
+}
+
+// The points of a subject's box: a wall moved off its model's place, whose
+// box lies to one side of its origin on every axis.
+TEST_F(KxLocusTest, PositionsOnASubjectsBox) {
+  host.brushModels["*1"] = {Vector(100, 200, 0), Vector(140, 210, 64)};
+  std::vector<Keys> entities{{{"classname", "func_wall"}, {"targetname", "block"}, {"model", "*1"},
+                              {"origin", "8 -16 32"}}};
+  for (int mode : {0, 2, 3, 4, 9})
+    entities.push_back({{"classname", "calc_position"}, {"targetname", "point" + std::to_string(mode)},
+                        {"netname", "block"}, {"impulse", std::to_string(mode)}});
+  Start(entities);
+  CBaseEntity *block = Named("block");
+  ASSERT_EQ(block->pev->origin, Vector(8, -16, 32));
+  struct Case {
+    const char *name;
+    Vector expected;
+  } cases[] = {
+      {"point0", Vector(8, -16, 32)},     // its origin
+      {"point2", Vector(128, 189, 96)},   // the middle of its top
+      {"point3", Vector(128, 189, 64)},   // its middle
+      {"point4", Vector(128, 189, 32)},   // the middle of its bottom
+  };
+  for (const Case &c : cases) EXPECT_EQ(CalcLocus_Position(block, block, c.name), c.expected) << c.name;
+  const Vector low(108, 184, 32), high(148, 194, 96);
+  for (int i = 0; i < 20; ++i) {
+    const Vector inside = CalcLocus_Position(block, block, "point9");
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(inside[axis], low[axis]) << "axis " << axis;
+      EXPECT_LE(inside[axis], high[axis]) << "axis " << axis;
+    }
+  }
 }
 
 TEST_F(KxLocusTest, RatioTransformsAndLimits) {
