@@ -1,5 +1,6 @@
 // Creatures that mostly watch or drift: the gman in its scripts, the
 // bloater and the flocking flyers.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,31 @@ TEST_F(AmbientTest, AFlockOfEightKeepsALeaderToTheEnd) {
   EXPECT_TRUE(heir->m_pfnThink == static_cast<BASEPTR>(&CFlockingFlyer::FlockLeaderThink));
   Frames(30);
   EXPECT_GT(heir->pev->velocity.Length(), 50) << "flies on alone";
+}
+
+// A flyer's wings beat fastest while it speeds up and slow down step by
+// step as it settles at its cruising speed, to the slowest beat.
+TEST_F(AmbientTest, AFlyersWingBeatSlowsGraduallyAtCruisingSpeed) {
+  StartLevel({Keys("monster_flyer_flock", Vector(0, 0, 256), {{"iFlockSize", "1"}})}, Vector(-900, -900, 37));
+  CFlockingFlyer *flyer = All<CFlockingFlyer>("monster_flyer").at(0);
+  std::vector<float> rates;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    if (flyer->m_pfnThink != static_cast<BASEPTR>(&CFlockingFlyer::FlockLeaderThink)) continue;
+    if (rates.empty() || flyer->pev->framerate != rates.back()) rates.push_back(flyer->pev->framerate);
+  }
+  // It takes off from a standstill: the beat rises at once to the fastest.
+  const size_t fastest = std::max_element(rates.begin(), rates.end()) - rates.begin();
+  ASSERT_LT(fastest + 1, rates.size());
+  EXPECT_FLOAT_EQ(rates[fastest], 1.9f) << "speeding up";
+  EXPECT_FLOAT_EQ(rates.back(), 0.25f) << "cruising";
+  int between = 0;
+  for (size_t i = fastest + 1; i < rates.size(); ++i) {
+    EXPECT_LT(rates[i], rates[i - 1]) << "never faster again";
+    EXPECT_GE(rates[i], rates[i - 1] * 0.6f) << "no sudden drop, from " << rates[i - 1];
+    between += rates[i] > 0.25f && rates[i] < 1.9f;
+  }
+  EXPECT_GE(between, 8) << "the beat eases down";
 }
 
 // A spawner of no flyers makes none and still goes.

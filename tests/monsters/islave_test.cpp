@@ -74,6 +74,37 @@ TEST_F(SlaveTest, AZapChargesArmBeamsThenStrikesWithTwo) {
   EXPECT_EQ(slave->pev->skin, 0);
 }
 
+// Each arm's charging beam runs from the nearest surface that one of three
+// tries from that shoulder reaches, to the hand: the left arm's straight out
+// to the wall beside the slave, the right arm's down and aside to the floor.
+TEST_F(SlaveTest, ArmBeamsReachTheNearestSurfaceFromEachShoulder) {
+  StartLevel({Slave(Vector(0, 924, 0))}, Vector(-600, 0, 37));
+  CISlave *slave = All<CISlave>("monster_alien_slave").at(0);
+  Frames(2);  // awake and animated; the player behind it unseen
+  ASSERT_EQ(slave->pev->origin, Vector(0, 924, 0));
+  ASSERT_EQ(slave->pev->angles, Vector(0, 0, 0)) << "facing along x: its left is the wall at y 1024";
+  // Per try the share of the reach aside and the share up.
+  host.scriptedFloats = {0, 1, 1, 0, 0.5f, 0.5f,   // left: up (no roof), out, out and up (farther)
+                         1, 0, 0, 1, 0.5f, -0.5f};  // right: out (the far wall), up, aside and down
+  MonsterEvent_t charge{3, ""};
+  slave->HandleAnimEvent(&charge);
+  ASSERT_EQ(slave->m_iBeams, 2);
+  struct Arm {
+    int slot;
+    const char *name;
+    Vector reached;
+  } arms[] = {{0, "left", Vector(32, 1024, 36)}, {1, "right", Vector(32, 872, 0)}};
+  for (const Arm &arm : arms) {
+    CBaseEntity *beam = slave->m_pBeam[arm.slot];
+    ASSERT_NE(beam, nullptr) << arm.name;
+    const Vector start = static_cast<CBeam *>(beam)->GetStartPos();
+    EXPECT_NEAR(start.x, arm.reached.x, 0.05f) << arm.name;
+    EXPECT_NEAR(start.y, arm.reached.y, 0.05f) << arm.name;
+    EXPECT_NEAR(start.z, arm.reached.z, 0.05f) << arm.name;
+  }
+  slave->ClearBeams();
+}
+
 // A slave holds its beams by handle: a beam removed by something else frees
 // its slot for whatever the level creates next, which the slave's clearing
 // leaves alone; a save leaves the temporary beams out.
