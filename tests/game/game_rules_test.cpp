@@ -1,8 +1,6 @@
 // The rule sets as players meet them: the story game's weapon switch and
 // falls; deathmatch scores, death notices, log lines, the message of the day,
 // the limits, the intermission and the map cycle.
-#include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "save_game.h"
 #include "sentences.h"
 #include "spectator.h"
+#include "support/saved_level.h"
 #include "vehicle.h"
 #include "weapons_fixture.h"
 
@@ -1158,14 +1157,6 @@ TEST_F(ImpulseTest, TheUseKeyWorksThroughTheCommand) {
 
 // --- chargers and the health kit --------------------------------------------------
 
-// The address a handler's member pointer holds (the form a save names).
-template <class Handler>
-void *HandlerAddress(Handler handler) {
-  void *address;
-  std::memcpy(&address, &handler, sizeof(address));
-  return address;
-}
-
 class ChargerTest : public GameRulesTest {
  protected:
   void SetUp() override {
@@ -1175,22 +1166,15 @@ class ChargerTest : public GameRulesTest {
                       {"item_healthkit", item_healthkit},
                       {"item_airtank", item_airtank}});
     // The chargers' handlers by their exported names, so a save names them.
-    handlers = {{"_ZN12CWallCharger3OffEv", HandlerAddress(&CWallCharger::Off)},
-                {"_ZN12CWallCharger8RechargeEv", HandlerAddress(&CWallCharger::Recharge)},
-                {"_ZN11CBaseEntity13SUB_DoNothingEv", HandlerAddress(&CBaseEntity::SUB_DoNothing)}};
-    host.linkedSymbols = [this](const std::string &name) -> void * {
-      const auto handler = handlers.find(name);
-      if (handler != handlers.end()) return handler->second;
-      const auto found = factories.find(name);
-      return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
-    };
-    host.linkedSymbolName = [this](void *address) -> const char * {
-      for (const auto &[name, handler] : handlers)
-        if (handler == address) return name.c_str();
-      return nullptr;
-    };
+    NameHandlers(host,
+                 {{"_ZN12CWallCharger3OffEv", HandlerAddress(&CWallCharger::Off)},
+                  {"_ZN12CWallCharger8RechargeEv", HandlerAddress(&CWallCharger::Recharge)},
+                  {"_ZN11CBaseEntity13SUB_DoNothingEv", HandlerAddress(&CBaseEntity::SUB_DoNothing)}},
+                 [this](const std::string &name) -> void * {
+                   const auto found = factories.find(name);
+                   return found == factories.end() ? nullptr : reinterpret_cast<void *>(found->second);
+                 });
   }
-  std::map<std::string, void *> handlers;
   CWallCharger *Charger(const char *classname) {
     host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
     edict_t *e = host.createNamedEntity(classname);

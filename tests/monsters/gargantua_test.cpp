@@ -3,13 +3,13 @@
 // the hide that only some damage gets through, and the death in explosions
 // and plates.
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "effects.h"
 #include "gargantua.h"
 #include "monsters_fixture.h"
-#include "save_game.h"
 #include "weapons.h"
 
 namespace {
@@ -98,13 +98,7 @@ TEST_F(GargantuaTest, ASaveMidSweepKeepsItsFlames) {
   for (int frame = 0; frame < 60 && Beams().empty(); ++frame) Frames(1);
   ASSERT_EQ(Beams().size(), 4u);
 
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
 
   CGargantua *garg = It();
   ASSERT_EQ(Beams().size(), 4u);

@@ -15,6 +15,7 @@
 #include "scientist.h"
 #include "sentences.h"
 #include "soundent.h"
+#include "support/saved_level.h"
 #include "talkmonster.h"
 #include "weapons.h"
 #include "weapons.h"
@@ -71,39 +72,11 @@ class MonsterLevel : public PlayerTest {
   }
 
   // The level saved and restored in its place, as a saved game is loaded.
-  void SaveAndRestore() {
-    vt::host::SavedGame saved;
-    std::string error;
-    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-    host.clearLevel();
-    vt::host::RestoreReport report;
-    ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-    for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
-  }
+  void SaveAndRestore() { ::SaveAndRestore(host); }
 
-  // Saves name these handlers by their exported names, as the library's
-  // export list does; linked into a test, the game has no other names.
-  using NamedHandlers = std::vector<std::pair<std::string, void *>>;
-  void NameHandlers(NamedHandlers handlers) {
-    handlers_ = std::move(handlers);
-    host.linkedSymbols = [this](const std::string &name) -> void * {
-      for (const auto &[exported, address] : handlers_)
-        if (exported == name) return address;
-      return creature_level::Factory(name);
-    };
-    host.linkedSymbolName = [this](void *address) -> const char * {
-      for (const auto &[exported, handler] : handlers_)
-        if (handler == address) return exported.c_str();
-      return nullptr;
-    };
-  }
-  // The address a handler's member pointer holds (the form a save names).
-  template <class Handler>
-  static void *HandlerAddress(Handler handler) {
-    void *address;
-    std::memcpy(&address, &handler, sizeof(address));
-    return address;
-  }
+  // Saves name these handlers by their exported names; every other name is
+  // a creature's factory.
+  void NameHandlers(const ExportedHandlers &handlers) { ::NameHandlers(host, handlers, creature_level::Factory); }
 
   // Frames of 0.1 s with the player looking along `yaw`; his body turns with
   // his view, as the engine turns it. A diver keeps air to breathe.
@@ -151,7 +124,6 @@ class MonsterLevel : public PlayerTest {
   }
 
  private:
-  NamedHandlers handlers_;
   // The weapon registries name their classes by the level's own strings,
   // which go with the host.
   static void Reset() {
