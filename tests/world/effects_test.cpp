@@ -8,6 +8,7 @@
 #include "explode.h"
 #include "func_break.h"
 #include "save_game.h"
+#include "support/saved_level.h"
 #include "weapons.h"
 #include "world_fixture.h"
 
@@ -207,6 +208,43 @@ TEST_F(EffectsTest, BeamKeepsEntitiesAndAttachmentsInItsVariablesAcrossASave) {
   EXPECT_EQ(restored->pev->sequence >> 12, 2);
   EXPECT_EQ(restored->pev->skin >> 12, 3);
   EXPECT_EQ(restored->GetEndPos(), Vector(100, 50, 0));
+}
+
+// A save may make a beam a trigger that trips on its exported handler: then
+// players and monsters crossing it work its start entity (here a sprite that
+// shows and hides), and anything else that touches it works nothing.
+TEST_F(EffectsTest, ABeamRestoredAsATripWireIsWorkedByPlayersAndMonstersOnly) {
+  NameHandlers(host, {{"_ZN5CBeam12TriggerTouchEP11CBaseEntity", HandlerAddress(&CBeam::TriggerTouch)}},
+               [](const std::string &name) { return FactoryNamed(kEffectFactories, name); });
+
+  edict_t *start = Spawn(env_sprite, "env_sprite", {{"model", "sprites/a.spr"}, {"targetname", "lamp"}});
+  edict_t *end = Spawn(env_sprite, "env_sprite", {{"model", "sprites/a.spr"}, {"origin", "100 0 0"}});
+  ASSERT_EQ(start->v.effects, EF_NODRAW) << "a named sprite starts hidden";
+  CBeam *wire = CBeam::BeamCreate("sprites/laserbeam.spr", 4);
+  wire->EntsInit(host.indexOf(start), host.indexOf(end));
+  wire->pev->solid = SOLID_TRIGGER;
+  wire->SetTouch(&CBeam::TriggerTouch);
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore(host));
+  const auto beams = OfClass("beam");
+  ASSERT_EQ(beams.size(), 1u);
+  edict_t *restored = beams[0];
+  ASSERT_NE(restored->v.owner, nullptr);
+  ASSERT_EQ(Object<CBeam>(restored)->m_pfnTouch, static_cast<ENTITYFUNCPTR>(&CBeam::TriggerTouch));
+  const edict_t *lamp = restored->v.owner;
+
+  const struct {
+    int flags;
+    bool works;
+  } kCases[] = {{FL_CLIENT, true}, {FL_MONSTER, true}, {0, false}, {FL_ONGROUND, false}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.flags);
+    CBaseEntity *crosser = Make<CBaseEntity>("crosser");
+    crosser->pev->flags = c.flags;
+    const int before = lamp->v.effects;
+    host.game().DispatchTouch(restored, crosser->edict());
+    EXPECT_EQ(lamp->v.effects != before, c.works);
+    host.freeEntity(crosser->edict());
+  }
 }
 
 TEST_F(EffectsTest, BeamEndsReadFromTheirEntitiesOrTheirOwnVariables) {

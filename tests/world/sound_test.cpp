@@ -134,6 +134,24 @@ TEST_F(SoundEntityTest, OscillatorShapes) {
   }
 }
 
+// An oscillator on the volume alone swells it around its running volume: a
+// fifth of the depth on a running volume of 50 stays clear of both ends, so
+// every step is a change of volume the clients are sent.
+TEST_F(SoundEntityTest, AnOscillatorOnTheVolumeAloneSendsItsSwell) {
+  Ambient({{"health", "5"}, {"lfotype", "2"}, {"lforate", "100"}, {"lfomodvol", "20"}});
+  RunSeconds(2.5f);
+  ASSERT_GE(messages.sounds.size(), 8u) << "the swell is sent";
+  std::vector<int> volumes;
+  for (size_t i = 0; i < 8; ++i) {
+    const auto &sound = messages.sounds[i];
+    volumes.push_back(static_cast<int>(sound.volume * 100 + 0.5f));
+    if (i > 0) {
+      EXPECT_EQ(sound.flags, kChangeVolume) << i;
+    }
+  }
+  EXPECT_EQ(volumes, (std::vector<int>{50, 45, 64, 75, 55, 36, 25, 45}));
+}
+
 TEST_F(SoundEntityTest, SetUseBendsThePitchOfAPlayingSound) {
   const struct {
     float value;

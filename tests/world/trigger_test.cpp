@@ -3,6 +3,8 @@
 #include "gamerules.h"
 #include "player.h"
 #include "rule_sets.h"
+#include "support/saved_level.h"
+#include "triggers.h"
 #include "world_fixture.h"
 
 extern "C" {
@@ -132,6 +134,30 @@ TEST_F(TriggerTest, MultipleRearmsAfterItsWaitAndOnceRemovesItself) {
     RunSeconds(0.1f);
     EXPECT_TRUE(once->free) << classname;
   }
+}
+
+// A spawned trigger never keeps a wait of 0, but a save may hold one: a
+// trigger restored without any wait fires once and goes, as a negative wait
+// does, instead of firing again on every touch.
+TEST_F(TriggerTest, ATriggerRestoredWithNoWaitFiresOnceAndGoes) {
+  NameHandlers(host, {{"_ZN12CBaseTrigger10MultiTouchEP11CBaseEntity", HandlerAddress(&CBaseTrigger::MultiTouch)}},
+               [](const std::string &name) {
+                 return name == "trigger_multiple" ? reinterpret_cast<void *>(trigger_multiple) : nullptr;
+               });
+  edict_t *e = Volume(trigger_multiple, "trigger_multiple", {{"target", "door"}});
+  Object<CBaseToggle>(e)->m_flWait = 0;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore(host));
+  CBaseEntity *restored = UTIL_FindEntityByClassname(nullptr, "trigger_multiple");
+  ASSERT_NE(restored, nullptr);
+
+  Make<CUseRecorder>("info_target", "door");
+  CToucher *player = Client();
+  Touch(restored->edict(), player);
+  Touch(restored->edict(), player);
+  EXPECT_EQ(gUses.size(), 1u);
+  edict_t *gone = restored->edict();
+  RunSeconds(0.1f);
+  EXPECT_TRUE(gone->free);
 }
 
 TEST_F(TriggerTest, CounterFiresOnTheCountedUseAndTellsPlayersHowManyAreLeft) {
