@@ -1807,15 +1807,28 @@ class ChargedWeaponsTest : public WeaponsTest {
     messages.clear();
 
     // Held: one uranium to start, then one per burn interval until full.
+    // The view model spins up as the charge starts and loops its spin from
+    // half a second in.
     std::vector<float> burns;
+    std::vector<std::pair<int, float>> anims;  // each new animation and when
     int last = Uranium();
+    int anim = player->pev->weapon_anim;
     constexpr float kFrame = 0.02f;
     const float start = host.globals().time + kFrame;
     const Vector down(30, 0, 0);  // looking down: the push back has an upward part
     Hold(IN_ATTACK2, fullCharge + 1, down, kFrame, [&] {
       if (Uranium() != last) burns.push_back(host.globals().time - start);
       last = Uranium();
+      if (player->pev->weapon_anim != anim) anims.emplace_back(player->pev->weapon_anim, host.globals().time - start);
+      anim = player->pev->weapon_anim;
     });
+    constexpr int kSpinUpAnim = 3, kSpinAnim = 4;  // the gauss view model's sequences
+    ASSERT_EQ(anims.size(), 2u);
+    EXPECT_EQ(anims[0].first, kSpinUpAnim);
+    EXPECT_NEAR(anims[0].second, 0, 1e-3);
+    EXPECT_EQ(anims[1].first, kSpinAnim);
+    EXPECT_GT(anims[1].second, 0.5f - 1e-3f);
+    EXPECT_LT(anims[1].second, 0.5f + 2 * kFrame);
     ASSERT_GE(burns.size(), 3u);
     EXPECT_NEAR(burns[0], 0, 1e-3) << "the price of starting";
     // The clock counts down by frames: each burn comes in the frame it is due.

@@ -211,6 +211,36 @@ TEST_F(GargantuaTest, AStompWaveAcceleratesAlongItsWay) {
   EXPECT_TRUE(zombie->m_bitsDamageType & DMG_SONIC);
 }
 
+// The wave strikes as far to either side of its way: a post whose side comes
+// within half a head's width of the wave's line is struck, one that stays
+// half a unit clear of it on either side is not. Each post has a wave of its
+// own, on lanes far apart.
+TEST_F(GargantuaTest, AStompWaveStrikesAsFarToEitherSideOfItsWay) {
+  StartLevel({}, Vector(-800, -800, 37))->pev->flags |= FL_NOTARGET;
+  const struct {
+    float side;  // from the wave's line to the post's centre
+    bool struck;
+  } kCases[] = {{-31.5f, true}, {31.5f, true}, {-32.5f, false}, {32.5f, false}};
+  std::vector<CBaseEntity *> posts;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const float lane = -300 + 200 * static_cast<float>(i);
+    edict_t *e = host.createEntity();
+    CBaseEntity *post = GetClassPtr(reinterpret_cast<CBaseEntity *>(&e->v));
+    e->v.classname = host.allocString("post");
+    e->v.solid = SOLID_BBOX;
+    e->v.takedamage = DAMAGE_YES;
+    e->v.health = 1000;
+    UTIL_SetSize(&e->v, Vector(-16, -16, 0), Vector(16, 16, 72));
+    UTIL_SetOrigin(&e->v, Vector(lane + kCases[i].side, -400, 0));
+    posts.push_back(post);
+    ASSERT_NE(CStomp::StompCreate(Vector(lane, -600, 6), Vector(lane, 424, 6), 0), nullptr);
+  }
+  for (int think = 0; think < 100 && !All<CBaseEntity>("garg_stomp").empty(); ++think) Frames(1);
+  ASSERT_TRUE(All<CBaseEntity>("garg_stomp").empty()) << "the waves ran their way";
+  for (size_t i = 0; i < posts.size(); ++i)
+    EXPECT_EQ(posts[i]->pev->health < 1000, kCases[i].struck) << kCases[i].side;
+}
+
 // The spiral splashes once every tenth of a second of game time, several in a
 // long frame, climbing its height over its duration; without a duration
 // there is no spiral, and one a map places is gone at once.
