@@ -2,6 +2,7 @@
 // slots and brought back after a map change, a kicked bot's slot, the bot
 // camera, and the pure parts of a bot's steering and aim.
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,29 @@ TEST_F(BotTest, BotsMadeWithBuiltInSkinsWithoutRepeatsAndTheirSlotsFilled) {
   EXPECT_EQ(Notices().back(), "Max. Players reached.  Can't create bot!\n");
   BotCreate("../../etc", nullptr, nullptr);
   EXPECT_EQ(FakeClients(), 6);
+}
+
+// A server with room for a dozen players.
+class BotCrowdTest : public BotTest {
+ protected:
+  BotCrowdTest() : BotTest(12) {}
+};
+
+// Bots made without a skin take each of the ten built-in skins once, in any
+// order; the eleventh starts the round again.
+TEST_F(BotCrowdTest, TheTenBuiltInSkinsGoRoundBeforeAnyComesAgain) {
+  StartArena();
+  std::set<std::string> skins;
+  for (int i = 0; i < 10; ++i) {
+    BotCreate(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(bot_respawn[i].in_use) << i;
+    skins.insert(bot_respawn[i].skin);
+  }
+  EXPECT_EQ(skins.size(), 10u) << "each skin once";
+  BotCreate(nullptr, nullptr, nullptr);
+  ASSERT_TRUE(bot_respawn[10].in_use) << "an eleventh bot";
+  EXPECT_EQ(skins.count(bot_respawn[10].skin), 1u) << bot_respawn[10].skin;
+  EXPECT_EQ(FakeClients(), 11);
 }
 
 TEST_F(BotTest, AFullSlotTableAsksTheEngineForNoClient) {

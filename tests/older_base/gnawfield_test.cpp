@@ -1096,6 +1096,31 @@ TEST_F(GnawLeaperTest, TheHandAndTheChickenAreCrabsOfTheirOwnHealthBiteAndVoice)
   gSkillData.sk_headcrab_dmg_bite = bite;
 }
 
+// The chicken clucks as a leap starts one time in ten: on the draw of 0 from
+// ten.
+TEST_F(GnawLeaperTest, TheChickenClucksAtOneLeapInTen) {
+  Begin();
+  auto *chicken = Crab<CBrennChicken>(monster_gf_chicken, "monster_gf_chicken");
+  ASSERT_NE(chicken, nullptr);
+  const Task_t leap = {TASK_RANGE_ATTACK1, 0};
+  const struct {
+    int draw;
+    bool clucks;
+  } cases[] = {{0, true}, {1, false}, {5, false}, {9, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.draw);
+    messages.clear();
+    host.scriptedLongs = {c.draw};
+    chicken->StartTask(&leap);
+    host.scriptedLongs.clear();
+    EXPECT_EQ(chicken->m_IdealActivity, ACT_RANGE_ATTACK1);
+    const auto samples = Samples();
+    EXPECT_EQ(std::any_of(samples.begin(), samples.end(),
+                          [](const std::string &s) { return s.rfind("chicken/ch_idle", 0) == 0; }),
+              c.clucks);
+  }
+}
+
 // --- creature classes and relationships -----------------------------------------------------------
 
 // The fifteen-class table: the alien slave's class 14 sees and is seen as
