@@ -292,6 +292,68 @@ INSTANTIATE_TEST_SUITE_P(Falls, ApacheCrashTest,
                          ::testing::Values(CrashCase{"short crash in the air", 8, -3000, 3.9f, 4.5f, false},
                                            CrashCase{"long crash over near ground", 0, 0, 1.0f, 2.5f, true}));
 
+// The wreck left on the ground smokes from anywhere over a square footprint
+// centred where the helicopter came down: every draw at its least, then
+// every draw at its most, puts the smoke at two opposite corners.
+TEST_F(ApacheTest, TheWreckSmokesOverASquareCentredWhereItFell) {
+  CBasePlayer *player = StartLevel({Apache(Vector(0, 0, 300))}, Vector(3000, 0, 37));
+  Untouchable(player);
+  TheApache()->TakeDamage(player->pev, player->pev, 100000, DMG_BULLET);
+  std::vector<CBaseMonster *> wrecks;
+  for (int i = 0; i < 200 && wrecks.empty(); ++i) {
+    Frames(1);
+    wrecks = All("cycler_wreckage");
+  }
+  ASSERT_EQ(wrecks.size(), 1u);
+  CBaseMonster *wreck = wrecks[0];
+  const Vector fell = wreck->pev->origin;
+
+  Vector corner[2];
+  for (int i = 0; i < 2; ++i) {
+    const int32_t draw = i ? 0xFFFFFF : 0;
+    host.scriptedLongs = {0, draw, draw, draw, 0, 0};  // still smoking; x, y, z; the puff's scale and rate
+    messages.clear();
+    wreck->Think();
+    const auto smoke = messages.decodedNamed("smoke");
+    ASSERT_EQ(smoke.size(), 1u) << i;
+    corner[i] = Vector(smoke[0].number("x"), smoke[0].number("y"), smoke[0].number("z")) - fell;
+  }
+  host.scriptedLongs.clear();
+  const Vector &low = corner[0], &high = corner[1];
+  EXPECT_NEAR(high.x, -low.x, 0.25f) << "centred across";
+  EXPECT_NEAR(high.y, -low.y, 0.25f) << "centred along";
+  EXPECT_NEAR(high.x - low.x, high.y - low.y, 0.25f) << "square";
+  EXPECT_GT(high.x - low.x, 64) << "wider than the helicopter was";
+  EXPECT_LT(high.z, 0) << "from the wreck on the ground, below where the body hung";
+}
+
+// It sees a player whose box comes within 4092 units of it along each axis:
+// a box, not a sphere, so a player off along the diagonal is seen farther.
+TEST_F(ApacheTest, ItSeesPlayersWithinABoxOfItsSight) {
+  CBasePlayer *player = StartLevel({Apache(Vector(0, 0, 600))}, Vector(0, 3000, 37));
+  Untouchable(player);
+  CApache *apache = TheApache();
+  constexpr float kSight = 4092;
+  const struct {
+    const char *what;
+    float nearX, nearY;  // the player's near side from the helicopter
+    bool seen;
+  } cases[] = {
+      {"just inside, ahead", kSight - 0.5f, 0, true},
+      {"just beyond, ahead", kSight + 0.5f, 0, false},
+      {"far off on the diagonal", kSight - 100, kSight - 100, true},
+      {"just beyond, to the side", 0, kSight + 0.5f, false},
+  };
+  for (const auto &c : cases) {
+    const Vector at = apache->pev->origin;
+    const Vector nearSide = player->pev->absmin - player->pev->origin;
+    const Vector place(at.x + c.nearX - nearSide.x, at.y + c.nearY - nearSide.y, player->pev->origin.z);
+    UTIL_SetOrigin(player->pev, place);
+    apache->HuntThink();
+    EXPECT_EQ(static_cast<CBaseEntity *>(apache->m_hEnemy) == player, c.seen) << c.what;
+  }
+}
+
 // The rotor starts at pitch 110; then the first player hears it shift with
 // the closing speed, never at exactly 100.
 TEST_F(ApacheTest, TheRotorIsNeverHeardAtPitch100) {
