@@ -99,14 +99,20 @@ TEST_F(MakerTest, CountsLimitsAndNames) {
   }
 }
 
+// Down to a limit of one: a single live child at a time.
 TEST_F(MakerTest, TheLiveChildLimitWaitsForADeath) {
-  Maker({{"monstercount", "-1"}, {"m_imaxlivechildren", "2"}});
-  RunClearing(3);
-  auto made = Made();
-  ASSERT_EQ(made.size(), 2u);
-  made[0]->Killed(made[0]->pev, 1);
-  RunClearing(1);
-  EXPECT_EQ(Made().size(), 3u);
+  for (const size_t limit : {2u, 1u}) {
+    SCOPED_TRACE(limit);
+    edict_t *maker = Maker({{"monstercount", "-1"}, {"m_imaxlivechildren", std::to_string(limit)}});
+    RunClearing(3);
+    auto made = Made();
+    ASSERT_EQ(made.size(), limit);
+    made[0]->Killed(made[0]->pev, 1);
+    RunClearing(1);
+    EXPECT_EQ(Made().size(), limit + 1);
+    for (CBaseMonster *m : Made()) host.freeEntity(m->edict());
+    host.freeEntity(maker);
+  }
 }
 
 // One monster is the map's: its corpse stays. Of many, every corpse fades.
