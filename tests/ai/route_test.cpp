@@ -184,6 +184,25 @@ TEST_F(RouteTest, AnEndWithinAUnitIsReachedWithoutStepping) {
   EXPECT_EQ(m->CheckLocalMove(m->pev->origin, Vector(17.5f, 0, 0), nullptr, nullptr), MOVECHECK_CLEAR);
 }
 
+// The last piece, however short, is walked too: a wall a quarter unit past
+// the first full step blocks a move whose last half unit runs into it, and
+// only that move.
+TEST_F(RouteTest, AWallInTheLastShortPieceBlocksTheMove) {
+  CTestMonster *m = Walker(Vector(0, 0, 0));
+  Wall(Vector(32.25f, -100, 0), Vector(100, 100, 100));
+  const struct {
+    float end;
+    int result;
+    float blockedAt;  // where the step into the wall began
+  } moves[] = {{17.5f, MOVECHECK_BLOCKED, 16}, {16.5f, MOVECHECK_CLEAR, -1}};
+  for (const auto &move : moves) {
+    float distance = -1;
+    EXPECT_EQ(m->CheckLocalMove(m->pev->origin, Vector(move.end, 0, 0), nullptr, &distance), move.result) << move.end;
+    EXPECT_EQ(distance, move.blockedAt) << move.end;
+    EXPECT_EQ(m->pev->origin, Vector(0, 0, 0));
+  }
+}
+
 TEST_F(RouteTest, TurningFollowsTheChosenFormula) {
   RegisterGameCvars();
   CTestMonster *m = Walker(Vector(0, 0, 0));
