@@ -289,6 +289,32 @@ TEST_F(KxZombieWeaponsTest, TheAutomaticShotgunReloadsShellByShellAndPumps) {
   EXPECT_FLOAT_EQ(shotgun->m_flPumpTime, 0);
 }
 
+// At rest the shotgun shows an idle or a fidget and lets it play out: an
+// idle that comes round again at once shows nothing new, whichever it drew.
+TEST_F(KxZombieWeaponsTest, TheAutomaticShotgunsIdleAnimationsPlayOut) {
+  CBasePlayerWeapon *shotgun = Give("weapon_autoshotgun");
+  ASSERT_NE(shotgun, nullptr);
+  shotgun->m_iClip = 8;
+  auto shown = [&] {
+    int count = 0;
+    for (const vt::host::CapturedMessage &m : messages.messages) count += m.type == SVC_WEAPONANIM;
+    return count;
+  };
+  std::set<int> drawn;
+  for (int seed = 0; seed < 20; ++seed) {
+    SCOPED_TRACE(seed);
+    Player()->m_iRandomSeed = seed;
+    shotgun->m_flTimeWeaponIdle = -0.001f;  // the rest is over
+    messages.clear();
+    shotgun->WeaponIdle();
+    ASSERT_EQ(shown(), 1);
+    drawn.insert(Player()->pev->weapon_anim);
+    shotgun->WeaponIdle();
+    EXPECT_EQ(shown(), 1) << "the animation plays out first";
+  }
+  EXPECT_GE(drawn.size(), 2u) << "both an idle and a fidget drawn";
+}
+
 // Pick-ups carry their own limits: the grenades 2 up to 20, above the
 // launcher's registered 10; the minigun's box 200 rounds of "12mm".
 TEST_F(KxZombieWeaponsTest, PickUpsGiveUpToTheirOwnLimits) {
