@@ -7,7 +7,6 @@
 
 #include "bigmomma.h"
 #include "monsters_fixture.h"
-#include "save_game.h"
 
 namespace {
 
@@ -210,13 +209,7 @@ TEST_F(BigMommaTest, ASaveKeepsHerNodeAndHerCrabs) {
   momma->LayHeadcrab();
   ASSERT_EQ(momma->m_crabCount, 2);
 
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
-  for (const std::string &refused : report.refused) ADD_FAILURE() << refused;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore());
 
   momma = It();
   CBaseEntity *node = momma->m_hTargetEnt;

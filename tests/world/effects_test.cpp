@@ -7,7 +7,6 @@
 #include "effects.h"
 #include "explode.h"
 #include "func_break.h"
-#include "save_game.h"
 #include "support/saved_level.h"
 #include "weapons.h"
 #include "world_fixture.h"
@@ -192,12 +191,7 @@ TEST_F(EffectsTest, BeamKeepsEntitiesAndAttachmentsInItsVariablesAcrossASave) {
   EXPECT_EQ(b->pev->flags & FL_CUSTOMENTITY, FL_CUSTOMENTITY);
   EXPECT_EQ(b->GetWidth(), 20);
 
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore(host));
   const auto beams = OfClass("beam");
   ASSERT_EQ(beams.size(), 1u);  // the temporary one is not saved
   CBeam *restored = Object<CBeam>(beams[0]);

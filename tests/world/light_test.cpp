@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "save_game.h"
+#include "support/saved_level.h"
 #include "world_fixture.h"
 
 extern "C" void light(entvars_t *pev);
@@ -53,12 +53,7 @@ TEST_F(LightTest, NamedLightsSwitchTheirStyleAndKeepItInASave) {
   }
 
   // Saved and restored, the off light still knows its pattern.
-  vt::host::SavedGame saved;
-  std::string error;
-  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
-  host.clearLevel();
-  vt::host::RestoreReport report;
-  ASSERT_TRUE(vt::host::RestoreGame(host, saved, {}, &report, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(SaveAndRestore(host));
   CBaseEntity *restored = nullptr;
   for (int i = 1; i < host.globals().max_entities && !restored; ++i) {
     edict_t *e = host.edict(i);
