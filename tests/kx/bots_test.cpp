@@ -693,7 +693,8 @@ TEST_F(BotTest, ChoosesItsWeaponByTheTableRows) {
 
 // The machine gun's grenade: when the gun is chosen, and on its own one time
 // in ten at middle range; the last grenade goes too. Without a grenade, or
-// held to the primary fire, it shoots bullets (on its own only up close).
+// held to the primary fire, it shoots bullets (on its own only closer than 250
+// units).
 TEST_F(BotTest, TheMachineGunLaunchesGrenadesToTheLastOne) {
   CBot *bot = ArenaBotWith("1", "weapon_9mmAR");
   ASSERT_NE(bot, nullptr);
@@ -710,6 +711,8 @@ TEST_F(BotTest, TheMachineGunLaunchesGrenadesToTheLastOne) {
       {1, 4, 0, 400, 50, kBotAttack2}, {3, 4, 0, 400, 50, kBotAttack2}, {0, 4, 0, 400, 50, kBotAttack},
       {1, 4, 1, 400, 50, kBotAttack},  {1, 0, 1, 400, 10, kBotAttack2}, {1, 0, 1, 400, 11, 0},
       {0, 0, 1, 400, 10, 0},           {1, 0, 1, 200, 10, kBotAttack},
+      // Bullets on its own up to 250 units, not from there on.
+      {0, 0, 1, 249, 50, kBotAttack},  {0, 0, 1, 250, 50, 0},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(testing::Message() << "grenades " << row.grenades << " choice " << row.choice << " primary only "
