@@ -592,9 +592,11 @@ inline void RegisterModels(vt::host::Host &host) {
       {"idle", 0, 1},   {"fire", 0, 10, true}, {"spin", 0, 10, true},
       {"deploy", 0, 10}, {"retire", 0, 10},     {"die", 0, 10},
   };
-  AddModel(host, "models/turret.mdl", Vector(0, 0, 0), kTurret, {});
-  AddModel(host, "models/miniturret.mdl", Vector(0, 0, 0), kTurret, {});
-  AddModel(host, "models/sentry.mdl", Vector(0, 0, 0), kTurret, {});
+  // The gun turns on controllers 0 (yaw, all round) and 1 (pitch).
+  vt::host::StudioModelDesc turret = ModelDesc(Vector(0, 0, 0), kTurret, {});
+  turret.controllers = {{0x38, -180, 180, 0, 0}, {0x38, -90, 90, 1, 0}};
+  for (const char *path : {"models/turret.mdl", "models/miniturret.mdl", "models/sentry.mdl"})
+    host.addStudioModel(path, turret);
   AddModel(host, "models/tentacle2.mdl", Vector(0, 0, 0), TentacleSequences(), {});
   AddModel(host, "models/maw.mdl", Vector(0, 0, 0), {{"idle", ACT_IDLE, 10, true}}, {});
   // The plants of the alien world.

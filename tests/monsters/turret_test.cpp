@@ -200,6 +200,29 @@ TEST_F(TurretTest, TheGunTurnsTheShortWayAndRampsItsRate) {
   EXPECT_EQ(turret->m_fTurnRate, 30) << "back to the base rate on the goal";
 }
 
+// A waiting turret's gun rests, as the clients draw it, where the gun comes
+// back to when it turns home from aiming away.
+TEST_F(TurretTest, AWaitingGunRestsWhereItTurnsHomeTo) {
+  StartLevel({{{"classname", "monster_turret"}, {"origin", "0 0 16"}, {"angles", "0 90 0"}},
+              {{"classname", "monster_miniturret"}, {"origin", "300 0 16"}}},
+             Vector(600, 600, 37));
+  Player(1)->pev->flags |= FL_NOTARGET;
+  Frames(4);
+  for (CBaseTurret *turret : {Turret("monster_turret"), Turret("monster_miniturret")}) {
+    SCOPED_TRACE(STRING(turret->pev->classname));
+    ASSERT_EQ(turret->m_pfnThink, Think(&CBaseEntity::SUB_DoNothing)) << "waiting for a use";
+    const std::vector<int> resting(turret->pev->controller, turret->pev->controller + 2);
+    turret->m_vecGoalAngles = Vector(40, turret->m_flStartYaw + 60, 0);
+    for (int i = 0; i < 200 && turret->MoveTurret(); ++i) {
+    }
+    EXPECT_NE(std::vector<int>(turret->pev->controller, turret->pev->controller + 2), resting) << "aimed away";
+    turret->m_vecGoalAngles = Vector(0, turret->m_flStartYaw, 0);
+    for (int i = 0; i < 200 && turret->MoveTurret(); ++i) {
+    }
+    EXPECT_EQ(std::vector<int>(turret->pev->controller, turret->pev->controller + 2), resting);
+  }
+}
+
 struct AimCase {
   int orientation;
   float pitch, yaw;
