@@ -415,6 +415,22 @@ TEST_F(KxZombieWeaponsTest, TheSwordsDentNeverLandsOnAnEntityThatTookTheSlot) {
   EXPECT_EQ(Decals(), 0);
 }
 
+// The shock rifle lying in the level is alive: the clients play its world
+// model's animation from its first moments on.
+TEST_F(KxZombieWeaponsTest, AShockRifleInTheLevelPlaysItsAnimationForTheClientsAtOnce) {
+  CBaseEntity *rifle =
+      CBaseEntity::Create("weapon_shockrifle", Player()->pev->origin + Vector(64, 0, 0), Vector(0, 0, 0), nullptr);
+  ASSERT_NE(rifle, nullptr);
+  RunFrame();
+  RunFrame();
+  const entity_state_s *seen = nullptr;
+  for (const entity_state_s &state : host.snapshots.at(1).entities)
+    if (state.number == rifle->entindex()) seen = &state;
+  ASSERT_NE(seen, nullptr) << "the player is sent the rifle";
+  EXPECT_GT(seen->framerate, 0);
+  EXPECT_LE(seen->animtime, gpGlobals->time) << "its frames advance on the clients by now";
+}
+
 // The shock rifle: ten shots empty it; the first charge returns 0.5 s after
 // the last shot, each further one 0.7 s later, one sound a charge; a long
 // rest refills it at once. Put away empty it keeps one charge.
