@@ -208,18 +208,18 @@ TEST_F(TurretTest, AWaitingGunRestsWhereItTurnsHomeTo) {
              Vector(600, 600, 37));
   Player(1)->pev->flags |= FL_NOTARGET;
   Frames(4);
+  auto turnTo = [](CBaseTurret *turret, const Vector &goal) {
+    turret->m_vecGoalAngles = goal;
+    for (int i = 0; i < 200 && turret->MoveTurret(); ++i) {
+    }
+    return std::vector<int>(turret->pev->controller, turret->pev->controller + 2);
+  };
   for (CBaseTurret *turret : {Turret("monster_turret"), Turret("monster_miniturret")}) {
     SCOPED_TRACE(STRING(turret->pev->classname));
     ASSERT_EQ(turret->m_pfnThink, Think(&CBaseEntity::SUB_DoNothing)) << "waiting for a use";
     const std::vector<int> resting(turret->pev->controller, turret->pev->controller + 2);
-    turret->m_vecGoalAngles = Vector(40, turret->m_flStartYaw + 60, 0);
-    for (int i = 0; i < 200 && turret->MoveTurret(); ++i) {
-    }
-    EXPECT_NE(std::vector<int>(turret->pev->controller, turret->pev->controller + 2), resting) << "aimed away";
-    turret->m_vecGoalAngles = Vector(0, turret->m_flStartYaw, 0);
-    for (int i = 0; i < 200 && turret->MoveTurret(); ++i) {
-    }
-    EXPECT_EQ(std::vector<int>(turret->pev->controller, turret->pev->controller + 2), resting);
+    EXPECT_NE(turnTo(turret, Vector(40, turret->m_flStartYaw + 60, 0)), resting) << "aimed away";
+    EXPECT_EQ(turnTo(turret, Vector(0, turret->m_flStartYaw, 0)), resting);
   }
 }
 
