@@ -1,6 +1,7 @@
 // Creatures that mostly watch or drift: the gman in its scripts, the
 // bloater and the flocking flyers.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,28 @@ TEST_F(AmbientTest, AFlyersWingBeatSlowsGraduallyAtCruisingSpeed) {
     between += rates[i] > 0.25f && rates[i] < 1.9f;
   }
   EXPECT_GE(between, 8) << "the beat eases down";
+}
+
+// A lone flyer holds its heading while the air ahead is clear, and turns
+// away from the walls as it meets them, so it stays inside the room.
+TEST_F(AmbientTest, AFlyerFliesStraightInTheOpenAndTurnsAtWalls) {
+  StartLevel({Keys("monster_flyer_flock", Vector(0, 0, 256), {{"iFlockSize", "1"}})}, Vector(-900, -900, 37));
+  CFlockingFlyer *flyer = All<CFlockingFlyer>("monster_flyer").at(0);
+  Frames(2);
+  const float heading = flyer->pev->angles.y;
+  for (int frame = 0; frame < 30; ++frame) {
+    Frames(1);
+    ASSERT_FLOAT_EQ(flyer->pev->angles.y, heading) << "nothing ahead, yet it turns at frame " << frame;
+  }
+  EXPECT_GT((flyer->pev->origin - Vector(0, 0, 256)).Length2D(), 200) << "it flew on";
+  float turned = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    Frames(1);
+    turned = std::max(turned, std::abs(flyer->pev->angles.y - heading));
+    for (int axis = 0; axis < 2; ++axis)
+      ASSERT_LT(std::abs(flyer->pev->origin[axis]), creature_level::kHalf) << "left the room at frame " << frame;
+  }
+  EXPECT_GT(turned, 45) << "it turned from a wall";
 }
 
 // A spawner of no flyers makes none and still goes.
