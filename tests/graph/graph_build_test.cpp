@@ -116,6 +116,15 @@ TEST_F(GraphBuildTest, ALonelyNodeFailsTheBuildAndTheHullMarksIt) {
   EXPECT_FALSE(WorldGraph.m_fGraphBuilt);
   EXPECT_TRUE(host.hasAlert("**ConnectVisibleNodes FAILED!\n"));
   EXPECT_EQ(hull->pev->origin, Vector(40, 30, 8)) << "the bad node, dropped";
+  // The marker fills a standing human's space at that spot: a shot at the
+  // height of its feet hits it, and something coming down lands 72 above.
+  TraceResult tr;
+  UTIL_TraceLine(Vector(-100, 30, 8.5f), Vector(200, 30, 8.5f), dont_ignore_monsters, nullptr, &tr);
+  EXPECT_EQ(tr.hit, hull->edict()) << "at its feet";
+  EXPECT_FLOAT_EQ(tr.end_position.x, 40 - 16);
+  UTIL_TraceLine(Vector(40, 30, 300), Vector(40, 30, 20), dont_ignore_monsters, nullptr, &tr);
+  EXPECT_EQ(tr.hit, hull->edict()) << "from above";
+  EXPECT_FLOAT_EQ(tr.end_position.z, 8 + 72);
   EXPECT_EQ(WorldGraph.Node(1).m_vecOrigin.z, 200) << "air nodes are not dropped";
   EXPECT_EQ(WorldGraph.Node(1).m_afNodeType, NODE_TYPE_AIR);
   hull->ShowBadNode();
