@@ -352,4 +352,26 @@ TEST_F(NihilanthTest, ItFightsOnlyOnceTheMapUsesIt) {
   EXPECT_TRUE(Attacks(100));
 }
 
+// A player who slips behind it is struck only once it has turned to face
+// him: its first attack it starts facing the player.
+TEST_F(NihilanthTest, ItStrikesOnlyWhatItFaces) {
+  CNihilanth *boss = StartBoss({}, Vector(-150, 0, 37));
+  Frames(60);  // idle, it turns to the player
+  UTIL_SetOrigin(player_->pev, Vector(150, 0, 37));
+  boss->Use(player_, player_, USE_ON, 0);
+  const int attack1 = boss->LookupSequence("attack1");
+  const int attack2 = boss->LookupSequence("attack2");
+  int attacks = 0;
+  for (int frame = 0; frame < 600 && attacks == 0; ++frame) {
+    Frames(1);
+    if (boss->pev->sequence != attack1 && boss->pev->sequence != attack2) continue;
+    ++attacks;
+    UTIL_MakeVectors(Vector(0, boss->pev->angles.y, 0));
+    const Vector toPlayer = player_->pev->origin - boss->pev->origin;
+    EXPECT_GT(DotProduct(gpGlobals->forward, Vector(toPlayer.x, toPlayer.y, 0)), 0)
+        << "attacked at frame " << frame << " facing yaw " << boss->pev->angles.y;
+  }
+  EXPECT_EQ(attacks, 1) << "it turns and strikes";
+}
+
 }  // namespace
