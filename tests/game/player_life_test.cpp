@@ -132,6 +132,30 @@ TEST_F(PlayerLifeTest, SuitQueueRepeatsNothingWithinItsTimeAndOverwritesTheOldes
   EXPECT_EQ(player->m_iSuitPlayNext, 1);
 }
 
+// Hurt by poison below three quarters of its health, the suit says it needs
+// medical attention; below a half it warns of its wounds now and then.
+TEST_F(PlayerLifeTest, PoisonBelowThreeQuartersHealthMakesTheSuitWarn) {
+  host.files.addFile("sound/sentences.txt", "HEV_A0 a\nHEV_HLTH1 b\nHEV_DMG7 c\n");
+  SENTENCEG_Init();
+  const struct {
+    float health;
+    int said;  // sentence queued within the blows
+  } cases[] = {{60, 1}, {40, 2}};
+  for (const auto &c : cases) {
+    CBasePlayer *player = Ready();
+    player->pev->weapons |= kSuit;
+    At(50);
+    bool said = false;
+    for (int blow = 0; blow < 40 && !said; ++blow) {
+      player->pev->health = c.health;
+      player->TakeDamage(VARS(INDEXENT(0)), VARS(INDEXENT(0)), 2, DMG_POISON);
+      for (int entry : player->m_rgSuitPlayList) said = said || entry == c.said;
+    }
+    EXPECT_TRUE(said) << c.health;
+    host.disconnectClient(1);
+  }
+}
+
 TEST_F(PlayerLifeTest, FallsHurtOnlyAbove580UnitsASecond) {
   for (const float speed : {580.0f, 581.0f}) {
     CBasePlayer *player = Ready();
