@@ -108,8 +108,8 @@ TEST_F(SwimmerTest, TheIchthyosaurBitesOnlyWhatItReaches) {
   }
 }
 
-// A stranded ichthyosaur flips back toward the water; dead, it floats belly
-// up and can be shot to pieces.
+// A stranded ichthyosaur flips back toward the water; dead, it stops where
+// it was killed, floats belly up and can be shot to pieces.
 TEST_F(SwimmerTest, AStrandedIchthyosaurJumpsBackAndADeadOneFloats) {
   StartLevel({Keys("monster_ichthyosaur", Vector(0, 0, 200))}, Vector(-600, 0, 100));
   CIchthyosaur *ichy = All<CIchthyosaur>("monster_ichthyosaur").at(0);
@@ -123,6 +123,7 @@ TEST_F(SwimmerTest, AStrandedIchthyosaurJumpsBackAndADeadOneFloats) {
   EXPECT_FALSE(ichy->pev->flags & FL_ONGROUND);
 
   CBaseEntity *player = UTIL_PlayerByIndex(1);
+  const Vector struck = ichy->pev->origin;
   ichy->TakeDamage(player->pev, player->pev, ichy->pev->health + 1, DMG_BULLET | DMG_NEVERGIB);
   Dive(30);
   EXPECT_EQ(ichy->pev->deadflag, DEAD_DEAD);
@@ -132,6 +133,7 @@ TEST_F(SwimmerTest, AStrandedIchthyosaurJumpsBackAndADeadOneFloats) {
   const float z = ichy->pev->origin.z;
   Dive(10);
   EXPECT_GT(ichy->pev->origin.z, z) << "rises toward the surface";
+  EXPECT_LT((ichy->pev->origin - struck).Length2D(), 0.1f) << "it stops dead where it is killed and rises straight";
 }
 
 // The band lies between the floor and the surface, a fifth in from each;
