@@ -353,6 +353,23 @@ TEST_F(VehicleTest, ReverseIsHeldToAThirdOfTopSpeedAndHardBrakingSilencesTheEngi
   EXPECT_EQ(messages.events[0].i1 >> 12, 3);
 }
 
+// Held from standstill, the back key builds reverse up in steps sized by how
+// fast the car already backs, and reaches full reverse after three seconds.
+TEST_F(VehicleTest, HeldBackKeyReachesFullReverseInThreeSeconds) {
+  CBasePlayer *player = DriverOnRoof();
+  CFuncVehicle *car = Car();
+  Frames(1, IN_USE);
+  ASSERT_EQ(VehicleDriver(car), player);
+  const float full = -165 * 0.35f;
+  int frames = 0;
+  while (car->pev->speed > full && frames < 100) {
+    Frames(1, IN_BACK);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);
+  EXPECT_FLOAT_EQ(car->pev->speed, full);
+}
+
 TEST_F(VehicleTest, CarDrivenOffALedgeIsThrownOnceThenFallsEverFasterUpToALimit) {
   Load(kCarMap);
   Frames(4, 0);  // found its track and idles
