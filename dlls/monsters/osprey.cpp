@@ -254,9 +254,11 @@ void COsprey::UpdateGoal() {
   UTIL_MakeVectors(Vector(0, goal->pev->angles.y, 0));
   m_vel2 = gpGlobals->forward * speed;
   m_startTime += m_dTime;
-  // A leg between two standstills has no duration to fly it in: it is over
-  // at once, the aircraft at its end.
-  const float duration = 2 * (m_pos1 - m_pos2).Length() / (m_vel1.Length() + speed);
+  // A leg without a speed to fly it at (between two standstills, or toward a
+  // point of a negative speed) has no duration: it is over at once, the
+  // aircraft at its end.
+  const float closing = m_vel1.Length() + speed;
+  const float duration = closing > 0 ? 2 * (m_pos1 - m_pos2).Length() / closing : 0;
   m_dTime = std::isfinite(duration) && duration > 0 ? duration : 0;
   if (m_ang1.y - m_ang2.y < -180) {
     m_ang1.y += 360;

@@ -114,6 +114,9 @@ class HostileMap {
   bool joined = false;
 };
 
+// A library of each line.
+const char *const kBothLines[] = {VT_SM_LIBRARY, VT_KX_LIBRARY};
+
 struct Case {
   const char *what;
   std::vector<Keys> entities;
@@ -583,6 +586,42 @@ TEST(HostileMapTest, ASecondClassNameKeyLeavesTheEntityWhatItWasMadeAs) {
       }
     }
     EXPECT_EQ(crabs, 1);
+  }
+}
+
+// A troop transport whose leg has no speed to fly it at (a target that names
+// nothing, so it heads for the world from rest on the stock line; corners of
+// a negative speed, whose leg after the first closes at 0) ends the leg at
+// once instead of dividing by that speed (the sanitizer halts on it).
+TEST(HostileMapTest, ATroopTransportWithoutASpeedToFlyAtEndsItsLegAtOnce) {
+  const Keys soldier = {{"classname", "monster_human_grunt"}, {"origin", "600 600 8"}};
+  const std::vector<Case> cases = {
+      {"a target that names nothing",
+       {{{"classname", "monster_osprey"}, {"target", "nowhere"}, {"origin", "0 0 300"}}, soldier}},
+      {"corners of a negative speed",
+       {{{"classname", "monster_osprey"}, {"target", "c1"}, {"origin", "0 0 300"}},
+        {{"classname", "path_corner"}, {"targetname", "c1"}, {"target", "c2"}, {"speed", "-100"},
+         {"origin", "300 0 300"}},
+        {{"classname", "path_corner"}, {"targetname", "c2"}, {"target", "c1"}, {"speed", "-100"},
+         {"origin", "-300 0 300"}},
+        soldier}},
+  };
+  for (const char *library : kBothLines) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(library) + ": " + c.what);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      map.Start(c.entities);
+      map.Frames(30);
+      int transports = 0;
+      for (int i = 1; i < map.host.globals().max_entities; ++i) {
+        const edict_t *e = map.host.edict(i);
+        if (e->free || std::string(map.host.string(e->v.classname)) != "monster_osprey") continue;
+        ++transports;
+        for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(std::isfinite(e->v.origin[axis]));
+      }
+      EXPECT_EQ(transports, 1);
+    }
   }
 }
 
