@@ -7,6 +7,7 @@
 
 #include "gamerules.h"
 #include "library_data.h"
+#include "movers.h"
 #include "player.h"
 #include "saverestore.h"
 #include "skilldata.h"
@@ -117,14 +118,12 @@ void CWallCharger::Spawn() {
   ShowCharge(true);
 }
 
-// The framework's charger shows its charge in a light style: style n (32 or
-// more) reads "a" while charged and "z" when empty, style -n the opposite on n.
+// The framework's charger shows its charge in a light style as a textured
+// brush does: style n (32 or more) reads "a" while charged and "z" when empty,
+// style -n the opposite on n.
 void CWallCharger::ShowCharge(bool charged) {
 #ifdef VT_FRAMEWORK
-  if (m_iStyle >= 32)
-    g_engfuncs.light_style(m_iStyle, charged ? "a" : "z");
-  else if (m_iStyle <= -32)
-    g_engfuncs.light_style(-m_iStyle, charged ? "z" : "a");
+  SwitchTextureStyle(m_iStyle, !charged);
 #else
   (void)charged;
 #endif

@@ -29,7 +29,7 @@ bool ValidBoxSlot(int slot) { return slot >= 0 && slot < MAX_ITEM_TYPES; }
 // --- shot effects -----------------------------------------------------------------
 
 void SpawnBlood(const Vector &position, int bloodColor, float damage) {
-  UTIL_BloodDrips(position, g_vecAttackDir, bloodColor, static_cast<int>(damage));
+  UTIL_BloodDrips(position, g_vecAttackDir, bloodColor, UTIL_WholeNumber(damage));
 }
 
 int DamageDecal(CBaseEntity *entity, int damageBits) {

@@ -114,6 +114,14 @@ class HostileMap {
   bool joined = false;
 };
 
+// The libraries of the derived framework.
+const char *const kFrameworkLibraries[] = {
+    VT_KX_LIBRARY,
+#ifdef VT_HOLLOWMERE_LIBRARY
+    VT_HOLLOWMERE_LIBRARY,
+#endif
+};
+
 // A library of each line.
 const char *const kBothLines[] = {VT_SM_LIBRARY, VT_KX_LIBRARY};
 
@@ -533,14 +541,20 @@ TEST(HostileMapTest, AStompWaveWhoseStepNoLongerMovesItsClockEndsItsThink) {
   EXPECT_LE(sprites, 2 * 40 * 2);
 }
 
-// A wall's light style at the least whole number has no negation: it switches
-// no style (the sanitizer halts on the overflow otherwise).
-TEST(HostileMapTest, AWallStyledAtTheLeastWholeNumberSwitchesNoStyle) {
-  HostileMap map(VT_KX_LIBRARY);
-  ASSERT_TRUE(map.loaded) << map.error;
-  map.Start({{{"classname", "func_wall"}, {"model", "*1"}, {"origin", "300 300 0"}, {"style", "-2147483648"}}});
-  map.Frames(2);
-  EXPECT_GT(map.InUse(), 0);
+// A light style at the least whole number has no negation: a wall or a
+// charger given it switches no style (the sanitizer halts on the overflow
+// otherwise).
+TEST(HostileMapTest, ALightStyleAtTheLeastWholeNumberSwitchesNoStyle) {
+  for (const char *library : kFrameworkLibraries) {
+    for (const char *kind : {"func_wall", "func_recharge", "func_healthcharger"}) {
+      SCOPED_TRACE(std::string(library) + ": " + kind);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      map.Start({{{"classname", kind}, {"model", "*1"}, {"origin", "300 300 0"}, {"style", "-2147483648"}}});
+      map.Frames(2);
+      EXPECT_GT(map.InUse(), 0);
+    }
+  }
 }
 
 // An entity whose spawn is refused (here by an engine flag a map set) is freed
@@ -622,6 +636,24 @@ TEST(HostileMapTest, ATroopTransportWithoutASpeedToFlyAtEndsItsLegAtOnce) {
       }
       EXPECT_EQ(transports, 1);
     }
+  }
+}
+
+// A laser whose damage is past every whole number ("1e20") bleeds its victim
+// as the greatest damage does.
+TEST(HostileMapTest, ALaserOfHugeDamageBleedsAsTheGreatestDamage) {
+  for (const char *library : kBothLines) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "env_laser"}, {"LaserTarget", "end"}, {"damage", "1e20"}, {"spawnflags", "1"},
+                {"texture", "sprites/laserbeam.spr"}, {"origin", "100 0 16"}},
+               {{"classname", "info_target"}, {"targetname", "end"}, {"origin", "400 0 16"}},
+               {{"classname", "monster_headcrab"}, {"origin", "250 0 8"}}});
+    map.Frames(5);
+    const auto blood = map.messages.decodedNamed("blood sprite");
+    ASSERT_FALSE(blood.empty());
+    EXPECT_EQ(blood.front().integer("scale"), 16) << blood.front().describe();
   }
 }
 
