@@ -280,8 +280,10 @@ void EntityBox(const edict_t &e, Vector &mins, Vector &maxs) {
   maxs = e.v.origin + e.v.maxs;
 }
 
+// `near_boxes`, when given, holds every solid world box the sweep may meet
+// (a superset, in any order), found by the caller for several sweeps at once.
 void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out,
-                EndContents end_contents = EndContents::kFill) {
+                EndContents end_contents = EndContents::kFill, const std::vector<int> *near_boxes = nullptr) {
   Host &host = H();
   // Unindexed, every box is put to the whole test.
   TraceBuilder builder(sweep, host.indexedTraces);
@@ -293,8 +295,10 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out,
     const WorldBox &box = boxes[static_cast<size_t>(i)];
     if (box.contents == kContentsSolid) builder.consider(box.mins, box.maxs, world, i - box_count);
   };
-  if (!host.indexedTraces || !boxes.query(sweep.start, sweep.end, sweep.hull.mins, sweep.hull.maxs,
-                                          WorldBoxes::kSolid, builder.limit, consider_box)) {
+  if (near_boxes) {
+    for (int i : *near_boxes) consider_box(i);
+  } else if (!host.indexedTraces || !boxes.query(sweep.start, sweep.end, sweep.hull.mins, sweep.hull.maxs,
+                                                 WorldBoxes::kSolid, builder.limit, consider_box)) {
     for (int i = 0; i < box_count; ++i) consider_box(i);
   }
   auto consider = [&](int i) {
@@ -408,8 +412,8 @@ constexpr int kWalkWorldOnly = 1;
 constexpr int kWalkCheckOnly = 2;
 
 void SweepOwnBox(edict_t *e, const Vector &start, const Vector &end, int ignore, TraceResult *tr,
-                 EndContents end_contents = EndContents::kFill) {
-  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr, end_contents);
+                 EndContents end_contents = EndContents::kFill, const std::vector<int> *near_boxes = nullptr) {
+  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr, end_contents, near_boxes);
 }
 
 void SetOnGround(edict_t *e, const TraceResult &tr) {
@@ -449,18 +453,30 @@ int WalkMove(edict_t *e, float yaw, float dist, int mode) {
     if (tr.start_solid || tr.fraction < 1.0f) return 0;
     end = tr.end_position;
   } else {
+    // The world's boxes near the step are found once for its three sweeps:
+    // the index places boxes over the plane, and the sweeps up and down
+    // stand over the ends of the one across (its margin covers their
+    // rounding).
+    static std::vector<int> near;
+    near.clear();
+    constexpr float kWhole = 1;
+    const bool found = H().indexedTraces &&
+                       H().worldBoxes.query(e->v.origin, e->v.origin + move, e->v.mins, e->v.maxs, WorldBoxes::kSolid,
+                                            kWhole, [](int i) { near.push_back(i); });
+    const std::vector<int> *near_boxes = found ? &near : nullptr;
     // The globals tell the last sweep: the contents of the first two are
     // found only where the walk stops.
-    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr, EndContents::kLeave);
+    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr, EndContents::kLeave, near_boxes);
     const Vector raised = tr.all_solid ? e->v.origin : tr.end_position;
-    SweepOwnBox(e, raised, raised + move, ignore, &tr, EndContents::kLeave);
+    SweepOwnBox(e, raised, raised + move, ignore, &tr, EndContents::kLeave, near_boxes);
     if (tr.start_solid || tr.fraction < 1.0f) {
       FillContents(tr);
       return 0;
     }
     const Vector across = tr.end_position;
     TraceResult down;
-    SweepOwnBox(e, across, Vector(across.x, across.y, e->v.origin.z - kStepHeight), ignore, &down);
+    SweepOwnBox(e, across, Vector(across.x, across.y, e->v.origin.z - kStepHeight), ignore, &down,
+                EndContents::kFill, near_boxes);
     if (down.all_solid) return 0;
     if (down.fraction == 1.0f && (e->v.flags & kFlagOnGround)) {
       H().globals().trace_entity = nullptr;

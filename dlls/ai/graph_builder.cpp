@@ -96,6 +96,103 @@ void CNodeEnt::Spawn() {
   g_engfuncs.remove_entity(edict());
 }
 
+// --- walk trails ----------------------------------------------------------------------------
+
+// A walk's full steps from a node in one direction are the same whichever
+// link it serves: a step depends only on where the hull stands, its size, its
+// flags and the world, which stands still while the graph is built (nothing
+// thinks and touches are off). The links of one node that lie in one
+// direction (the nodes of a row) share their full steps: the first walk that
+// goes so far takes them, the later ones read where the hull stood after each.
+class CWalkTrails {
+ public:
+  struct Step {
+    Vector origin;
+    int flags;
+    edict_t *ground;
+  };
+  struct Trail {
+    // The walk's start and direction.
+    int hull;
+    int flags;
+    float yaw;
+    Vector origin;
+    int steps;     // full steps taken
+    bool refused;  // the step after them was refused
+    int capacity;
+    Step *step;
+  };
+
+  CWalkTrails() = default;
+  CWalkTrails(const CWalkTrails &) = delete;
+  CWalkTrails &operator=(const CWalkTrails &) = delete;
+  ~CWalkTrails() {
+    for (int i = 0; i < m_cAllocated; ++i) std::free(m_pTrails[i].step);
+    std::free(m_pTrails);
+  }
+
+  // The walks from another node start: the trails so far are forgotten.
+  void Clear() { m_cTrails = 0; }
+
+  // The trail of walks from this start in this direction (compared bit for
+  // bit), a fresh one when there is none; null when memory runs out, and the
+  // walk takes every step itself.
+  Trail *Find(int hull, int flags, float yaw, const Vector &origin) {
+    for (int i = 0; i < m_cTrails; ++i) {
+      Trail &t = m_pTrails[i];
+      if (t.hull == hull && t.flags == flags && std::memcmp(&t.yaw, &yaw, sizeof(yaw)) == 0 &&
+          std::memcmp(&t.origin, &origin, sizeof(origin)) == 0)
+        return &t;
+    }
+    if (m_cTrails == m_cAllocated) {
+      const int more = m_cAllocated ? 2 * m_cAllocated : 64;
+      Trail *grown = static_cast<Trail *>(std::realloc(m_pTrails, sizeof(Trail) * static_cast<size_t>(more)));
+      if (!grown) return nullptr;
+      m_pTrails = grown;
+      for (int i = m_cAllocated; i < more; ++i) {
+        m_pTrails[i].capacity = 0;
+        m_pTrails[i].step = nullptr;
+      }
+      m_cAllocated = more;
+    }
+    Trail &t = m_pTrails[m_cTrails++];
+    t.hull = hull;
+    t.flags = flags;
+    t.yaw = yaw;
+    t.origin = origin;
+    t.steps = 0;
+    t.refused = false;
+    return &t;
+  }
+
+  // The hull after the trail's next step, as it stands now; false when
+  // memory runs out.
+  bool Record(Trail &trail, const entvars_t *pev) {
+    if (trail.steps == trail.capacity) {
+      const int more = trail.capacity ? 2 * trail.capacity : 32;
+      Step *grown = static_cast<Step *>(std::realloc(trail.step, sizeof(Step) * static_cast<size_t>(more)));
+      if (!grown) return false;
+      trail.step = grown;
+      trail.capacity = more;
+    }
+    trail.step[trail.steps++] = {pev->origin, pev->flags, pev->groundentity};
+    return true;
+  }
+
+  // Puts the hull where step `index` of the trail left it.
+  static void Place(const Trail &trail, int index, entvars_t *pev) {
+    const Step &step = trail.step[index];
+    pev->origin = step.origin;
+    pev->flags = step.flags;
+    pev->groundentity = step.ground;
+  }
+
+ private:
+  Trail *m_pTrails = nullptr;
+  int m_cTrails = 0;
+  int m_cAllocated = 0;
+};
+
 // --- the test hull --------------------------------------------------------------------------
 
 void CTestHull::Spawn() {
@@ -161,7 +258,7 @@ void CTestHull::PathFind() {
   std::free(path);
 }
 
-bool CTestHull::WalkLink(const CNode &from, const CNode &to, int *covered) {
+bool CTestHull::WalkLink(const CNode &from, const CNode &to, int hull, CWalkTrails &trails, int *covered) {
   const int savedFlags = pev->flags;
   const bool water = (from.m_afNodeType & NODE_TYPE_WATER) != 0;
   if (water) pev->flags |= FL_SWIM;
@@ -169,6 +266,9 @@ bool CTestHull::WalkLink(const CNode &from, const CNode &to, int *covered) {
 
   const float yaw = UTIL_VecToYaw(to.m_vecOrigin - pev->origin);
   const float length = (to.m_vecOrigin - pev->origin).Length2D();
+  CWalkTrails::Trail *trail = trails.Find(hull, pev->flags, yaw, pev->origin);
+  int taken = 0;        // full steps of the trail taken
+  bool placed = false;  // the hull was put where a step of the trail left it
   float walked = 0;
   bool ok = true;
   while (walked < length) {
@@ -176,13 +276,33 @@ bool CTestHull::WalkLink(const CNode &from, const CNode &to, int *covered) {
     // destination counts as reached.
     const float step = walked + kWalkStep >= length - 1 ? length - walked - 1 : kWalkStep;
     if (step <= 0) break;
+    if (trail && step == kWalkStep) {
+      if (taken < trail->steps) {
+        trails.Place(*trail, taken++, pev);
+        placed = true;
+        walked += step;
+        continue;
+      }
+      if (trail->refused) {
+        ok = false;
+        break;
+      }
+    }
     if (!g_engfuncs.walk_move(edict(), yaw, step, mode)) {
+      if (trail && step == kWalkStep) trail->refused = true;
       ok = false;
       break;
+    }
+    placed = false;
+    if (trail && step == kWalkStep) {
+      if (!trails.Record(*trail, pev)) trail = nullptr;
+      ++taken;
     }
     walked += step;
   }
   if (ok && (to.m_vecOrigin - pev->origin).Length() > kWalkArrival) ok = false;
+  // Linked where it stands, as the step that took it there would have.
+  if (placed) UTIL_SetOrigin(pev, pev->origin);
   *covered = static_cast<int>(walked);
   pev->flags = savedFlags;
   return ok;
@@ -197,8 +317,10 @@ bool CTestHull::FlyLink(const CNode &from, const CNode &to) {
 
 void CTestHull::WalkTests(CLink *pool, CGraphReport &report, int *totalLinks) {
   report.WalkRejectionBegin();
+  CWalkTrails trails;
   for (int i = 0; i < WorldGraph.m_cNodes; ++i) {
     CNode &node = WorldGraph.Node(i);
+    trails.Clear();
     report.WalkNode(i);
     for (int j = 0; j < node.m_cNodeLinks; ++j) {
       CLink &link = pool[node.m_iFirstLink + j];
@@ -215,7 +337,7 @@ void CTestHull::WalkTests(CLink *pool, CGraphReport &report, int *totalLinks) {
           continue;
         }
         int covered = 0;
-        if (!WalkLink(node, to, &covered)) {
+        if (!WalkLink(node, to, hull, trails, &covered)) {
           report.WalkFailed(hull, covered);
           link.m_afLinkHulls &= ~kFailedHullBits[hull];
           smallerFailed = true;

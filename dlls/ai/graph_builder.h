@@ -19,6 +19,10 @@ class CNodeEnt : public CBaseEntity {
   short m_sHintActivity;
 };
 
+// The steps the test hull has walked from one node, shared by its links (see
+// graph_builder.cpp).
+class CWalkTrails;
+
 class CTestHull : public CBaseMonster {
  public:
   void Spawn() override;
@@ -32,10 +36,12 @@ class CTestHull : public CBaseMonster {
   void PathFind();
 
  private:
-  // Walks the hull as it is sized from node `from` to node `to`; false
-  // when it is refused or ends too far from the destination, with the
-  // distance covered.
-  bool WalkLink(const CNode &from, const CNode &to, int *covered);
+  // Walks the hull as it is sized (walking hull `hull`) from node `from` to
+  // node `to`; false when it is refused or ends too far from the
+  // destination, with the distance covered. The full steps come from the
+  // trails of the walks from the same node in the same direction when they
+  // went that far.
+  bool WalkLink(const CNode &from, const CNode &to, int hull, CWalkTrails &trails, int *covered);
   bool FlyLink(const CNode &from, const CNode &to);
   void WalkTests(CLink *pool, CGraphReport &report, int *totalLinks);
 };

@@ -168,6 +168,30 @@ TEST_F(GraphBuildTest, ANarrowDoorwayKeepsOnlyTheSmallHull) {
   EXPECT_NE(Report().find("NODE_HUMAN_HULL step "), std::string::npos);
 }
 
+TEST_F(GraphBuildTest, AWalkPastANearerNodeStillStopsAtTheLedgeOfAPit) {
+  // The floor has a pit from x 211 to 311, deeper than a stair: a walker on
+  // the ground does not step off its ledge. Node 0's walk to node 2 takes the
+  // 13 steps its walk to node 1 (at the ledge) took first, and its next step
+  // would leave the ground.
+  host.worldBoxes.clear();
+  host.worldBoxes.push_back({Vector(-1024, -1024, -64), Vector(211, 1024, 0)});
+  host.worldBoxes.push_back({Vector(311, -1024, -64), Vector(1024, 1024, 0)});
+  host.worldBoxes.push_back({Vector(211, -1024, -300), Vector(311, 1024, -200)});
+  Node(0, 0);
+  Node(210, 0);
+  Node(400, 0);
+  ASSERT_NE(Build(), nullptr);
+  ASSERT_TRUE(WorldGraph.m_fGraphBuilt);
+  const std::string report = Report();
+  const size_t node0 = report.find("Node    0:\n");
+  const size_t node1 = report.find("Node    1:\n");
+  ASSERT_NE(node0, std::string::npos);
+  ASSERT_NE(node1, std::string::npos);
+  // The small hull stops at the ledge (and takes the larger walkers with it).
+  EXPECT_NE(report.substr(node0, node1 - node0).find("NODE_SMALL_HULL step 208"), std::string::npos) << report;
+  EXPECT_EQ(LinkHulls(0, 1), LINK_HULL_SMALL | LINK_HULL_HUMAN | LINK_HULL_LARGE | LINK_HULL_FLY);
+}
+
 TEST_F(GraphBuildTest, NodeKeysAreHandled) {
   edict_t *e = host.createEntity();
   CNodeEnt *node = GetClassPtr(reinterpret_cast<CNodeEnt *>(&e->v));
