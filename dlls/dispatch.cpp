@@ -17,6 +17,15 @@ bool BeingRemoved(const CBaseEntity *entity) { return (entity->pev->flags & FL_K
 
 int gTouchDisabled;
 
+int RefuseEntity(CBaseEntity *entity) {
+#ifdef VT_FRAMEWORK
+  ForgetLinks(entity);
+#else
+  (void)entity;
+#endif
+  return -1;
+}
+
 int DispatchSpawn(edict_t *e) {
   CBaseEntity *entity = ObjectOf(e);
   if (!entity) return 0;
@@ -30,14 +39,8 @@ int DispatchSpawn(edict_t *e) {
 #ifdef VT_FRAMEWORK
       || RefusedBySkill(entity)
 #endif
-  ) {
-#ifdef VT_FRAMEWORK
-    // The engine frees a refused entity as it stands: no list of the
-    // framework's may go on naming it.
-    ForgetLinks(entity);
-#endif
-    return -1;
-  }
+  )
+    return RefuseEntity(entity);
 
   // A global entity exists once across levels: the first copy spawned
   // records it, a dead one stays dead, and a copy whose state lives in
@@ -48,7 +51,7 @@ int DispatchSpawn(edict_t *e) {
     if (!global) {
       gGlobalState.EntityAdd(pev->globalname, gpGlobals->map_name, GLOBAL_ON);
     } else if (global->state == GLOBAL_DEAD) {
-      return -1;
+      return RefuseEntity(entity);
     } else if (!GlobalEntityInMap(*global, STRING(gpGlobals->map_name))) {
       entity->MakeDormant();
     }

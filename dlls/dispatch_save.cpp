@@ -75,7 +75,7 @@ int SettleGlobalName(CBaseEntity *entity) {
     gGlobalState.EntityAdd(name, gpGlobals->map_name, GLOBAL_ON);
     return 0;
   }
-  if (global->state == GLOBAL_DEAD) return -1;
+  if (global->state == GLOBAL_DEAD) return RefuseEntity(entity);
   if (!GlobalEntityInMap(*global, STRING(gpGlobals->map_name))) entity->MakeDormant();
   return 0;
 }

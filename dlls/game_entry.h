@@ -16,8 +16,11 @@ void DispatchKeyValue(edict_t *e, KeyValueData *kvd);
 void DispatchSave(edict_t *e, SAVERESTOREDATA *save);
 int DispatchRestore(edict_t *e, SAVERESTOREDATA *save, int global_entity);
 void DispatchObjectCollsionBox(edict_t *e);
-#ifdef VT_FRAMEWORK
 class CBaseEntity;
+// A refusal of the entity's spawn or restore (-1): the engine frees it as it
+// stands, so nothing of the game's may go on naming it.
+int RefuseEntity(CBaseEntity *entity);
+#ifdef VT_FRAMEWORK
 // Whether the current skill level refuses the entity (its "skill" bits).
 bool RefusedBySkill(const CBaseEntity *entity);
 // Takes the entity out of every list of the game's that names it.

@@ -123,10 +123,13 @@ void CWorld::Spawn() {
 
 void CWorld::Precache() {
 #ifdef VT_FRAMEWORK
-  // Lists left from an earlier level are never walked.
-  g_pWorld = this;
-  m_pAssistNext = nullptr;
-  m_pAliasHead = nullptr;
+  // Lists left from an earlier level are never walked. Only the world entity
+  // heads them: a second worldspawn of a map may be refused and freed.
+  if (ENTINDEX(edict()) == 0) {
+    g_pWorld = this;
+    m_pAssistNext = nullptr;
+    m_pAliasHead = nullptr;
+  }
 #endif
   g_pLastSpawn = nullptr;
   g_engfuncs.set_cvar_string("sv_gravity", "800");

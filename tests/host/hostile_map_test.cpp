@@ -75,6 +75,16 @@ class HostileMap {
     joined = host.connectClient(1, "ann", &reject);
   }
 
+  // Saves the level and loads the save, as an engine loads one: the level
+  // ends first.
+  void SaveAndLoad() {
+    vt::host::SavedGame saved;
+    std::string failure;
+    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &failure)) << failure;
+    vt::host::RestoreReport report;
+    ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &failure)) << failure;
+  }
+
   // Runs the frames with the player standing still (or walking ahead);
   // answers the longest frame in seconds.
   double Frames(int count, float forward = 0) {
@@ -654,6 +664,46 @@ TEST(HostileMapTest, ALaserOfHugeDamageBleedsAsTheGreatestDamage) {
     const auto blood = map.messages.decodedNamed("blood sprite");
     ASSERT_FALSE(blood.empty());
     EXPECT_EQ(blood.front().integer("scale"), 16) << blood.front().describe();
+  }
+}
+
+// --- what the framework's lists keep of an entity the engine frees ------------
+
+// Every way an entity of the framework is refused or removed lets it go from
+// the framework's lists first, and a second world never heads them: after
+// each map below the frames, a save and a load walk the lists without
+// meeting freed memory (the sanitizer halts on it).
+TEST(HostileMapTest, AnEntityRefusedOrRemovedLeavesNoFrameworkListNamingIt) {
+  const std::vector<Case> cases = {
+      {"a second world refused for its skill",
+       {{{"classname", "worldspawn"}, {"skill", "7"}},
+        {{"classname", "monster_headcrab"}, {"origin", "200 200 8"}}}},
+      {"a copy of a dead global, refused after its spawn listed it",
+       {{{"classname", "env_global"}, {"globalstate", "g"}, {"initialstate", "2"}, {"spawnflags", "1"}},
+        {{"classname", "monster_headcrab"}, {"globalname", "g"}, {"origin", "200 200 8"}}}},
+      {"a child refused on load for a global name that died",
+       {{{"classname", "func_door"}, {"targetname", "parent"}, {"model", "*1"}, {"origin", "300 300 0"},
+         {"speed", "50"}, {"wait", "-1"}},
+        {{"classname", "monster_headcrab"}, {"globalname", "g"}, {"movewith", "parent"}, {"origin", "300 300 70"}},
+        {{"classname", "info_target"}, {"targetname", "other"}, {"globalname", "g"}},
+        {{"classname", "trigger_relay"}, {"targetname", "loop"}, {"killtarget", "other"}},
+        FiresLoop()}},
+  };
+  for (const char *library : kFrameworkLibraries) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(library) + ": " + c.what);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      map.Start(c.entities);
+      map.Frames(10);
+      map.SaveAndLoad();
+      // The door opens, carrying its children.
+      for (int i = 1; i < map.host.globals().max_entities; ++i) {
+        edict_t *e = map.host.edict(i);
+        if (!e->free && std::string(map.host.string(e->v.targetname)) == "parent") map.host.game().DispatchUse(e, e);
+      }
+      map.Frames(10);
+    }
   }
 }
 
