@@ -74,11 +74,12 @@ class CTargetCDAudio : public CPointEntity {
       CPointEntity::KeyValue(kvd);
     }
   }
+  // Looks again until the first client comes near, also while nobody has
+  // joined yet.
   void Think() override {
-    CBaseEntity *client = UTIL_PlayerByIndex(1);
-    if (!client) return;
     SetNextThink(kCdAudioLookInterval);
-    if ((client->pev->origin - pev->origin).Length() <= pev->scale) PlayTrack();
+    CBaseEntity *client = UTIL_PlayerByIndex(1);
+    if (client && (client->pev->origin - pev->origin).Length() <= pev->scale) PlayTrack();
   }
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override { PlayTrack(); }
 

@@ -90,6 +90,18 @@ TEST_F(CameraMusicTest, PlayerWalkingInOrComingNearStartsTheMusicOnce) {
   EXPECT_EQ(Commands(), (std::vector<std::string>{"1:cd play   2\n", "1:cd play   3\n"}));
 }
 
+// Nobody has joined at its first looks: it keeps looking every half second
+// and plays for a player who joins two seconds into the level.
+TEST_F(CameraMusicTest, APointLooksOnUntilAPlayerJoinsLater) {
+  Load(R"({ "classname" "target_cdaudio" "targetname" "near" "health" "3" "radius" "200" "origin" "150 0 36" })");
+  Frames(20);
+  EXPECT_FALSE(Removed("near"));
+  StandingPlayer();
+  Frames(6);
+  EXPECT_TRUE(Removed("near"));
+  EXPECT_EQ(Commands(), std::vector<std::string>{"1:cd play   3\n"});
+}
+
 // --- camera ---------------------------------------------------------------------------------
 
 constexpr const char *kCameraMap = R"(
