@@ -1,6 +1,6 @@
 // Trigger volumes of the framework: the touch filter every volume shares (by
-// name or class, or by the kind of toucher), the keys only hurting volumes
-// take, and the volume that charges a suit's armour.
+// name or class, or by the kind of toucher), the keys only the hurting and
+// counting volumes take, and the volume that charges a suit's armour.
 #include <cstdlib>
 
 #include "gamerules.h"
@@ -34,12 +34,14 @@ void CBaseTrigger::MultiTouch(CBaseEntity *other) {
   if (CanTouch(other->pev)) ActivateMultiTrigger(other);
 }
 
+// Every volume takes the toggle class's keys alone: the damage keys are the
+// hurting volume's, the count the counting volume's.
+bool CBaseTrigger::TakeKey(KeyValueData *) { return false; }
+
 // "damagetype" adds to the bits already given; "cangib" always or never gibs.
-bool CBaseTrigger::TakeKey(KeyValueData *kvd) {
+bool CBaseTrigger::TakeHurtKey(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "damage")) {
     pev->dmg = UTIL_TextToFloat(kvd->szValue);
-  } else if (FStrEq(kvd->szKeyName, "count")) {
-    m_cTriggersLeft = UTIL_WholeNumber(UTIL_TextToFloat(kvd->szValue));
   } else if (FStrEq(kvd->szKeyName, "damagetype")) {
     m_bitsDamageInflict |= UTIL_TextToInt(kvd->szValue);
   } else if (FStrEq(kvd->szKeyName, "cangib")) {
@@ -49,6 +51,19 @@ bool CBaseTrigger::TakeKey(KeyValueData *kvd) {
   } else {
     return false;
   }
+  return true;
+}
+
+void CBaseTrigger::TakeOwnKey(KeyValueData *kvd, bool (CBaseTrigger::*own)(KeyValueData *)) {
+  if ((this->*own)(kvd))
+    kvd->fHandled = 1;
+  else
+    CBaseTrigger::KeyValue(kvd);
+}
+
+bool CBaseTrigger::TakeCountKey(KeyValueData *kvd) {
+  if (!FStrEq(kvd->szKeyName, "count")) return false;
+  m_cTriggersLeft = UTIL_WholeNumber(UTIL_TextToFloat(kvd->szValue));
   return true;
 }
 

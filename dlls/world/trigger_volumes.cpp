@@ -239,7 +239,7 @@ LINK_ENTITY_TO_CLASS(trigger_monsterjump, CTriggerMonsterJump)
 void CTriggerMonsterJump::Spawn() {
   SetMovedir(pev);
   InitTrigger();
-  pev->nextthink = 0;
+  DontThink();
   pev->speed = kMonsterJumpSpeed;
   m_flHeight = kMonsterJumpHeight;
   if (!FStringNull(pev->targetname)) {
@@ -263,7 +263,7 @@ void CTriggerMonsterJump::Touch(CBaseEntity *other) {
   o->flags &= ~FL_ONGROUND;
   o->velocity = pev->movedir * pev->speed;
   o->velocity.z += m_flHeight;
-  pev->nextthink = gpGlobals->time;
+  SetNextThink(0);
 }
 
 // --- func_friction ------------------------------------------------------------------

@@ -138,6 +138,9 @@ class CTriggerCounter : public CBaseTrigger {
     if (m_cTriggersLeft == 0) m_cTriggersLeft = 2;
     SetUse(&CBaseTrigger::CounterUse);
   }
+#ifdef VT_FRAMEWORK
+  void KeyValue(KeyValueData *kvd) override { TakeOwnKey(kvd, &CBaseTrigger::TakeCountKey); }
+#endif
 };
 
 LINK_ENTITY_TO_CLASS(trigger_counter, CTriggerCounter)
@@ -164,6 +167,9 @@ void CBaseTrigger::CounterUse(CBaseEntity *activator, CBaseEntity *caller, USE_T
 class CTriggerHurt : public CBaseTrigger {
  public:
   void Spawn() override;
+#ifdef VT_FRAMEWORK
+  void KeyValue(KeyValueData *kvd) override { TakeOwnKey(kvd, &CBaseTrigger::TakeHurtKey); }
+#endif
   VT_EXPORT void RadiationThink();
 };
 
@@ -178,7 +184,7 @@ void CTriggerHurt::Spawn() {
     SetUse(nullptr);
   if (m_bitsDamageInflict & DMG_RADIATION) {
     SetThink(&CTriggerHurt::RadiationThink);
-    pev->nextthink = gpGlobals->time + RANDOM_FLOAT(0.0f, 0.5f);
+    SetNextThink(RANDOM_FLOAT(0.0f, 0.5f));
   }
   if (pev->spawnflags & SF_TRIGGER_HURT_START_OFF) pev->solid = SOLID_NOT;
   UTIL_SetOrigin(pev, pev->origin);

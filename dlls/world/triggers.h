@@ -46,6 +46,12 @@ class CBaseTrigger : public CBaseToggle {
 #ifdef VT_FRAMEWORK
   // Whether the toucher may set the volume off: a name filter, else by kind.
   int CanTouch(entvars_t *toucher);
+  // The keys only trigger_hurt takes ("damage", "damagetype", "cangib") and
+  // only trigger_counter takes ("count"); answer whether kvd's was one.
+  bool TakeHurtKey(KeyValueData *kvd);
+  bool TakeCountKey(KeyValueData *kvd);
+  // A volume's own keys (`own`) first, then every volume's.
+  void TakeOwnKey(KeyValueData *kvd, bool (CBaseTrigger::*own)(KeyValueData *));
 #endif
 
   // Clients hurt in the current half-second beyond the 32 that `impulse`

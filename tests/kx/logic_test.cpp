@@ -24,6 +24,8 @@ extern "C" void trigger_multiple(entvars_t *pev);
 extern "C" void trigger_hevcharge(entvars_t *pev);
 extern "C" void trigger_hurt(entvars_t *pev);
 extern "C" void func_ladder(entvars_t *pev);
+extern "C" void trigger_counter(entvars_t *pev);
+extern "C" void trigger_monsterjump(entvars_t *pev);
 
 namespace {
 
@@ -437,6 +439,53 @@ TEST_F(KxLogicTest, ArmourChargeAndHurtKeys) {
   }
   EXPECT_EQ(player->pev->armorvalue, 0);
   EXPECT_EQ(static_cast<CBaseToggle *>(Named("hurt"))->m_bitsDamageInflict, 2 | 16 | DMG_ALWAYSGIB);
+}
+
+// The damage keys are the hurting volume's and the count the counting
+// volume's: any other volume leaves them to the toggle class, which knows
+// none of them. Their thinks run on the framework's own clock.
+TEST_F(KxLogicTest, OnlyTheHurtingAndCountingVolumesTakeTheirKeys) {
+  host.brushModels["*1"] = {Vector(0, 0, 0), Vector(64, 64, 64)};
+  factories["trigger_multiple"] = trigger_multiple;
+  factories["trigger_hurt"] = trigger_hurt;
+  factories["trigger_counter"] = trigger_counter;
+  factories["trigger_monsterjump"] = trigger_monsterjump;
+  const Keys keys{{"damage", "25"}, {"damagetype", "262144"}, {"count", "3"}};
+  std::vector<Keys> map;
+  for (const char *name : {"trigger_multiple", "trigger_hurt", "trigger_counter", "trigger_monsterjump"}) {
+    Keys volume{{"classname", name}, {"model", "*1"}, {"targetname", name}};
+    volume.insert(volume.end(), keys.begin(), keys.end());
+    map.push_back(volume);
+  }
+  StartWithPlayer(map);
+  const struct {
+    const char *name;
+    float damage;
+    int bits, count;
+  } cases[] = {{"trigger_multiple", 0, 0, 0},
+               {"trigger_hurt", 25, 262144, 0},
+               {"trigger_counter", 0, 0, 3},
+               {"trigger_monsterjump", 0, 0, 0}};
+  for (const auto &c : cases) {
+    auto *volume = static_cast<CBaseToggle *>(Named(c.name));
+    EXPECT_EQ(volume->pev->dmg, c.damage) << c.name;
+    EXPECT_EQ(volume->m_bitsDamageInflict, c.bits) << c.name;
+    EXPECT_EQ(volume->m_cTriggersLeft, c.count) << c.name;
+  }
+  // The radiation think of the hurting volume, and the think that puts a
+  // used jump pad off again.
+  const float now = host.globals().time;
+  const float radiation = Named("trigger_hurt")->ScheduledThink();
+  EXPECT_GE(radiation, now - 0.5f);
+  EXPECT_LE(radiation, now + 0.5f);
+  EXPECT_GT(radiation, 0);
+  CBaseEntity *monster = Make<CBaseEntity>("monster_zazezu");
+  monster->pev->flags |= FL_MONSTER;
+  CBaseEntity *pad = Named("trigger_monsterjump");
+  pad->Touch(monster);
+  EXPECT_EQ(pad->ScheduledThink(), host.globals().time);
+  RunFrame();
+  EXPECT_EQ(pad->pev->solid, SOLID_NOT);
 }
 
 // A ladder is drawn only with its flag 1 (or while triggers are shown).
