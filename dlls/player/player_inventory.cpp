@@ -447,7 +447,13 @@ void CBasePlayer::ItemPreFrame() {
 }
 
 void CBasePlayer::ItemPostFrame() {
-  if (m_pTank) return;
+  if (m_pTank) {
+#ifdef VT_FRAMEWORK
+    // A new press of the use key lets go of the tank controls.
+    if (m_afButtonPressed & IN_USE) PlayerUse();
+#endif
+    return;
+  }
   if (m_flNextAttack > UTIL_WeaponTimeBase()) return;
   ImpulseCommands();
   if (m_pActiveItem) m_pActiveItem->ItemPostFrame();

@@ -20,6 +20,7 @@ extern "C" void monster_target(entvars_t *pev);
 namespace {
 
 constexpr unsigned short kAttack = 1;  // IN_ATTACK
+constexpr unsigned short kUse = 32;    // IN_USE
 
 class KxTankTest : public KxFixture {
  protected:
@@ -260,6 +261,21 @@ TEST_F(KxTankTest, TheControlsRadiusDecidesWhenThePlayerLetsGo) {
     }
     EndLevel();
   }
+}
+
+// A press of the use key lets go of the controls wherever the player stands.
+TEST_F(KxTankTest, TheUseKeyLetsGoOfTheControls) {
+  Level({Gun("gun"), Controls("-1")});
+  CBaseEntity *controls = Named("controls");
+  controls->Use(Player(), Player(), USE_ON, 0);
+  ASSERT_EQ(static_cast<CBaseEntity *>(Player()->m_pTank), controls);
+  Frames(3);
+  EXPECT_EQ(controls->GetState(), STATE_ON);
+  Frame(kUse);
+  EXPECT_EQ(static_cast<CBaseEntity *>(Player()->m_pTank), nullptr);
+  EXPECT_EQ(controls->GetState(), STATE_OFF);
+  EXPECT_EQ(static_cast<CBaseEntity *>(GunNamed("gun")->m_pControls), nullptr);
+  EXPECT_FALSE(Player()->m_iHideHUD & HIDEHUD_WEAPONS);
 }
 
 // Shots go only while the fire master allows; each fires "m_iszLocusFire"
