@@ -25,15 +25,6 @@ inline void UTIL_SetAvelocity(CBaseEntity *entity, const Vector &avelocity) { en
 // ObjectCaps: the player's use search takes the entity only when aimed at it.
 constexpr int FCAP_ONLYDIRECT_USE = 0x100;
 
-// A mover's capabilities: its own, and on the framework whether it goes
-// across a level change asked of its parent first.
-inline int MoverCaps(CBaseEntity *entity, int own) {
-#ifdef VT_FRAMEWORK
-  if (entity->m_pMoveWith) return (entity->m_pMoveWith->ObjectCaps() & FCAP_ACROSS_TRANSITION) | own;
-#endif
-  return own;
-}
-
 // A texture light style a brush switches by its "style" key: 32 and up is
 // that style, set to "z" or "a"; -32 and down is style -key with the two
 // patterns swapped; anything between switches nothing.

@@ -1140,7 +1140,7 @@ void SpawnControlsBrush(CBaseEntity *controls) {
   g_engfuncs.set_model(controls->edict(), STRING(pev->model));
   UTIL_SetSize(pev, pev->mins, pev->maxs);
   UTIL_SetOrigin(pev, pev->origin);
-  pev->nextthink = gpGlobals->time;
+  controls->SetNextThink(0);
 }
 
 edict_t *FindNamedOfClass(string_t name, const char *classname) {
@@ -1192,7 +1192,7 @@ class CGunTarget : public CBaseMonster {
   void Spawn() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return MoverCaps(this, 0); }
+  int ObjectCaps() override { return 0; }  // never across a level change, parent or not
   void Activate() override;
   int Classify() override { return CLASS_MACHINE; }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;

@@ -61,7 +61,7 @@ class CFuncVehicle : public CBaseEntity {
   void KeyValue(KeyValueData *kvd) override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return MoverCaps(this, FCAP_DIRECTIONAL_USE); }
+  int ObjectCaps() override { return FCAP_DIRECTIONAL_USE; }  // never across a level change, parent or not
   int Classify() override { return VehicleClass(); }
   void OverrideReset() override;
   int OnControls(entvars_t *pevTest) override;
@@ -97,7 +97,7 @@ class CFuncVehicle : public CBaseEntity {
 class CFuncVehicleControls : public CBaseEntity {
  public:
   void Spawn() override;
-  int ObjectCaps() override { return MoverCaps(this, 0); }
+  int ObjectCaps() override { return 0; }
 
   VT_EXPORT void Find();
 };

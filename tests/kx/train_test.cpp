@@ -10,6 +10,7 @@
 
 #include "kx_fixture.h"
 #include "trains.h"
+#include "vehicle.h"
 
 extern "C" void func_train(entvars_t *pev);
 extern "C" void path_corner(entvars_t *pev);
@@ -18,6 +19,8 @@ extern "C" void func_tracktrain(entvars_t *pev);
 extern "C" void path_track(entvars_t *pev);
 extern "C" void func_guntarget(entvars_t *pev);
 extern "C" void func_traincontrols(entvars_t *pev);
+extern "C" void func_vehicle(entvars_t *pev);
+extern "C" void func_vehiclecontrols(entvars_t *pev);
 
 namespace {
 
@@ -352,10 +355,38 @@ TEST_F(KxTrackTrainTest, TrainControlsFindTheirTrainThroughAnAlias) {
                    {{"classname", "info_alias"}, {"targetname", "drive"}, {"target", "tt"}},
                    {{"classname", "func_traincontrols"}, {"targetname", "ctl"}, {"model", "*2"},
                     {"target", "*drive"}}});
+  EXPECT_GT(Named("ctl")->ScheduledThink(), 0);  // scheduled on the framework's clock
   RunFrame();
   RunFrame();
   EXPECT_EQ(Named("ctl"), nullptr);  // told the train and went
   EXPECT_FALSE(host.hasAlert("No train *drive\n"));
+}
+
+// Under a parent that goes across a level change, vehicles, their controls
+// and gun targets still stay in their level. A vehicle takes "movewith" and
+// finds its first track by the track's own name: an alias finds nothing.
+TEST_F(KxTrackTrainTest, VehiclesAndGunTargetsUnderAParent) {
+  factories["func_vehicle"] = func_vehicle;
+  factories["func_vehiclecontrols"] = func_vehiclecontrols;
+  factories["func_guntarget"] = func_guntarget;
+  factories["test_base"] = [](entvars_t *pev) { GetClassPtr(reinterpret_cast<CBaseEntity *>(pev)); };
+  StartWithPlayer({{{"classname", "test_base"}, {"targetname", "carrier"}},
+                   {{"classname", "func_vehicle"}, {"targetname", "car"}, {"model", "*1"}, {"target", "p1"},
+                    {"movewith", "carrier"}},
+                   {{"classname", "func_vehicle"}, {"targetname", "lost"}, {"model", "*1"}, {"target", "*way"}},
+                   {{"classname", "func_vehiclecontrols"}, {"targetname", "wheel"}, {"model", "*1"},
+                    {"target", "car"}, {"movewith", "carrier"}},
+                   {{"classname", "func_guntarget"}, {"targetname", "gt"}, {"model", "*1"}, {"movewith", "carrier"}},
+                   Track("p1", "0 0 0", "p2"), Track("p2", "100 0 0", ""),
+                   {{"classname", "info_alias"}, {"targetname", "way"}, {"target", "p1"}}});
+  ASSERT_EQ(Named("carrier")->ObjectCaps(), FCAP_ACROSS_TRANSITION);
+  EXPECT_EQ(Named("car")->m_pMoveWith, Named("carrier"));
+  EXPECT_EQ(Named("car")->ObjectCaps(), FCAP_DIRECTIONAL_USE);
+  EXPECT_EQ(Named("wheel")->ObjectCaps(), 0);
+  EXPECT_EQ(Named("gt")->ObjectCaps(), 0);
+  for (int i = 0; i < 5; ++i) RunFrame();
+  EXPECT_NE(static_cast<CFuncVehicle *>(Named("car"))->m_ppath, nullptr);
+  EXPECT_EQ(static_cast<CFuncVehicle *>(Named("lost"))->m_ppath, nullptr);
 }
 
 // A timed track sets the top speed that covers the way to the next track in
