@@ -616,7 +616,11 @@ void CPendulum::Spawn() {
 
   if (pev->spawnflags & SF_PENDULUM_SWING) {
     SetThink(&CBaseEntity::SUB_CallUseToggle);
-    pev->nextthink = gpGlobals->time + 0.1f;
+#ifdef VT_FRAMEWORK
+    SetNextThink(0.1f);  // on the pendulum's own clock
+#else
+    pev->nextthink = gpGlobals->time + 0.1f;  // the server's time, though a pusher thinks on its own
+#endif
   }
   pev->speed = 0;
   SetUse(&CPendulum::PendulumUse);
@@ -630,13 +634,13 @@ void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
   if (pev->speed != 0) {
     if (pev->spawnflags & SF_PENDULUM_AUTO_RETURN) {
       const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_start);
-      pev->avelocity = pev->movedir * m_maxSpeed;
+      UTIL_SetAvelocity(this, pev->movedir * m_maxSpeed);
       SetNextThink(delta / m_maxSpeed);
       SetThink(&CPendulum::PENDULUM_STOP);
     } else {
       pev->speed = 0;
       SetThink(nullptr);
-      pev->avelocity = Vector(0, 0, 0);
+      UTIL_SetAvelocity(this, Vector(0, 0, 0));
     }
     return;
   }
@@ -647,10 +651,10 @@ void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
 }
 
 void CPendulum::PENDULUM_STOP() {
-  pev->angles = m_start;
+  UTIL_SetAngles(this, m_start);
   pev->speed = 0;
   SetThink(nullptr);
-  pev->avelocity = Vector(0, 0, 0);
+  UTIL_SetAvelocity(this, Vector(0, 0, 0));
 }
 
 void CPendulum::PENDULUM_SWING() {
@@ -662,16 +666,19 @@ void CPendulum::PENDULUM_SWING() {
   else
     pev->speed += m_accel * dt;
   pev->speed = std::fmax(std::fmin(pev->speed, m_maxSpeed), -m_maxSpeed);
-  pev->avelocity = pev->movedir * pev->speed;
+  UTIL_SetAvelocity(this, pev->movedir * pev->speed);
   SetNextThink(0.1f);
 
   if (m_damp == 0) return;
   m_dampSpeed -= m_damp * m_dampSpeed * dt;
   if (m_dampSpeed < kPendulumRestSpeed) {
-    pev->angles = m_center;
+    UTIL_SetAngles(this, m_center);
     pev->speed = 0;
+#ifdef VT_FRAMEWORK
+    ALERT(at_console, "**CANCELLING pendulum think!\n");
+#endif
     SetThink(nullptr);
-    pev->avelocity = Vector(0, 0, 0);
+    UTIL_SetAvelocity(this, Vector(0, 0, 0));
   } else {
     pev->speed = std::fmax(std::fmin(pev->speed, m_dampSpeed), -m_dampSpeed);
   }

@@ -16,6 +16,8 @@ extern "C" void func_shine(entvars_t *pev);
 extern "C" void func_breakable(entvars_t *pev);
 extern "C" void func_rotating(entvars_t *pev);
 extern "C" void momentary_rot_button(entvars_t *pev);
+extern "C" void func_pendulum(entvars_t *pev);
+extern "C" void info_target(entvars_t *pev);
 
 namespace {
 
@@ -243,6 +245,30 @@ TEST_F(KxButtonTest, RotatingBrushRampsAndReportsItsState) {
       started = e->v.avelocity == Vector(0, 50, 0);
   }
   EXPECT_TRUE(started);
+}
+
+// A pendulum started on swings from its first tenth of a second and carries
+// what moves with it; a damped one comes to rest at its centre, its rider
+// with it, and says so.
+TEST_F(KxButtonTest, APendulumSwingsWithItsRiderAndADampedOneRestsAtItsCentre) {
+  factories["func_pendulum"] = func_pendulum;
+  factories["info_target"] = info_target;
+  StartWithPlayer({{{"classname", "func_pendulum"}, {"targetname", "swing"}, {"model", "*1"}, {"spawnflags", "1"},
+                    {"distance", "90"}, {"speed", "100"}, {"damp", "300"}},
+                   {{"classname", "info_target"}, {"targetname", "rider"}, {"movewith", "swing"}}});
+  CBaseEntity *pendulum = Named("swing");
+  CBaseEntity *rider = Named("rider");
+  ASSERT_EQ(rider->m_pMoveWith, pendulum);
+  for (int i = 0; i < 3; ++i) RunFrame();
+  EXPECT_EQ(pendulum->GetState(), STATE_ON);
+  EXPECT_NE(pendulum->pev->avelocity, Vector(0, 0, 0));
+  EXPECT_EQ(rider->pev->avelocity, pendulum->pev->avelocity);
+  for (int i = 0; i < 100 && pendulum->GetState() == STATE_ON; ++i) RunFrame();
+  EXPECT_EQ(pendulum->GetState(), STATE_OFF);
+  EXPECT_EQ(pendulum->pev->angles, Vector(0, 45, 0));
+  EXPECT_EQ(rider->pev->angles, Vector(0, 45, 0));
+  EXPECT_EQ(rider->pev->avelocity, Vector(0, 0, 0));
+  EXPECT_TRUE(host.hasAlert("**CANCELLING pendulum think!\n"));
 }
 
 class KxBreakableTest : public KxButtonTest {
