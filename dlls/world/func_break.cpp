@@ -166,6 +166,8 @@ TYPEDESCRIPTION CBreakable::m_SaveData[] = {
     DEFINE_FIELD(CBreakable, m_iInitialRenderMode, ftInteger),
     DEFINE_FIELD(CBreakable, m_iszWhenHit, ftString),
     DEFINE_FIELD(CBreakable, m_pHitProxy, ftHandle),
+    // With the class goes the monster flag, which the entity variables keep.
+    DEFINE_FIELD(CBreakable, m_iClass, ftInteger),
 #endif
 };
 
@@ -382,10 +384,14 @@ void CBreakable::RespawnUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYP
   SetNextThink(0.1f);
 }
 
-// Comes back once nobody stands in its place, maybe fading in.
+// Comes back once nobody stands in its place, maybe fading in. A classed
+// breakable is a monster itself: it does not count.
 void CBreakable::RespawnThink() {
-  CBaseEntity *inside[2];
-  if (UTIL_EntitiesInBox(inside, 2, pev->origin + pev->mins, pev->origin + pev->maxs, FL_CLIENT | FL_MONSTER) > 0) {
+  CBaseEntity *inside[3];  // two besides itself
+  const int found =
+      UTIL_EntitiesInBox(inside, 3, pev->origin + pev->mins, pev->origin + pev->maxs, FL_CLIENT | FL_MONSTER);
+  for (int i = 0; i < found; ++i) {
+    if (inside[i] == this) continue;
     SetNextThink(kRespawnRetry);
     return;
   }
@@ -397,7 +403,8 @@ void CBreakable::RespawnThink() {
   } else {
     SetThink(nullptr);
   }
-  pev->solid = SOLID_BSP;
+  // A crate stands as its box again, a brush as its model.
+  pev->solid = pev->movetype == MOVETYPE_PUSHSTEP ? SOLID_BBOX : SOLID_BSP;
   pev->effects &= ~EF_NODRAW;
   UTIL_SetOrigin(pev, pev->origin);
   pev->health = static_cast<float>(m_iInitialHealth);
@@ -605,6 +612,17 @@ bool PlayerKeysMoveCrate(int mode, int push, int buttons) {
   return (buttons & kPushBack) != 0;
 }
 
+// Whether a crate floats: in a liquid, and on the framework not in the
+// walked-in contents (float, swim, walk), which give a water level but hold
+// nothing to float on.
+bool Floats(const entvars_t *crate) {
+#ifdef VT_FRAMEWORK
+  return crate->waterlevel > 0 && crate->watertype > CONTENTS_FLOAT;
+#else
+  return crate->waterlevel > 0;
+#endif
+}
+
 // One horizontal component of a use-push in the default mode: the crate
 // takes the share only while the player still outruns it.
 void TakeShare(float &crate, float toucher, float factor) {
@@ -621,7 +639,7 @@ void CPushable::Move(CBaseEntity *other, int push) {
 
   // A rider only rocks a floating crate.
   if ((toucher->flags & FL_ONGROUND) && toucher->groundentity && VARS(toucher->groundentity) == pev) {
-    if (pev->waterlevel > 0) pev->velocity.z += toucher->velocity.z * 0.1f;
+    if (Floats(pev)) pev->velocity.z += toucher->velocity.z * 0.1f;
     return;
   }
 
@@ -632,7 +650,7 @@ void CPushable::Move(CBaseEntity *other, int push) {
     if (toucher->flags & FL_ONGROUND) {
       factor = 1;
     } else {
-      if (pev->waterlevel < 1) return;
+      if (!Floats(pev)) return;
       factor = 0.1f;
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kx_fixture.h"
+#include "save_game.h"
 
 extern "C" void func_button(entvars_t *pev);
 extern "C" void env_spark(entvars_t *pev);
@@ -14,6 +15,7 @@ extern "C" void func_wall(entvars_t *pev);
 extern "C" void func_wall_toggle(entvars_t *pev);
 extern "C" void func_shine(entvars_t *pev);
 extern "C" void func_breakable(entvars_t *pev);
+extern "C" void func_pushable(entvars_t *pev);
 extern "C" void func_rotating(entvars_t *pev);
 extern "C" void momentary_rot_button(entvars_t *pev);
 extern "C" void func_pendulum(entvars_t *pev);
@@ -321,6 +323,82 @@ TEST_F(KxBreakableTest, RespawnsOnAUseIntoAFreePlace) {
   CBaseEntity *once = Named("once");
   once->Use(nullptr, nullptr, USE_ON, 0);
   EXPECT_TRUE(FStringNull(once->pev->targetname));
+}
+
+// A breakable of a monster class is a monster itself: its own place does not
+// hold it back, and after a load it is still a target of its class. A
+// breakable crate comes back as the box it was.
+TEST_F(KxBreakableTest, AClassedBreakableComesBackAndKeepsItsClassAcrossALoad) {
+  factories["func_pushable"] = func_pushable;
+  StartWithPlayer({Breakable("classed", {{"respawn", "2"}, {"m_iClass", "7"}}),
+                   {{"classname", "func_pushable"}, {"targetname", "crate"}, {"model", "*1"}, {"origin", "300 0 0"},
+                    {"spawnflags", "128"}, {"health", "20"}, {"respawn", "-1"}}});
+  CBaseEntity *classed = Named("classed");
+  classed->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(classed->GetState(), STATE_OFF);
+  for (int i = 0; i < 25; ++i) RunFrame();
+  EXPECT_EQ(classed->GetState(), STATE_ON);
+
+  CBaseEntity *crate = Named("crate");
+  ASSERT_EQ(crate->pev->solid, SOLID_BBOX);
+  crate->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(crate->pev->solid, SOLID_NOT);
+  crate->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(crate->GetState(), STATE_ON);
+  EXPECT_EQ(crate->pev->solid, SOLID_BBOX);
+
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  classed = Named("classed");
+  EXPECT_EQ(classed->Classify(), 7);
+  EXPECT_NE(classed->pev->flags & FL_MONSTER, 0);
+}
+
+// Flag 512 keeps the player's use key from pulling a crate, not his walking
+// into it. Off the ground he moves it only while it floats: in a liquid, not
+// in the walked-in contents.
+TEST_F(KxBreakableTest, WhoMovesACrate) {
+  factories["func_pushable"] = func_pushable;
+  StartWithPlayer({{{"classname", "func_pushable"}, {"targetname", "free"}, {"model", "*1"}},
+                   {{"classname", "func_pushable"}, {"targetname", "nouse"}, {"model", "*1"}, {"spawnflags", "512"},
+                    {"origin", "200 0 0"}}});
+  RunFrame();
+  CBaseEntity *player = Player();
+  const struct {
+    const char *crate;
+    bool touch, onGround;
+    int waterlevel, watertype;
+    bool moves;
+  } cases[] = {
+      {"free", false, true, 0, -1, true},    {"nouse", false, true, 0, -1, false},
+      {"nouse", true, true, 0, -1, true},    {"free", true, false, 0, -1, false},
+      {"free", true, false, 1, -3, true},    {"free", true, false, 1, -18, false},
+      {"free", true, false, 1, -19, false},
+  };
+  for (const auto &c : cases) {
+    CBaseEntity *crate = Named(c.crate);
+    crate->pev->velocity = Vector(0, 0, 0);
+    crate->pev->waterlevel = c.waterlevel;
+    crate->pev->watertype = c.watertype;
+    player->pev->velocity = Vector(100, 0, 0);
+    player->pev->button = 0;
+    player->pev->groundentity = nullptr;
+    if (c.onGround)
+      player->pev->flags |= FL_ONGROUND;
+    else
+      player->pev->flags &= ~FL_ONGROUND;
+    if (c.touch)
+      crate->Touch(player);
+    else
+      crate->Use(player, player, USE_SET, 1);
+    EXPECT_EQ(crate->pev->velocity.x != 0, c.moves)
+        << c.crate << (c.touch ? " touched" : " used") << " water " << c.waterlevel << " " << c.watertype;
+  }
 }
 
 // After its time a breakable drawn normally comes back solid at amount 0 in
