@@ -178,6 +178,36 @@ TEST_F(KxEffectsTest, AKeyedLightLivesItsLifetime) {
   EXPECT_EQ(lights[0].integer("on"), 0);
 }
 
+// An entity light follows the entity its target names: sent at its own
+// place, with the attachment in the high bits of the entity's index, life 1
+// when switched on and 0 when off. A target that names nothing sends nothing
+// and says so.
+TEST_F(KxEffectsTest, AnEntityLightFollowsItsTarget) {
+  Start({{{"classname", "info_target"}, {"targetname", "post"}, {"origin", "40 0 0"}},
+         {{"classname", "env_elight"}, {"targetname", "glow"}, {"target", "post"}, {"origin", "8 16 -32"},
+          {"impulse", "2"}, {"renderamt", "64"}, {"rendercolor", "255 128 0"}, {"frags", "5"}},
+         {{"classname", "env_elight"}, {"targetname", "lost"}, {"target", "nothing"}}});
+  Frames(1);
+  EXPECT_TRUE(Take("entity light").empty()) << "named lights wait for a use";
+  Use("glow");
+  auto lights = Take("entity light");
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].integer("entity"), host.indexOf(Named("post")) + 4096 * 2);
+  EXPECT_EQ(lights[0].number("x"), 8);
+  EXPECT_EQ(lights[0].number("z"), -32);
+  EXPECT_EQ(lights[0].number("radius"), 64);
+  EXPECT_EQ(lights[0].integer("g"), 128);
+  EXPECT_EQ(lights[0].integer("life"), 1);
+  EXPECT_EQ(lights[0].number("decay"), 5);
+  Use("glow");
+  lights = Take("entity light");
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].integer("life"), 0);
+  Use("lost");
+  EXPECT_TRUE(Take("entity light").empty());
+  EXPECT_TRUE(host.hasAlert("env_elight \"lost\" can't find target nothing\n"));
+}
+
 // A particle definition is sent once, a second after the first frame; a use
 // then only switches the entity's body.
 TEST_F(KxEffectsTest, AParticleIsSentOnceThenToggled) {

@@ -14,6 +14,8 @@
 #include "kx_fixture.h"
 #include "studio_builder.h"
 
+extern "C" void info_player_deathmatch(entvars_t *pev);
+
 namespace {
 
 class CKxCreature : public CBaseMonster {
@@ -158,6 +160,41 @@ TEST_F(KxDamageTest, APlayersHitsProvokeByTheCreaturesReaction) {
     for (int i = 0; i < c.hits; ++i) creature->TakeDamage(player->pev, player->pev, 1, DMG_BULLET);
     EXPECT_EQ(creature->HasMemory(MEM_PROVOKED) != 0, c.provoked) << c.react << " " << c.hits;
     UTIL_Remove(creature);
+  }
+}
+
+// In a multiplayer game a creature's death scores for the player who killed
+// it, or for the player who owns what killed it; a creature's kill, a kill
+// that gibs and a single player's kill score nothing.
+TEST_F(KxDamageTest, AKillScoresForItsPlayerOnlyInAMultiplayerGame) {
+  for (const bool multiplayer : {true, false}) {
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+    console.set("deathmatch", multiplayer ? "1" : "0");
+    factories["info_player_deathmatch"] = info_player_deathmatch;
+    StartWithPlayer({{{"classname", "info_player_deathmatch"}, {"origin", "0 0 -1000"}}});
+    ASSERT_EQ(g_pGameRules->IsMultiplayer() != 0, multiplayer);
+    g_engfuncs.precache_model("models/agibs.mdl");
+    CBaseEntity *player = UTIL_PlayerByIndex(1);
+    CBaseEntity *grenade = Make<CBaseEntity>("grenade");
+    grenade->pev->owner = player->edict();
+    CKxCreature *other = Creature(CLASS_ALIEN_MONSTER, 195);
+    const struct {
+      const char *what;
+      CBaseEntity *attacker;
+      int gib;
+      int scored;
+    } cases[] = {{"the player's", player, GIB_NEVER, 1},
+                 {"his grenade's", grenade, GIB_NEVER, 1},
+                 {"a creature's", other, GIB_NEVER, 0},
+                 {"a gibbing", player, GIB_ALWAYS, 0}};
+    for (const auto &c : cases) {
+      CKxCreature *victim = Creature(CLASS_ALIEN_MONSTER, 195);
+      const float before = player->pev->frags;
+      victim->Killed(c.attacker->pev, c.gib);
+      EXPECT_EQ(player->pev->frags - before, multiplayer ? c.scored : 0) << c.what << " kill";
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kx_fixture.h"
+#include "movewith.h"
 #include "trains.h"
 
 extern "C" void func_plat(entvars_t *pev);
@@ -80,6 +81,27 @@ TEST_F(KxPlatTest, TurningLiftTurnsInItsTravelTime) {
   EXPECT_EQ(rot->m_toggle_state, TS_AT_BOTTOM);
   EXPECT_EQ(rot->pev->angles, Vector(0, 0, 0));
   EXPECT_EQ(rot->pev->avelocity, Vector(0, 0, 0));
+}
+
+// A lift moving with a parent keeps its stops where the parent takes them:
+// moved 100 along and 50 up with it, it comes down to its bottom there.
+TEST_F(KxPlatTest, ALiftWithAParentStopsWhereTheParentTookIt) {
+  StartWithPlayer({{{"classname", "info_movewith"}, {"targetname", "carrier"}, {"origin", "0 0 100"}},
+                   {{"classname", "func_plat"}, {"model", "*2"}, {"targetname", "lift"}, {"spawnflags", "1"},
+                    {"height", "64"}, {"movewith", "carrier"}},
+                   {{"classname", "func_plat"}, {"model", "*2"}, {"targetname", "still"}, {"spawnflags", "1"},
+                    {"height", "64"}, {"origin", "0 500 0"}}});
+  CFuncPlat *lift = Plat("lift");
+  CFuncPlat *still = Plat("still");
+  ASSERT_EQ(lift->m_pMoveWith, Named("carrier"));
+  UTIL_AssignOrigin(Named("carrier"), Vector(100, 0, 150));
+  EXPECT_EQ(lift->pev->origin, Vector(100, 0, 50));
+  lift->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  still->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  for (int i = 0; i < 40; ++i) RunFrame();
+  ASSERT_EQ(still->m_toggle_state, TS_AT_BOTTOM);
+  EXPECT_EQ(lift->m_toggle_state, TS_AT_BOTTOM);
+  EXPECT_EQ(lift->pev->origin, Vector(100, 0, still->pev->origin.z + 50));
 }
 
 // A train standing on a changer at the bottom track rides up with it and

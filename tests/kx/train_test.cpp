@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kx_fixture.h"
+#include "movewith.h"
 #include "trains.h"
 #include "vehicle.h"
 
@@ -387,6 +388,55 @@ TEST_F(KxTrackTrainTest, VehiclesAndGunTargetsUnderAParent) {
   for (int i = 0; i < 5; ++i) RunFrame();
   EXPECT_NE(static_cast<CFuncVehicle *>(Named("car"))->m_ppath, nullptr);
   EXPECT_EQ(static_cast<CFuncVehicle *>(Named("lost"))->m_ppath, nullptr);
+}
+
+// A track whose target is an alias links to what the alias names, and that
+// track takes it as its previous one; a target naming nothing is a dead end
+// and says so. A track with "movewith" is carried by its parent.
+TEST_F(KxTrackTrainTest, TracksLinkThroughAnAliasAndMoveWithAParent) {
+  StartWithPlayer({Track("a", "0 0 0", "*next"), {{"classname", "info_alias"}, {"targetname", "next"}, {"target", "b"}},
+                   Track("b", "100 0 0", "nowhere"), {{"classname", "info_movewith"}, {"targetname", "carrier"}},
+                   Track("c", "0 100 0", "", {{"movewith", "carrier"}})});
+  auto *a = static_cast<CPathTrack *>(Named("a"));
+  auto *b = static_cast<CPathTrack *>(Named("b"));
+  EXPECT_EQ(static_cast<CBaseEntity *>(a->m_pnext), b);
+  EXPECT_EQ(static_cast<CBaseEntity *>(b->m_pprevious), a);
+  EXPECT_EQ(static_cast<CBaseEntity *>(b->m_pnext), nullptr);
+  EXPECT_TRUE(host.hasAlert("Dead end link nowhere\n"));
+  CBaseEntity *c = Named("c");
+  ASSERT_EQ(c->m_pMoveWith, Named("carrier"));
+  UTIL_AssignOrigin(Named("carrier"), Vector(0, 0, 50));
+  EXPECT_EQ(c->pev->origin, Vector(0, 100, 50));
+}
+
+// With a custom movement sound the train plays its custom start sound as it
+// sets off and its custom brake sound as it stops; without them, the stock
+// start and brake sounds.
+TEST_F(KxTrackTrainTest, CustomStartAndBrakeSounds) {
+  const struct {
+    Keys keys;
+    const char *start, *brake;
+  } cases[] = {
+      {{{"custommovesound", "plats/hum.wav"}, {"customstartsound", "plats/go.wav"},
+        {"custombrakesound", "plats/halt.wav"}},
+       "plats/go.wav", "plats/halt.wav"},
+      {{{"custommovesound", "plats/hum.wav"}}, "plats/ttrain_start1.wav", "plats/ttrain_brake1.wav"},
+  };
+  for (const auto &c : cases) {
+    CFuncTrackTrain *train = Start({}, c.keys);
+    messages.clear();
+    train->Use(nullptr, nullptr, USE_VALUE, 4);
+    RunFrame();
+    RunFrame();
+    train->Use(nullptr, nullptr, USE_TOGGLE, 0);
+    std::vector<std::string> heard;
+    for (const auto &sound : messages.sounds)
+      if (sound.sample != "plats/hum.wav") heard.push_back(sound.sample);
+    EXPECT_EQ(heard, (std::vector<std::string>{c.start, c.brake}));
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+  }
 }
 
 // A timed track sets the top speed that covers the way to the next track in

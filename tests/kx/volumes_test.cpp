@@ -270,7 +270,7 @@ class KxSightTest : public KxVolumesTest {
                   {"target", "seen"}, {"noise", "unseen"}, {"origin", "200 0 0"}};
     for (auto &key : extra) sight.push_back(key);
     StartWithPlayer({{{"classname", "info_target"}, {"targetname", "eye"}, {"origin", "0 0 0"}}, sight,
-                     Recorder("seen"), Recorder("unseen")});
+                     Recorder("seen"), Recorder("unseen"), Recorder("both")});
     Frames(11);
   }
   void Turn(float yaw) {
@@ -287,6 +287,16 @@ TEST_F(KxSightTest, FiresWhenTheLookerTurnsIntoItsConeAndAgainWhenItTurnsAway) {
   EXPECT_EQ(UsedNames(), (std::vector<std::string>{"seen", "unseen"}));
   Turn(44);
   EXPECT_EQ(UsedNames(), (std::vector<std::string>{"seen", "unseen", "seen"}));
+}
+
+// "noise1" hears on as sight begins and off as it ends.
+TEST_F(KxSightTest, TheOnOffTargetHearsOnAtTheStartAndOffAtTheEndOfSight) {
+  StartSight({{"max_health", "90"}, {"noise1", "both"}});
+  Turn(50);
+  std::vector<std::pair<std::string, USE_TYPE>> uses;
+  for (const KxUse &use : CKxRecorder::sUses) uses.push_back({use.name, use.type});
+  EXPECT_EQ(uses, (std::vector<std::pair<std::string, USE_TYPE>>{
+                      {"seen", USE_TOGGLE}, {"both", USE_ON}, {"unseen", USE_TOGGLE}, {"both", USE_OFF}}));
 }
 
 TEST_F(KxSightTest, AWallBlocksTheSightUnlessFlag1LeavesTheTraceOut) {
@@ -391,6 +401,32 @@ TEST_F(KxMotionTest, ARotationRigCirclesItsMarkerAboutTheHingesAxis) {
     host.endLevel();
     host.clearLevel();
   }
+}
+
+// Turning a moving target by literal angles keeps its speed and its climb:
+// pitched up 30 degrees and moving at 200 it keeps rising after a quarter
+// turn to the left.
+TEST_F(KxMotionTest, TurningAVelocityKeepsItsClimb) {
+  StartWithPlayer({{{"classname", "info_target"}, {"targetname", "box"}},
+                   {{"classname", "trigger_motion"}, {"targetname", "turn"}, {"target", "box"},
+                    {"m_iszVelocity", "0 90 0"}, {"m_iVelMode", "3"}}});
+  CBaseEntity *box = Named("box");
+  box->pev->velocity = Vector(100 * std::sqrt(3.0f), 0, 100);
+  Named("turn")->Use(Player(), nullptr, USE_TOGGLE, 0);
+  ExpectNear(box->pev->velocity, Vector(0, 100 * std::sqrt(3.0f), 100), "turned");
+}
+
+// A patrol trigger named relative to its activator sends that monster along
+// the path from its first corner.
+TEST_F(KxMotionTest, APatrolTriggerStartsItsActivatorsPatrol) {
+  StartWithPlayer({{{"classname", "info_target"}, {"targetname", "corner"}, {"origin", "100 0 0"}},
+                   {{"classname", "trigger_startpatrol"}, {"targetname", "go"}, {"target", "*locus"},
+                    {"m_iszPath", "corner"}}});
+  auto *guard = Make<CBaseMonster>("test_monster", "guard");
+  guard->pev->flags |= FL_MONSTER;
+  Named("go")->Use(guard, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(guard->m_pGoalEnt, Named("corner"));
+  EXPECT_EQ(guard->m_movementGoal, GOAL_PATH_CORNER);
 }
 
 TEST_F(KxMotionTest, APatrolTriggerWithoutAMonsterOrAPathDoesNothing) {
