@@ -274,6 +274,28 @@ void CNihilanth::StartupThink() {
   SetNextThink(kNihThink);
 }
 
+#ifdef VT_FRAMEWORK
+// Parked: it only animates.
+void CNihilanth::NullThink() {
+  StudioFrameAdvance();
+  SetNextThink(0.5f);
+}
+
+// Woken by a use, it hunts from the next think on.
+void CNihilanth::StartupUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetThink(&CNihilanth::HuntThink);
+  SetNextThink(kNihThink);
+  SetUse(&CNihilanth::CommandUse);
+}
+
+// Only the level's brushes end a fall, and at once.
+void CNihilanth::CrashTouch(CBaseEntity *other) {
+  if (other->pev->solid != SOLID_BSP) return;
+  SetTouch(nullptr);
+  SetNextThink(0);
+}
+#endif
+
 void CNihilanth::HuntThink() {
   SetNextThink(kNihThink);
   DispatchAnimEvents(kNihThink);

@@ -32,6 +32,13 @@ class CNihilanth : public CBaseMonster {
   VT_EXPORT void HuntThink();
   VT_EXPORT void DyingThink();
   VT_EXPORT void CommandUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+#ifdef VT_FRAMEWORK
+  // Handlers nothing here installs; a saved game of the framework's may name
+  // them.
+  VT_EXPORT void NullThink();
+  VT_EXPORT void StartupUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void CrashTouch(CBaseEntity *other);
+#endif
 
   void Flight();
   void NextActivity();

@@ -155,6 +155,11 @@ void COsprey::CommandUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetNextThink(kOspreyThink);
 }
 
+#ifdef VT_FRAMEWORK
+// A touch puts its next think two seconds off.
+void COsprey::HitTouch(CBaseEntity *) { SetNextThink(2); }
+#endif
+
 // The census: the living soldiers it will keep up.
 void COsprey::FindAllThink() {
   m_iUnits = 0;

@@ -27,6 +27,10 @@ class COsprey : public CBaseMonster {
   VT_EXPORT void DyingThink();
   VT_EXPORT void CommandUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
   VT_EXPORT void CrashTouch(CBaseEntity *other);
+#ifdef VT_FRAMEWORK
+  // Nothing here installs it; a saved game of the framework's may name it.
+  VT_EXPORT void HitTouch(CBaseEntity *other);
+#endif
 
   void UpdateGoal();
   void Flight();

@@ -28,6 +28,10 @@ class CTentacle : public CBaseMonster {
   VT_EXPORT void DieThink();
   VT_EXPORT void HitTouch(CBaseEntity *other);
   VT_EXPORT void CommandUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+#ifdef VT_FRAMEWORK
+  // Nothing here installs it; a saved game of the framework's may name it.
+  VT_EXPORT void Test();
+#endif
 
   // The height level (0 to 3) of the current sequence, -1 for none; the
   // height of a level; the level a height difference reaches.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "creature_fixture.h"
+#include "support/saved_level.h"
 #include "hornet.h"
 #include "islave.h"
 #include "nihilanth.h"
@@ -255,6 +256,58 @@ TEST_F(KxAlienTest, ATentacleTakesEveryScript) {
   EXPECT_TRUE(tentacle->CanPlaySequence(0));
   for (const auto &a : host.alerts()) EXPECT_EQ(a.text.rfind("CANTPLAY", 0), std::string::npos) << a.text;
   tentacle->m_pCine = nullptr;
+}
+
+// Handlers the framework's own saved games may name, though nothing here
+// installs them: a save naming them loads, and each does its part.
+TEST_F(KxAlienTest, TheBossTransportAndTentacleHandlersOfASavedGame) {
+  StartWithPlayer({At("monster_nihilanth", Vector(0, 0, 200), {{"targetname", "boss"}}),
+                   At("monster_osprey", Vector(-600, -300, 400), {{"targetname", "transport"}, {"spawnflags", "64"}}),
+                   At("monster_tentacle", Vector(300, 300, 8), {{"targetname", "tentacle"}})});
+  const ExportedHandlers handlers = {
+      {"_ZN10CNihilanth9NullThinkEv", HandlerAddress(&CNihilanth::NullThink)},
+      {"_ZN10CNihilanth10StartupUseEP11CBaseEntityS1_8USE_TYPEf", HandlerAddress(&CNihilanth::StartupUse)},
+      {"_ZN10CNihilanth10CrashTouchEP11CBaseEntity", HandlerAddress(&CNihilanth::CrashTouch)},
+      {"_ZN7COsprey8HitTouchEP11CBaseEntity", HandlerAddress(&COsprey::HitTouch)},
+      {"_ZN9CTentacle4TestEv", HandlerAddress(&CTentacle::Test)},
+  };
+  NameHandlers(host, handlers, host.linkedSymbols);
+  auto *boss = static_cast<CNihilanth *>(Named("boss"));
+  boss->SetThink(&CNihilanth::NullThink);
+  boss->SetUse(&CNihilanth::StartupUse);
+  boss->SetTouch(&CNihilanth::CrashTouch);
+  Named("transport")->SetTouch(&COsprey::HitTouch);
+  Named("tentacle")->SetThink(&CTentacle::Test);
+  SaveAndRestore(host);
+
+  boss = static_cast<CNihilanth *>(Named("boss"));
+  CBaseEntity *transport = Named("transport");
+  CBaseEntity *tentacle = Named("tentacle");
+  ASSERT_TRUE(boss && transport && tentacle);
+  ASSERT_EQ(boss->m_pfnThink, static_cast<BASEPTR>(&CNihilanth::NullThink));
+  ASSERT_EQ(boss->m_pfnUse, static_cast<USEPTR>(&CNihilanth::StartupUse));
+  ASSERT_EQ(boss->m_pfnTouch, static_cast<ENTITYFUNCPTR>(&CNihilanth::CrashTouch));
+  ASSERT_EQ(transport->m_pfnTouch, static_cast<ENTITYFUNCPTR>(&COsprey::HitTouch));
+  ASSERT_EQ(tentacle->m_pfnThink, static_cast<BASEPTR>(&CTentacle::Test));
+
+  const float now = gpGlobals->time;
+  boss->Think();
+  EXPECT_FLOAT_EQ(boss->ScheduledThink(), now + 0.5f) << "parked";
+  tentacle->Think();
+  EXPECT_FLOAT_EQ(tentacle->ScheduledThink(), now + 0.1f);
+  transport->Touch(tentacle);
+  EXPECT_FLOAT_EQ(transport->ScheduledThink(), now + 2);
+
+  boss->Touch(tentacle);
+  EXPECT_EQ(boss->m_pfnTouch, static_cast<ENTITYFUNCPTR>(&CNihilanth::CrashTouch)) << "a creature ends no fall";
+  boss->Touch(CBaseEntity::Instance(INDEXENT(0)));
+  EXPECT_EQ(boss->m_pfnTouch, nullptr) << "the level's brushes do";
+  EXPECT_FLOAT_EQ(boss->ScheduledThink(), now);
+
+  boss->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(boss->m_pfnThink, static_cast<BASEPTR>(&CNihilanth::HuntThink));
+  EXPECT_EQ(boss->m_pfnUse, static_cast<USEPTR>(&CNihilanth::CommandUse));
+  EXPECT_FLOAT_EQ(boss->ScheduledThink(), now + 0.1f);
 }
 
 // A hornet's thinks are the entity's: each one scheduled through it, on the
