@@ -110,7 +110,7 @@ void CBaseMonster::KeyValue(KeyValueData *kvd) {
 
 int CBaseMonster::Save(CSave &save) {
   if (!CBaseToggle::Save(save)) return 0;
-  return save.WriteFields("CBaseMonster", this, m_SaveData, ARRAYSIZE(m_SaveData));
+  return save.WriteFields(SaveOwnerName(pev), "CBaseMonster", this, m_SaveData, ARRAYSIZE(m_SaveData));
 }
 
 // The schedule is not saved: a restored monster chooses afresh on its next
