@@ -1028,11 +1028,7 @@ CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall
     line->SetFlags(kRopeSolid);
     line->SetColor(255, 255, 255);
     line->SetThink(&CBaseEntity::SUB_Remove);
-#ifdef VT_FRAMEWORK
     line->SetNextThink(-kRepelReach * fall / grunt->pev->velocity.z + 0.5f);
-#else
-    line->AbsoluteNextThink(gpGlobals->time - kRepelReach * fall / grunt->pev->velocity.z + 0.5f);
-#endif
   }
   return grunt;
 }

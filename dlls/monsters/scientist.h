@@ -51,12 +51,9 @@ class CScientist : public CTalkMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-#ifdef VT_FRAMEWORK
-  // Across a transition only as his movewith parent goes.
+  // Across a transition as the entity base lets him go (in the framework,
+  // only as his movewith parent goes).
   int ObjectCaps() override { return CTalkMonster::ObjectCaps() | FCAP_IMPULSE_USE; }
-#else
-  int ObjectCaps() override { return FCAP_ACROSS_TRANSITION | FCAP_IMPULSE_USE; }
-#endif
   int Classify() override { return CreatureClass(CLASS_HUMAN_PASSIVE); }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;

@@ -78,14 +78,10 @@ class CLeech : public CBaseMonster {
   void Precache() override;
   int Save(CSave &save) override;
   int Restore(CRestore &restore) override;
-#ifdef VT_FRAMEWORK
   void Activate() override {
     RecalculateWaterlevel();
     CBaseMonster::Activate();
   }
-#else
-  void Activate() override { RecalculateWaterlevel(); }
-#endif
   void SetObjectCollisionBox() override;
   int Classify() override { return CLASS_INSECT; }
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
