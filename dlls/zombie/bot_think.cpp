@@ -40,13 +40,19 @@ float RandomIn(float low, float high) { return g_engfuncs.random_float(low, high
 
 bool Starts(const char *text, const char *prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-// An unknown ammunition pick-up is told once per class, to developers.
+// An unknown ammunition pick-up is told once per class, to developers. The
+// classes told are kept as copies: an engine may free its texts at a level
+// change. One too long to keep is told each time.
 void AlertUnknownAmmo(const char *classname) {
-  static const char *told[64];
+  constexpr int kKept = 64;
+  static char told[kKept][64];
   static int count = 0;
   for (int i = 0; i < count; ++i)
     if (!std::strcmp(told[i], classname)) return;
-  if (count < 64) told[count++] = classname;  // a class name the engine keeps
+  if (count < kKept && std::strlen(classname) < sizeof(told[0])) {
+    std::strcpy(told[count], classname);
+    ++count;
+  }
   ALERT(at_aiconsole, "unknown ammo: %s\n", classname);
 }
 
@@ -299,10 +305,13 @@ void CBot::BotFindItem() {
   for (CBaseEntity *entity = UTIL_FindEntityInSphere(nullptr, pev->origin, 500); entity;
        entity = UTIL_FindEntityInSphere(entity, pev->origin, 500)) {
     const char *classname = STRING(entity->pev->classname);
-    Vector point = entity->pev->origin;
+    // Where it stands: a brush entity's origin is the map's, its box is
+    // where it is.
+    const bool brush = Starts(classname, "func_");
+    const Vector where = brush ? (entity->pev->absmin + entity->pev->absmax) * 0.5f : entity->pev->origin;
+    Vector point = where;
     bool candidate = false;
-    if (Starts(classname, "func_")) {
-      point = (entity->pev->absmin + entity->pev->absmax) * 0.5f;
+    if (brush) {
       const float difference = BotAngleDifference(pev->v_angle.y, UTIL_VecToYaw(point - eyes));
       if (difference > 45) continue;
       const float distance = (point - eyes).Length();
@@ -329,9 +338,8 @@ void CBot::BotFindItem() {
           if (distance < 40 && difference <= 10) {
             using_ = 1;
             (health ? m_flHealthChargerStart : m_flSuitChargerStart) = now;
-          } else if (distance < 100) {
-            m_flWallIgnoreUntil = now + 5;
           }
+          if (distance < 100) m_flWallIgnoreUntil = now + 5;
           candidate = true;
         } else if (!std::strcmp(classname, "func_button")) {
           if (now <= m_flButtonTime + 5) {
@@ -343,9 +351,8 @@ void CBot::BotFindItem() {
             m_fUsingButton = 1;
             m_fLiftMoving = 0;
             m_flButtonTime = now;
-          } else if (distance < 100) {
-            m_flWallIgnoreUntil = now + 5;
           }
+          if (distance < 100) m_flWallIgnoreUntil = now + 5;
           candidate = true;
         } else {
           continue;
@@ -387,7 +394,7 @@ void CBot::BotFindItem() {
       }
     }
     if (!candidate) continue;
-    const float distance = (entity->pev->origin - pev->origin).Length();
+    const float distance = (where - pev->origin).Length();
     if (distance < bestDistance) {
       bestDistance = distance;
       best = entity;

@@ -1,7 +1,9 @@
 // The zombie modification's bots: bot.cfg as it is read, bots made into
 // slots and brought back after a map change, a kicked bot's slot, the bot
 // camera, and the pure parts of a bot's steering and aim.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ extern "C" void weapon_9mmAR(entvars_t *pev);
 extern "C" void weaponbox(entvars_t *pev);
 extern "C" void func_button(entvars_t *pev);
 extern "C" void func_door(entvars_t *pev);
+extern "C" void func_ladder(entvars_t *pev);
+extern "C" void func_healthcharger(entvars_t *pev);
+extern "C" void func_recharge(entvars_t *pev);
 extern "C" void monster_tripmine(entvars_t *pev);
 extern "C" void beam(entvars_t *pev);
 extern "C" void grenade(entvars_t *pev);
@@ -381,6 +386,157 @@ TEST_F(BotTest, TheBotCameraShowsABotAndGivesThePlayerBack) {
   EXPECT_EQ(watcher->pev->flags & FL_FROZEN, 0);
 }
 
+// The camera sits 16 units behind and 10 above the bot's eyes, or at a wall
+// right behind it, never inside the wall.
+TEST_F(BotTest, TheBotCameraStopsAtAWallBehindTheBot) {
+  StartArena();
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "watcher", &reject)) << reject;
+  CBot *bot = LoneBot(Vector(0, 0, 36), 0);
+  ASSERT_NE(bot, nullptr);
+  CBasePlayer *watcher = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  for (const bool wall : {false, true}) {
+    SCOPED_TRACE(wall ? "a wall behind" : "open floor");
+    if (wall) host.worldBoxes.push_back({Vector(-60, -100, 0), Vector(-8, 100, 200)});
+    host.clientCommand(1, "botcam Ann");
+    CBotCam *camera = BotCameraOf(watcher);
+    ASSERT_NE(camera, nullptr);
+    const Vector eyes = bot->pev->origin + bot->pev->view_ofs;
+    if (wall) {
+      EXPECT_NEAR(camera->pev->origin.x, -8, 0.1);
+    } else {
+      EXPECT_NEAR(camera->pev->origin.x, eyes.x - 16, 0.01);
+      EXPECT_NEAR(camera->pev->origin.z, eyes.z + 10, 0.01);
+    }
+    host.clientCommand(1, "nobotcam");
+  }
+}
+
+// The "bot" variable an operator sets is carried out on the next frame and
+// emptied: a bot added, a setting changed.
+TEST_F(BotTest, TheBotVariableIsCarriedOutAndEmptied) {
+  StartArena();
+  Frames(1);
+  console.defineEngineVariable("bot", "addbot robo Rob 3");  // as the operator sets it
+  Frames(1);
+  EXPECT_EQ(FakeClients(), 1);
+  ASSERT_NE(Bot(0), nullptr);
+  EXPECT_EQ(std::string(bot_respawn[0].skill), "3");
+  EXPECT_STREQ(console.stringValue("bot"), "");
+  console.set("bot", "botdontshoot 1");
+  Frames(1);
+  EXPECT_EQ(f_botdontshoot, 1);
+  console.set("bot", "botskill 4");
+  Frames(1);
+  EXPECT_EQ(f_botskill, 4);
+  EXPECT_EQ(FakeClients(), 1);
+}
+
+// A player who hurts a bot with a voice from near by hears its pain line at
+// most every 5 s; from afar never. A guard bot whose human enemy died taunts
+// him now and then.
+TEST_F(BotTest, BotsCryOutInPainAndTauntTheirVictims) {
+  host.seedRandom(7);
+  StartArena();
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "lead", &reject)) << reject;
+  Frames(1);
+  BotCreate("hgrunt", "Sarge", nullptr);
+  CBot *bot = Bot(0);
+  ASSERT_NE(bot, nullptr);
+  CBasePlayer *lead = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  const std::set<std::string> soldierPain = {"hgrunt/gr_pain1.wav", "hgrunt/gr_pain2.wav", "hgrunt/gr_pain3.wav",
+                                             "hgrunt/gr_pain4.wav", "hgrunt/gr_pain5.wav"};
+  auto linesAt = [&](int entity, const std::set<std::string> &lines) {
+    int n = 0;
+    for (const auto &s : messages.sounds)
+      n += s.entity == entity && s.channel == CHAN_VOICE && lines.count(s.sample) != 0;
+    return n;
+  };
+  auto hits = [&](const Vector &from, int count) {
+    UTIL_SetOrigin(lead->pev, from);
+    for (int i = 0; i < count; ++i) {
+      bot->pev->health = 100;
+      bot->m_pEnemy = nullptr;
+      bot->TakeDamage(lead->pev, lead->pev, 1, DMG_BULLET);
+    }
+  };
+  f_botdontshoot = 1;
+  Frames(51);  // a bot cries out from 5 s after its spawn on
+  UTIL_SetOrigin(bot->pev, Vector(0, 0, 36));
+  messages.sounds.clear();
+  hits(Vector(500, 0, 36), 40);
+  EXPECT_EQ(linesAt(1, soldierPain), 0) << "from afar";
+  hits(Vector(200, 0, 36), 40);
+  EXPECT_EQ(linesAt(1, soldierPain), 1) << "near, once in 5 s";
+  bot->m_flNextPainLine = gpGlobals->time;
+  hits(Vector(200, 0, 36), 40);
+  EXPECT_EQ(linesAt(1, soldierPain), 2);
+
+  BotCreate("zazezu", "Guard", nullptr);
+  CBot *guard = Bot(1);
+  ASSERT_NE(guard, nullptr);
+  const std::set<std::string> guardTaunts = {"zazezu/ba_another.wav", "zazezu/ba_endline.wav",
+                                             "zazezu/ba_gotone.wav", "zazezu/ba_seethat.wav", "zazezu/ba_tomb.wav"};
+  lead->pev->deadflag = DEAD_DEAD;
+  lead->pev->health = 0;
+  int tries = 0;
+  messages.sounds.clear();
+  for (; tries < 200 && linesAt(1, guardTaunts) == 0; ++tries) {
+    guard->m_pEnemy = lead;
+    guard->BotFindEnemy();
+    EXPECT_EQ(static_cast<CBaseEntity *>(guard->m_pEnemy), nullptr);
+  }
+  EXPECT_EQ(linesAt(1, guardTaunts), 1);
+  EXPECT_GT(tries, 1) << "now and then, not every time";
+  EXPECT_EQ(linesAt(1, soldierPain), 0);
+}
+
+// The aim's error grows with the skill number: none sideways at skill 1, up
+// to 5, 9, 16 and 20 units sideways (9, 15, 20 and 27 up) at skills 2 to 5,
+// at full size beyond 1000 units.
+TEST_F(BotTest, AimErrorGrowsWithTheSkill) {
+  struct Case {
+    const char *skill;
+    float x, z;  // the error's half-widths sideways and up
+  };
+  const Case cases[] = {{"1", 0, 0}, {"2", 5, 9}, {"3", 9, 15}, {"4", 16, 20}, {"5", 20, 27}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.skill);
+    host.seedRandom(7);
+    CBot *bot = ArenaBotWith(c.skill, "weapon_crowbar");
+    ASSERT_NE(bot, nullptr);
+    UTIL_SetOrigin(bot->pev, Vector(-900, 0, 36));
+    CBaseEntity *target = CBaseEntity::Create("weapon_357", Vector(900, 0, 36), Vector(0, 0, 0), nullptr);
+    ASSERT_NE(target, nullptr);
+    target->pev->view_ofs = Vector(0, 0, 28);
+    const Vector aimed = target->Center() + target->pev->view_ofs;
+    float widest[3] = {0, 0, 0};
+    for (int draw = 0; draw < 400; ++draw) {
+      const Vector error = bot->BotBodyTarget(target) - aimed;
+      if (c.x == 0) {
+        EXPECT_EQ(error.x, 0);
+        EXPECT_EQ(error.y, 0);
+        EXPECT_LE(error.z, 28 * 0.1f + 0.01f);
+        EXPECT_GE(error.z, -28 * 0.5f - 0.01f);
+        continue;
+      }
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(error[axis], std::trunc(error[axis])) << "whole units";
+        widest[axis] = std::max(widest[axis], std::fabs(error[axis]));
+      }
+    }
+    if (c.x > 0) {  // truncated: a draw of the full width is all but impossible
+      EXPECT_EQ(widest[0], c.x - 1);
+      EXPECT_EQ(widest[1], c.x - 1);
+      EXPECT_EQ(widest[2], c.z - 1);
+    }
+    host.endLevel();
+    host.clearLevel();
+    BotResetForTests();
+  }
+}
+
 // What a bot sees ahead on a box map: a wall it turns at, a step it jumps,
 // a gap it ducks under. Each row is the arena with one more box ahead of a
 // bot at the origin facing +x.
@@ -473,25 +629,27 @@ TEST_F(BotTest, TurnsIntoAnOpeningOnItsLeftOneTimeInFive) {
 // A bot at a button presses it, turns round while the lift it stands on
 // rises, and steps off at the top where the floor goes on: a lift in a shaft
 // between a lower floor and an upper one to the south, its button on the
-// north wall.
+// north wall. The scene lies far from the map's origin, where brush entities
+// have theirs.
 TEST_F(BotTest, PressesTheButtonRidesTheLiftAndStepsOffAtTheTop) {
   host.seedRandom(7);
-  host.worldBoxes = {{Vector(-512, -512, -64), Vector(512, 512, 0)},     // the lower floor
-                     {Vector(-512, 60, 0), Vector(512, 92, 300)},        // the north wall
-                     {Vector(-512, -512, 0), Vector(512, -41, 136)}};    // the upper floor, south
-  host.brushModels["*1"] = {Vector(-40, -40, 0), Vector(40, 50, 8)};   // the lift
-  host.brushModels["*2"] = {Vector(-8, 52, 64), Vector(8, 60, 80)};    // its button, at eye height
-  Start({{{"classname", "info_player_deathmatch"}, {"origin", "300 300 40"}},
+  const Vector at(1200, 900, 0);
+  host.worldBoxes = {{at + Vector(-512, -512, -64), at + Vector(512, 512, 0)},   // the lower floor
+                     {at + Vector(-512, 60, 0), at + Vector(512, 92, 300)},      // the north wall
+                     {at + Vector(-512, -512, 0), at + Vector(512, -41, 136)}};  // the upper floor, south
+  host.brushModels["*1"] = {at + Vector(-40, -40, 0), at + Vector(40, 50, 8)};   // the lift
+  host.brushModels["*2"] = {at + Vector(-8, 52, 64), at + Vector(8, 60, 80)};    // its button, at eye height
+  Start({{{"classname", "info_player_deathmatch"}, {"origin", "1500 1200 40"}},
          {{"classname", "func_door"}, {"model", "*1"}, {"targetname", "lift"}, {"angles", "0 -1 0"},
           {"speed", "100"}, {"lip", "-122"}, {"wait", "-1"}},
          {{"classname", "func_button"}, {"model", "*2"}, {"target", "lift"}, {"angles", "0 90 0"}}});
-  CBot *bot = LoneBot(Vector(0, 34, 8 + 36), 90);
+  CBot *bot = LoneBot(at + Vector(0, 34, 8 + 36), 90);
   ASSERT_NE(bot, nullptr);
   bool rode = false, off = false;
   for (int frame = 0; frame < 80 && !off; ++frame) {
     Frames(1);
     rode = rode || bot->pev->origin.z > 100;
-    off = bot->pev->origin.z > 136 + 30 && bot->pev->origin.y < -41 - 16;
+    off = bot->pev->origin.z > 136 + 30 && bot->pev->origin.y < at.y - 41 - 16;
   }
   EXPECT_TRUE(rode) << "the lift did not carry the bot up";
   EXPECT_TRUE(off) << "the bot did not step off onto the upper floor: at " << bot->pev->origin.x << " "
@@ -649,6 +807,79 @@ TEST_F(BotTest, LooksForItemsAheadOnly) {
   bot->BotFindItem();
   EXPECT_EQ(static_cast<CBaseEntity *>(bot->m_pPickup), ahead);
   EXPECT_NEAR(bot->pev->ideal_yaw, UTIL_VecToYaw(ahead->pev->origin - bot->pev->origin), 0.01);
+}
+
+// Brush entities stand where their boxes are, far from the map's origin: a
+// bot looks for a ladder, a charger or a button ahead of it, holds off
+// turning at walls near one, and takes up a charger or button it faces
+// within 40 units.
+TEST_F(BotTest, FindsLaddersChargersAndButtonsWhereTheyStand) {
+  factories.insert({{"func_ladder", func_ladder}, {"func_healthcharger", func_healthcharger},
+                    {"func_recharge", func_recharge}});
+  struct Case {
+    const char *classname;
+    float ahead;  // from the bot's origin to the box's centre, along its view
+    bool takenUp;
+  };
+  const Case cases[] = {
+      {"func_ladder", 80, false},        {"func_healthcharger", 80, false}, {"func_healthcharger", 30, true},
+      {"func_recharge", 80, false},      {"func_recharge", 30, true},       {"func_button", 80, false},
+      {"func_button", 30, true},
+  };
+  const Vector at(700, 600, 36);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.classname) + " at " + std::to_string(c.ahead));
+    host.worldBoxes = {{Vector(-1024, -1024, -64), Vector(1024, 1024, 0)}};
+    const Vector centre = at + Vector(c.ahead, 0, 28);  // at eye height
+    host.brushModels["*1"] = {centre - Vector(4, 16, 16), centre + Vector(4, 16, 16)};
+    Start({{{"classname", "info_player_deathmatch"}, {"origin", "-800 -800 40"}},
+           {{"classname", c.classname}, {"model", "*1"}, {"targetname", "it"}}});
+    CBot *bot = LoneBot(at, 0);
+    ASSERT_NE(bot, nullptr);
+    bot->pev->health = 50;
+    bot->pev->armorvalue = 0;
+    bot->pev->weapons |= static_cast<int>(1u << 31);  // the suit
+    bot->BotFindItem();
+    EXPECT_EQ(static_cast<CBaseEntity *>(bot->m_pPickup), Named("it"));
+    EXPECT_FLOAT_EQ(bot->m_flWallIgnoreUntil, gpGlobals->time + 5);
+    EXPECT_EQ(bot->m_fUsingHealthCharger + bot->m_fUsingSuitCharger + bot->m_fUsingButton, c.takenUp ? 1 : 0);
+    host.disconnectClient(bot->entindex());  // its client slot for the next row's bot
+    host.endLevel();
+    host.clearLevel();
+    BotResetForTests();
+  }
+}
+
+// An ammunition pick-up the bots do not know is told to developers once per
+// class, also after the engine has reused the text of a class told before.
+TEST_F(BotTest, TellsAnUnknownAmmunitionClassOncePerClass) {
+  static int run = 0;  // the classes told stay told for the process
+  ++run;
+  const std::string first = "ammo_first" + std::to_string(run), second = "ammo_other" + std::to_string(run);
+  ASSERT_EQ(first.size(), second.size());
+  StartArena();
+  CBot *bot = LoneBot(Vector(0, 0, 36), 0);
+  ASSERT_NE(bot, nullptr);
+  auto unknown = [&](const std::string &classname) {
+    CBaseEntity *item = CBaseEntity::Create("weapon_357", Vector(200, 0, 40), Vector(0, 0, 0), nullptr);
+    item->pev->classname = host.allocString(classname.c_str());
+    return item;
+  };
+  auto told = [&](const std::string &classname) {
+    int n = 0;
+    for (const auto &a : host.alerts()) n += a.text == "unknown ammo: " + classname + "\n";
+    return n;
+  };
+  CBaseEntity *item = unknown(first);
+  bot->BotFindItem();
+  bot->BotFindItem();
+  EXPECT_EQ(told(first), 1);
+  // The level's texts are freed and the memory holds another text.
+  std::strcpy(const_cast<char *>(STRING(item->pev->classname)), second.c_str());
+  UTIL_Remove(item);
+  unknown(second);
+  bot->BotFindItem();
+  EXPECT_EQ(told(second), 1);
 }
 
 // The weapon a bot fires by distance, skill and ammunition, and when it may
