@@ -758,6 +758,10 @@ void CHGrunt::SetActivity(Activity activity) {
       sequence = LookupActivity(activity);
       break;
   }
+  PlaySequence(activity, sequence);
+}
+
+void CHGrunt::PlaySequence(Activity activity, int sequence) {
   m_Activity = activity;
   m_IdealActivity = activity;
   if (sequence == ACTIVITY_NOT_AVAILABLE) {

@@ -85,6 +85,9 @@ class CHGrunt : public CSquadMonster {
   virtual const char *SoldierModel();
   // The start every soldier shares, up to his weapons.
   void SpawnSoldier(const char *model);
+  // The activity taken up with its sequence (ACTIVITY_NOT_AVAILABLE: none,
+  // told on the console), and the turn speed it has.
+  void PlaySequence(Activity activity, int sequence);
   // Aimed rounds at the enemy from the gun, with the shell thrown aside; a
   // tracer every `tracerFrequency` rounds, by default every fourth of the
   // MP5's and none of others.

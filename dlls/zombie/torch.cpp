@@ -112,6 +112,8 @@ class CHTorch : public CHGrunt {
     return CBaseMonster::CheckRangeAttack2(dot, distance);
   }
   Vector GetGunPosition() override { return pev->origin + Vector(0, 0, m_fStanding ? 55 : 43); }
+  void SetActivity(Activity activity) override;
+  void SetYawSpeed() override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
   void Killed(entvars_t *attacker, int gib) override;
   void UpdateOnRemove() override;
@@ -208,7 +210,7 @@ void CHTorch::Precache() {
   static const char *const kSounds[] = {
       "weapons/bullet_hit1.wav", "weapons/bullet_hit2.wav", "hgrunt/gr_die1.wav",  "hgrunt/gr_die2.wav",
       "hgrunt/gr_die3.wav",      "hgrunt/gr_pain1.wav",     "hgrunt/gr_pain2.wav", "hgrunt/gr_pain3.wav",
-      "hgrunt/gr_pain4.wav",     "hgrunt/gr_pain5.wav",     "zombie/claw_miss2.wav",
+      "hgrunt/gr_pain4.wav",     "hgrunt/gr_pain5.wav",     "zombie/claw_miss2.wav", "hgrunt/gr_reload1.wav",
   };
   g_engfuncs.precache_model("models/hgrunt_torch.mdl");
   PrecacheSoundList(kSounds);
@@ -222,6 +224,34 @@ int CHTorch::IRelationship(CBaseEntity *target) {
   if (FClassnameIs(target->pev, "monster_alien_grunt") || FClassnameIs(target->pev, "monster_gargantua"))
     return R_NEMESIS;
   return CSquadMonster::IRelationship(target);
+}
+
+// His pistol only, and no grenades: a shot without the pistol has no
+// sequence, and the second attack is the model's own. Walking, running and
+// idling are the soldier's.
+void CHTorch::SetActivity(Activity activity) {
+  switch (activity) {
+    case ACT_RANGE_ATTACK1:
+      PlaySequence(activity, (pev->weapons & kPistol)
+                                 ? LookupSequence(m_fStanding ? "standing_mp5" : "crouching_mp5")
+                                 : ACTIVITY_NOT_AVAILABLE);
+      break;
+    case ACT_RANGE_ATTACK2:
+      PlaySequence(activity, LookupActivity(activity));
+      break;
+    default:
+      CHGrunt::SetActivity(activity);
+      break;
+  }
+}
+
+// The soldier's turn speeds, but his second attacks turn at the common speed.
+void CHTorch::SetYawSpeed() {
+  if (m_Activity == ACT_RANGE_ATTACK2 || m_Activity == ACT_MELEE_ATTACK2) {
+    pev->yaw_speed = 90;
+    return;
+  }
+  CHGrunt::SetYawSpeed();
 }
 
 // --- the flame -----------------------------------------------------------------------
@@ -384,7 +414,7 @@ void CHTorch::HandleAnimEvent(MonsterEvent_t *event) {
 int CHTorch::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) {
   const int result = CBaseMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
   if (!IsAlive() || pev->deadflag == DEAD_DYING) return result;
-  if (m_MonsterState != MS_PRONE && attacker && (attacker->flags & FL_CLIENT) && m_iPlayerReact == 0) {
+  if (m_MonsterState != MS_PRONE && attacker && (attacker->flags & FL_CLIENT)) {
     m_flPlayerDamage += damage;
     if (!m_hEnemy.Get()) {
       if (HasMemory(kSuspicious) || PlayerFaces(attacker, pev->origin, kFacingDot)) {

@@ -11,6 +11,7 @@
 
 #include "apache.h"
 #include "creature_fixture.h"
+#include "hgrunt.h"
 #include "save_game.h"
 #include "scientist.h"
 #include "studio.h"
@@ -99,6 +100,7 @@ class KxModCreatureTest : public KxCreatureTest {
         {"turnl", ACT_TURN_LEFT, 5},        {"turnr", ACT_TURN_RIGHT, 5},     {"standing_mp5", ACT_RANGE_ATTACK1, 6},
         {"crouching_mp5", ACT_RANGE_ATTACK1, 6}, {"flinch", ACT_SMALL_FLINCH, 5}, {"die", ACT_DIESIMPLE, 5},
         {"deadstomach", 0},                 {"deadside", 0},                  {"deadsitting", 0},
+        {"throw", ACT_RANGE_ATTACK2, 5},    {"swing", ACT_MELEE_ATTACK2, 5},
     };
     vt::host::StudioModelDesc torch = creature_level::ModelDesc(Vector(0, 0, 64), kTorch, {1, 1, 3});
     torch.attachments = {Vector(24, 0, 48), Vector(20, 0, 40), Vector(40, 0, 40), Vector(36, 0, 40),
@@ -316,7 +318,8 @@ TEST_F(KxModCreatureTest, ATorchSoldierFollowsAndFacesALivingTarget) {
 TEST_F(KxModCreatureTest, ATorchSoldierIsProvokedByALookOrASecondHit) {
   console.set("sk_hgrunt_health1", "50");
   StartWithPlayer({At("monster_human_torch", Vector(0, 0, 8), {{"targetname", "a"}}),
-                   At("monster_human_torch", Vector(0, 300, 8), {{"targetname", "b"}})});
+                   At("monster_human_torch", Vector(0, 300, 8), {{"targetname", "b"}}),
+                   At("monster_human_torch", Vector(0, -300, 8), {{"targetname", "c"}, {"m_iPlayerReact", "1"}})});
   CBaseEntity *player = UTIL_PlayerByIndex(1);
   player->pev->origin = Vector(-200, 0, 8);
   CBaseMonster *a = Named("a")->MyMonsterPointer();
@@ -333,6 +336,12 @@ TEST_F(KxModCreatureTest, ATorchSoldierIsProvokedByALookOrASecondHit) {
   player->pev->v_angle = Vector(0, 90, 0);  // straight at b
   b->TakeDamage(player->pev, player->pev, 10, DMG_BULLET);
   EXPECT_TRUE(b->HasMemory(MEM_PROVOKED));
+
+  // A reaction the map sets changes nothing of his.
+  CBaseMonster *c = Named("c")->MyMonsterPointer();
+  player->pev->v_angle = Vector(0, -90, 0);  // straight at c
+  c->TakeDamage(player->pev, player->pev, 10, DMG_BULLET);
+  EXPECT_TRUE(c->HasMemory(MEM_PROVOKED));
 }
 
 // Event 20 lights the blue flame from attachment 4 to 3 and its orange
@@ -402,6 +411,49 @@ TEST_F(KxModCreatureTest, ATorchSoldiersPistolAndRope) {
   CBaseMonster *dropped = First("monster_human_torch");
   ASSERT_NE(dropped, nullptr);
   EXPECT_EQ(dropped->pev->movetype, MOVETYPE_FLY);
+}
+
+// His own animation table: a shot only with the pistol, the second attacks
+// the model's own (he has no grenades) and turning at the common speed; the
+// rest the soldier's. His reload sounds a sample he precached.
+TEST_F(KxModCreatureTest, ATorchSoldiersAnimationsAreHisOwn) {
+  struct Case {
+    const char *weapons;
+    Activity activity;
+    const char *sequence;  // null: none, told on the console
+    float yawSpeed;
+  };
+  const Case cases[] = {
+      {"1", ACT_RANGE_ATTACK1, "standing_mp5", 120}, {"2", ACT_RANGE_ATTACK1, nullptr, 0},
+      {"1", ACT_RANGE_ATTACK2, "throw", 90},         {"1", ACT_MELEE_ATTACK2, "swing", 90},
+      {"1", ACT_WALK, "walk", 180},                  {"1", ACT_IDLE, "idle", 150},
+  };
+  console.set("sk_hgrunt_health1", "50");  // not limping
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.weapons) + " / " + std::to_string(c.activity));
+    Level({At("monster_human_torch", Vector(0, 0, 8), {{"weapons", c.weapons}})});
+    CHGrunt *torch = First<CHGrunt>("monster_human_torch");
+    ASSERT_NE(torch, nullptr);
+    torch->m_fStanding = 1;
+    torch->pev->yaw_speed = 0;
+    host.clearAlerts();
+    torch->SetActivity(c.activity);
+    if (c.sequence) {
+      EXPECT_EQ(torch->pev->sequence, torch->LookupSequence(c.sequence));
+      EXPECT_FLOAT_EQ(torch->pev->yaw_speed, c.yawSpeed);
+    } else {
+      EXPECT_EQ(torch->pev->sequence, 0);
+      EXPECT_EQ(AlertCount("monster_human_torch has no sequence for act:" + std::to_string(c.activity) + "\n"), 1);
+    }
+  }
+  CBaseMonster *torch = First("monster_human_torch");
+  torch->m_cAmmoLoaded = 0;
+  messages.sounds.clear();
+  Event(torch, 2);
+  EXPECT_EQ(torch->m_cAmmoLoaded, 17);
+  ASSERT_EQ(messages.sounds.size(), 1u);
+  EXPECT_EQ(messages.sounds[0].sample, "hgrunt/gr_reload1.wav");
+  EXPECT_TRUE(host.isPrecachedSound("hgrunt/gr_reload1.wav"));
 }
 
 // A corpse lies in its pose; a pose the table lacks is reported and lies in
