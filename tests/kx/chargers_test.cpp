@@ -9,6 +9,7 @@
 
 extern "C" void func_recharge(entvars_t *pev);
 extern "C" void item_battery(entvars_t *pev);
+extern "C" void item_airtank(entvars_t *pev);
 
 namespace {
 
@@ -20,6 +21,7 @@ class KxChargerTest : public KxFixture {
     KxFixture::SetUp();
     factories["func_recharge"] = func_recharge;
     factories["item_battery"] = item_battery;
+    factories["item_airtank"] = item_airtank;
     host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
   }
 
@@ -119,6 +121,39 @@ TEST_F(KxChargerTest, BatteriesFillTheSuitToTwoHundredWithTheMapsAmount) {
     EXPECT_EQ(ann->pev->armorvalue, c.after);
     EXPECT_EQ(taken != 0, c.after != c.before);
   }
+}
+
+// An air tank gives a player 12 s of air and fires its targets (toggle, 1);
+// empty, it only hisses; 30 s later it is full again and fires them (toggle,
+// 0).
+TEST_F(KxChargerTest, AnAirTankGivesAirAndRefillsAfterThirtySeconds) {
+  StartWithPlayer({{{"classname", "item_airtank"}, {"targetname", "tank"}, {"target", "pump"}, {"origin", "0 0 0"}},
+                   Recorder("pump")});
+  CBaseEntity *tank = Named("tank");
+  CBasePlayer *ann = Ann();
+  ASSERT_NE(tank, nullptr);
+  const float now = gpGlobals->time;
+  tank->Touch(ann);
+  EXPECT_FLOAT_EQ(ann->pev->air_finished, now + 12);
+  ASSERT_EQ(CKxRecorder::sUses.size(), 1u);
+  EXPECT_EQ(CKxRecorder::sUses[0].type, USE_TOGGLE);
+  EXPECT_FLOAT_EQ(CKxRecorder::sUses[0].value, 1);
+  EXPECT_EQ(static_cast<CAirtank *>(tank)->m_state, 0);
+
+  ann->pev->air_finished = 0;
+  messages.sounds.clear();
+  tank->Touch(ann);
+  EXPECT_FLOAT_EQ(ann->pev->air_finished, 0) << "empty";
+  ASSERT_EQ(messages.sounds.size(), 1u);
+  EXPECT_EQ(messages.sounds[0].sample, "player/pl_swim2.wav");
+
+  while (gpGlobals->time < now + 29.9f) RunFrame();
+  EXPECT_EQ(CKxRecorder::sUses.size(), 1u) << "not yet";
+  for (int i = 0; i < 3; ++i) RunFrame();
+  ASSERT_EQ(CKxRecorder::sUses.size(), 2u);
+  EXPECT_FLOAT_EQ(CKxRecorder::sUses[1].value, 0);
+  tank->Touch(ann);
+  EXPECT_FLOAT_EQ(ann->pev->air_finished, gpGlobals->time + 12) << "full again";
 }
 
 }  // namespace

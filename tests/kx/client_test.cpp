@@ -10,7 +10,7 @@ namespace {
 
 class KxClientTest : public KxFixture {
  protected:
-  KxClientTest() : KxFixture(2) {}
+  explicit KxClientTest(int clients = 2) : KxFixture(clients) {}
   std::vector<std::string> Replies() const {
     std::vector<std::string> out;
     for (const auto &p : messages.prints)
@@ -18,6 +18,15 @@ class KxClientTest : public KxFixture {
     return out;
   }
   CBasePlayer *Player(int slot) { return static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(slot))); }
+  // What the game printed to the first client through its text messages.
+  std::vector<std::string> Printed() const {
+    std::vector<std::string> out;
+    for (const auto &m : messages.messages) {
+      const auto d = messages.decode(m);
+      if (d.name == "TextMsg" && m.client == 1) out.push_back(d.text("message"));
+    }
+    return out;
+  }
 };
 
 // The bots' settings answer a listen server's clients and refuse a dedicated
@@ -61,6 +70,44 @@ TEST_F(KxClientTest, TheBotCommandsAnswerOnAListenServerOnly) {
   host.clientCommand(1, "observer 0");
 }
 
+class KxSpectatorTest : public KxClientTest {
+ protected:
+  KxSpectatorTest() : KxClientTest(4) {}
+};
+
+// Without spectators allowed a player is told so and stays in the game; a
+// spectator goes through the players both ways, and "follownext" does
+// nothing for a player who is not one.
+TEST_F(KxSpectatorTest, SpectatorsAreRefusedOrGoThroughThePlayersBothWays) {
+  StartWithPlayer({{{"classname", "info_player_start"}, {"origin", "512 0 -1000"}}});
+  std::string reject;
+  for (int slot : {2, 3, 4}) ASSERT_TRUE(host.connectClient(slot, "p" + std::to_string(slot), &reject)) << reject;
+  CBasePlayer *ann = Player(1);
+  host.clientCommand(1, "follownext");
+  EXPECT_EQ(ann->pev->observer_mode, 0);
+  EXPECT_EQ(ann->pev->observer_target, 0) << "not a spectator";
+
+  console.set("allow_spectators", "0");
+  messages.clear();
+  host.clientCommand(1, "spectate");
+  EXPECT_EQ(Printed(), std::vector<std::string>{"Spectator mode is disabled.\n"});
+  EXPECT_EQ(ann->pev->observer_mode, 0);
+
+  console.set("allow_spectators", "1");
+  host.clientCommand(1, "spectate");
+  host.clientCommand(1, "specmode 4");
+  ASSERT_NE(ann->pev->observer_mode, 0);
+  const int first = ann->pev->observer_target;
+  ASSERT_GE(first, 2);
+  host.clientCommand(1, "follownext");
+  const int next = ann->pev->observer_target;
+  EXPECT_EQ(next, first == 4 ? 2 : first + 1);
+  host.clientCommand(1, "follownext 1");
+  EXPECT_EQ(ann->pev->observer_target, first) << "backwards";
+  host.clientCommand(1, "follownext 1");
+  EXPECT_EQ(ann->pev->observer_target, first == 2 ? 4 : first - 1);
+}
+
 // A spectator following a player sees from that player's eyes.
 TEST_F(KxClientTest, ASpectatorSeesWhatHisPlayerSees) {
   StartWithPlayer({{{"classname", "info_player_start"}, {"origin", "512 0 -1000"}}});
@@ -78,6 +125,40 @@ TEST_F(KxClientTest, ASpectatorSeesWhatHisPlayerSees) {
   host.clientCommand(1, "specmode 3");  // roaming: his own eyes
   host.game().SetupVisibility(nullptr, INDEXENT(1), &pvs, &pas);
   EXPECT_EQ(host.pvsOrigin, Player(1)->pev->origin + Player(1)->pev->view_ofs);
+}
+
+// The cheats "fire" and setting "fov" work only with "sv_cheats" on; "fov"
+// is read by anyone. "fire" without a name uses what the player looks at.
+TEST_F(KxClientTest, FireAndFovAreCheats) {
+  StartWithPlayer({Recorder("door")});
+  CBasePlayer *ann = Player(1);
+  CBaseEntity *door = Named("door");
+  for (const bool cheats : {false, true}) {
+    SCOPED_TRACE(cheats ? "cheats" : "no cheats");
+    console.set("sv_cheats", cheats ? "1" : "0");
+    CKxRecorder::sUses.clear();
+    messages.clear();
+    ann->m_iFOV = 0;
+    host.clientCommand(1, "fire door");
+    ASSERT_EQ(CKxRecorder::sUses.size(), cheats ? 1u : 0u);
+    if (cheats) {
+      EXPECT_EQ(CKxRecorder::sUses[0].activator, ann);
+      EXPECT_EQ(CKxRecorder::sUses[0].type, USE_TOGGLE);
+    }
+    host.clientCommand(1, "fov 45");
+    EXPECT_EQ(ann->m_iFOV, cheats ? 45 : 0);
+    EXPECT_EQ(Replies(), cheats ? std::vector<std::string>{} : std::vector<std::string>{"\"fov\" is \"0\"\n"});
+  }
+  door->pev->solid = SOLID_BBOX;
+  UTIL_SetSize(door->pev, Vector(-8, -8, -8), Vector(8, 8, 8));
+  UTIL_SetOrigin(door, ann->pev->origin + ann->pev->view_ofs + Vector(100, 0, 0));
+  ann->pev->v_angle = Vector(0, 0, 0);
+  CKxRecorder::sUses.clear();
+  messages.clear();
+  host.clientCommand(1, "fire");
+  EXPECT_EQ(UsedNames(), std::vector<std::string>{"door"});
+  EXPECT_EQ(Printed(), std::vector<std::string>{"Fired test_recorder \"door\"\n"});
+  console.set("sv_cheats", "0");
 }
 
 TEST_F(KxClientTest, APlayerBleedsOnlyWhereTheServerAllowsBlood) {
