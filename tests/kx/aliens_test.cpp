@@ -16,6 +16,7 @@
 #include "swimmers.h"
 #include "tentacle.h"
 #include "turret.h"
+#include "xen.h"
 
 namespace {
 
@@ -308,6 +309,58 @@ TEST_F(KxAlienTest, TheBossTransportAndTentacleHandlersOfASavedGame) {
   EXPECT_EQ(boss->m_pfnThink, static_cast<BASEPTR>(&CNihilanth::HuntThink));
   EXPECT_EQ(boss->m_pfnUse, static_cast<USEPTR>(&CNihilanth::CommandUse));
   EXPECT_FLOAT_EQ(boss->ScheduledThink(), now + 0.1f);
+}
+
+// The alien plants think on their own delays: without a parent the engine's
+// think time is the plant's, as on the stock line; one that moves with a
+// parent keeps thinking through the framework's pass. A large spore turned
+// in the map turns its five hulls with it.
+TEST_F(KxAlienTest, AlienPlantsThinkOnTheirDelaysAndTurnWithTheMap) {
+  struct Case {
+    const char *classname;
+    float delay;
+  };
+  const Case cases[] = {{"xen_plantlight", 0.1f}, {"xen_hair", 0.5f}, {"xen_tree", 0.1f}, {"xen_spore_small", 0.1f}};
+  std::vector<Keys> map = {{{"classname", "info_landmark"}, {"targetname", "base"}, {"origin", "0 400 8"}},
+                           At("xen_spore_large", Vector(-400, -400, 8), {{"angles", "0 90 0"}})};
+  float x = -300;
+  for (const Case &c : cases) {
+    map.push_back(At(c.classname, Vector(x, 0, 8), {{"targetname", std::string(c.classname) + "_free"}}));
+    map.push_back(At(c.classname, Vector(x, 400, 8),
+                     {{"targetname", std::string(c.classname) + "_carried"}, {"movewith", "base"}}));
+    x += 200;
+  }
+  StartWithPlayer(map);
+  const float start = gpGlobals->time;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.classname);
+    CBaseEntity *free = Named((std::string(c.classname) + "_free").c_str());
+    ASSERT_NE(free, nullptr);
+    free->Think();
+    EXPECT_FLOAT_EQ(free->ScheduledThink(), start + c.delay);
+    EXPECT_FLOAT_EQ(free->pev->nextthink, start + c.delay) << "the engine's own";
+  }
+  for (int frame = 0; frame < 15; ++frame) RunFrame();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.classname);
+    CBaseEntity *carried = Named((std::string(c.classname) + "_carried").c_str());
+    ASSERT_NE(carried, nullptr);
+    EXPECT_NE(static_cast<CBaseEntity *>(carried->m_pMoveWith), nullptr);
+    EXPECT_GT(carried->ScheduledThink(), start + 1) << "still thinking";
+  }
+
+  CBaseEntity *spore = First<CBaseEntity>("xen_spore_large");
+  UTIL_MakeVectors(spore->pev->angles);
+  const Vector forward = gpGlobals->forward, right = gpGlobals->right;
+  std::vector<CBaseEntity *> hulls;
+  for (CBaseEntity *e = UTIL_FindEntityByClassname(nullptr, "xen_hull"); e;
+       e = UTIL_FindEntityByClassname(e, "xen_hull"))
+    hulls.push_back(e);
+  ASSERT_EQ(hulls.size(), 5u);
+  for (size_t i = 0; i < hulls.size(); ++i) {
+    const Vector offset = forward * CXenSporeLarge::m_hullSizes[i].x + right * CXenSporeLarge::m_hullSizes[i].y;
+    EXPECT_LT((hulls[i]->pev->origin - (spore->pev->origin + offset)).Length(), 0.01f) << i;
+  }
 }
 
 // A hornet's thinks are the entity's: each one scheduled through it, on the

@@ -16,6 +16,8 @@
 extern "C" void monster_target(entvars_t *pev);
 extern "C" void monster_furniture(entvars_t *pev);
 extern "C" void scripted_sentence(entvars_t *pev);
+extern "C" void info_node(entvars_t *pev);
+extern "C" void node_viewer(entvars_t *pev);
 
 namespace {
 
@@ -707,6 +709,57 @@ TEST(KxNodeGraph, ANodeKeepsItsHintTypeThoughTheKeyIsReportedUnhandled) {
   node.KeyValue(&activity);
   EXPECT_EQ(node.m_sHintActivity, 7);
   EXPECT_EQ(activity.fHandled, 1);
+}
+
+// A level of nodes without a graph: the test hull waits a second, tells the
+// clients the graph is out of date, builds it a second later and goes. A
+// node viewer then draws ten of the graph's node pairs a frame and goes.
+TEST_F(MonsterCoreTest, TheTestHullBuildsTheGraphAndAViewerDrawsItTenPairsAFrame) {
+  vt::host::ScratchFolder folder;  // where the graph is written
+  ASSERT_TRUE(host.files.setRoot(folder.path()));
+  factories["info_node"] = info_node;
+  factories["node_viewer"] = node_viewer;
+  host.worldBoxes.push_back({Vector(-2048, -2048, -64), Vector(2048, 2048, 0)});
+  std::vector<Keys> map;
+  for (int i = 0; i < 14; ++i)
+    map.push_back({{"classname", "info_node"}, {"origin", std::to_string(-800 + 120 * i) + " 0 20"}});
+  StartWithPlayer(map);
+  const float start = gpGlobals->time;
+  auto told = [&] {
+    for (const auto &m : messages.messages)
+      if (messages.decode(m).name == "TextMsg" &&
+          messages.decode(m).text("message") == "Node Graph out of Date. Rebuilding...")
+        return true;
+    return false;
+  };
+  float toldAt = -1, builtAt = -1;
+  for (int frame = 0; frame < 40 && builtAt < 0; ++frame) {
+    RunFrame();
+    if (toldAt < 0 && told()) toldAt = gpGlobals->time - start;
+    if (WorldGraph.m_fGraphBuilt) builtAt = gpGlobals->time - start;
+  }
+  EXPECT_NEAR(toldAt, 1, 0.15f);
+  EXPECT_NEAR(builtAt, 2, 0.15f);
+  RunFrame();
+  EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "testhull"), nullptr) << "gone once the graph is built";
+
+  CBaseEntity *viewer = CBaseEntity::Create("node_viewer", Vector(-800, 0, 20), Vector(0, 0, 0), nullptr);
+  ASSERT_NE(viewer, nullptr);
+  EHANDLE held;
+  held = viewer;
+  std::vector<size_t> beams;
+  for (int frame = 0; frame < 6 && held; ++frame) {
+    messages.messages.clear();
+    RunFrame();
+    size_t n = 0;
+    for (const auto &m : messages.messages)
+      n += vt::host::DecodeEngineMessage(m.type, m.payload.data(), m.payload.size()).name == "beam points";
+    beams.push_back(n);
+  }
+  EXPECT_EQ(static_cast<CBaseEntity *>(held), nullptr);
+  ASSERT_GE(beams.size(), 2u);
+  EXPECT_EQ(beams[0], 10u) << "ten pairs a frame";
+  EXPECT_GT(beams[1], 0u) << "and the rest the next frame";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "skilldata.h"
 
 extern "C" void weapon_egon(entvars_t *pev);
+extern "C" void path_track(entvars_t *pev);
+extern "C" void func_vehicle(entvars_t *pev);
 extern "C" {
 void weapon_crowbar(entvars_t *pev);
 void weapon_9mmhandgun(entvars_t *pev);
@@ -72,6 +74,7 @@ class CCountingRules : public CVeltaneRules {
 
 class KxRulesTest : public KxFixture {
  protected:
+  explicit KxRulesTest(int clients = 1) : KxFixture(clients) {}
   // A value per name that no other name has: one more than its first place.
   static int ValueOf(const char *name) {
     for (int i = 0; i < kSkillNameCount; ++i)
@@ -273,6 +276,47 @@ TEST_F(KxRulesTest, TheIntermissionAsksForTheNextMapOnce) {
   EXPECT_EQ(host.levelChange.map, "dm_a") << "the cycle's first map, not skipped";
   EXPECT_EQ(AlertsStartingWith("CHANGE LEVEL: "), 1);
   g_fGameOver = 0;
+}
+
+class KxDeathmatchTest : public KxRulesTest {
+ protected:
+  KxDeathmatchTest() : KxRulesTest(2) {}
+};
+
+// A player the vehicle kills is its driver's frag, not a point off for the
+// vehicle: the driver takes the wheel with the use key on its roof.
+TEST_F(KxDeathmatchTest, AVehiclesKillIsItsDriversFrag) {
+  console.set("deathmatch", "1");
+  factories["path_track"] = path_track;
+  factories["func_vehicle"] = func_vehicle;
+  host.worldBoxes.push_back({Vector(-2000, -2000, -64), Vector(2000, 2000, 0)});
+  host.brushModels["*3"] = {Vector(-64, -32, -8), Vector(64, 32, 24)};
+  StartWithPlayer({{{"classname", "path_track"}, {"targetname", "start"}, {"origin", "0 0 0"}, {"target", "ahead"}},
+                   {{"classname", "path_track"}, {"targetname", "ahead"}, {"origin", "200 0 0"}},
+                   {{"classname", "func_vehicle"}, {"targetname", "car"}, {"model", "*3"}, {"target", "start"},
+                    {"length", "128"}, {"width", "64"}, {"height", "8"}, {"dmg", "10"}}});
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(2, "bob", &reject)) << reject;
+  for (int frame = 0; frame < 10; ++frame) RunFrame();  // the car finds its track
+  auto *driver = static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(1)));
+  auto *bob = static_cast<CBasePlayer *>(CBaseEntity::Instance(INDEXENT(2)));
+  CBaseEntity *car = Named("car");
+  UTIL_SetOrigin(driver->pev, Vector(0, 0, 32 + 36));
+  driver->pev->flags |= FL_ONGROUND;
+  driver->pev->velocity = Vector(0, 0, 0);
+  RunFrame();
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  cmd.buttons = IN_USE;
+  host.runFrame(0.1f);
+  host.runCommand(1, cmd);
+  ASSERT_EQ(VehicleDriver(car), driver);
+
+  const float carFrags = car->pev->frags;
+  bob->TakeDamage(car->pev, car->pev, 1000, DMG_CRUSH);
+  EXPECT_FALSE(bob->IsAlive());
+  EXPECT_FLOAT_EQ(driver->pev->frags, 1);
+  EXPECT_FLOAT_EQ(car->pev->frags, carFrags);
 }
 
 }  // namespace
