@@ -1,5 +1,5 @@
 # Compares the dynamic symbols a game library defines with the names it may
-# export. Run as: cmake -DNM=... -DLIBRARY=... -DLISTS=a.txt;b.txt -DMODE=SUBSET|EXACT -P CheckExports.cmake
+# export, both ways. Run as: cmake -DNM=... -DLIBRARY=... -DLISTS=a.txt;b.txt -P CheckExports.cmake
 cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
@@ -51,13 +51,11 @@ if(unexpected)
   list(JOIN unexpected "\n  " text)
   message(FATAL_ERROR "exported but not listed:\n  ${text}")
 endif()
-if(MODE STREQUAL "EXACT")
-  set(missing ${expected})
-  list(REMOVE_ITEM missing ${exported})
-  if(missing)
-    list(JOIN missing "\n  " text)
-    message(FATAL_ERROR "listed but not exported:\n  ${text}")
-  endif()
+set(missing ${expected})
+list(REMOVE_ITEM missing ${exported})
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "listed but not exported:\n  ${text}")
 endif()
 list(LENGTH exported n_exported)
 message(STATUS "${n_exported} exported symbol(s) checked")

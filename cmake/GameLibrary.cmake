@@ -23,21 +23,33 @@ function(vt_add_game_profile profile)
   target_include_directories(${target} PUBLIC ${P_INCLUDES})
 endfunction()
 
+# vt_add_game_layer(<name> PROFILES <profiles...> SOURCES <files...>)
+# A layer that libraries of several profiles link: compiled once for each of
+# the profiles that this tree builds, as the OBJECT library <name>_<profile>.
+function(vt_add_game_layer name)
+  cmake_parse_arguments(Y "" "" "PROFILES;SOURCES" ${ARGN})
+  foreach(profile ${Y_PROFILES})
+    if(TARGET vt_profile_${profile})
+      add_library(${name}_${profile} OBJECT ${Y_SOURCES})
+      target_link_libraries(${name}_${profile} PUBLIC vt_profile_${profile})
+    endif()
+  endforeach()
+endfunction()
+
 # vt_add_game_library(<name> PROFILE <profile> [LAYERS <object libs...>]
-#                     [DATA <sources...>] [EXPORTS <name lists...>] [EXPORT_CHECK SUBSET|EXACT]
-#                     [REPLACES <list>] [SWITCHES <definitions...>])
+#                     [DATA <sources...>] [EXPORTS <name lists...>]
+#                     [REPLACES <lists...>] [SWITCHES <definitions...>])
 # Builds the shared library <name>.so (no "lib" prefix) and registers the
-# check of its exported names against the lists: SUBSET while the library is
-# still growing (every export must be listed), EXACT once it is complete.
-# REPLACES lists the stock functions its layers define again (mangled names);
-# a test checks that each one is linked strong, so a misspelt override fails.
+# check of its exported names against the lists: every export is listed and
+# every listed name exported ("-name" withholds a name of an earlier list).
+# REPLACES lists the stock functions its layers define again (as the link map
+# names them); a test checks that the functions its layers replace are exactly
+# those, so a misspelt or an unlisted override fails. A library without lists
+# replaces nothing.
 # SWITCHES are the library's own switches: they reach its DATA sources only,
 # never the profile or the layers, which are compiled once for every library.
 function(vt_add_game_library name)
-  cmake_parse_arguments(L "" "PROFILE;EXPORT_CHECK;REPLACES" "LAYERS;DATA;EXPORTS;SWITCHES" ${ARGN})
-  if(NOT L_EXPORT_CHECK)
-    set(L_EXPORT_CHECK SUBSET)
-  endif()
+  cmake_parse_arguments(L "" "PROFILE" "LAYERS;DATA;EXPORTS;SWITCHES;REPLACES" ${ARGN})
   set(objects $<TARGET_OBJECTS:vt_profile_${L_PROFILE}>)
   foreach(layer ${L_LAYERS})
     list(APPEND objects $<TARGET_OBJECTS:${layer}>)
@@ -53,16 +65,14 @@ function(vt_add_game_library name)
   add_test(NAME exports.${name}
     COMMAND ${CMAKE_COMMAND}
       -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${name}>
-      "-DLISTS=${L_EXPORTS}" -DMODE=${L_EXPORT_CHECK}
+      "-DLISTS=${L_EXPORTS}"
       -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
   set_tests_properties(exports.${name} PROPERTIES LABELS unit)
 
-  if(L_REPLACES)
-    add_test(NAME replaces.${name}
-      COMMAND ${CMAKE_COMMAND} -DMAP=${PROJECT_BINARY_DIR}/game/${name}.map -DPROFILE=vt_profile_${L_PROFILE}
-        -DLIST=${L_REPLACES} -P ${PROJECT_SOURCE_DIR}/cmake/CheckReplacements.cmake)
-    set_tests_properties(replaces.${name} PROPERTIES LABELS unit)
-  endif()
+  add_test(NAME replaces.${name}
+    COMMAND ${CMAKE_COMMAND} -DMAP=${PROJECT_BINARY_DIR}/game/${name}.map -DDIR=${PROJECT_BINARY_DIR}
+      -DNM=${CMAKE_NM} "-DLISTS=${L_REPLACES}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckReplacements.cmake)
+  set_tests_properties(replaces.${name} PROPERTIES LABELS unit)
 endfunction()
 
 # vt_add_game_test_code(<target> PROFILE <profile> [LAYERS <object libs...>] [DATA <sources...>]

@@ -406,6 +406,16 @@ T *GetClassPtr(T *a) {
   return object;
 }
 
+// A new entity of class T, spawned and named by a class name of its own.
+template <class T>
+T *CreateSpawnedAs(const char *classname) {
+  T *entity = GetClassPtr(static_cast<T *>(nullptr));
+  if (!entity) return nullptr;
+  entity->Spawn();
+  entity->pev->classname = MAKE_STRING(classname);
+  return entity;
+}
+
 // Exports the factory of a map class name. The client's build of the
 // weapons makes no entities of its own: it exports no factories.
 #if VT_CLIENT_WEAPONS

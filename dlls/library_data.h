@@ -97,6 +97,12 @@ struct GameLibraryData {
   // (a weapon's own, which its spawn sets), in every game alike.
   const ItemAmount *item_amounts = nullptr;
   int item_amount_count = 0;
+  // What the weapon precache adds: sounds after the bullet hits, models after
+  // everything (none on the code line).
+  const char *const *weapon_impact_sounds = nullptr;
+  int weapon_impact_sound_count = 0;
+  const char *const *weapon_models = nullptr;
+  int weapon_model_count = 0;
 };
 
 struct ItemAmount {

@@ -25,3 +25,42 @@ inline constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find
 #else
 inline constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target %s\n";
 #endif
+
+#ifdef VT_QUILLARY
+// Quillary's shotgun model numbers its sequences from the reload on one later;
+// the gun holds two shells (0 elsewhere: its arsenal row's clip), brings two
+// when found in the world and has no double shot.
+constexpr int kShotgunSequenceShift = 1;
+constexpr int kShotgunOwnClip = 2;
+constexpr int kShotgunWorldAmmo = 2;
+constexpr bool kShotgunDoubleShot = false;
+// Its revolver is weapon 16, its 3 being the hand torch (0 elsewhere: the
+// stock id), and its rifle an AK47 (view, world and player models).
+constexpr int kRevolverOwnId = 16;
+inline constexpr const char *kRifleModels[] = {"models/v_AK47.mdl", "models/w_AK47.mdl", "models/p_AK47.mdl"};
+// A deathmatch spawn's pistol rounds are carried up to 50.
+constexpr int kSpawnPistolCarry = 50;
+#else
+constexpr int kShotgunSequenceShift = 0;
+constexpr int kShotgunOwnClip = 0;
+constexpr int kShotgunWorldAmmo = 12;
+constexpr bool kShotgunDoubleShot = true;
+constexpr int kRevolverOwnId = 0;
+inline constexpr const char *kRifleModels[] = {"models/v_9mmAR.mdl", "models/w_9mmAR.mdl", "models/p_9mmAR.mdl"};
+constexpr int kSpawnPistolCarry = 250;
+#endif
+
+#ifdef VT_GNAWFIELD
+// Gnawfield's bullsquids spit red, and a spit hurts by its size: the common
+// one (scale 0.5) by the skill's damage, a bigger one more.
+inline constexpr char kSquidSpitModel[] = "sprites/redbspit.spr";
+inline constexpr char kSquidSprayModel[] = "sprites/redtspit.spr";
+constexpr bool kSquidSpitHurtsBySize = true;
+// The attack helicopter saves its shot counter after the stock fields.
+constexpr int kApacheSavedFields = 15;
+#else
+inline constexpr char kSquidSpitModel[] = "sprites/bigspit.spr";
+inline constexpr char kSquidSprayModel[] = "sprites/tinyspit.spr";
+constexpr bool kSquidSpitHurtsBySize = false;
+constexpr int kApacheSavedFields = 14;
+#endif

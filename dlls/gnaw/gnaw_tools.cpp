@@ -13,15 +13,9 @@ namespace {
 constexpr float kToolRetryDelay = 0.1f;
 constexpr float kToolSmackDelay = 0.2f;
 constexpr float kToolRestedAfter = 1;  // a blow this long past the recovery is fresh
-constexpr int kKellyClass = 14;
 
 const BrennToolSwing kShovelSwing = {2, {4, 5}, {3, 6, 8}, false, 0.5f, 0.25f, 1.6f, 1.2f, 0.6f};
 const BrennToolSwing kSpannerSwing = {5, {1, 2}, {1, 2, 2}, true, 0.4f, 0.2f, 1.2f, 0.8f, 0.4f};
-
-const char *const kToolKellySounds[] = {"kelly/cbar_hitkelly1.wav", "kelly/cbar_hitkelly2.wav",
-                                        "kelly/cbar_hitkelly3.wav"};
-const char *const kToolFleshSounds[] = {"weapons/cbar_hitbod1.wav", "weapons/cbar_hitbod2.wav",
-                                        "weapons/cbar_hitbod3.wav"};
 
 float ToolNow() { return UTIL_WeaponTimeBase(); }
 float ToolIdle(CBasePlayer *player) { return UTIL_SharedRandomFloat(player->m_iRandomSeed, 10, 15); }
@@ -79,7 +73,7 @@ int CBrennTool::Swing(int first) {
 
   const float factor =
       BrennBlowFactor(m_flNextPrimaryAttack, swing.multiplayerFactor, swing.freshFactor, swing.repeatedFactor);
-  if (!BrennMeleeStrike(player, tr, source, end, factor, &m_trHit)) return 1;
+  if (!CrowbarBlow(player, tr, source, end, gSkillData.sk_plr_crowbar * factor, &m_trHit)) return 1;
 
   m_flNextPrimaryAttack = ToolNow() + swing.hitRecovery;
   SetThink(&CBrennTool::Smack);
@@ -91,34 +85,6 @@ int CBrennTool::Swing(int first) {
 float BrennBlowFactor(float nextAttack, float multiplayer, float fresh, float repeated) {
   if (g_pGameRules && g_pGameRules->IsMultiplayer()) return multiplayer;
   return ToolNow() > nextAttack + kToolRestedAfter ? fresh : repeated;
-}
-
-bool BrennMeleeStrike(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float factor,
-                      TraceResult *wallHit) {
-  const Vector forward = gpGlobals->forward;
-  CBaseEntity *hit = CBaseEntity::Instance(tr.hit ? tr.hit : g_engfuncs.edict_of_offset(0));
-  if (hit) {
-    ClearMultiDamage();
-    hit->TraceAttack(player->pev, gSkillData.sk_plr_crowbar * factor, forward, &tr, DMG_CLUB);
-    ApplyMultiDamage(player->pev, player->pev);
-  }
-
-  const int kind = hit ? hit->Classify() : CLASS_NONE;
-  if (kind != CLASS_NONE && kind != CLASS_MACHINE) {
-    const char *const *sounds = kind == kKellyClass ? kToolKellySounds : kToolFleshSounds;
-    EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sounds[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, PITCH_NORM);
-    player->m_iWeaponVolume = 128;
-    if (!hit->IsAlive()) return false;
-    player->m_iWeaponVolume = 51;
-    return true;
-  }
-  float volume = TEXTURETYPE_PlaySound(&tr, source, source + (end - source) * 2, BULLET_PLAYER_CROWBAR);
-  if (g_pGameRules && g_pGameRules->IsMultiplayer()) volume = 1;
-  const char *sound = RANDOM_LONG(0, 1) ? "weapons/cbar_hit2.wav" : "weapons/cbar_hit1.wav";
-  EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sound, volume, ATTN_NORM, 0, 98 + RANDOM_LONG(0, 3));
-  *wallHit = tr;
-  player->m_iWeaponVolume = 512;
-  return true;
 }
 
 const BrennToolSwing &CWeaponBrennShovel::Tuning() const { return kShovelSwing; }

@@ -192,13 +192,6 @@ class CBrennTool : public CBrennWeapon {
 // factor, else the fresh one for a blow more than 1 s past the weapon's
 // recovery and the repeated one for a blow in a quick series.
 float BrennBlowFactor(float nextAttack, float multiplayer, float fresh, float repeated);
-// A melee blow that met something (`tr` from MeleeReach between `source` and
-// `end`): the damage, the sound of what it hit (kelly sounds for class 14,
-// flesh for other creatures, the wall's texture and a clang for the rest)
-// and the noise the owner makes. A wall hit is kept in `wallHit` for the dent.
-// False when the blow found a creature that is now dead: the swing ends there.
-bool BrennMeleeStrike(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float factor,
-                      TraceResult *wallHit);
 
 class CWeaponBrennShovel : public CBrennTool {
  public:

@@ -65,11 +65,7 @@ class CApache : public CBaseMonster {
 
   // The launcher side of the next rocket, shared by every helicopter.
   static float s_flRocketSide;
-#ifdef VT_GNAWFIELD
-  static TYPEDESCRIPTION m_SaveData[15];
-#else
-  static TYPEDESCRIPTION m_SaveData[14];
-#endif
+  static TYPEDESCRIPTION m_SaveData[kApacheSavedFields];
 
  protected:
   // The model it wears and precaches.

@@ -32,14 +32,6 @@ constexpr int kSquidFeedHint = 10;
 
 const char kSquidPrey[] = "monster_headcrab";
 
-#ifdef VT_GNAWFIELD
-// Gnawfield's bullsquids spit red.
-const char kSquidSpitModel[] = "sprites/redbspit.spr";
-const char kSquidSprayModel[] = "sprites/redtspit.spr";
-#else
-const char kSquidSpitModel[] = "sprites/bigspit.spr";
-const char kSquidSprayModel[] = "sprites/tinyspit.spr";
-#endif
 
 constexpr int kSquidHurt = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
 constexpr int kSquidFeedInterrupts = COND_NEW_ENEMY | kSquidHurt;
@@ -196,12 +188,8 @@ void CSquidSpit::Touch(CBaseEntity *other) {
     UTIL_DecalTrace(&tr, kSquidSpitDecal1 + RANDOM_LONG(0, 1));
     SquidSpitSpray(tr.end_position, tr.plane_normal, 5, 30, 80);
   } else {
-#ifdef VT_GNAWFIELD
-    // The common spit (scale 0.5) deals the skill's damage, a bigger one more.
-    other->TakeDamage(pev, pev, gSkillData.sk_bullsquid_dmg_spit * pev->scale * 2, DMG_GENERIC);
-#else
-    other->TakeDamage(pev, pev, gSkillData.sk_bullsquid_dmg_spit, DMG_GENERIC);
-#endif
+    const float size = kSquidSpitHurtsBySize ? pev->scale * 2 : 1;
+    other->TakeDamage(pev, pev, gSkillData.sk_bullsquid_dmg_spit * size, DMG_GENERIC);
   }
   SetThink(&CBaseEntity::SUB_Remove);
   SetNextThink(0);

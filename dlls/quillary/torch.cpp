@@ -2,6 +2,7 @@
 // hands. Both sit in the first slot list beside the crowbar.
 #include "torch.h"
 
+#include "arsenal.h"
 #include "glock.h"
 #include "player.h"
 #include "quillary_weapons.h"
@@ -22,19 +23,9 @@ constexpr float kPutAwayDelay = 0.5f;
 constexpr float kBeamReach = 250;
 constexpr float kGlowAhead = 10;
 
+// The first slot's things in hand: no ammunition, no clip, no flags.
 int DescribeHandItem(ItemInfo *info, const char *className, int position, int id, int weight) {
-  info->className = className;
-  info->primaryAmmoName = nullptr;
-  info->primaryAmmoMax = -1;
-  info->secondaryAmmoName = nullptr;
-  info->secondaryAmmoMax = -1;
-  info->clipSize = WEAPON_NOCLIP;
-  info->slot = 0;
-  info->position = position;
-  info->id = id;
-  info->flags = 0;
-  info->weight = weight;
-  return 1;
+  return DescribeWeapon(info, className, nullptr, -1, nullptr, -1, WEAPON_NOCLIP, 0, position, id, 0, weight);
 }
 
 }  // namespace
@@ -170,13 +161,7 @@ void CHolster::Holster(int) {
 
 // --- the torch's sprites -----------------------------------------------------------------
 
-CLightSpot *CLightSpot::CreateSpot() {
-  CLightSpot *spot = GetClassPtr(static_cast<CLightSpot *>(nullptr));
-  if (!spot) return nullptr;
-  spot->Spawn();
-  spot->pev->classname = MAKE_STRING("light_spot2");
-  return spot;
-}
+CLightSpot *CLightSpot::CreateSpot() { return CreateSpawnedAs<CLightSpot>("light_spot2"); }
 
 void CLightSpot::Spawn() {
   Precache();
@@ -192,13 +177,7 @@ void CLightSpot::Spawn() {
 
 void CLightSpot::Precache() { g_engfuncs.precache_model("sprites/beam.spr"); }
 
-CWallSpot *CWallSpot::CreateSpot() {
-  CWallSpot *spot = GetClassPtr(static_cast<CWallSpot *>(nullptr));
-  if (!spot) return nullptr;
-  spot->Spawn();
-  spot->pev->classname = MAKE_STRING("wall_spot");
-  return spot;
-}
+CWallSpot *CWallSpot::CreateSpot() { return CreateSpawnedAs<CWallSpot>("wall_spot"); }
 
 void CWallSpot::Spawn() {
   Precache();

@@ -7,6 +7,7 @@
 #include "items.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_values.h"
 #include "rule_sets.h"
 #include "skilldata.h"
 #include "util.h"
@@ -76,11 +77,6 @@ const FixedSkill kLineDeathmatchSkill[] = {
 
 // The stock carrying limit of the pistol rounds a deathmatch player spawns with:
 // Quillary's pistol carries 50.
-#ifdef VT_QUILLARY
-constexpr int kSpawnPistolCarry = 50;
-#else
-constexpr int kSpawnPistolCarry = 250;
-#endif
 
 const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
 DeathmatchLoadout Loadout() { return {kLoadoutFirst, 2, 68, kSpawnPistolCarry, nullptr, 0, 0, 100}; }

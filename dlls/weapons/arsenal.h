@@ -59,6 +59,9 @@ const MeleeSounds &CrowbarSounds();
 // a creature dead: the swing ends there.
 bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, const Vector &end, float damage,
                  TraceResult *wallHit, const MeleeSounds &sounds = CrowbarSounds(), EHANDLE *wallEntity = nullptr);
+// The three sounds of a blow on the flesh of a creature a line gives its own
+// (null: the weapon's own flesh sounds).
+const char *const *MeleeFleshSounds(CBaseEntity *hit);
 #endif
 // Refines a hull hit into the line hit nearest to the source.
 void FindHullIntersection(const Vector &source, TraceResult &trace, const float *mins, const float *maxs,

@@ -214,7 +214,9 @@ bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, con
     ApplyMultiDamage(player->pev, player->pev);
 
     if (IsCrowbarCreature(hit)) {
-      EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, sounds.flesh[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, PITCH_NORM);
+      const char *const *own = MeleeFleshSounds(hit);
+      const char *const *flesh = own ? own : sounds.flesh;
+      EMIT_SOUND_DYN(player->edict(), CHAN_ITEM, flesh[RANDOM_LONG(0, 2)], 1, ATTN_NORM, 0, PITCH_NORM);
       player->m_iWeaponVolume = kCrowbarBodyHitVolume;
       if (!hit->IsAlive()) return false;
       volumeFactor = 0.1f;
@@ -234,6 +236,8 @@ bool CrowbarBlow(CBasePlayer *player, TraceResult &tr, const Vector &source, con
   player->m_iWeaponVolume = static_cast<int>(kCrowbarLoudSwing * volumeFactor);
   return true;
 }
+
+VT_REPLACEABLE const char *const *MeleeFleshSounds(CBaseEntity *) { return nullptr; }
 
 VT_REPLACEABLE int CCrowbar::Swing(int first) {
   Vector source, end;

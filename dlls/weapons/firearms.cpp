@@ -5,6 +5,7 @@
 
 #include "glock.h"
 #include "player.h"
+#include "profile_values.h"
 #include "sentences.h"
 #include "soundent.h"
 #include "util.h"
@@ -41,13 +42,15 @@ float RevolverHolsterTime() { return ZombieWeapons() ? 1 : 0.5f; }
 float RifleReloadTime() { return 1.5f; }
 constexpr float RevolverHolsterTime() { return 1; }
 #endif
-#ifdef VT_QUILLARY  // Quillary's shotgun model numbers its sequences one on
-enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 4, SHOTGUN_PUMP = 5, SHOTGUN_START_RELOAD = 6, SHOTGUN_DRAW = 7,
-       SHOTGUN_IDLE4 = 9, SHOTGUN_IDLE_DEEP = 10 };
-#else
-enum { SHOTGUN_IDLE = 0, SHOTGUN_RELOAD = 3, SHOTGUN_PUMP = 4, SHOTGUN_START_RELOAD = 5, SHOTGUN_DRAW = 6,
-       SHOTGUN_IDLE4 = 8, SHOTGUN_IDLE_DEEP = 9 };
-#endif
+enum {
+  SHOTGUN_IDLE = 0,
+  SHOTGUN_RELOAD = 3 + kShotgunSequenceShift,
+  SHOTGUN_PUMP = 4 + kShotgunSequenceShift,
+  SHOTGUN_START_RELOAD = 5 + kShotgunSequenceShift,
+  SHOTGUN_DRAW = 6 + kShotgunSequenceShift,
+  SHOTGUN_IDLE4 = 8 + kShotgunSequenceShift,
+  SHOTGUN_IDLE_DEEP = 9 + kShotgunSequenceShift
+};
 enum { RELOAD_NONE = 0, RELOAD_BETWEEN_SHELLS = 1, RELOAD_SHELL_GOING_IN = 2 };
 
 constexpr float kAutoaim5Degrees = 0.08715574f;
@@ -59,13 +62,9 @@ constexpr int kRevolverWorldRounds = 6;
 constexpr int kRifleWorldRounds = 25;  // outside multiplayer; a full clip in it
 int RevolverClip() { return ArsenalRow(WEAPON_PYTHON).clip; }
 int RifleClip() { return ArsenalRow(WEAPON_MP5).clip; }
-#ifdef VT_QUILLARY  // two shells, and two in one found in the world
-int ShotgunClip() { return 2; }
-constexpr int kShotgunWorldAmmo = 2;
+int ShotgunClip() { return kShotgunOwnClip ? kShotgunOwnClip : ArsenalRow(WEAPON_SHOTGUN).clip; }
+#ifdef VT_QUILLARY
 unsigned short gShotgunPumpEvent;  // Quillary's pump, an event of its own
-#else
-int ShotgunClip() { return ArsenalRow(WEAPON_SHOTGUN).clip; }
-constexpr int kShotgunWorldAmmo = 12;
 #endif
 constexpr int kZoomedFov = 40;
 constexpr float kSceneFrameRate = 30;
@@ -77,15 +76,7 @@ const char *const kPythonSounds[] = {"items/9mmclip1.wav", "weapons/357_reload1.
 const char *const kMP5Sounds[] = {"items/9mmclip1.wav",  "items/clipinsert1.wav", "items/cliprelease1.wav",
                                   "weapons/hks1.wav",    "weapons/hks2.wav",      "weapons/hks3.wav",
                                   "weapons/glauncher.wav", "weapons/glauncher2.wav", "weapons/357_cock1.wav"};
-// The rifle's view, world and player models: Quillary's rifle is an AK47.
-// Quillary's revolver is weapon 16: its 3 is the hand torch.
-#ifdef VT_QUILLARY
-constexpr int kRevolverId = 16;
-const char *const kRifleModels[] = {"models/v_AK47.mdl", "models/w_AK47.mdl", "models/p_AK47.mdl"};
-#else
-constexpr int kRevolverId = WEAPON_PYTHON;
-const char *const kRifleModels[] = {"models/v_9mmAR.mdl", "models/w_9mmAR.mdl", "models/p_9mmAR.mdl"};
-#endif
+constexpr int kRevolverId = kRevolverOwnId ? kRevolverOwnId : WEAPON_PYTHON;
 const char *const kShotgunSounds[] = {"items/9mmclip1.wav",   "weapons/dbarrel1.wav",  "weapons/sbarrel1.wav",
                                       "weapons/reload1.wav",  "weapons/reload3.wav",   "weapons/357_cock1.wav",
                                       "weapons/scock1.wav"};
@@ -468,11 +459,6 @@ struct CShotgun::Load {
 namespace {
 
 const CShotgun::Load kSingleLoad = {4, Vector(0.08716f, 0.04362f, 0), 6, 0.08716f, 1, false, 0.5f, 0.75f, 5, 0.75f};
-#ifdef VT_QUILLARY
-constexpr bool kShotgunDoubleShot = false;
-#else
-constexpr bool kShotgunDoubleShot = true;
-#endif
 const CShotgun::Load kDoubleLoad = {8, Vector(0.17365f, 0.04362f, 0), 12, 0.08716f, 2, true, 0.95f, 1.5f, 6, 1.5f};
 
 }  // namespace

@@ -70,13 +70,7 @@ Vector ClampedTo(const Vector &velocity, float limit) {
 
 // --- the laser spot ---------------------------------------------------------------------
 
-CLaserSpot *CLaserSpot::CreateSpot() {
-  CLaserSpot *spot = GetClassPtr(static_cast<CLaserSpot *>(nullptr));
-  if (!spot) return nullptr;
-  spot->Spawn();
-  spot->pev->classname = MAKE_STRING("laser_spot");
-  return spot;
-}
+CLaserSpot *CLaserSpot::CreateSpot() { return CreateSpawnedAs<CLaserSpot>("laser_spot"); }
 
 CLaserSpot *CLaserSpot::CreateSpot(const char *spriteName) {
   CLaserSpot *spot = CreateSpot();

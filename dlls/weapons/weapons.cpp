@@ -176,9 +176,10 @@ void PrecacheWeaponRegistry(const WeaponPrecacheList &list) {
 
   for (const char *model : kSharedModels) g_engfuncs.precache_model(model);
   for (const char *sound : kSharedSounds) g_engfuncs.precache_sound(sound);
-  for (int i = 0; i < list.impactSoundCount; ++i) g_engfuncs.precache_sound(list.impactSounds[i]);
+  for (int i = 0; i < library.weapon_impact_sound_count; ++i)
+    g_engfuncs.precache_sound(library.weapon_impact_sounds[i]);
   g_engfuncs.precache_sound("items/weapondrop1.wav");
-  for (int i = 0; i < list.modelCount; ++i) g_engfuncs.precache_model(list.models[i]);
+  for (int i = 0; i < library.weapon_model_count; ++i) g_engfuncs.precache_model(library.weapon_models[i]);
 }
 
 bool WeaponsInMultiplayer() { return IsMultiplayerGame(); }

@@ -381,9 +381,8 @@ struct WeaponLoad {
 
 // The registries, rebuilt at every map start with the weapons' precache.
 void W_Precache();
-// What a library's weapon precache registers, in the order that fixes every
-// ammunition index, and what it precaches beyond the shared effects: impact
-// sounds after the bullet hits, models after everything.
+// What a line's weapon precache registers, in the order that fixes every
+// ammunition index (a library's data may give its own).
 struct PrecachedWeapon {
   const char *className;
   bool weapon;  // else an ammunition pick-up
@@ -391,14 +390,10 @@ struct PrecachedWeapon {
 struct WeaponPrecacheList {
   const PrecachedWeapon *entries;
   int count;
-  const char *const *impactSounds = nullptr;
-  int impactSoundCount = 0;
-  const char *const *models = nullptr;
-  int modelCount = 0;
 };
 // Clears the registries and fills them from the list: the items, the
 // weapons and pick-ups in order, the weapon box in deathmatch, then the
-// shared weapon effects.
+// shared weapon effects and what the library's data adds to them.
 void PrecacheWeaponRegistry(const WeaponPrecacheList &list);
 void UTIL_PrecacheOtherWeapon(const char *className);
 void AddAmmoNameToAmmoRegistry(const char *name);

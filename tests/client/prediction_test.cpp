@@ -182,6 +182,23 @@ TEST_F(PredictionTest, OutsideIdentifiersAndSelectionsDoNothing) {
   }
 }
 
+// A satchel or snark nest drawn by a selection keeps the draw's idle of 1 s,
+// as the zombie modification's server draws them.
+TEST_F(PredictionTest, ADrawnSatchelOrSnarkNestKeepsTheDrawsIdle) {
+  for (const int id : {14, 15}) {
+    local_state_s from = Holding(17);
+    from.weapondata[id].m_iId = id;
+    from.weapondata[id].iuser1 = 1;  // a satchel's charge out: the radio may be drawn
+    from.weapondata[id].m_flTimeWeaponIdle = 5;
+    usercmd_s cmd{};
+    cmd.msec = 10;
+    cmd.weapon_select = static_cast<unsigned char>(id);
+    const local_state_s to = host.predictCommand(from, cmd, true, 1.0, 1);
+    ASSERT_EQ(to.client.m_iId, id);
+    EXPECT_NEAR(to.weapondata[id].m_flTimeWeaponIdle, 0.99f, 1e-4) << id;
+  }
+}
+
 TEST_F(PredictionTest, WithoutPredictionOnlyTheFieldOfViewIsCarried) {
   Predict(Holding(17), 0);  // the last field of view: 90
   host.console.find("cl_lw")->value = 0;

@@ -645,6 +645,39 @@ TEST_F(HollowmereClientTest, AUsedUpThrownWeaponIsGoneWhenPutAway) {
   }
 }
 
+// The later crowbar and hand grenade: the crowbar at rest plays its idles,
+// and a throw is followed half a second later by the next grenade drawn.
+TEST_F(HollowmereClientTest, TheCrowbarIdlesAndAThrowDrawsTheNextGrenade) {
+  console.set("sv_cheats", "1");
+  Start();
+  const auto sequences = [&] {
+    std::vector<int> played;
+    for (const auto &animation : messages.decodedNamed("weapon animation"))
+      played.push_back(static_cast<int>(animation.integer("sequence")));
+    return played;
+  };
+  host.clientCommand(1, "give weapon_crowbar");
+  host.clientCommand(1, "weapon_crowbar");
+  messages.clear();
+  Frames(80);
+  const std::vector<int> idles = sequences();
+  EXPECT_FALSE(idles.empty()) << "no idle in 8 s";
+  for (const int idle : idles) EXPECT_TRUE(idle == 0 || idle == 9 || idle == 10) << idle;
+
+  host.clientCommand(1, "give weapon_handgrenade");
+  host.clientCommand(1, "give weapon_handgrenade");  // one to throw and one to draw
+  host.clientCommand(1, "weapon_handgrenade");
+  Frames(15);
+  messages.clear();
+  Frames(1, kHollowmereAttack);
+  Frames(15);
+  const std::vector<int> played = sequences();
+  const auto thrown = std::find_if(played.begin(), played.end(), [](int s) { return s >= 3 && s <= 5; });
+  ASSERT_NE(thrown, played.end());
+  ASSERT_NE(thrown + 1, played.end());
+  EXPECT_EQ(thrown[1], 7) << "the next grenade drawn";
+}
+
 // A deathmatch player on a map without equipment gets the crowbar, the
 // handgun and 68 rounds of 9 mm, of which he carries at most 200; the busting
 // game knows the egon by this library's id, and its buster wears 100 armour.
@@ -1036,7 +1069,8 @@ TEST_F(HollowmereClientTest, ACrowbarSwungAtNothingShowsAndSoundsItsMiss) {
   messages.clear();
   Frames(1, kHollowmereAttack);
   Frames(5);
-  EXPECT_EQ(sequences(), std::vector<int>{6}) << "a hit";
+  ASSERT_FALSE(sequences().empty());
+  EXPECT_EQ(sequences().front(), 6) << "a hit";
   host.engine().set_origin(host.edict(1), Vector(0, 0, 36));
   messages.clear();
   Frames(15, kHollowmereAttack);

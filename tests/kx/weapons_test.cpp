@@ -16,6 +16,7 @@
 #include "weapon_fixture.h"
 #include "save_game.h"
 #include "weapons.h"
+#include "support/shared_seed.h"
 
 extern "C" void weapon_9mmhandgun(entvars_t *pev);
 extern "C" void weapon_357(entvars_t *pev);
@@ -371,6 +372,33 @@ TEST_F(KxWeaponsTest, TheCrowbarsSecondSwingComesOnTheNextFrame) {
   EXPECT_FLOAT_EQ(crowbar->pev->nextthink, 0.1f);
   EXPECT_FLOAT_EQ(crowbar->m_flNextPrimaryAttack, 0.5f) << "a miss";
   EXPECT_FLOAT_EQ(crowbar->m_flTimeWeaponIdle, 3);
+}
+
+// Satchels and snarks drawn keep the draw's idle; the launcher's fidget is
+// followed by 3 s, its plain idle by 6.
+TEST_F(KxWeaponsTest, DeploysLeaveTheIdleAndTheLaunchersFidgetIsShort) {
+  factories.insert({{"weapon_satchel", weapon_satchel}, {"weapon_snark", weapon_snark}, {"weapon_rpg", weapon_rpg}});
+  StartWithPlayer();
+  CBasePlayer *player = Player();
+  for (const char *name : {"weapon_satchel", "weapon_snark"}) {
+    CBasePlayerWeapon *weapon = Give(name);
+    ASSERT_NE(weapon, nullptr) << name;
+    player->SelectItem(name);
+    ASSERT_EQ(player->m_pActiveItem, weapon) << name;
+    EXPECT_FLOAT_EQ(weapon->m_flTimeWeaponIdle, UTIL_WeaponTimeBase() + 1) << name << ": the draw's own idle";
+  }
+
+  auto *rpg = static_cast<CRpg *>(Give("weapon_rpg"));
+  ASSERT_NE(rpg, nullptr);
+  player->m_rgAmmo[rpg->m_iPrimaryAmmoType] = 2;
+  rpg->m_fSpotActive = 0;
+  rpg->KillSpot();
+  for (bool fidget : {true, false}) {
+    player->m_iRandomSeed = SeedDrawing(0.75f, fidget);
+    rpg->m_flTimeWeaponIdle = -1;
+    rpg->WeaponIdle();
+    EXPECT_FLOAT_EQ(rpg->m_flTimeWeaponIdle, UTIL_WeaponTimeBase() + (fidget ? 3 : 6)) << fidget;
+  }
 }
 
 // The crossbow: a bolt every 2 s, at 2000 units a second also from deep in

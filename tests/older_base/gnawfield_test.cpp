@@ -756,6 +756,21 @@ TEST_F(GnawCrowbarTest, MultiplayerBlowsStrikeAtOnePointFourTimes) {
   Swings(1, {{2, false, 14, "weapons/cbar_hitbod"}, {14, true, 14, "kelly/cbar_hitkelly"}});
 }
 
+// The crowbar at rest idles as the later crowbar does: one of three
+// animations by the player's shared seed, each with a wait of its own.
+TEST_F(GnawFirearmsTest, TheCrowbarIdlesByTheSharedSeed) {
+  auto *crowbar = Drawn<CCrowbar>("weapon_crowbar");
+  ASSERT_NE(crowbar, nullptr);
+  ASSERT_EQ(player->m_pActiveItem, crowbar);
+  crowbar->m_flTimeWeaponIdle = gpGlobals->time - 0.001f;  // due
+  player->pev->weapon_anim = -1;
+  Step(0);
+  const float r = UTIL_SharedRandomFloat(player->m_iRandomSeed, 0, 1);
+  const int anim = r > 0.9f ? 9 : r > 0.5f ? 0 : 10;
+  EXPECT_EQ(player->pev->weapon_anim, anim);
+  EXPECT_NEAR(crowbar->m_flTimeWeaponIdle - gpGlobals->time, anim == 0 ? 2.8f : 160.0f / 30, 1e-4);
+}
+
 // A thrown charge is TNT and blasts for 100 whatever the skill says.
 TEST_F(GnawFirearmsTest, AThrownChargeIsTntOfAFixedBlast) {
   auto *tnt = Drawn<CHandGrenade>("weapon_handgrenade");

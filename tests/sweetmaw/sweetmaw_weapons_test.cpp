@@ -9,6 +9,7 @@
 #include "save_game.h"
 #include "squeak.h"
 #include "weapons_fixture.h"
+#include "support/shared_seed.h"
 
 extern "C" void weapon_gauss(entvars_t *pev);
 extern "C" void weapon_snark(entvars_t *pev);
@@ -97,9 +98,7 @@ TEST_F(SweetmawWeaponsTest, DeploysLeaveTheIdleAndTheLaunchersFidgetIsShort) {
   player->m_rgAmmo[rpg->m_iPrimaryAmmoType] = 2;
   rpg->KillSpot();
   for (bool fidget : {true, false}) {
-    int seed = 0;
-    while ((UTIL_SharedRandomFloat(seed, 0, 1) > 0.75f) != fidget) ++seed;
-    player->m_iRandomSeed = seed;
+    player->m_iRandomSeed = SeedDrawing(0.75f, fidget);
     rpg->m_flTimeWeaponIdle = -1;
     rpg->WeaponIdle();
     EXPECT_FLOAT_EQ(rpg->m_flTimeWeaponIdle, UTIL_WeaponTimeBase() + (fidget ? 3 : 6)) << fidget;

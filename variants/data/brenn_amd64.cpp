@@ -1,6 +1,7 @@
 // brenn_amd64: the Gnawfield library, on the older revision of the stock game.
 #include "game.h"
 #include "library_data.h"
+#include "weapons.h"
 
 cvar_t sv_game_build_commit = {"sv_game_build_commit", "e57c82e-dirty", 0, 0, nullptr};
 cvar_t sv_game_build_branch = {"sv_game_build_branch", "gnawfield", 0, 0, nullptr};
@@ -34,6 +35,27 @@ const char *const kBreakableObjects[] = {
     "weapon_gf_shovel", "weapon_gf_taurus",   "ammo_gf_taurus",    "weapon_gf_chaingun", "weapon_gf_medkit",
     "weapon_gf_sniper", "ammo_gf_sniper",
 };
+// The weapon precache registers 21 weapons, and the ammunition types in the
+// order it meets them. No hornet gun ("weapon_hornetgun" names the chaingun,
+// which "weapon_gf_chaingun" registers); the egon is the flamethrower, on
+// "gas".
+const PrecachedWeapon kPrecachedWeapons[] = {
+    {"weapon_shotgun", true},     {"ammo_buckshot", false},   {"weapon_crowbar", true},
+    {"weapon_9mmhandgun", true},  {"ammo_9mmclip", false},    {"weapon_9mmAR", true},
+    {"ammo_9mmAR", false},        {"ammo_ARgrenades", false}, {"ammo_9mmbox", false},
+    {"weapon_357", true},         {"ammo_357", false},        {"weapon_gauss", true},
+    {"ammo_gaussclip", false},    {"weapon_rpg", true},       {"ammo_rpgclip", false},
+    {"weapon_crossbow", true},    {"ammo_crossbow", false},   {"weapon_egon", true},
+    {"ammo_egonclip", false},     {"weapon_tripmine", true},  {"weapon_satchel", true},
+    {"weapon_handgrenade", true}, {"weapon_snark", true},     {"weapon_gf_ap9", true},
+    {"ammo_gf_ap9", false},       {"weapon_gf_chaingun", true}, {"weapon_gf_medkit", true},
+    {"weapon_gf_shovel", true},   {"weapon_brenn1", true},    {"weapon_gf_sniper", true},
+    {"ammo_gf_sniper", false},    {"weapon_gf_spanner", true}, {"weapon_gf_taurus", true},
+    {"ammo_gf_taurus", false},
+};
+// Bullets striking the alien slave's kind of flesh.
+const char *const kKellyImpactSounds[] = {"kelly/bullet_kelly1.wav", "kelly/bullet_kelly2.wav"};
+const char *const kWeaponModels[] = {"models/w_grenade.mdl"};
 // Every client hears the giant's steps, grunts precached or not.
 const char *const kClientSounds[] = {"garg/gar_step1.wav", "garg/gar_step2.wav"};
 
@@ -48,4 +70,7 @@ extern const GameLibraryData g_LibraryData = {
     nullptr,       0,           nullptr,         0,       nullptr,       0,
     "models/w_security.mdl",    false,           kHornetTrails, kRedBlood,   kCheatItems,
     CountOf(kCheatItems),       kVehicleClass,   kTrainSets,    CountOf(kTrainSets),
-    kBreakableObjects,          CountOf(kBreakableObjects),     kClientSounds, CountOf(kClientSounds)};
+    kBreakableObjects,          CountOf(kBreakableObjects),     kClientSounds, CountOf(kClientSounds),
+    nullptr,                    0,                              nullptr,       0,
+    kPrecachedWeapons,          CountOf(kPrecachedWeapons),     nullptr,       0,
+    kKellyImpactSounds,         CountOf(kKellyImpactSounds),    kWeaponModels, CountOf(kWeaponModels)};

@@ -31,8 +31,26 @@ const ItemInfo kItemInfos[] = {
     {1, 1, "357", 36, nullptr, -1, nullptr, 6, 16, 0, 15},
 };
 
+// The weapon precache's order, which fixes the ammunition types' indexes,
+// and the model it adds after everything.
+const PrecachedWeapon kPrecachedWeapons[] = {
+    {"weapon_shotgun", true},     {"ammo_buckshot", false},      {"weapon_holster", true},
+    {"weapon_torch", true},       {"weapon_crowbar", true},      {"weapon_9mmhandgun", true},
+    {"ammo_9mmclip", false},      {"weapon_9mmAR", true},        {"ammo_9mmAR", false},
+    {"ammo_ARgrenades", false},   {"ammo_9mmbox", false},        {"weapon_357", true},
+    {"ammo_357", false},          {"weapon_gauss", true},        {"ammo_gaussclip", false},
+    {"weapon_sillyrocket", true}, {"ammo_rpgclip", false},       {"weapon_crossbow", true},
+    {"ammo_crossbow", false},     {"weapon_egon", true},         {"weapon_tripmine", true},
+    {"weapon_satchel", true},     {"weapon_handgrenade", true},  {"weapon_snark", true},
+    {"weapon_hornetgun", true},
+};
+const char *const kWeaponModels[] = {"models/w_grenade.mdl"};
+
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
     "pelk_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Veltane", "VT Teamplay",
-    nullptr, 0, nullptr, 0, kItemInfos, sizeof(kItemInfos) / sizeof(kItemInfos[0]), "models/w_keys.mdl", true};
+    nullptr, 0, nullptr, 0, kItemInfos, sizeof(kItemInfos) / sizeof(kItemInfos[0]), "models/w_keys.mdl", true,
+    nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+    kPrecachedWeapons, sizeof(kPrecachedWeapons) / sizeof(kPrecachedWeapons[0]), nullptr, 0, nullptr, 0,
+    kWeaponModels, 1};

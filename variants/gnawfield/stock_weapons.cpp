@@ -14,6 +14,7 @@
 #include "gnaw_weapons.h"
 #include "player.h"
 #include "sentences.h"
+#include "skilldata.h"
 #include "util.h"
 
 namespace {
@@ -118,7 +119,7 @@ int CCrowbar::Swing(int first) {
   SendWeaponAnim(kHitAnims[m_iSwingCount++ % 2], 1, 0);
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
   const float factor = BrennBlowFactor(m_flNextPrimaryAttack, 1.4f, 1.0f, 0.5f);
-  const bool goesOn = BrennMeleeStrike(m_pPlayer, tr, source, end, factor, &m_trLastHit);
+  const bool goesOn = CrowbarBlow(m_pPlayer, tr, source, end, gSkillData.sk_plr_crowbar * factor, &m_trLastHit);
   m_flNextPrimaryAttack = TimeBase() + 0.25f;
   if (!goesOn) return 1;
   SetThink(&CCrowbar::Smack);

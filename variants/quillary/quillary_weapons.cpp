@@ -1,9 +1,8 @@
-// Quillary's versions of the stock weapon functions: its precache order, the
-// magazine reload of its pistol and AK47 (the rounds left in a magazine are
+// Quillary's versions of the stock weapon functions: the magazine reload of its pistol and AK47 (the rounds left in a magazine are
 // thrown away with it), a pistol that fires once per press and ends a reload
 // unfilled when put away, an AK47 without a launcher, its ammunition amounts,
-// a hand grenade that draws the next one after a throw, and a crowbar wound
-// up while the attack is held that strikes when it is let go.
+// and a crowbar wound up while the attack is held that strikes when it is let
+// go. Its hand grenade is the later one (variants/revised-weapons).
 #include "arsenal.h"
 #include "glock.h"
 #include "player.h"
@@ -12,19 +11,6 @@
 #include "util.h"
 
 namespace {
-
-const PrecachedWeapon kQuillaryWeapons[] = {
-    {"weapon_shotgun", true},     {"ammo_buckshot", false},      {"weapon_holster", true},
-    {"weapon_torch", true},       {"weapon_crowbar", true},      {"weapon_9mmhandgun", true},
-    {"ammo_9mmclip", false},      {"weapon_9mmAR", true},        {"ammo_9mmAR", false},
-    {"ammo_ARgrenades", false},   {"ammo_9mmbox", false},        {"weapon_357", true},
-    {"ammo_357", false},          {"weapon_gauss", true},        {"ammo_gaussclip", false},
-    {"weapon_sillyrocket", true}, {"ammo_rpgclip", false},       {"weapon_crossbow", true},
-    {"ammo_crossbow", false},     {"weapon_egon", true},         {"weapon_tripmine", true},
-    {"weapon_satchel", true},     {"weapon_handgrenade", true},  {"weapon_snark", true},
-    {"weapon_hornetgun", true},
-};
-const char *const kQuillaryModels[] = {"models/w_grenade.mdl"};
 
 constexpr int kPistolClip = 17;
 constexpr int kRifleClip = 40;
@@ -35,17 +21,7 @@ enum { CROWBAR_RAISE = 3, CROWBAR_RAISED = 4, CROWBAR_STRIKE = 5, CROWBAR_MISS =
 enum { kCrowbarAtRest = 0, kCrowbarWindingUp = 1, kCrowbarWoundUp = 2 };
 constexpr float kCrowbarWindUp = 0.4f;
 
-template <class T, int N>
-constexpr int CountOf(const T (&)[N]) {
-  return N;
-}
-
 }  // namespace
-
-void W_Precache() {
-  PrecacheWeaponRegistry({kQuillaryWeapons, CountOf(kQuillaryWeapons), nullptr, 0, kQuillaryModels,
-                          CountOf(kQuillaryModels)});
-}
 
 // A reload swaps the magazine: the new one is full, or holds all that is
 // left; what was in the old one went with it.
@@ -92,10 +68,6 @@ void CGlock::Reload() {
 }
 
 void CMP5::SecondaryAttack() {}
-
-// The grenade's throw clears only its start: the next idle draws another
-// grenade, or retires the weapon after the last.
-void CHandGrenade::ClearThrowTimes() { m_flStartThrow = 0; }
 
 void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == kRifleClip) return;

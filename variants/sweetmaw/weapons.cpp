@@ -1,19 +1,10 @@
-// Sweetmaw's versions of weapon functions that other libraries of the stock
-// line share (Atonwick links this file too): deploys that leave the idle
-// alone, the launcher's short fidget, a gauss charge whose spin plays before
-// an overload, and a trip mine whose beam is saved with the game.
+// Sweetmaw's versions of weapon functions that Atonwick shares: a gauss
+// charge whose spin plays before an overload, and a trip mine whose beam is
+// saved with the game.
 #include "arsenal.h"
 #include "effects.h"
 #include "gauss.h"
-#include "satchel.h"
-#include "squeak.h"
 #include "tripmine.h"
-
-void CSqueak::AfterDeploy() {}
-
-void CSatchel::AfterDeploy() {}
-
-float CRpg::FidgetIdle() { return 3; }
 
 // Every charging step plays its spin, the step that overloads too; the
 // overload then stops nothing more.
