@@ -53,29 +53,37 @@ std::vector<std::pair<std::string, std::string>> ExtraKeys(const std::string &na
 // the level's graph is still being built when its entities spawn.
 bool NeedsABuiltGraph(const std::string &refused) { return refused.rfind("node_viewer", 0) == 0; }
 
-// A server library and the factory lists its exports are checked against.
+// A server library, the factory lists its exports are checked against, and
+// its build strings ("sv_game_build_commit", "sv_game_build_branch"; a null
+// commit: a short commit of seven lower-case hexadecimal digits and
+// "-dirty", a null branch: any).
 struct Library {
   const char *name;
   const char *path;
   std::vector<const char *> factoryLists;
+  const char *commit;
+  const char *branch;
 };
-const Library kStockLibrary = {"sm_amd64", VT_SM_LIBRARY, {"stock-factories.txt"}};
+const Library kStockLibrary = {"sm_amd64", VT_SM_LIBRARY, {"stock-factories.txt"}, "f026236-dirty", "sweetmaw"};
 #ifdef VT_LIBRARY_DS_AMD64
-const Library kDossel = {"ds_amd64", VT_LIBRARY_DS_AMD64, {"stock-factories.txt"}};
+const Library kDossel = {"ds_amd64", VT_LIBRARY_DS_AMD64, {"stock-factories.txt"}, "cf1217f-dirty", "dossel"};
 const Library kTidewane = {"tidewane_amd64", VT_LIBRARY_TIDEWANE_AMD64,
-                           {"stock-factories.txt", "tidewane-factories.txt"}};
+                           {"stock-factories.txt", "tidewane-factories.txt"}, "cd04b61-dirty", "tidewane"};
 const Library kAtonwick = {"atonwick_amd64", VT_LIBRARY_ATONWICK_AMD64,
-                           {"stock-factories.txt", "atonwick-factories.txt"}};
+                           {"stock-factories.txt", "atonwick-factories.txt"}, "4b65631-dirty", "atonwick"};
 #endif
 const Library kLibraries[] = {
     kStockLibrary,
-    {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "zombie-factories.txt", "stock-factories.txt"}},
+    {"kx_amd64", VT_KX_LIBRARY, {"framework-factories.txt", "zombie-factories.txt", "stock-factories.txt"}, nullptr,
+     nullptr},
 #ifdef VT_HOLLOWMERE_LIBRARY
-    {"hollowmere_amd64", VT_HOLLOWMERE_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}},
+    {"hollowmere_amd64", VT_HOLLOWMERE_LIBRARY, {"framework-factories.txt", "stock-factories.txt"}, "903f874-dirty",
+     "hollowmere"},
 #endif
 #ifdef VT_BRENN_LIBRARY  // the older revision's libraries, x86_64 only
-    {"brenn_amd64", VT_BRENN_LIBRARY, {"stock-factories.txt", "gnawfield-factories.txt"}},
-    {"pelk_amd64", VT_PELK_LIBRARY, {"stock-factories.txt", "quillary-factories.txt"}},
+    {"brenn_amd64", VT_BRENN_LIBRARY, {"stock-factories.txt", "gnawfield-factories.txt"}, "e57c82e-dirty",
+     "gnawfield"},
+    {"pelk_amd64", VT_PELK_LIBRARY, {"stock-factories.txt", "quillary-factories.txt"}, "0280b25-dirty", "quillary"},
 #endif
 #ifdef VT_LIBRARY_DS_AMD64
     kDossel,
@@ -83,7 +91,7 @@ const Library kLibraries[] = {
     kAtonwick,
 #endif
 #ifdef VT_LIBRARY_VT_PPC
-    {"vt_ppc", VT_LIBRARY_VT_PPC, {"stock-factories.txt"}},
+    {"vt_ppc", VT_LIBRARY_VT_PPC, {"stock-factories.txt"}, "28380b10", "HEAD"},
 #endif
 };
 
@@ -238,6 +246,21 @@ class LevelTest : public LevelFixture<::testing::TestWithParam<Library>> {
  protected:
   LevelTest() : LevelFixture(GetParam()) {}
 };
+
+// The library's build strings.
+TEST_P(LevelTest, TellsItsBuild) {
+  const Library &library = GetParam();
+  const char *text = host.engine().cvar_string("sv_game_build_commit");
+  const std::string commit = text ? text : "";
+  if (library.commit) {
+    EXPECT_EQ(commit, library.commit);
+  } else {
+    EXPECT_EQ(commit.size(), 13u);
+    EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), 7u);
+    EXPECT_EQ(commit.substr(7), "-dirty");
+  }
+  if (library.branch) EXPECT_STREQ(host.engine().cvar_string("sv_game_build_branch"), library.branch);
+}
 
 TEST_P(LevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
   const std::vector<std::string> classes = ExportedFactories(host, GetParam());
