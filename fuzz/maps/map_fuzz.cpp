@@ -8,6 +8,19 @@
 // a sanitizer report or a frame that works longer than a second (processor
 // time, so a busy machine raises no false alarm) is a finding.
 //
+// An input that starts with the four bytes "LVL2" plays two levels built
+// alike, each with a landmark and a change-level trigger the fuzzed entities
+// may fire or the player walk into; a change the game asks for is carried
+// out after its frame, with what travels, into the level it names (its own
+// name gives the same level again, any other name the other one). Their
+// entities also take what hostile maps wire by hand: a name shared with the
+// entity before, which both then target; an empty kill target or target; a
+// target that is their own name, or the entity before's; a global name of a few
+// that both levels share across classes; a place at the player's feet (the
+// weapons he then carries across); now and then a second world. The game is
+// saved and loaded between frames where the input says, after whatever the
+// frames removed. Other inputs play one level as before.
+//
 // kFuzzLibrary is the library; kFuzzFactories lists the factory lists
 // (variants/exports) that name its classes, separated by ','. Each target
 // defines both in a file of its own, so this one is compiled once for all.
@@ -44,6 +57,11 @@ constexpr int kMaxKeys = 8;
 constexpr int kFrames = 300;
 constexpr int kFramesAfterLoad = 30;
 constexpr double kLongestFrame = 1.0;  // seconds
+constexpr char kTwoLevels[] = {'L', 'V', 'L', '2'};
+constexpr int kMostLevelChanges = 4;
+constexpr int kMostSaves = 4;
+const char *const kLevelNames[] = {"fuzzed", "fuzzed2"};
+constexpr const char *kPlayerStart = "-700 -700 37";
 
 // Taken one by one from the input; zeros once it runs out.
 class Bytes {
@@ -54,8 +72,18 @@ class Bytes {
   // 0 .. count-1.
   size_t pick(size_t count) {
     if (count == 0) return 0;
-    const uint32_t v = (static_cast<uint32_t>(next()) << 8) | next();
+    const uint32_t high = next();
+    const uint32_t v = (high << 8) | next();
     return v % count;
+  }
+  // A name of kNames, and a place in the room: the operands of one
+  // expression may be evaluated in any order, so each pick is a statement
+  // of its own and an input builds the same level with every compiler.
+  const char *name();
+  Vector place(int height) {
+    const float x = static_cast<float>(pick(1200)) - 600;
+    const float y = static_cast<float>(pick(1200)) - 600;
+    return Vector(x, y, static_cast<float>(pick(static_cast<size_t>(height))));
   }
 
  private:
@@ -67,6 +95,7 @@ class Bytes {
 // Names the level's entities take and give: a target of one is the name of
 // another, or of itself.
 const char *const kNames[] = {"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
+const char *Bytes::name() { return kNames[pick(8)]; }
 
 // Classes the engine makes itself.
 const std::set<std::string> kEngineMade = {"worldspawn", "player"};
@@ -100,17 +129,26 @@ std::string Hostile(Bytes &in, int self) {
     case 15: return std::string(300, 'a' + static_cast<char>(in.pick(3)));
     case 16: return "missing";
     case 17: return "*" + std::to_string(1 + in.pick(kMaxEntities));
-    case 18: return "+" + std::string(kNames[in.pick(8)]);
-    case 19: return "-" + std::string(kNames[in.pick(8)]);
-    case 20: return std::string(kNames[in.pick(8)]) + "(" + kNames[in.pick(8)] + ")";
-    case 21: return "*" + std::string(kNames[in.pick(8)]);
-    case 22: return std::string(kNames[in.pick(8)]) + "." + kNames[in.pick(8)];
+    case 18: return "+" + std::string(in.name());
+    case 19: return "-" + std::string(in.name());
+    case 20: {
+      const std::string first = in.name();
+      return first + "(" + in.name() + ")";
+    }
+    case 21: return "*" + std::string(in.name());
+    case 22: {
+      const std::string first = in.name();
+      return first + "." + in.name();
+    }
     case 23: return "player";
     case 24: return "worldspawn";
     case 25: return "monster_headcrab";
     case 26: return std::to_string(static_cast<int>(in.pick(512)) - 64);
-    case 27: return std::to_string(static_cast<int>(in.pick(4096)) - 2048) + " " +
-                    std::to_string(static_cast<int>(in.pick(4096)) - 2048) + " " + std::to_string(in.pick(512));
+    case 27: {
+      const int x = static_cast<int>(in.pick(4096)) - 2048;
+      const int y = static_cast<int>(in.pick(4096)) - 2048;
+      return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(in.pick(512));
+    }
     case 28: return "0." + std::to_string(in.pick(100));
     case 29: return "*locus";
     case 30: return "*player";
@@ -120,7 +158,7 @@ std::string Hostile(Bytes &in, int self) {
       for (size_t n = 1 + in.pick(12); n > 0; --n) text += static_cast<char>(' ' + in.pick(95));
       return text;
     }
-    default: return kNames[in.pick(8)];
+    default: return in.name();
   }
 }
 
@@ -181,33 +219,85 @@ Fuzzed &Instance() {
   return *fuzzed;
 }
 
-std::vector<vt::host::MapEntity> BuildMap(Fuzzed &f, Bytes &in) {
+// Brush model `number`, a box around `at`.
+std::string BrushModelAt(Fuzzed &f, int number, const Vector &at) {
+  const std::string model = "*" + std::to_string(number);
+  f.host.brushModels[model] = {at + Vector(-16, -16, 0), at + Vector(16, 16, 64)};
+  return model;
+}
+
+std::string Text(const Vector &at) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%g %g %g", at.x, at.y, at.z);
+  return text;
+}
+
+// One level: `two_levels` builds it with the wiring, the landmark and the
+// way out of the richer inputs; `level` (0 or 1) names it and its brush
+// models.
+std::vector<vt::host::MapEntity> BuildMap(Fuzzed &f, Bytes &in, bool two_levels = false, int level = 0) {
   std::vector<vt::host::MapEntity> map;
   map.push_back({{{"classname", "worldspawn"}}});
-  map.push_back({{{"classname", "info_player_start"}, {"origin", "-700 -700 37"}}});
-  f.host.brushModels.clear();
+  map.push_back({{{"classname", "info_player_start"}, {"origin", kPlayerStart}}});
+  const int first_model = 1 + 100 * level;
   const int count = 1 + static_cast<int>(in.pick(kMaxEntities));
   for (int i = 0; i < count && !in.empty(); ++i) {
-    const std::string &name = f.classes[in.pick(f.classes.size())];
+    std::string name = f.classes[in.pick(f.classes.size())];
+    const bool second_world = two_levels && in.pick(32) == 0;
+    if (second_world) name = "worldspawn";
     const int self = static_cast<int>(in.pick(8));
-    const Vector at(static_cast<float>(in.pick(1200)) - 600, static_cast<float>(in.pick(1200)) - 600,
-                    static_cast<float>(in.pick(64)));
+    Vector at = in.place(64);
     vt::host::MapEntity entity{{{"classname", name}, {"targetname", kNames[self]}}};
-    char origin[64];
-    std::snprintf(origin, sizeof(origin), "%g %g %g", at.x, at.y, at.z);
-    entity.keys.push_back({"origin", origin});
-    if (vt::host::IsBrushClass(name)) {
-      const std::string model = "*" + std::to_string(i + 1);
-      f.host.brushModels[model] = {at + Vector(-16, -16, 0), at + Vector(16, 16, 64)};
-      entity.keys.push_back({"model", model});
+    // The fuzzed entity before this one, if any.
+    vt::host::MapEntity *before = map.size() > 2 ? &map.back() : nullptr;
+    for (int w = two_levels ? static_cast<int>(in.pick(3)) : 0; w > 0; --w) {
+      switch (in.pick(8)) {
+        case 0:  // its name shared with the entity before, both targeting it
+          if (before) {
+            const std::string shared = before->keys[1].second;
+            entity.keys[1].second = shared;
+            entity.keys.push_back({"target", shared});
+            before->keys.push_back({"target", shared});
+          }
+          break;
+        case 1: entity.keys.push_back({"killtarget", ""}); break;
+        case 6: entity.keys.push_back({"target", ""}); break;
+        case 2: entity.keys.push_back({"target", entity.keys[1].second}); break;
+        case 3: if (before) entity.keys.push_back({"target", before->keys[1].second}); break;
+        case 4: entity.keys.push_back({"globalname", "g" + std::to_string(in.pick(4))}); break;
+        case 5: at = Vector(-700, -700, 37); break;  // at the player's feet
+        default: break;
+      }
     }
+    // A second world with the skill levels that refuse an entity.
+    if (second_world) entity.keys.push_back({"skill", Hostile(in, self)});
+    entity.keys.push_back({"origin", Text(at)});
+    // A brush model's box is moved by the entity's origin: a one-level input
+    // keeps the box around the place too (the entity stands twice as far
+    // out), a two-level input's entity stands at its place.
+    if (vt::host::IsBrushClass(name))
+      entity.keys.push_back({"model", BrushModelAt(f, first_model + i, two_levels ? Vector(0, 0, 0) : at)});
     const std::vector<std::string> &read = f.keys[name];
     for (int k = static_cast<int>(in.pick(kMaxKeys + 1)); k > 0; --k) {
       // Now and then a key named as a target (multi_manager, aliases, watchers).
-      const std::string key = read.empty() || in.pick(6) == 0 ? kNames[in.pick(8)] : read[in.pick(read.size())];
+      const std::string key = read.empty() || in.pick(6) == 0 ? in.name() : read[in.pick(read.size())];
       entity.keys.push_back({key, Hostile(in, self)});
     }
     map.push_back(entity);
+  }
+  if (two_levels) {
+    // The landmark and the way out: to the other level, or now and then to
+    // this one again; touched where it stands or fired by its name.
+    const Vector landmark = in.place(1) + Vector(0, 0, 32);
+    map.push_back({{{"classname", "info_landmark"}, {"targetname", "lm"}, {"origin", Text(landmark)}}});
+    const Vector at = in.pick(2) ? Vector(-700, -700, 0) : in.place(1);
+    const char *to = kLevelNames[in.pick(4) == 0 ? level : 1 - level];
+    map.push_back({{{"classname", "trigger_changelevel"},
+                    {"targetname", in.name()},
+                    {"map", to},
+                    {"landmark", "lm"},
+                    {"origin", Text(at)},
+                    {"model", BrushModelAt(f, first_model + kMaxEntities, Vector(0, 0, 0))}}});
   }
   return map;
 }
@@ -228,7 +318,45 @@ double ThreadSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void Frames(Fuzzed &f, Bytes &in, int count) {
+// The game saved and loaded as an engine loads a save: the level ends
+// first, so nothing the game keeps of it outlives its entities. False when
+// either failed.
+bool SaveAndLoad(Fuzzed &f) {
+  vt::host::SavedGame saved;
+  std::string error;
+  if (!vt::host::SaveGame(f.host, {}, &saved, &error)) return false;
+  vt::host::RestoreReport report;
+  return vt::host::LoadGame(f.host, saved, &report, &error);
+}
+
+// The two levels of a richer input, the one being played and what it did.
+struct Levels {
+  std::vector<vt::host::MapEntity> map[2];
+  int current = 0;
+  int changes = 0;
+  int saves = 0;
+  bool print = false;  // tells the changes and the saves on standard error
+};
+
+// Carries out the level change the game asked for during the frame.
+void ChangeLevel(Fuzzed &f, Levels &levels) {
+  if (!f.host.levelChange.pending) return;
+  if (levels.changes == kMostLevelChanges) {
+    f.host.levelChange.pending = false;
+    return;
+  }
+  ++levels.changes;
+  const std::string to = f.host.levelChange.map;
+  if (to != kLevelNames[levels.current]) levels.current = 1 - levels.current;
+  vt::host::LevelChangeReport report;
+  std::string error;
+  const bool changed = vt::host::ChangeLevel(f.host, levels.map[levels.current], &report, &error);
+  if (levels.print)
+    std::fprintf(stderr, "map_fuzz: level change to %s: %s, %d carried, %zu refused\n", to.c_str(),
+                 changed ? "done" : error.c_str(), report.carried, report.refused.size());
+}
+
+void Frames(Fuzzed &f, Bytes &in, int count, Levels *levels = nullptr) {
   for (int i = 0; i < count; ++i) {
     usercmd_s cmd{};
     cmd.msec = 100;
@@ -245,6 +373,13 @@ void Frames(Fuzzed &f, Bytes &in, int count) {
       std::fprintf(stderr, "map_fuzz: frame %d took %.2f s\n", i, took);
       std::abort();
     }
+    if (!levels) continue;
+    ChangeLevel(f, *levels);
+    if (in.next() % 32 == 31 && levels->saves < kMostSaves) {
+      ++levels->saves;
+      const bool loaded = SaveAndLoad(f);
+      if (levels->print) std::fprintf(stderr, "map_fuzz: frame %d saved and %s\n", i, loaded ? "loaded" : "not");
+    }
   }
 }
 
@@ -260,28 +395,30 @@ void EndLevel(Fuzzed &f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Fuzzed &f = Instance();
+  const bool two_levels = size >= sizeof(kTwoLevels) && std::memcmp(data, kTwoLevels, sizeof(kTwoLevels)) == 0;
   Bytes in(data, size);
-  const std::vector<vt::host::MapEntity> map = BuildMap(f, in);
+  if (two_levels)
+    for (size_t i = 0; i < sizeof(kTwoLevels); ++i) in.next();
+  f.host.brushModels.clear();
+  Levels levels;
+  levels.map[0] = BuildMap(f, in, two_levels, 0);
+  if (two_levels) levels.map[1] = BuildMap(f, in, two_levels, 1);
   // VT_MAP_FUZZ_PRINT=1 prints each level as map text, to see what an input
-  // that fails builds.
-  if (const char *print = std::getenv("VT_MAP_FUZZ_PRINT"); print && *print == '1') PrintMap(map);
+  // that fails builds, and tells its level changes and saves.
+  if (const char *print = std::getenv("VT_MAP_FUZZ_PRINT"); print && *print == '1') {
+    for (const std::vector<vt::host::MapEntity> &map : levels.map) PrintMap(map);
+    levels.print = true;
+  }
   if (f.host.game().ResetGlobalState) f.host.game().ResetGlobalState();
   // Every level starts its clock at 1 s, as a new map does on an engine: an
   // input plays the same alone as after thousands of others.
   f.host.globals().time = 1.0f;
-  f.host.startLevel("fuzzed", map);
+  f.host.startLevel(kLevelNames[0], levels.map[0]);
   std::string reject;
   f.host.connectClient(1, "ann", &reject);
-  Frames(f, in, kFrames);
+  Frames(f, in, kFrames, two_levels ? &levels : nullptr);
 
-  vt::host::SavedGame saved;
-  std::string error;
-  if (vt::host::SaveGame(f.host, {}, &saved, &error)) {
-    // Loaded as an engine loads a save: the level ends first, so nothing the
-    // game keeps of it outlives its entities.
-    vt::host::RestoreReport report;
-    if (vt::host::LoadGame(f.host, saved, &report, &error)) Frames(f, in, kFramesAfterLoad);
-  }
+  if (SaveAndLoad(f)) Frames(f, in, kFramesAfterLoad);
   EndLevel(f);
   return 0;
 }
