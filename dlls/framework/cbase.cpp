@@ -133,7 +133,11 @@ int CBaseEntity::ObjectCaps() {
 }
 
 void CBaseEntity::Activate() {
-  // The lists are not saved: a restored entity joins them again.
+  // The lists are not saved: a restored entity joins them again. Its family
+  // is, but a level change may carry it without the sibling before it in
+  // its parent's children, so that its parent no longer lists it (and would
+  // not let it go when it is removed): it joins them again too.
+  if (m_pMoveWith) JoinParentsChildren(this);
   if (m_iLFlags & (LF_ASSIST | LF_IN_DESIRED)) UTIL_AddToAssistList(this);
   if (m_iLFlags & LF_ALIAS_PENDING) UTIL_AddToAliasList(this);
   if (m_activated) return;

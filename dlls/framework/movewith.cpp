@@ -346,10 +346,7 @@ void CBaseEntity::InitMoveWith() {
     m_pMoveWith = nullptr;
     return;
   }
-  for (CBaseEntity *child = m_pMoveWith->m_pChildMoveWith; child; child = child->m_pSiblingMoveWith)
-    if (child == this) return;
-  m_pSiblingMoveWith = m_pMoveWith->m_pChildMoveWith;
-  m_pMoveWith->m_pChildMoveWith = this;
+  if (!JoinParentsChildren(this)) return;
 
   if (pev->movetype == MOVETYPE_NONE) pev->movetype = pev->solid == SOLID_BSP ? MOVETYPE_PUSH : MOVETYPE_NOCLIP;
   const Vector displacement = m_pMoveWith->m_vecSpawnDisplacement;
@@ -360,6 +357,15 @@ void CBaseEntity::InitMoveWith() {
     m_vecMoveWithOffset = pev->origin - m_pMoveWith->pev->origin;
   }
   m_vecRotWithOffset = pev->angles - m_pMoveWith->pev->angles;
+}
+
+bool JoinParentsChildren(CBaseEntity *entity) {
+  CBaseEntity *parent = entity->m_pMoveWith;
+  for (CBaseEntity *child = parent->m_pChildMoveWith; child; child = child->m_pSiblingMoveWith)
+    if (child == entity) return false;
+  entity->m_pSiblingMoveWith = parent->m_pChildMoveWith;
+  parent->m_pChildMoveWith = entity;
+  return true;
 }
 
 void UTIL_AssignOrigin(CBaseEntity *entity, const Vector &origin, int initiator) {

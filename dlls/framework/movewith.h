@@ -46,6 +46,9 @@ void UTIL_SetAvelocity(CBaseEntity *entity, const Vector &avelocity);
 void UTIL_SetMoveWithAvelocity(CBaseEntity *child, const Vector &parentAvelocity, int depth);
 void UTIL_SetOrigin(CBaseEntity *entity, const Vector &origin);
 void UTIL_SetEdictOrigin(edict_t *e, const Vector &origin);
+// Puts an entity with a parent among its parent's children unless it is
+// there already; false when it was.
+bool JoinParentsChildren(CBaseEntity *entity);
 
 // The alias list headed by the world (alias.cpp).
 void UTIL_AddToAliasList(CBaseEntity *alias);

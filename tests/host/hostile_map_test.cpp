@@ -71,6 +71,7 @@ class HostileMap {
     }
     if (host.game().ResetGlobalState) host.game().ResetGlobalState();
     host.startLevel("hostile", map);
+    level = map;
     std::string reject;
     joined = host.connectClient(1, "ann", &reject);
   }
@@ -83,6 +84,14 @@ class HostileMap {
     ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &failure)) << failure;
     vt::host::RestoreReport report;
     ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &failure)) << failure;
+  }
+
+  // Makes the level change the game asked for, into this same map.
+  void ChangeToItself() {
+    ASSERT_TRUE(host.levelChange.pending) << "the game asked for no level change";
+    vt::host::LevelChangeReport report;
+    std::string failure;
+    ASSERT_TRUE(vt::host::ChangeLevel(host, level, &report, &failure)) << failure;
   }
 
   // Runs the frames with the player standing still (or walking ahead);
@@ -122,6 +131,7 @@ class HostileMap {
   const bool loaded;
   const std::string &error;
   bool joined = false;
+  std::vector<vt::host::MapEntity> level;  // as Start gave it
 };
 
 // The libraries of the derived framework.
@@ -704,6 +714,31 @@ TEST(HostileMapTest, AnEntityRefusedOrRemovedLeavesNoFrameworkListNamingIt) {
       }
       map.Frames(10);
     }
+  }
+}
+
+// A trip mine two triggers move with, one that travels with it and one that
+// stays, is carried through a change of level to the same map without the
+// one its list named first; there it removes itself (it finds no wall). The
+// one carried along is its child again, so the mine lets it go, and the next
+// change, asking what travels, meets no freed mine.
+TEST(HostileMapTest, AChildCarriedWithoutItsSiblingIsLetGoByItsParent) {
+  for (const char *library : kFrameworkLibraries) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "info_landmark"}, {"targetname", "mark"}, {"origin", "0 0 40"}},
+               {{"classname", "trigger_changelevel"}, {"targetname", "loop"}, {"map", "hostile"},
+                {"landmark", "mark"}, {"spawnflags", "2"}, {"model", "*1"}, {"origin", "600 600 0"}},
+               {{"classname", "monster_tripmine"}, {"targetname", "mine"}, {"origin", "0 0 100"}},
+               {{"classname", "trigger_rottest"}, {"movewith", "mine"}, {"origin", "100 0 0"}},
+               {{"classname", "trigger_multiple"}, {"movewith", "mine"}, {"model", "*2"}, {"origin", "200 0 0"}},
+               FiresLoop()});
+    map.Frames(1);
+    map.ChangeToItself();
+    map.Frames(10);
+    map.ChangeToItself();
+    map.Frames(10);
   }
 }
 
