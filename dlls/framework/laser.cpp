@@ -34,7 +34,7 @@ IGNORE_GLASS GlassMode(int stoppedBy) { return (stoppedBy & 1) ? ignore_glass : 
 
 // The towards mode is an added field: saves made before it load with 0.
 TYPEDESCRIPTION CLaser::m_SaveData[] = {
-    DEFINE_FIELD(CLaser, m_pStartSprite, ftClassPointer),    DEFINE_FIELD(CLaser, m_pEndSprite, ftClassPointer),
+    DEFINE_FIELD(CLaser, m_pStartSprite, ftHandle),          DEFINE_FIELD(CLaser, m_pEndSprite, ftHandle),
     DEFINE_FIELD(CLaser, m_iszStartSpriteName, ftString),    DEFINE_FIELD(CLaser, m_iszEndSpriteName, ftString),
     DEFINE_FIELD(CLaser, m_firePosition, ftPosition),        DEFINE_FIELD(CLaser, m_iProjection, ftInteger),
     DEFINE_FIELD(CLaser, m_iStoppedBy, ftInteger),           DEFINE_FIELD(CLaser, m_iszStartPosition, ftString),
@@ -138,6 +138,8 @@ void CLaser::FireAtPoint(const Vector &start, TraceResult &tr) {
     UTIL_SetVelocity(m_pStartSprite, (start - m_pStartSprite->pev->origin) * kSmoothPace);
     UTIL_SetVelocity(m_pEndSprite, (tr.end_position - m_pEndSprite->pev->origin) * kSmoothPace);
   } else {
+    // Smooth with a sprite gone (the map removed it): drawn between points.
+    if (GetType() == BEAM_ENTS) SetType(BEAM_POINTS);
     if (m_pStartSprite) UTIL_AssignOrigin(m_pStartSprite, start);
     if (m_pEndSprite) UTIL_AssignOrigin(m_pEndSprite, tr.end_position);
     SetStartPos(start);

@@ -183,8 +183,9 @@ class CSprite : public CPointEntity {
 class CLaser : public CBeam {
  public:
 #ifdef VT_FRAMEWORK
-  CSprite *m_pStartSprite;
-  CSprite *m_pEndSprite;
+  // Handles: a sprite the map removes is no sprite.
+  THandle<CSprite> m_pStartSprite;
+  THandle<CSprite> m_pEndSprite;
   string_t m_iszStartSpriteName;
   string_t m_iszEndSpriteName;
   Vector m_firePosition;

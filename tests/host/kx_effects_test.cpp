@@ -554,6 +554,39 @@ TEST_F(KxEffectsTest, ALasersEndSprites) {
   EXPECT_EQ(glows, 1);
 }
 
+// A "StartSprite" naming a map's env_sprite carries that sprite at the beam's
+// start; once the map removes it, the laser runs on without it (a smooth one
+// is then drawn between points). A name of another class is refused.
+TEST_F(KxEffectsTest, ALaserOutlivesTheStartSpriteItNames) {
+  Start({{{"classname", "env_sprite"}, {"targetname", "spot"}, {"model", "sprites/glow01.spr"}, {"origin", "50 50 50"}},
+         {{"classname", "env_sprite"}, {"targetname", "spot2"}, {"model", "sprites/glow01.spr"}, {"origin", "50 50 50"}},
+         {{"classname", "env_laser"}, {"targetname", "plain"}, {"spawnflags", "1"}, {"StartSprite", "spot"},
+          {"texture", "sprites/laserbeam.spr"}, {"origin", "0 0 36"}, {"LaserTarget", "far"}},
+         {{"classname", "env_laser"}, {"targetname", "smooth"}, {"spawnflags", "1025"}, {"StartSprite", "spot2"},
+          {"texture", "sprites/laserbeam.spr"}, {"origin", "0 0 36"}, {"LaserTarget", "far"}},
+         {{"classname", "env_laser"}, {"targetname", "wrong"}, {"spawnflags", "1"}, {"StartSprite", "far"},
+          {"texture", "sprites/laserbeam.spr"}, {"origin", "0 0 36"}, {"LaserTarget", "far"}},
+         {{"classname", "info_target"}, {"targetname", "far"}, {"origin", "200 0 36"}},
+         {{"classname", "trigger_relay"}, {"targetname", "clear"}, {"killtarget", "spot"}},
+         {{"classname", "trigger_relay"}, {"targetname", "clear2"}, {"killtarget", "spot2"}}});
+  EXPECT_TRUE(host.hasAlert("env_laser \"wrong\" found startsprite far, but can't use: not an env_sprite\n"));
+  Frames(3);
+  EXPECT_EQ(Named("spot")->v.origin, Vector(0, 0, 36)) << "the named sprite sits at the start";
+  EXPECT_EQ(Named("smooth")->v.rendermode & 0x0F, 2) << "drawn between its sprites";
+  Use("clear");
+  Use("clear2");
+  Frames(5);
+  ASSERT_EQ(Named("spot"), nullptr);
+  ASSERT_EQ(Named("spot2"), nullptr);
+  for (const char *name : {"plain", "smooth"}) {
+    edict_t *laser = Named(name);
+    ASSERT_NE(laser, nullptr) << name;
+    EXPECT_EQ(laser->v.rendermode & 0x0F, 0) << name << ": drawn between points";
+    EXPECT_EQ(laser->v.origin, Vector(0, 0, 36)) << name;
+    EXPECT_EQ(laser->v.angles, Vector(200, 0, 36)) << name << ": still reaching its aim";
+  }
+}
+
 // A sprite rides on the attachment of the entity it names and fires its
 // targets as it is switched; one that names nothing never shows.
 TEST_F(KxEffectsTest, ASpriteFollowsItsEntityAndFiresItsTargets) {
