@@ -97,6 +97,18 @@ void CBaseToggle::AngularMoveNow() { MoveNow(this, kAngular); }
 void CBaseToggle::AngularMoveDone() { ThinkInDesiredPass(this, kAngular.doneNow); }
 void CBaseToggle::AngularMoveDoneNow() { MoveDoneNow(this, kAngular); }
 
+// As MoveNow will start it: a speed of 0 or less takes no time.
+bool CBaseToggle::PendingMove(Vector *velocity, Vector *avelocity, float *time) {
+  const bool linear = m_pfnThink == static_cast<BASEPTR>(&CBaseToggle::LinearMoveNow);
+  if (!linear && m_pfnThink != static_cast<BASEPTR>(&CBaseToggle::AngularMoveNow)) return false;
+  const MoveKind &kind = linear ? kLinear : kAngular;
+  const Vector delta = Destination(this, kind) - pev->*kind.place;
+  const float speed = this->*kind.speed;
+  *time = speed > 0 ? delta.Length() / speed : 0;
+  *(linear ? velocity : avelocity) = *time > 0 ? delta / *time : Vector(0, 0, 0);
+  return true;
+}
+
 // --- directions --------------------------------------------------------------------
 
 // A direction a key already gave stays.

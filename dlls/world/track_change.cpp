@@ -144,21 +144,19 @@ TRAIN_CODE CFuncTrackChange::EvaluateTrain(CPathTrack *pcurrent) {
 }
 
 // The train moves with the section and swings about its origin as it turns.
-// On the framework a linear move that has not started yet (it starts in the
-// desired pass) gives its velocity and time from its way and speed.
+// On the framework a move that has not started yet (it starts in the desired
+// pass: the rise, or the turn of a section that only turns) gives its rate
+// and time from its way and speed.
 void CFuncTrackChange::UpdateTrain(const Vector &dest) {
   Vector velocity = pev->velocity;
+  Vector avelocity = pev->avelocity;
   float time = pev->nextthink - pev->ltime;
 #ifdef VT_FRAMEWORK
-  if (m_pfnThink == static_cast<BASEPTR>(&CBaseToggle::LinearMoveNow)) {
-    const Vector parent = m_pMoveWith ? m_pMoveWith->pev->origin : Vector(0, 0, 0);
-    time = MoveTime(m_vecFinalDest);
-    velocity = time > 0 ? (m_vecFinalDest + parent - pev->origin) / time : Vector(0, 0, 0);
-  }
+  PendingMove(&velocity, &avelocity, &time);
 #endif
   entvars_t *train = m_train->pev;
   UTIL_SetVelocity(m_train, velocity);
-  UTIL_SetAvelocity(m_train, pev->avelocity);
+  UTIL_SetAvelocity(m_train, avelocity);
   m_train->NextThink(time, 0);
   if (time <= 0) return;
 

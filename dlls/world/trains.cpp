@@ -1013,6 +1013,8 @@ void CFuncTrackTrain::PassNodeTurns(CPathTrack *passed) {
 void CFuncTrackTrain::DesiredAction() {
   if (pev->speed == 0 || !m_ppath) {
     UTIL_SetVelocity(this, Vector(0, 0, 0));
+    // Standing, it keeps no turn but its own (a track changer lent it one).
+    if (pev->speed == 0 && !FixedTurn()) UTIL_SetAvelocity(this, Vector(0, 0, 0));
     DontThink();
     ALERT(at_aiconsole, pev->speed == 0 ? "TRAIN(%s): Speed is 0\n" : "TRAIN(%s): Lost path\n",
           STRING(pev->targetname));

@@ -4,6 +4,7 @@
 // track.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -104,30 +105,52 @@ TEST_F(KxPlatTest, ALiftWithAParentStopsWhereTheParentTookIt) {
   EXPECT_EQ(lift->pev->origin, Vector(100, 0, still->pev->origin.z + 50));
 }
 
-// A train standing on a changer at the bottom track rides up with it and
-// ends on the nearest node of the top track; a changer whose top track names
-// a train reports it and never works.
+// A train standing on a changer at the bottom track rides up with it, turned
+// by the changer's quarter turn, and ends still on the nearest node of the top
+// track; a changer that only turns (flag 16) turns it the same. A changer
+// whose top track names a train reports it and never works.
 TEST_F(KxPlatTest, ChangerCarriesATrainOntoTheTopTrack) {
-  StartWithPlayer({{{"classname", "func_trackchange"}, {"model", "*2"}, {"targetname", "change"},
-                    {"spawnflags", "8"}, {"height", "64"}, {"speed", "32"}, {"toptrack", "top"},
-                    {"bottomtrack", "bot"}, {"train", "tt"}},
-                   {{"classname", "func_trackchange"}, {"model", "*2"}, {"targetname", "wrong"}, {"origin", "0 500 0"},
-                    {"toptrack", "tt"}, {"bottomtrack", "bot"}, {"train", "tt"}},
-                   {{"classname", "path_track"}, {"targetname", "bot"}, {"origin", "0 0 -64"}, {"target", "bot2"}},
-                   {{"classname", "path_track"}, {"targetname", "bot2"}, {"origin", "200 0 -64"}},
-                   {{"classname", "path_track"}, {"targetname", "top"}, {"origin", "0 0 0"}, {"target", "top2"}},
-                   {{"classname", "path_track"}, {"targetname", "top2"}, {"origin", "0 200 0"}},
-                   {{"classname", "func_tracktrain"}, {"model", "*1"}, {"targetname", "tt"}, {"target", "bot"},
-                    {"wheels", "10"}}});
-  for (int i = 0; i < 25; ++i) RunFrame();  // the changer finds its pieces after 2 seconds
-  EXPECT_TRUE(host.hasAlert("Can't find top track for track change! tt\n"));
-  auto *train = static_cast<CFuncTrackTrain *>(Named("tt"));
-  ASSERT_NEAR(train->pev->origin.z, -64, 1e-3);
-  Named("change")->Use(nullptr, nullptr, USE_TOGGLE, 0);
-  for (int i = 0; i < 25; ++i) RunFrame();
-  EXPECT_NEAR(train->pev->origin.z, 0, 0.5f);
-  ASSERT_NE(static_cast<CPathTrack *>(train->m_ppath), nullptr);
-  EXPECT_STREQ(STRING(static_cast<CPathTrack *>(train->m_ppath)->pev->targetname), "top");
+  struct Case {
+    const char *what;
+    const char *spawnflags;
+    const char *bottom;
+    const char *bottom2;
+  };
+  for (const Case &c : {Case{"rises and turns", "8", "0 0 -64", "200 0 -64"}, Case{"turns only", "24", "0 0 0", "200 0 0"}}) {
+    SCOPED_TRACE(c.what);
+    host.clearAlerts();
+    StartWithPlayer({{{"classname", "func_trackchange"}, {"model", "*2"}, {"targetname", "change"},
+                      {"spawnflags", c.spawnflags}, {"height", "64"}, {"speed", "32"}, {"rotation", "90"},
+                      {"toptrack", "top"}, {"bottomtrack", "bot"}, {"train", "tt"}},
+                     {{"classname", "func_trackchange"}, {"model", "*2"}, {"targetname", "wrong"},
+                      {"origin", "0 500 0"}, {"toptrack", "tt"}, {"bottomtrack", "bot"}, {"train", "tt"}},
+                     {{"classname", "path_track"}, {"targetname", "bot"}, {"origin", c.bottom}, {"target", "bot2"}},
+                     {{"classname", "path_track"}, {"targetname", "bot2"}, {"origin", c.bottom2}},
+                     {{"classname", "path_track"}, {"targetname", "top"}, {"origin", "0 0 0"}, {"target", "top2"}},
+                     {{"classname", "path_track"}, {"targetname", "top2"}, {"origin", "0 200 0"}},
+                     {{"classname", "func_tracktrain"}, {"model", "*1"}, {"targetname", "tt"}, {"target", "bot"},
+                      {"wheels", "10"}}});
+    for (int i = 0; i < 25; ++i) RunFrame();  // the changer finds its pieces after 2 seconds
+    EXPECT_TRUE(host.hasAlert("Can't find top track for track change! tt\n"));
+    auto *train = static_cast<CFuncTrackTrain *>(Named("tt"));
+    const Vector start = train->pev->origin;
+    const float yaw = train->pev->angles.y;
+    Named("change")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+    for (int i = 0; i < 35; ++i) RunFrame();  // a quarter turn at 32 degrees a second
+    EXPECT_NEAR(train->pev->origin.z, 0, 0.5f);
+    EXPECT_NEAR(train->pev->origin.x, start.x, 0.5f);
+    EXPECT_NEAR(train->pev->origin.y, start.y, 0.5f);
+    EXPECT_NEAR(std::fmod(train->pev->angles.y - yaw + 720, 360.0f), 90, 0.5f) << "turned with its changer";
+    EXPECT_EQ(train->pev->avelocity, Vector(0, 0, 0));
+    ASSERT_NE(static_cast<CPathTrack *>(train->m_ppath), nullptr);
+    EXPECT_STREQ(STRING(static_cast<CPathTrack *>(train->m_ppath)->pev->targetname), "top");
+    const float turned = train->pev->angles.y;
+    for (int i = 0; i < 30; ++i) RunFrame();
+    EXPECT_EQ(train->pev->angles.y, turned) << "and still";
+    host.disconnectClient(1);
+    host.endLevel();
+    host.clearLevel();
+  }
 }
 
 }  // namespace
