@@ -23,6 +23,30 @@ constexpr int kParticleRenderMode = 2;  // texture
 
 int ColourByte(float component) { return UTIL_WholeNumber(component); }
 
+// What one think of a rain burst or a warp ball may do: make up to `made` of
+// its drips or beams, trying up to `tries` places for them.
+struct EffectWork {
+  int made;
+  int tries;
+};
+constexpr long long kEffectTries = 3;           // places tried for each one asked for
+constexpr long long kMostEffectsPerThink = 1024;
+
+// The work of one think for `wanted` drips or beams (none for 0 or less). A
+// count a map gives may be near the integer limit: worked out in a wide type,
+// and past the most one think makes, cut to it with one alert per entity.
+EffectWork BoundedEffectWork(CBaseEntity *entity, long long wanted, bool *warned) {
+  if (wanted <= 0) return {0, 0};
+  if (wanted > kMostEffectsPerThink) {
+    if (!*warned)
+      ALERT(at_console, "%s \"%s\": %lld asked for in one think; making at most %lld\n",
+            STRING(entity->pev->classname), STRING(entity->pev->targetname), wanted, kMostEffectsPerThink);
+    *warned = true;
+    wanted = kMostEffectsPerThink;
+  }
+  return {static_cast<int>(wanted), static_cast<int>(wanted * kEffectTries)};
+}
+
 }  // namespace
 
 // --- env_fog ------------------------------------------------------------------------
@@ -421,6 +445,7 @@ class CEnvRain : public CBaseEntity {
   int m_iNoise;
   int m_iPitch;            // from the map, for the spawn only
   bool m_bWarnedAxis;      // the alert of a direction that crosses nothing was given
+  bool m_bWarnedBurst;     // the alert of a burst too large for one think was given
 
   static TYPEDESCRIPTION m_SaveData[];
 
@@ -557,9 +582,9 @@ void CEnvRain::Think() {
   Vector offset;
   const bool crosses = Crossing(forward, &offset);
   const bool timed = m_fLifeTime != 0 || m_flUpdateTime != 0 || m_flMaxUpdateTime != 0;
-  const int wanted = timed ? m_burstSize : 3 * m_burstSize;
+  const EffectWork work = BoundedEffectWork(this, (timed ? 1LL : 3LL) * m_burstSize, &m_bWarnedBurst);
   int sent = 0;
-  for (int tries = 0; crosses && sent < wanted && tries < 3 * wanted; ++tries) {
+  for (int tries = 0; crosses && sent < work.made && tries < work.tries; ++tries) {
     Vector top;
     float *component = &top.x;
     const float *low = &pev->mins.x, *high = &pev->maxs.x, *size = &pev->size.x;
@@ -596,7 +621,6 @@ constexpr const char *kWarpEndSound = "debris/beamstart7.wav";
 constexpr float kWarpAttenuation = 0.8f;
 constexpr float kWarpTargetDelay = 0.5f;
 constexpr float kWarpBeamLife = 1.0f;
-constexpr int kWarpBeamTries = 3;  // per beam asked for
 constexpr int kRenderFxNoDissipation = 14;
 constexpr int kWarpSpriteRate = 10;
 enum { SF_SHOCKWAVE_CENTERED = 0x1, SF_SHOCKWAVE_REPEATABLE = 0x2 };
@@ -640,6 +664,9 @@ class CEnvWarpBall : public CBaseEntity {
   int ObjectCaps() override { return 0; }
   void Think() override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+
+ private:
+  bool m_bWarnedCount;  // the alert of more beams than one think makes was given
 };
 
 LINK_ENTITY_TO_CLASS(env_warpball, CEnvWarpBall)
@@ -653,9 +680,9 @@ void CEnvWarpBall::Precache() {
 }
 
 void CEnvWarpBall::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  const int wanted = UTIL_WholeNumber(pev->frags);
+  const EffectWork work = BoundedEffectWork(this, UTIL_WholeNumber(pev->frags), &m_bWarnedCount);
   int made = 0;
-  for (int tries = 0; made < wanted && tries < kWarpBeamTries * wanted; ++tries) {
+  for (int tries = 0; made < work.made && tries < work.tries; ++tries) {
     Vector direction = BeamRandomDirection();
     direction = direction == Vector(0, 0, 0) ? Vector(0, 0, 1) : direction.Normalize();
     TraceResult tr;

@@ -314,6 +314,29 @@ TEST_F(KxEffectsTest, RainWithAHorizontalAngleSendsNothing) {
   EXPECT_EQ(alerts, 1);
 }
 
+// Counts a map gives near the integer limit: a burst of rain (three times the
+// size without times) and a warp ball's beams are cut to the work of one
+// think, with one alert for each entity however often it thinks.
+TEST_F(KxEffectsTest, BurstsNearTheIntegerLimitAreCutToOneThinksWork) {
+  host.brushModels["*1"] = {Vector(-128, -64, -64), Vector(128, 64, 256)};
+  Start({{{"classname", "env_rain"}, {"targetname", "storm"}, {"model", "*1"}, {"texture", "sprites/rain.spr"},
+          {"m_burstSize", "715827883"}},
+         {{"classname", "env_rain"}, {"targetname", "drizzle"}, {"model", "*1"}, {"texture", "sprites/rain.spr"},
+          {"m_burstSize", "715827882"}, {"m_iExtent", "2"}, {"m_flUpdateTime", "0.2"}},
+         {{"classname", "env_warpball"}, {"targetname", "warp"}, {"origin", "0 0 64"}, {"frags", "2147483647"},
+          {"health", "100"}}});
+  messages.clear();
+  Frames(11);
+  EXPECT_EQ(Drips(messages).size(), 1024u) << "the storm's one burst; the drizzle finds no floor";
+  Use("warp");
+  Use("warp");
+  for (const char *start : {"env_rain \"storm\": ", "env_rain \"drizzle\": ", "env_warpball \"warp\": "}) {
+    int alerts = 0;
+    for (const auto &alert : host.alerts()) alerts += alert.text.rfind(start, 0) == 0;
+    EXPECT_EQ(alerts, 1) << start;
+  }
+}
+
 // The value of one physics key of a client, or "" when it has none.
 std::string PhysicsKey(vt::host::Host &host, int slot, const std::string &key) {
   const std::string info = host.physicsInfo(slot) + "\\";
