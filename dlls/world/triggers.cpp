@@ -104,7 +104,7 @@ VT_REPLACEABLE void CBaseTrigger::MultiTouch(CBaseEntity *other) {
 }
 
 void CBaseTrigger::ActivateMultiTrigger(CBaseEntity *activator) {
-  if (pev->nextthink > gpGlobals->time) return;  // re-arming, or about to go
+  if (ScheduledThink() > gpGlobals->time) return;  // re-arming, or about to go
   if (!UTIL_IsMasterTriggered(m_sMaster, activator)) return;
 
   if (!FStringNull(pev->noise))

@@ -409,6 +409,28 @@ TEST_F(KxLogicTest, TriggerVolumesFilterTheirTouchers) {
   }
 }
 
+// A volume waits its "wait" between firings whether or not it moves with a
+// parent: touched every frame for 5 s, each fires 5 times.
+TEST_F(KxLogicTest, AVolumeWaitsBetweenFiringsAlsoWithAParent) {
+  host.brushModels["*1"] = {Vector(-64, -64, -64), Vector(64, 64, 64)};
+  factories["trigger_multiple"] = trigger_multiple;
+  StartWithPlayer({{{"classname", "info_movewith"}, {"targetname", "carrier"}},
+                   {{"classname", "trigger_multiple"}, {"model", "*1"}, {"target", "plain"}, {"wait", "1"}},
+                   {{"classname", "trigger_multiple"}, {"model", "*1"}, {"target", "carried"}, {"wait", "1"},
+                    {"movewith", "carrier"}},
+                   Recorder("plain"), Recorder("carried")});
+  edict_t *player = host.edict(1);
+  for (int i = 0; i < 50; ++i) {
+    UTIL_SetOrigin(&player->v, Vector(0, 0, 0));
+    host.touchTriggers(player);
+    RunFrame();
+  }
+  int plain = 0, carried = 0;
+  for (const KxUse &use : CKxRecorder::sUses) (use.name == "plain" ? plain : carried) += 1;
+  EXPECT_EQ(plain, 5);
+  EXPECT_EQ(carried, 5);
+}
+
 // A charger fills a suited player's armour to 200 at most, half a second
 // apart, and drains with a negative charge; "damagetype" keys add up.
 TEST_F(KxLogicTest, ArmourChargeAndHurtKeys) {
