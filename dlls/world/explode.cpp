@@ -39,7 +39,7 @@ void CEnvExplosion::KeyValue(KeyValueData *kvd) {
     m_iMagnitude = UTIL_TextToInt(kvd->szValue);
     kvd->fHandled = 1;
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 

@@ -68,7 +68,7 @@ void CFuncMortarField::KeyValue(KeyValueData *kvd) {
   } else if (FStrEq(key, "m_iCount")) {
     m_iCount = UTIL_TextToInt(kvd->szValue);
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 

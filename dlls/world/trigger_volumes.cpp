@@ -296,7 +296,7 @@ void CFrictionModifier::KeyValue(KeyValueData *kvd) {
     m_frictionFraction = UTIL_TextToFloat(kvd->szValue) / 100;
     kvd->fHandled = 1;
   } else {
-    kvd->fHandled = 0;
+    CBaseEntity::KeyValue(kvd);
   }
 }
 

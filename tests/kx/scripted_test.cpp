@@ -27,6 +27,8 @@ extern "C" void env_explosion(entvars_t *pev);
 extern "C" void light(entvars_t *pev);
 extern "C" void trigger_lightstyle(entvars_t *pev);
 extern "C" void lightfader(entvars_t *pev);
+extern "C" void func_mortar_field(entvars_t *pev);
+extern "C" void func_friction(entvars_t *pev);
 
 namespace {
 
@@ -42,7 +44,8 @@ class KxScriptedTest : public KxFixture {
              {"env_state", env_state}, {"game_text", game_text}, {"game_counter", game_counter},
              {"game_zone_player", game_zone_player}, {"game_player_equip", game_player_equip},
              {"env_explosion", env_explosion}, {"light", light}, {"trigger_lightstyle", trigger_lightstyle},
-             {"lightfader", lightfader}})
+             {"lightfader", lightfader}, {"func_mortar_field", func_mortar_field},
+             {"func_friction", func_friction}})
       factories[name] = factory;
     host.brushModels["*1"] = {Vector(-256, -256, -256), Vector(256, 256, 256)};
   }
@@ -364,6 +367,28 @@ TEST_F(KxScriptedTest, ALightStyleTriggerFadesItsLightsAndPutsThemBackAfterItsWa
   EXPECT_EQ(messages.lightStyles[34], "abc");
   host.runFrame(0.1f);
   EXPECT_EQ(UTIL_FindEntityByClassname(nullptr, "lightfader"), nullptr);
+}
+
+// An explosion, a mortar field and a friction volume take the keys every
+// entity takes: a light-style trigger aimed at them sets their style, and
+// each moves with the parent it names.
+TEST_F(KxScriptedTest, ExplosionsMortarFieldsAndFrictionTakeTheKeysEveryEntityTakes) {
+  const char *const kClasses[] = {"env_explosion", "func_mortar_field", "func_friction"};
+  std::vector<Keys> entities{{{"classname", "info_target"}, {"targetname", "carrier"}},
+                             {{"classname", "trigger_lightstyle"}, {"targetname", "flash"}, {"target", "lit"},
+                              {"pattern", "z"}, {"m_iWait", "-1"}}};
+  for (int i = 0; i < 3; ++i)
+    entities.push_back({{"classname", kClasses[i]}, {"targetname", "lit"}, {"model", "*1"},
+                        {"style", std::to_string(40 + i)}, {"movewith", "carrier"}});
+  StartWithPlayer(entities);
+  Named("flash")->Use(Player(), nullptr, USE_TOGGLE, 0);
+  CBaseEntity *carrier = Named("carrier");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(messages.lightStyles[40 + i], "z") << kClasses[i];
+    CBaseEntity *entity = UTIL_FindEntityByClassname(nullptr, kClasses[i]);
+    ASSERT_NE(entity, nullptr) << kClasses[i];
+    EXPECT_EQ(entity->m_pMoveWith, carrier) << kClasses[i];
+  }
 }
 
 }  // namespace
