@@ -12,10 +12,14 @@ constexpr int kWorldStdLightStyles = 14;
 // The security guard's saved fields (the framework's his map body too): the
 // guards derived from him save them under their own records.
 constexpr int kGuardSavedFields = 6;
+// The voice pitch of a scientist whose body value is negative, so that it
+// names no head: the first head's.
+constexpr int kHeadlessScientistPitch = 105;
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
 constexpr int kGuardSavedFields = 5;
+constexpr int kHeadlessScientistPitch = 100;  // the talker's normal pitch
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and

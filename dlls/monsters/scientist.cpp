@@ -19,7 +19,8 @@ enum { SCIENTIST_AE_HEAL = 1, SCIENTIST_AE_NEEDLEON = 2, SCIENTIST_AE_NEEDLEOFF 
 
 constexpr int kSciHeads = 4;
 constexpr int kNeedleBody = 4;  // the body values past the heads show the needle
-// Voice pitch by head; a head outside the table keeps the talker's normal pitch.
+// Voice pitch by head; a negative body, which names no head, speaks at
+// kHeadlessScientistPitch.
 constexpr int kHeadPitch[kSciHeads] = {105, 100, 95, 100};
 constexpr int kDarkHead = 2;  // the head that wears the dark skin
 
@@ -262,7 +263,7 @@ void CScientist::TalkInit() {
 #endif
   }
   const int head = SciHead(pev->body);
-  if (head >= 0) m_voicePitch = kHeadPitch[head];
+  m_voicePitch = head >= 0 ? kHeadPitch[head] : kHeadlessScientistPitch;
 }
 
 int CScientist::FriendNumber(int listNumber) {

@@ -131,6 +131,22 @@ TEST_F(KxCreatureTest, AScientistsHealthClassAndTransitionByTheMap) {
   EXPECT_EQ(told->ObjectCaps(), FCAP_IMPULSE_USE);
 }
 
+// His voice by the remainder of his body by 4; a negative body (one the
+// random head does not replace) speaks with the first head's voice.
+TEST_F(KxCreatureTest, AScientistsVoiceByHisBody) {
+  const struct {
+    const char *body;
+    int pitch;
+  } kBodies[] = {{"0", 105}, {"1", 100}, {"2", 95}, {"7", 100}, {"-2", 105}, {"-3", 105}};
+  std::vector<Keys> scientists;
+  for (const auto &row : kBodies)
+    scientists.push_back(At("monster_scientist", Vector(100 * static_cast<float>(scientists.size()), 0, 8),
+                            {{"targetname", row.body}, {"body", row.body}}));
+  Start(scientists);
+  for (const auto &row : kBodies)
+    EXPECT_EQ(static_cast<CScientist *>(Named(row.body))->m_voicePitch, row.pitch) << row.body;
+}
+
 // Refusing to follow he says the refusal group: "not now" after the
 // disaster, the polite form before it, the map's own group over both.
 TEST_F(KxCreatureTest, AScientistDeclinesInTheGroupOfHisFlagOrTheMaps) {
