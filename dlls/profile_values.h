@@ -15,11 +15,15 @@ constexpr int kGuardSavedFields = 6;
 // The voice pitch of a scientist whose body value is negative, so that it
 // names no head: the first head's.
 constexpr int kHeadlessScientistPitch = 105;
+// The spawn flags that set a cyclic monster maker going on its own: none, a
+// cyclic maker makes only what its uses ask for.
+constexpr int kCyclicMakerStartFlags = 0;
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
 constexpr int kGuardSavedFields = 5;
 constexpr int kHeadlessScientistPitch = 100;  // the talker's normal pitch
+constexpr int kCyclicMakerStartFlags = 1;  // start on, as any maker
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and

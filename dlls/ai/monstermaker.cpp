@@ -136,12 +136,13 @@ void CMonsterMaker::Spawn() {
   m_cLiveChildren = 0;
   Precache();
   if (!FStringNull(pev->targetname)) {
-    if (pev->spawnflags & SF_MONSTERMAKER_CYCLIC) {
+    const bool cyclic = (pev->spawnflags & SF_MONSTERMAKER_CYCLIC) != 0;
+    if (cyclic) {
       SetUse(&CMonsterMaker::CyclicUse);
     } else {
       SetUse(&CMonsterMaker::ToggleUse);
     }
-    if (pev->spawnflags & SF_MONSTERMAKER_START_ON) {
+    if (pev->spawnflags & (cyclic ? kCyclicMakerStartFlags : SF_MONSTERMAKER_START_ON)) {
       m_fActive = 1;
       SetThink(&CMonsterMaker::MakerThink);
       if (LocusMaker()) SetNextThink(0);

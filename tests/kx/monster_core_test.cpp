@@ -470,12 +470,19 @@ TEST_F(MonsterMakerTest, ChildrenFadeByTheirCountAndTheKeepFlag) {
   }
 }
 
+// Its start-on flag neither starts it nor keeps it going after a use: each
+// use makes one monster and the intervals after it make none.
 TEST_F(MonsterMakerTest, ACyclicMakerDoesNotStartOnItsOwn) {
   Level({{"targetname", "gate"}, {"spawnflags", "5"}});
   Seconds(2);
   EXPECT_TRUE(Made().empty());
   Named("gate")->Use(nullptr, nullptr, USE_TOGGLE, 0);
-  EXPECT_EQ(Made().size(), 1u);
+  ASSERT_EQ(Made().size(), 1u);
+  UTIL_SetOrigin(Made()[0]->pev, Vector(500, 0, 40));  // it walks off, leaving the place free
+  Seconds(2);
+  EXPECT_EQ(Made().size(), 1u) << "nothing more without a use";
+  Named("gate")->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  EXPECT_EQ(Made().size(), 2u);
 }
 
 // The AI sound list keeps its think on the framework's schedule: a second
