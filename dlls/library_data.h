@@ -68,7 +68,7 @@ struct GameLibraryData {
   const unsigned char (*hornet_trails)[3] = nullptr;
   int snark_blood = 0;
   // What the cheat with everything hands out, in order (null: the stock
-  // list), and the class of a vehicle (0: the stock 14).
+  // list), and the class of a vehicle (0: the code line's, CLASS_VEHICLE).
   const char *const *cheat_items = nullptr;
   int cheat_item_count = 0;
   int vehicle_class = 0;

@@ -18,12 +18,16 @@ constexpr int kHeadlessScientistPitch = 105;
 // The spawn flags that set a cyclic monster maker going on its own: none, a
 // cyclic maker makes only what its uses ask for.
 constexpr int kCyclicMakerStartFlags = 0;
+// The class a vehicle reports: past the relationship table's 17 classes,
+// where the stock line's 14 is one of its rows.
+constexpr int kVehicleClass = 17;
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
 constexpr int kGuardSavedFields = 5;
 constexpr int kHeadlessScientistPitch = 100;  // the talker's normal pitch
 constexpr int kCyclicMakerStartFlags = 1;  // start on, as any maker
+constexpr int kVehicleClass = 14;  // past the stock table's 14 classes
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and

@@ -11,6 +11,7 @@
 #include "scripted.h"
 #include "support/vtable_slot.h"
 #include "talkmonster.h"
+#include "vehicle.h"
 #include "zazezu.h"
 
 extern "C" void monster_target(entvars_t *pev);
@@ -257,6 +258,16 @@ TEST_F(MonsterCoreTest, AMonsterJudgesOthersByTheirClassesAndKeepsAnOutOfRangeCl
   judge->m_iClass = 4;
   EXPECT_EQ(judge->IRelationship(target), R_NONE);
   EXPECT_EQ(judge->IRelationship(nullptr), R_NONE);
+}
+
+// A vehicle reports the class past the table: no creature, of a stock class
+// or of an added one, feels anything about it.
+TEST_F(MonsterCoreTest, AVehicleStandsOutsideTheRelationshipTable) {
+  Start({});
+  CFuncVehicle *vehicle = Make<CFuncVehicle>("func_vehicle");
+  EXPECT_EQ(vehicle->Classify(), 17);
+  for (int judge : {int{CLASS_HUMAN_MILITARY}, int{CLASS_INSECT}, 14, 15, 16})
+    EXPECT_EQ(Monster(judge)->IRelationship(vehicle), R_NONE) << judge;
 }
 
 TEST_F(MonsterCoreTest, PlayerReactionOverridesTheTableTowardPlayersOnly) {
