@@ -588,9 +588,16 @@ void CCineMonster::CancelScript() {
     ScriptEntityCancel(e->edict());
 }
 
+// The events of the script's two sequences are made ready before they play;
+// then the script joins its parent and the lists as every entity does.
+void CCineMonster::Activate() {
+  PrecacheSequences();
+  CBaseMonster::Activate();
+}
+
 // The monster the script will take, so the events of its two sequences are
 // ready before they play.
-void CCineMonster::Activate() {
+void CCineMonster::PrecacheSequences() {
   const char *name = STRING(m_iszEntity);
   CBaseMonster *monster = nullptr;
   for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e && !monster;

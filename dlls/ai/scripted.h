@@ -78,6 +78,8 @@ class CCineMonster : public CBaseMonster {
   int Restore(CRestore &restore) override;
   int ObjectCaps() override { return 0; }  // scripts never cross a level change
   void Activate() override;
+  // Precaches the sequences of the monster the script will take.
+  void PrecacheSequences();
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
   void Touch(CBaseEntity *) override {}
   void Blocked(CBaseEntity *) override {}

@@ -225,6 +225,40 @@ TEST_F(KxLibraryTest, AMotionThreadRunsAfterALoadAndEndsWhenItsTargetIsGone) {
   EXPECT_EQ(EdictNamed(host, "classname", "motion_thread"), nullptr);
 }
 
+// A script that moves with a parent thinks through the framework's passes;
+// loaded, it is back on their list and goes on looking for its monster
+// every second.
+TEST_F(KxLibraryTest, AScriptWithAParentThinksOnAfterALoad) {
+  host.globals().time = 10;
+  host.startLevel("script", {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "info_player_start"}, {"origin", "0 0 -500"}}},
+                             {{{"classname", "info_target"}, {"targetname", "lift"}}},
+                             {{{"classname", "scripted_sequence"}, {"targetname", "ride"}, {"m_iszEntity", "nobody"},
+                               {"m_iszIdle", "idle"}, {"movewith", "lift"}}}});
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+  const std::string missing = "script \"ride\" can't find monster \"nobody\"\n";
+  auto looks = [&](int frames) {
+    host.clearAlerts();
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    for (int i = 0; i < frames; ++i) {
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+    }
+    int n = 0;
+    for (const auto &alert : host.alerts()) n += alert.text == missing;
+    return n;
+  };
+  ASSERT_GE(looks(25), 2);
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  vt::host::RestoreReport report;
+  ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+  EXPECT_GE(looks(25), 2);
+}
+
 // A path train on a timed corner covers its leg in exactly the corner's time,
 // also when the game is saved and loaded halfway: the loaded train starts its
 // sound again and still arrives when it was due.

@@ -10,6 +10,7 @@
 
 #include "basemonster.h"
 #include "kx_fixture.h"
+#include "movewith.h"
 #include "scripted.h"
 #include "squadmonster.h"
 
@@ -262,6 +263,43 @@ TEST_F(ScriptTest, WaitingPlayingRepeatingAndEnding) {
   EXPECT_EQ(script->m_iRepeatsLeft, 2);
   EXPECT_EQ(script->GetState(), STATE_OFF);
   EXPECT_EQ(static_cast<CCineMonster *>(actor->m_pCine), nullptr);
+}
+
+// At its end a script with flag 256 leaves its monster dead: a corpse that
+// fades, or with flag 8 as well one that stays as it fell.
+TEST_F(ScriptTest, AScriptThatEndsInDeathLeavesACorpseThatFadesOrStays) {
+  const struct {
+    const char *flags;
+    bool dead, fades;
+  } kCases[] = {{"0", false, false}, {"256", true, true}, {"264", true, false}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.flags);
+    StartWithPlayer({ScriptKeys("scripted_sequence", "last", "victim", {{"spawnflags", c.flags}})});
+    CBaseMonster *victim = Actor("victim");
+    CCineMonster *script = Script("last");
+    ASSERT_TRUE(script->FindEntity());
+    script->PossessEntity();
+    StartTask(victim, TASK_END_SCRIPT);
+    EXPECT_EQ(victim->pev->deadflag, c.dead ? DEAD_DEAD : DEAD_NO);
+    EXPECT_EQ(victim->m_MonsterState == MS_DEAD, c.dead);
+    for (int i = 0; i < 10; ++i) RunFrame();
+    EXPECT_EQ(victim->pev->renderamt < 255 && victim->pev->renderamt > 0, c.fades) << victim->pev->renderamt;
+    if (c.dead && !c.fades) {
+      EXPECT_EQ(victim->m_pfnThink, nullptr);
+      EXPECT_EQ(victim->m_pfnTouch, nullptr);
+      EXPECT_EQ(victim->m_pfnUse, nullptr);
+    }
+    host.forgetLevel();
+  }
+}
+
+// A script moves with its parent like any entity.
+TEST_F(ScriptTest, AScriptMovesWithItsParent) {
+  Start({ScriptKeys("scripted_sequence", "ride", "nobody", {{"movewith", "lift"}}), Recorder("lift")});
+  CBaseEntity *lift = Named("lift");
+  UTIL_AssignOrigin(lift, lift->pev->origin + Vector(0, 0, 38));
+  EXPECT_EQ(Script("ride")->pev->origin, Vector(0, 0, 38));
+  EXPECT_EQ(Script("ride")->m_pMoveWith, lift);
 }
 
 TEST_F(ScriptTest, AScriptedActionPlaysAnActivityByItsNumber) {
