@@ -109,6 +109,16 @@ void PlaceAtOwner(CBaseEntity *self, entvars_t *owner) {
   self->pev->owner = ENT(owner);
 }
 
+// A spray can or a blood splat made for its owner; with the entity table
+// full, none, and false.
+template <class T>
+bool MadeForOwner(entvars_t *owner) {
+  T *made = GetClassPtr(static_cast<T *>(nullptr));
+  if (!made) return false;
+  made->Spawn(owner);
+  return true;
+}
+
 TraceResult TraceFromAngles(CBaseEntity *self) {
   UTIL_MakeVectors(self->pev->angles);
   TraceResult tr;
@@ -210,10 +220,9 @@ void CBasePlayer::ImpulseCommands() {
     case IMPULSE_SPRAY: {
       if (gpGlobals->time < m_flNextSprayTime) break;
       TraceResult tr = TraceAhead(this);
-      if (tr.fraction != 1.0f) {
+      // A spray refused for want of room costs the player no wait.
+      if (tr.fraction != 1.0f && MadeForOwner<CSprayCan>(pev))
         m_flNextSprayTime = gpGlobals->time + g_engfuncs.cvar_float("decalfrequency");
-        GetClassPtr(static_cast<CSprayCan *>(nullptr))->Spawn(pev);
-      }
       break;
     }
 #ifdef VT_FRAMEWORK
@@ -336,7 +345,7 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
     }
     case 202: {
       TraceResult tr = TraceAhead(this);
-      if (tr.fraction != 1.0f) GetClassPtr(static_cast<CBloodSplat *>(nullptr))->Spawn(pev);
+      if (tr.fraction != 1.0f) MadeForOwner<CBloodSplat>(pev);
       break;
     }
     case 203: {

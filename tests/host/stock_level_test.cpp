@@ -293,6 +293,43 @@ TEST_P(LevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
     EXPECT_TRUE(kEngineOptional.count(name)) << name << " is read but not registered";
 }
 
+// A player facing a wall sprays his logo (impulse 201) and, with cheats on,
+// a blood splat (202). With the entity table full neither is made and
+// nothing else happens; once there is room the spray goes on at once.
+TEST_P(LevelTest, ASprayAndASplatFindingTheEntityTableFullAreRefusedQuietly) {
+  const std::string cheats = console.find("sv_cheats")->string;
+  console.set("sv_cheats", "1");
+  host.startLevel("spray", Map({}));
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+  Frames(2);
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  cmd.view_angles[1] = 180;  // the wall 48 units ahead
+  auto sprays = [&] {
+    int n = 0;
+    for (const auto &sound : messages.sounds) n += sound.sample == "player/sprayer.wav";
+    return n;
+  };
+  std::vector<edict_t *> filler;
+  while (edict_t *e = host.createEntity()) filler.push_back(e);
+  for (const uint8_t impulse : {201, 202}) {
+    cmd.impulse = impulse;
+    host.runCommand(1, cmd);
+  }
+  EXPECT_EQ(sprays(), 0);
+  for (edict_t *e : filler) host.freeEntity(e);
+
+  const int before = host.entitiesInUse();
+  cmd.impulse = 201;
+  host.runCommand(1, cmd);
+  EXPECT_EQ(sprays(), 1);
+  cmd.impulse = 202;
+  host.runCommand(1, cmd);
+  EXPECT_EQ(host.entitiesInUse(), before + 2) << "the can and the splat";
+  console.set("sv_cheats", cheats);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, LevelTest, ::testing::ValuesIn(kLibraries),
                          [](const ::testing::TestParamInfo<Library> &info) { return std::string(info.param.name); });
 
