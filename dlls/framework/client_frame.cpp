@@ -38,13 +38,6 @@ void SendHudColor(edict_t *e) {
   g_engfuncs.message_end();
 }
 
-// "playaudio FILE": the client loops the track as its background music.
-void SendPlayAudio(edict_t *e) {
-  g_engfuncs.message_begin(MSG_ONE, gmsgPlayMP3, nullptr, e);
-  g_engfuncs.write_string(g_engfuncs.command_argv(1));
-  g_engfuncs.message_end();
-}
-
 }  // namespace
 
 bool LibraryClientCommand(edict_t *e, const char *command) {
@@ -53,8 +46,9 @@ bool LibraryClientCommand(edict_t *e, const char *command) {
     SendHudColor(e);
     return true;
   }
+  // "playaudio FILE": the client loops the track as its background music.
   if (FStrEq(command, "playaudio") && LibraryRegistersMessage("PlayMP3")) {
-    SendPlayAudio(e);
+    SendPlayMP3(e, g_engfuncs.command_argv(1));
     return true;
   }
   // The bots' commands, in a library that has bots.

@@ -268,10 +268,7 @@ void ClientCommand(edict_t *e) {
     player->ForceClientDllUpdate();
 #ifdef VT_QUILLARY
   } else if (FStrEq(command, "playmp3")) {
-    // The client's text is cut to what the message holds.
-    g_engfuncs.message_begin(MSG_ONE, gmsgPlayMP3, nullptr, e);
-    WriteBoundedString(argument, MAX_USER_MSG_DATA);
-    g_engfuncs.message_end();
+    SendPlayMP3(e, argument);
 #endif
   } else if (FStrEq(command, "give")) {
     if (CheatsOn()) player->GiveNamedItem(argument);

@@ -5,6 +5,7 @@
 
 #include "extdll.h"
 #include "library_data.h"
+#include "util.h"
 
 int gmsgSelAmmo = 0;
 int gmsgCurWeapon = 0;
@@ -129,6 +130,14 @@ void WriteBoundedString(const char *text, size_t room) {
   std::snprintf(copy, room, "%s", text ? text : "");
   g_engfuncs.write_string(copy);
 }
+
+#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
+void SendPlayMP3(edict_t *client, const char *track) {
+  g_engfuncs.message_begin(MSG_ONE, gmsgPlayMP3, nullptr, client);
+  WriteBoundedString(track, MAX_USER_MSG_DATA);
+  g_engfuncs.message_end();
+}
+#endif
 
 void LinkUserMessages() {
   if (gmsgSelAmmo) return;

@@ -81,3 +81,9 @@ enum { MAX_USER_MSG_DATA = 192 };
 // Writes a text as one string of the message being built, cut to `room`
 // bytes with its terminator (at most a whole message's payload).
 void WriteBoundedString(const char *text, size_t room);
+
+#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
+// Sends one client "PlayMP3" with the track's name, cut to what the message
+// holds.
+void SendPlayMP3(struct edict_s *client, const char *track);
+#endif

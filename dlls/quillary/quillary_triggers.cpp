@@ -69,11 +69,10 @@ void CTargetFMODAudio::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   const char *track = STRING(pev->target);
   if (FStrEq(track, "stop")) {
     g_engfuncs.message_begin(MSG_ONE, gmsgStopMP3, nullptr, client->edict());
+    g_engfuncs.message_end();
   } else {
-    g_engfuncs.message_begin(MSG_ONE, gmsgPlayMP3, nullptr, client->edict());
-    g_engfuncs.write_string(track);
+    SendPlayMP3(client->edict(), track);
   }
-  g_engfuncs.message_end();
   SetTouch(nullptr);
   UTIL_Remove(this);
 }

@@ -108,6 +108,25 @@ TEST_F(KxSpectatorTest, SpectatorsAreRefusedOrGoThroughThePlayersBothWays) {
   EXPECT_EQ(ann->pev->observer_target, first == 2 ? 4 : first - 1);
 }
 
+// "playaudio" sends its sender the track's name, cut to what the message
+// holds however long a name the client sends.
+TEST_F(KxClientTest, PlayAudioSendsTheTrackCutToTheMessage) {
+  StartWithPlayer();
+  const std::string longName(250, 'x');
+  const struct {
+    std::string line, track;
+  } cases[] = {{"playaudio media/intro.mp3", "media/intro.mp3"}, {"playaudio " + longName, longName.substr(0, 191)}};
+  for (const auto &c : cases) {
+    messages.clear();
+    host.clientCommand(1, c.line);
+    const auto sent = messages.decodedNamed("PlayMP3");
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].fields.size(), 1u);
+    EXPECT_EQ(sent[0].fields[0].text, c.track);
+    EXPECT_TRUE(messages.protocolErrors.empty()) << messages.protocolErrors.front();
+  }
+}
+
 // A spectator following a player sees from that player's eyes.
 TEST_F(KxClientTest, ASpectatorSeesWhatHisPlayerSees) {
   StartWithPlayer({{{"classname", "info_player_start"}, {"origin", "512 0 -1000"}}});
