@@ -174,7 +174,7 @@ void CRevertSaved::KeyValue(KeyValueData *kvd) {
       this->*entry.member = UTIL_TextToFloat(kvd->szValue);
       return;
     }
-  kvd->fHandled = 0;
+  CPointEntity::KeyValue(kvd);
 }
 
 void CRevertSaved::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "kx_fixture.h"
+#include "movewith.h"
 #include "weapons.h"
 
 extern "C" void player_freeze(entvars_t *pev);
+extern "C" void player_loadsaved(entvars_t *pev);
 extern "C" void hud_sprite(entvars_t *pev);
 extern "C" void player_weaponstrip(entvars_t *pev);
 extern "C" void weapon_crowbar(entvars_t *pev);
@@ -25,6 +27,7 @@ class KxPlayerEntitiesTest : public KxFixture {
   void SetUp() override {
     KxFixture::SetUp();
     factories["player_freeze"] = player_freeze;
+    factories["player_loadsaved"] = player_loadsaved;
     factories["hud_sprite"] = hud_sprite;
     factories.insert({{"player_weaponstrip", player_weaponstrip}, {"weapon_crowbar", weapon_crowbar},
                       {"weapon_9mmhandgun", weapon_9mmhandgun}, {"weapon_357", weapon_357},
@@ -37,6 +40,22 @@ class KxPlayerEntitiesTest : public KxFixture {
     for (float t = 0; t < seconds; t += 0.1f) host.runFrame(0.1f);
   }
 };
+
+// The reload of a lost game takes the keys every entity takes: it rides its
+// parent, keeps its light style and stays out of the skills it skips.
+TEST_F(KxPlayerEntitiesTest, TheReloadTakesTheKeysOfEveryEntity) {
+  const auto report = Start({{{"classname", "player_loadsaved"}, {"targetname", "reload"}, {"movewith", "lift"},
+                              {"style", "7"}, {"origin", "0 0 16"}},
+                             {{"classname", "player_loadsaved"}, {"targetname", "skipped"}, {"skill", "7"}},
+                             Recorder("lift")});
+  CBaseEntity *reload = Named("reload");
+  ASSERT_NE(reload, nullptr);
+  EXPECT_EQ(reload->m_iStyle, 7);
+  UTIL_AssignOrigin(Named("lift"), Vector(0, 0, 38));
+  EXPECT_EQ(reload->pev->origin, Vector(0, 0, 54));
+  EXPECT_EQ(Named("skipped"), nullptr) << "skipped at every skill";
+  EXPECT_EQ(report.refused.size(), 1u);
+}
 
 TEST_F(KxPlayerEntitiesTest, TheFreezeTogglesOrHoldsForItsDelay) {
   StartWithPlayer({{{"classname", "player_freeze"}, {"targetname", "ice"}},
