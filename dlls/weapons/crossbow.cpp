@@ -136,12 +136,14 @@ bool CCrossbow::LoadShot(bool sniper) {
 // report, then the string drawn again for the next bolt, or the last bolt's
 // animation. Each sound at its own random volume and pitch.
 void CCrossbow::ShotFeedback(bool sniper) {
-  const auto volume = [] { return RANDOM_FLOAT(0.95f, 1); };
-  const auto pitch = [] { return 93 + RANDOM_LONG(0, 15); };
-  if (sniper)
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/xbow_fire1.wav", volume(), ATTN_NORM, 0, pitch());
+  const auto sound = [this](int channel, const char *sample) {
+    const float volume = RANDOM_FLOAT(0.95f, 1);  // the volume is drawn first, then the pitch
+    const int pitch = 93 + RANDOM_LONG(0, 15);
+    EMIT_SOUND_DYN(m_pPlayer->edict(), channel, sample, volume, ATTN_NORM, 0, pitch);
+  };
+  if (sniper) sound(CHAN_WEAPON, "weapons/xbow_fire1.wav");
   if (m_iClip) {
-    EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume(), ATTN_NORM, 0, pitch());
+    sound(CHAN_ITEM, "weapons/xbow_reload1.wav");
     SendWeaponAnim(CROSSBOW_FIRE_RELOADING, 1, 0);
   } else {
     SendWeaponAnim(CROSSBOW_FIRE_LAST, 1, 0);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -134,7 +135,28 @@ bool IsCall(const Source &s, size_t i) {
   return i + 1 < s.toks.size() && s.toks[i + 1].text == "(" && IsIdentifier(s.toks[i].text);
 }
 
-// Functions defined in the sources whose bodies draw, directly or through
+// The name of the body whose '{' stands after token j - 1: a function's
+// (`Name(...) {`) or a named lambda's (`name = [...] {`, `name = [...](...) {`).
+size_t NamedBody(const Source &s, size_t j) {
+  if (j < 2 || s.match[j - 1] == std::string::npos) return std::string::npos;
+  size_t capture = std::string::npos;
+  if (s.toks[j - 1].text == "]") {
+    capture = s.match[j - 1];
+  } else if (s.toks[j - 1].text == ")") {
+    const size_t open = s.match[j - 1];
+    if (open == 0) return std::string::npos;
+    if (s.toks[open - 1].text != "]") return IsIdentifier(s.toks[open - 1].text) ? open - 1 : std::string::npos;
+    capture = s.match[open - 1];
+  } else {
+    return std::string::npos;
+  }
+  if (capture == std::string::npos || capture < 2 || s.toks[capture - 1].text != "=" ||
+      !IsIdentifier(s.toks[capture - 2].text))
+    return std::string::npos;
+  return capture - 2;
+}
+
+// Functions (and named lambdas) defined in the sources whose bodies draw, directly or through
 // another such function, starting from the engine's two draws.
 std::set<std::string> DrawingFunctions(const std::vector<Source> &sources) {
   static const std::set<std::string> kNotNames = {"if", "for", "while", "switch", "catch", "return", "sizeof"};
@@ -150,10 +172,10 @@ std::set<std::string> DrawingFunctions(const std::vector<Source> &sources) {
       while (j > 0 && (s.toks[j - 1].text == "const" || s.toks[j - 1].text == "override" ||
                        s.toks[j - 1].text == "final" || s.toks[j - 1].text == "noexcept"))
         --j;
-      if (j < 2 || s.toks[j - 1].text != ")" || s.match[j - 1] == std::string::npos) continue;
-      const size_t open = s.match[j - 1];
-      if (open == 0 || !IsIdentifier(s.toks[open - 1].text) || kNotNames.count(s.toks[open - 1].text)) continue;
-      Body body{BaseName(s.toks, open - 1), {}};
+      if (j > 0 && s.toks[j - 1].text == "mutable") --j;
+      const size_t name = NamedBody(s, j);
+      if (name == std::string::npos || kNotNames.count(s.toks[name].text)) continue;
+      Body body{BaseName(s.toks, name), {}};
       for (size_t k = i + 1; k < s.match[i]; ++k)
         if (IsCall(s, k)) body.calls.insert(BaseName(s.toks, k));
       bodies.push_back(std::move(body));
@@ -296,20 +318,33 @@ void Sum() {
 void Through() {
   Emit(PickSound(kList), 1, 95 + RANDOM_LONG(0, 10));
 }
+void Lambdas() {
+  const auto volume = [] { return RANDOM_FLOAT(0, 1); };
+  const auto pitch = [&](int base) mutable { return base + RANDOM_LONG(0, 15); };
+  Emit(volume(), pitch(93));
+}
 )";
   const std::vector<Source> sources = {Load(dir / "planted.cpp")};
   const std::vector<std::string> found = Unordered(sources[0], DrawingFunctions(sources));
   std::filesystem::remove_all(dir);
-  ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+  ASSERT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
   EXPECT_NE(found[0].find(":15: two draws in the arguments of Vector"), std::string::npos) << found[0];
   EXPECT_NE(found[1].find(":18: two draws in one expression"), std::string::npos) << found[1];
   EXPECT_NE(found[2].find(":21: two draws in the arguments of Emit"), std::string::npos) << found[2];
+  EXPECT_NE(found[3].find(":26: two draws in the arguments of Emit"), std::string::npos) << found[3];
 }
 
 TEST(DrawOrder, TheGameTakesItsDrawsInAFixedOrder) {
   std::vector<std::string> found;
-  for (const char *tree : {"dlls", "cl_dll"}) {  // the server's and the client's draws
-    const std::vector<Source> sources = LoadTree(std::filesystem::path(VT_SOURCE_DIR) / tree);
+  // The server libraries (the stock code and every library's own folders)
+  // and the client.
+  const std::vector<std::vector<const char *>> programs = {{"dlls", "variants"}, {"cl_dll"}};
+  for (const auto &trees : programs) {
+    std::vector<Source> sources;
+    for (const char *tree : trees) {
+      std::vector<Source> more = LoadTree(std::filesystem::path(VT_SOURCE_DIR) / tree);
+      std::move(more.begin(), more.end(), std::back_inserter(sources));
+    }
     const std::set<std::string> drawing = DrawingFunctions(sources);
     for (const Source &s : sources) {
       const std::vector<std::string> here = Unordered(s, drawing);
