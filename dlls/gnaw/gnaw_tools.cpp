@@ -37,13 +37,16 @@ void CBrennTool::Holster(int) {
 
 void CBrennTool::PrimaryAttack() {
   if (Swing(1)) return;
-  SetThink(&CBrennTool::SwingAgain);
+  SetThink(SwingAgainHandler());
   pev->nextthink = gpGlobals->time + kToolRetryDelay;
 }
 
-void CBrennTool::SwingAgain() { Swing(0); }
+void CBrennTool::DentWall() { DecalGunshot(&m_trHit, BULLET_PLAYER_CROWBAR); }
 
-void CBrennTool::Smack() { DecalGunshot(&m_trHit, BULLET_PLAYER_CROWBAR); }
+void CWeaponBrennShovel::SwingAgain() { Swing(0); }
+void CWeaponBrennShovel::Smack() { DentWall(); }
+void CWeaponBrennSpanner::SwingAgain() { Swing(0); }
+void CWeaponBrennSpanner::Smack() { DentWall(); }
 
 int CBrennTool::Swing(int first) {
   CBasePlayer *player = m_pPlayer;
@@ -76,7 +79,7 @@ int CBrennTool::Swing(int first) {
   if (!CrowbarBlow(player, tr, source, end, gSkillData.sk_plr_crowbar * factor, &m_trHit)) return 1;
 
   m_flNextPrimaryAttack = ToolNow() + swing.hitRecovery;
-  SetThink(&CBrennTool::Smack);
+  SetThink(SmackHandler());
   pev->nextthink = gpGlobals->time + kToolSmackDelay;
   m_flTimeWeaponIdle = ToolNow() + ToolIdle(player);
   return 1;

@@ -183,9 +183,15 @@ class CBrennTool : public CBrennWeapon {
   void PrimaryAttack() override;
 
   int Swing(int first);
-  VT_EXPORT void SwingAgain();
-  VT_EXPORT void Smack();
+  // The dent of the last wall hit.
+  void DentWall();
   virtual const BrennToolSwing &Tuning() const = 0;
+
+ protected:
+  // Each tool's own handlers, by which a saved game names them: the late
+  // retry after a miss (Swing(0)) and the dent after a hit (DentWall).
+  virtual BASEPTR SwingAgainHandler() const = 0;
+  virtual BASEPTR SmackHandler() const = 0;
 };
 
 // How hard a melee blow strikes, times the crowbar's damage: the multiplayer
@@ -198,6 +204,13 @@ class CWeaponBrennShovel : public CBrennTool {
   void WeaponIdle() override;
   const BrennWeaponRow &Row() const override;
   const BrennToolSwing &Tuning() const override;
+
+  VT_EXPORT void SwingAgain();
+  VT_EXPORT void Smack();
+
+ protected:
+  BASEPTR SwingAgainHandler() const override { return static_cast<BASEPTR>(&CWeaponBrennShovel::SwingAgain); }
+  BASEPTR SmackHandler() const override { return static_cast<BASEPTR>(&CWeaponBrennShovel::Smack); }
 };
 
 class CWeaponBrennSpanner : public CBrennTool {
@@ -205,6 +218,13 @@ class CWeaponBrennSpanner : public CBrennTool {
   void WeaponIdle() override;
   const BrennWeaponRow &Row() const override;
   const BrennToolSwing &Tuning() const override;
+
+  VT_EXPORT void SwingAgain();
+  VT_EXPORT void Smack();
+
+ protected:
+  BASEPTR SwingAgainHandler() const override { return static_cast<BASEPTR>(&CWeaponBrennSpanner::SwingAgain); }
+  BASEPTR SmackHandler() const override { return static_cast<BASEPTR>(&CWeaponBrennSpanner::Smack); }
 };
 
 // The flamethrower's flame: invisible, it flies straight, burns the first

@@ -118,10 +118,19 @@ int CApache::Save(CSave &save) {
                           static_cast<int>(ARRAYSIZE(m_SaveData)));
 }
 
+// Gnawfield's: a saved gun count beyond what play reaches (negative, or near the top
+// where one more shot would overflow) is reduced to its cadence: the count
+// modulo 6, read as unsigned, keeps both the helicopter's every-second call
+// and the boss's every-third.
 int CApache::Restore(CRestore &restore) {
   if (!CBaseMonster::Restore(restore)) return 0;
   m_hGoalEnt = m_pGoalEnt;
-  return restore.ReadFields(OwnMake().record, this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)));
+  if (!restore.ReadFields(OwnMake().record, this, m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData)))) return 0;
+#ifdef VT_GNAWFIELD
+  constexpr int kShotsInPlay = 1 << 24;
+  if (m_iShots < 0 || m_iShots >= kShotsInPlay) m_iShots = static_cast<int>(static_cast<unsigned>(m_iShots) % 6u);
+#endif
+  return 1;
 }
 
 // Gnawfield's helicopter wears the map's model.

@@ -71,7 +71,18 @@ void CRandomShake::ShootThink() {
 
 // --- the random shooter ------------------------------------------------------------------
 
-void CEnvRandomShooter::Spawn() {
+TYPEDESCRIPTION CGibShooter2::m_SaveData[] = {
+    DEFINE_FIELD(CGibShooter2, m_iGibs, ftInteger),
+    DEFINE_FIELD(CGibShooter2, m_iGibCapacity, ftInteger),
+    DEFINE_FIELD(CGibShooter2, m_iGibMaterial, ftInteger),
+    DEFINE_FIELD(CGibShooter2, m_iGibModelIndex, ftInteger),
+    DEFINE_FIELD(CGibShooter2, m_flGibVelocity, ftFloat),
+    DEFINE_FIELD(CGibShooter2, m_flVariance, ftFloat),
+    DEFINE_FIELD(CGibShooter2, m_flGibLife, ftFloat),
+};
+IMPLEMENT_SAVERESTORE(CGibShooter2, CBaseDelay)
+
+void CGibShooter2::Spawn() {
   Precache();
   pev->solid = SOLID_NOT;
   pev->effects = EF_NODRAW;
@@ -82,12 +93,12 @@ void CEnvRandomShooter::Spawn() {
   pev->body = g_engfuncs.model_frame_count(m_iGibModelIndex);
 }
 
-void CEnvRandomShooter::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  SetThink(&CEnvRandomShooter::ShootThink);
+void CGibShooter2::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetThink(&CGibShooter2::ShootThink);
   pev->nextthink = gpGlobals->time;
 }
 
-void CEnvRandomShooter::ShootThink() {
+void CGibShooter2::ShootThink() {
   m_flDelay = RANDOM_FLOAT(0.1f, 0.4f);
   pev->nextthink = gpGlobals->time + m_flDelay;
   m_flVariance = RANDOM_FLOAT(0.1f, 0.3f);

@@ -23,14 +23,21 @@ class CRandomShake : public CBaseDelay {
 };
 
 // Bursts of 2 to 6 pieces of its model, 0.1 to 0.4 s apart, with 8 to 21 s
-// between bursts, once used.
-class CEnvRandomShooter : public CEnvShooter {
+// between bursts, once used. Its pieces are thrown as env_shooter's are; it
+// saves the shooter's fields under a record of its own.
+class CGibShooter2 : public CEnvShooter {
  public:
+  static TYPEDESCRIPTION m_SaveData[];
+
   void Spawn() override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 
   VT_EXPORT void ShootThink();
 };
+
+class CEnvRandomShooter : public CGibShooter2 {};
 
 // Furniture that players walk through and bullets pass.
 class CPassableFurniture : public CFurniture {

@@ -15,7 +15,8 @@ class CCrowbar : public CBasePlayerWeapon {
   unsigned short m_usCrowbarEvent;
 #ifdef VT_QUILLARY
   // Quillary's crowbar is wound up while the attack is held and strikes when
-  // it is let go: 0 at rest, 1 winding up, 2 wound up. Not saved.
+  // it is let go. Not saved.
+  enum { kCrowbarAtRest = 0, kCrowbarWindingUp = 1, kCrowbarWoundUp = 2 };
   int m_iSwingState;
 #endif
 
@@ -147,7 +148,11 @@ class CMP5 : public CBasePlayerWeapon {
   int AddToPlayer(CBasePlayer *player) override;
   int GetItemInfo(ItemInfo *info) override;
   int Deploy() override;
+#ifndef VT_QUILLARY
+  // Quillary's AK47 has no launcher: it keeps the base's answer (none), so
+  // rifle grenades alone never keep it in hand.
   int SecondaryAmmoIndex() override { return m_iSecondaryAmmoType; }
+#endif
   int iItemSlot() override { return 3; }
   void PrimaryAttack() override;
   void SecondaryAttack() override;

@@ -132,6 +132,9 @@ int CCrowbar::Deploy() {
 }
 
 void CCrowbar::Holster(int) {
+#ifdef VT_QUILLARY
+  m_iSwingState = kCrowbarAtRest;  // put away, it is lowered: drawn again it does not strike
+#endif
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kCrowbarHolsterDelay;
   SendWeaponAnim(CROWBAR_HOLSTER, 1, 0);
 }

@@ -24,7 +24,6 @@ constexpr float kAutoaim10Degrees = 0.17364818f;
 constexpr float kEmptyClickDelay = 0.2f;
 constexpr float kReloadTime = 1.5f;
 constexpr float kShotDistance = 8192;
-constexpr int kQuietBody = 1;
 
 }  // namespace
 
@@ -116,7 +115,7 @@ void CGlock::GlockFire(float spread, float cycleTime, int useAutoAim) {
   --m_iClip;
   m_pPlayer->pev->effects |= EF_MUZZLEFLASH;
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
-  if (pev->body == kQuietBody) {
+  if (pev->body != 0) {  // any silenced body
     m_pPlayer->m_iWeaponVolume = 200;
     m_pPlayer->m_iWeaponFlash = 128;
   } else {

@@ -2,6 +2,7 @@
 // revision: what its precache registers and in which order, reloads that top
 // the clip up, and weapon timers that are server times.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -576,6 +577,37 @@ TEST_F(GnawFirearmsTest, ASpannerCountsSwingsPastTheLargestCount) {
   CBurnVictim::sClass = 0;
 }
 
+// A miss schedules the late retry and a hit the dent, each the tool's own
+// handler, exported under its name for saved games.
+TEST_F(GnawFirearmsTest, TheShovelAndSpannerSaveTheirOwnHandlers) {
+  auto *shovel = Drawn<CWeaponBrennShovel>("weapon_gf_shovel");
+  auto *spanner = PickUp<CWeaponBrennSpanner>("weapon_gf_spanner");
+  ASSERT_TRUE(shovel && spanner);
+  player->pev->v_angle = Vector(0, 0, 0);
+  const struct {
+    CBrennTool *tool;
+    BASEPTR retry, smack;
+  } cases[] = {
+      {shovel, static_cast<BASEPTR>(&CWeaponBrennShovel::SwingAgain), static_cast<BASEPTR>(&CWeaponBrennShovel::Smack)},
+      {spanner, static_cast<BASEPTR>(&CWeaponBrennSpanner::SwingAgain),
+       static_cast<BASEPTR>(&CWeaponBrennSpanner::Smack)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(STRING(c.tool->pev->classname));
+    c.tool->PrimaryAttack();
+    EXPECT_EQ(c.tool->m_pfnThink, c.retry);
+  }
+  CBaseEntity *target = Victim(player->GetGunPosition() + Vector(24, 0, 0), DAMAGE_YES);
+  target->pev->health = 100;
+  CBurnVictim::sClass = 2;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(STRING(c.tool->pev->classname));
+    EXPECT_EQ(c.tool->Swing(1), 1);
+    EXPECT_EQ(c.tool->m_pfnThink, c.smack);
+  }
+  CBurnVictim::sClass = 0;
+}
+
 // The rifle's spread by zoom (the same seed, so the shots differ by the
 // spread alone), its kick unzoomed, and a reload that leaves the zoom and
 // clears the tint.
@@ -655,6 +687,9 @@ TEST_F(GnawFirearmsTest, TheSilencerGoesOnAtTheNextIdleAndAHolsterKeepsIt) {
   Steps(25, 0);
   EXPECT_EQ(pistol->pev->body, 1);
   shot(0.3f, 200);
+  pistol->pev->body = 2;  // a map's body: any but the bare one is silenced
+  shot(0.3f, 200);
+  pistol->pev->body = 1;
 
   Steps(5, 0);
   Step(IN_ATTACK2);
@@ -2039,6 +2074,15 @@ TEST_F(GnawHelicopterTest, TheGunFiresEverySecondCallOnTargetAcrossALoad) {
   auto *restored = static_cast<CApache *>(All("monster_apache").at(0));
   EXPECT_EQ(restored->m_iShots, 9);
   EXPECT_EQ(Calls(restored, "++"), "01");
+
+  // A count saved at the top comes back within range, its cadence kept.
+  restored->m_iShots = INT_MAX;
+  vt::host::SavedGame topped;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &topped, &error)) << error;
+  ASSERT_TRUE(vt::host::LoadGame(host, topped, &report, &error)) << error;
+  restored = static_cast<CApache *>(All("monster_apache").at(0));
+  EXPECT_LT(restored->m_iShots, 6);
+  EXPECT_EQ(Calls(restored, "+++"), "010");
 }
 
 // Traced hits pass a quarter of a heavy or vital hit (and smoke), a tenth

@@ -271,6 +271,40 @@ TEST_F(QuillaryWeaponsTest, AMagazineReloadThrowsAwayTheRoundsLeftInTheClip) {
   }
 }
 
+// An AK47 found in single player brings 1 to 37 rounds.
+TEST_F(QuillaryWeaponsTest, AnAK47FoundInSinglePlayerBringsOneTo37Rounds) {
+  Begin();
+  int fewest = 100, most = 0;
+  for (int i = 0; i < 400; ++i) {
+    auto *found = Spawned<CMP5>("weapon_9mmAR");
+    ASSERT_NE(found, nullptr);
+    fewest = std::min(fewest, found->m_iDefaultAmmo);
+    most = std::max(most, found->m_iDefaultAmmo);
+    host.freeEntity(found->edict());
+  }
+  EXPECT_EQ(fewest, 1);
+  EXPECT_EQ(most, 37);
+}
+
+// The AK47 has no launcher: in multiplayer an empty one with rifle grenades
+// left is put away for the next weapon that can fire.
+TEST_F(QuillaryWeaponsTest, AnEmptyAK47IsPutAwayThoughRifleGrenadesAreLeft) {
+  Begin(1);
+  Floor();
+  auto *pistol = PickUp<CGlock>("weapon_9mmhandgun");
+  auto *rifle = PickUp<CMP5>("weapon_9mmAR");
+  ASSERT_TRUE(pistol && rifle);
+  player->SelectItem("weapon_9mmAR");
+  ASSERT_EQ(player->m_pActiveItem, rifle);
+  Steps(20, 0);
+  rifle->m_iClip = 0;
+  player->m_rgAmmo[rifle->m_iPrimaryAmmoType] = 0;
+  player->m_rgAmmo[GetAmmoIndex("ARgrenades")] = 5;
+  EXPECT_EQ(rifle->SecondaryAmmoIndex(), -1);
+  Steps(30, 0);
+  EXPECT_EQ(player->m_pActiveItem, pistol);
+}
+
 // Holding the trigger fires the pistol once; the secondary attack does
 // nothing; putting the pistol away mid-reload leaves the clip unfilled.
 TEST_F(QuillaryWeaponsTest, ThePistolFiresOncePerPressAndAHolsteredReloadStaysEmpty) {
@@ -429,6 +463,32 @@ TEST_F(TerroristTest, ALauncherOnlyTerroristFiresTheVolleyAndDropsTheRifle) {
   EXPECT_FALSE(terrorist->HasWeapon());
   EXPECT_EQ(All("weapon_9mmAR").size(), 1u);
   EXPECT_TRUE(All("weapon_shotgun").empty());
+}
+
+// A dead terrorist's "body" key: 0 and 1 lay him with his gun, 2 and 3
+// without; either way the plain skin and body.
+TEST_F(TerroristTest, ADeadTerroristsBodyKeyChoosesHisGun) {
+  vt::host::StudioModelDesc model;
+  model.body_parts = {{1, 1}, {3, 1}};  // the body, then the gun: rifle, shotgun, none
+  host.addStudioModel("models/terrorist.mdl", model);
+  Begin();
+  const struct {
+    const char *body;
+    int gun;
+  } cases[] = {{"0", 0}, {"1", 0}, {"2", 2}, {"3", 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.body);
+    edict_t *e = host.createNamedEntity("monster_terrorist_dead");
+    ASSERT_NE(e, nullptr);
+    KeyValueData kvd{"monster_terrorist_dead", "body", c.body, 0};
+    host.game().DispatchKeyValue(e, &kvd);
+    host.game().DispatchSpawn(e);
+    auto *corpse = static_cast<CBaseMonster *>(CBaseEntity::Instance(e));
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(corpse->GetBodygroup(1), c.gun);
+    EXPECT_EQ(corpse->pev->skin, 0);
+    UTIL_Remove(corpse);
+  }
 }
 
 // A hit in the right arm loses 20 points but hands on at least 10, and
@@ -938,6 +998,16 @@ TEST_F(QuillaryTriggerTest, TheRandomShooterThrowsBurstsWithoutAViolenceTest) {
   EXPECT_EQ(All("gib").size(), static_cast<size_t>(burst));
   EXPECT_EQ(shooter->m_iGibs, burst);
   EXPECT_GE(e->v.nextthink - gpGlobals->time, 8) << "the pause between bursts";
+  // A saved game names the shooter's record and its exported think handler.
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  const auto token = [&](const std::string &text) {
+    return std::find(saved.tokens.begin(), saved.tokens.end(), text) != saved.tokens.end();
+  };
+  EXPECT_TRUE(token("CGibShooter2"));
+  EXPECT_FALSE(token("CGibShooter"));
+  EXPECT_EQ(shooter->m_pfnThink, static_cast<BASEPTR>(&CGibShooter2::ShootThink));
   console.set("violence_hgibs", "1");
 }
 
@@ -1011,6 +1081,7 @@ TEST_F(QuillaryWeaponsTest, TheCrowbarIsWoundUpWhileHeldAndStrikesWhenLetGo) {
   Step(IN_ATTACK);
   const float pressed = gpGlobals->time;
   EXPECT_EQ(crowbar->m_iSwingState, 1);
+  EXPECT_NEAR(crowbar->m_flTimeWeaponIdle - pressed, 0.4f, 1e-4f) << "the wind-up";
   float struck = 0;
   for (int i = 0; i < 10 && struck == 0; ++i) {
     Step(0);
@@ -1030,6 +1101,22 @@ TEST_F(QuillaryWeaponsTest, TheCrowbarIsWoundUpWhileHeldAndStrikesWhenLetGo) {
   EXPECT_EQ(anims(), (std::vector<int64_t>{3, 4}));
   Steps(2, 0);
   EXPECT_EQ(misses(), 1);
+
+  // Put away while raised and drawn again, it strikes only when swung anew.
+  auto *pistol = PickUp<CGlock>("weapon_9mmhandgun");
+  ASSERT_NE(pistol, nullptr);
+  player->SelectItem("weapon_crowbar");
+  Steps(20, 0);
+  messages.clear();
+  Steps(10, IN_ATTACK);
+  ASSERT_EQ(crowbar->m_iSwingState, 2);
+  player->SelectItem("weapon_9mmhandgun");
+  ASSERT_EQ(player->m_pActiveItem, pistol);
+  Steps(10, 0);
+  player->SelectItem("weapon_crowbar");
+  ASSERT_EQ(player->m_pActiveItem, crowbar);
+  Steps(40, 0);
+  EXPECT_EQ(misses(), 0);
 }
 
 // The crossbow's plain shot makes no firing sound, only the string drawn

@@ -18,7 +18,6 @@ constexpr float kMagazineReloadTime = 1.5f;
 enum { GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_HOLSTER = 8 };
 enum { MP5_RELOAD = 3 };
 enum { CROWBAR_RAISE = 3, CROWBAR_RAISED = 4, CROWBAR_STRIKE = 5, CROWBAR_MISS = 6 };
-enum { kCrowbarAtRest = 0, kCrowbarWindingUp = 1, kCrowbarWoundUp = 2 };
 constexpr float kCrowbarWindUp = 0.4f;
 
 }  // namespace
