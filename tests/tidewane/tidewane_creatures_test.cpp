@@ -98,11 +98,17 @@ TEST_F(TidewaneCreaturesTest, AListenerBehindIsHalfATurnAway) {
     monster->IdleHeadTurn(monster->pev->origin + Vector(std::cos(back), std::sin(back), 0) * 100);
     EXPECT_NEAR(std::fabs(monster->m_flIdealYaw), 180, 0.01f) << bodyYaw;
   }
-  // Across the body's 0/360 seam the wrap keeps the short way round.
-  monster->pev->angles.y = 300;
-  const float ahead = 30 * static_cast<float>(M_PI) / 180;
-  monster->IdleHeadTurn(monster->pev->origin + Vector(std::cos(ahead), std::sin(ahead), 0) * 100);
-  EXPECT_NEAR(monster->m_flIdealYaw, 90, 0.01f);
+  // Across the body's 0/360 seam the wrap keeps the short way round, from
+  // either side.
+  const struct {
+    float body, listener, turn;
+  } seams[] = {{300, 30, 90}, {30, 300, -90}};
+  for (const auto &c : seams) {
+    monster->pev->angles.y = c.body;
+    const float at = c.listener * static_cast<float>(M_PI) / 180;
+    monster->IdleHeadTurn(monster->pev->origin + Vector(std::cos(at), std::sin(at), 0) * 100);
+    EXPECT_NEAR(monster->m_flIdealYaw, c.turn, 0.01f) << c.body;
+  }
 }
 
 TEST_F(TidewaneCreaturesTest, WithoutItsFlagItNeverTurnsItsHead) {
