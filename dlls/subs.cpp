@@ -95,12 +95,9 @@ VT_REPLACEABLE void FireTargets(const char *targetName, CBaseEntity *activator, 
   CFiringGuard guard(caller, "firing");
   if (guard.Refused()) return;
   ALERT(at_aiconsole, "Firing: (%s)\n", targetName);
-  edict_t *found = nullptr;
-  for (;;) {
-    found = g_engfuncs.find_entity_by_string(found, "targetname", targetName);
-    if (FNullEnt(found)) break;
-    CBaseEntity *target = CBaseEntity::Instance(found);
-    if (!target || (target->pev->flags & FL_KILLME)) continue;
+  for (CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, targetName); target;
+       target = UTIL_FindEntityByTargetname(target, targetName)) {
+    if (target->pev->flags & FL_KILLME) continue;
     ALERT(at_aiconsole, "Found: %s, firing (%s)\n", STRING(target->pev->classname), targetName);
     target->Use(activator, caller, type, value);
   }
@@ -168,14 +165,11 @@ void DelayFiring(CBaseDelay *from, CBaseEntity *activator, USE_TYPE type) {
   temp->pev->owner = activator && activator->IsPlayer() ? activator->edict() : nullptr;
 }
 
+// An empty name kills nothing: the search names no one by it.
 void KillTargets(string_t killTarget) {
   ALERT(at_aiconsole, "KillTarget: %s\n", STRING(killTarget));
-  edict_t *found = nullptr;
-  for (;;) {
-    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(killTarget));
-    if (FNullEnt(found)) break;
-    CBaseEntity *victim = CBaseEntity::Instance(found);
-    if (!victim) continue;
+  for (CBaseEntity *victim = UTIL_FindEntityByTargetname(nullptr, STRING(killTarget)); victim;
+       victim = UTIL_FindEntityByTargetname(victim, STRING(killTarget))) {
     UTIL_Remove(victim);
     ALERT(at_aiconsole, "killing %s\n", STRING(victim->pev->classname));
   }

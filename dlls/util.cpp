@@ -255,10 +255,15 @@ float UTIL_WaterLevel(const Vector &position, float minz, float maxz) {
 // --- entity searches -------------------------------------------------------------
 
 // An empty text names nothing: an engine's search would answer every entity
-// whose field is unset (a map's key given with no text is set but empty).
-VT_REPLACEABLE CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
+// whose field is unset (a map's key given with no text is set but empty). A
+// match without a game object is passed over, so a walk goes on past it.
+CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
   if (!value || !value[0]) return nullptr;
-  return SearchResult(g_engfuncs.find_entity_by_string(SearchStart(start), key, value));
+  for (edict_t *e = SearchStart(start);;) {
+    e = g_engfuncs.find_entity_by_string(e, key, value);
+    if (FNullEnt(e)) return nullptr;
+    if (CBaseEntity *entity = ObjectOf(e)) return entity;
+  }
 }
 
 CBaseEntity *UTIL_FindEntityByClassname(CBaseEntity *start, const char *name) {

@@ -84,18 +84,6 @@ CBaseEntity *FirstPlayerAfter(CBaseEntity *start) {
 
 }  // namespace
 
-// An empty text names nothing: an engine's search would answer every entity
-// whose field is unset (a map's key given with no text is set but empty).
-CBaseEntity *UTIL_FindEntityByString(CBaseEntity *start, const char *key, const char *value) {
-  if (!value || !value[0]) return nullptr;
-  edict_t *e = start ? start->edict() : nullptr;
-  for (;;) {
-    e = g_engfuncs.find_entity_by_string(e, key, value);
-    if (FNullEnt(e)) return nullptr;
-    if (CBaseEntity *entity = ObjectOf(e)) return entity;
-  }
-}
-
 CBaseEntity *UTIL_FindEntityByTarget(CBaseEntity *start, const char *name) {
   return UTIL_FindEntityByString(start, "target", name);
 }

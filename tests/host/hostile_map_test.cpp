@@ -25,6 +25,7 @@ namespace {
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
 constexpr float kHalf = 1024;
+constexpr int kKillMe = 0x40000000;  // an entity's flag: freed at the end of the frame
 
 // The library's level in a closed box with a player start in a corner; the
 // host is left as it was found.
@@ -117,6 +118,15 @@ class HostileMap {
     return count;
   }
 
+  // The first entity in use of a class, or null.
+  const edict_t *OfClass(const char *name) {
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      const edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::string(host.string(e->v.classname)) == name) return e;
+    }
+    return nullptr;
+  }
+
   // Entities in use.
   int InUse() {
     int count = 0;
@@ -149,6 +159,28 @@ struct Case {
   const char *what;
   std::vector<Keys> entities;
 };
+
+// The server libraries of the stock line in this tree.
+std::vector<const char *> StockLine() {
+  return {VT_SM_LIBRARY,
+#ifdef VT_LIBRARY_DS_AMD64
+          VT_LIBRARY_DS_AMD64, VT_LIBRARY_TIDEWANE_AMD64, VT_LIBRARY_ATONWICK_AMD64,
+#endif
+#ifdef VT_BRENN_LIBRARY
+          VT_BRENN_LIBRARY, VT_PELK_LIBRARY,
+#endif
+  };
+}
+
+// Every server library in this tree: the stock line's and the framework's.
+std::vector<const char *> EveryLibrary() {
+  std::vector<const char *> libraries = StockLine();
+  libraries.push_back(VT_KX_LIBRARY);
+#ifdef VT_HOLLOWMERE_LIBRARY
+  libraries.push_back(VT_HOLLOWMERE_LIBRARY);
+#endif
+  return libraries;
+}
 
 // A trigger_auto toggles "loop" once the level runs.
 Keys FiresLoop() { return {{"classname", "trigger_auto"}, {"target", "loop"}, {"triggerstate", "2"}}; }
@@ -401,6 +433,32 @@ TEST(HostileMapTest, AWeaponKilledInThePlayersHandsLeavesThem) {
     map.Frames(10);
     EXPECT_EQ(player.weapons & (1 << 2), 0);
     EXPECT_NE(player.weapons & (1 << 7), 0) << "the shotgun is kept";
+  }
+}
+
+// A relay whose target and kill target are given with no text names nothing:
+// an engine's search would answer every entity without a name, so the player
+// would be killed (and the next save read him freed) and an unnamed door
+// opened.
+TEST(HostileMapTest, AnEmptyTargetOrKillTargetNamesNothing) {
+  for (const char *library : EveryLibrary()) {
+    SCOPED_TRACE(library);
+    HostileMap map(library);
+    ASSERT_TRUE(map.loaded) << map.error;
+    map.Start({{{"classname", "trigger_relay"}, {"targetname", "loop"}, {"target", ""}, {"killtarget", ""}},
+               {{"classname", "func_door"}, {"model", "*1"}, {"origin", "200 200 0"}, {"angles", "-90 0 0"},
+                {"wait", "-1"}},
+               FiresLoop()});
+    map.Frames(20);
+    const edict_t *player = map.host.edict(1);
+    ASSERT_NE(player->private_data, nullptr);
+    EXPECT_EQ(player->v.flags & kKillMe, 0);
+    const edict_t *door = map.OfClass("func_door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->v.origin, Vector(200, 200, 0)) << "it was not opened";
+    vt::host::SavedGame saved;
+    std::string error;
+    EXPECT_TRUE(vt::host::SaveGame(map.host, {}, &saved, &error)) << error;
   }
 }
 
