@@ -35,13 +35,6 @@ const TankRelations kTankRelations[] = {
     {11, {2, 0, 0, 2, 2, 0, 2, 2, 2, 0, 0}},
 };
 
-bool IsTankClass(CBaseEntity *e) {
-  static const char *const kClasses[] = {"func_tank", "func_tanklaser", "func_tankmortar", "func_tankrocket"};
-  for (const char *name : kClasses)
-    if (FClassnameIs(e->pev, name)) return true;
-  return false;
-}
-
 // An end-of-sequence change of a flag: 1 sets it, 2 clears it, another
 // non-zero value toggles it.
 void ChangeFlag(entvars_t *pev, int flag, int how) {
@@ -126,7 +119,7 @@ void CFuncTankControls::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE type
     if (player->m_pTank) return;
     for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)); e;
          e = UTIL_FindEntityByTargetname(e, STRING(pev->target))) {
-      if (IsTankClass(e) && static_cast<CFuncTank *>(e)->StartControl(player, this)) m_active = 1;
+      if (IsMountedGun(e) && static_cast<CFuncTank *>(e)->StartControl(player, this)) m_active = 1;
     }
     if (!m_active) return;
     m_pController = player;
@@ -139,7 +132,7 @@ void CFuncTankControls::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE type
   } else if (controller && type != USE_ON) {
     for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)); e;
          e = UTIL_FindEntityByTargetname(e, STRING(pev->target))) {
-      if (IsTankClass(e)) static_cast<CFuncTank *>(e)->StopControl(this);
+      if (IsMountedGun(e)) static_cast<CFuncTank *>(e)->StopControl(this);
     }
     // Released whether or not he holds a weapon to take up again.
     CBasePlayer *player = static_cast<CBasePlayer *>(controller);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "effects.h"
@@ -653,6 +652,13 @@ void CFuncTankMortar::Fire(const Vector &barrelEnd, const Vector &forward, entva
   CFuncTank::Fire(barrelEnd, forward, pevAttacker);
 }
 
+bool IsMountedGun(const CBaseEntity *entity) {
+  static const char *const kClasses[] = {"func_tank", "func_tanklaser", "func_tankmortar", "func_tankrocket"};
+  for (const char *name : kClasses)
+    if (FClassnameIs(entity->pev, name)) return true;
+  return false;
+}
+
 // What each line's gun does of its own. The framework's guns are taken only
 // through their controls, which command several guns, answer to sequences and
 // controls as they aim (its own file), turn their arcs with a parent and pick
@@ -829,10 +835,12 @@ void CFuncTankControls::Spawn() {
 }
 
 void CFuncTankControls::Think() {
-  for (edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)); !FNullEnt(e);
-       e = g_engfuncs.find_entity_by_string(e, "targetname", STRING(pev->target))) {
-    if (std::strncmp(STRING(e->v.classname), "func_tank", 9) != 0) continue;
-    m_pTank = CBaseEntity::Instance(e);
+  // Only a gun: controls handed their own use, or each other's, would pass it
+  // on for good.
+  for (CBaseEntity *gun = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)); gun;
+       gun = UTIL_FindEntityByTargetname(gun, STRING(pev->target))) {
+    if (!IsMountedGun(gun)) continue;
+    m_pTank = gun;
     return;
   }
   ALERT(at_console, "No tank %s\n", STRING(pev->target));

@@ -148,3 +148,7 @@ class CFuncTank : public CBaseEntity {
   CBasePlayer *Controller() const;
 #endif
 };
+
+// Whether the entity is a gun of one of the four kinds: the controls, whose
+// class name begins alike, are not one.
+bool IsMountedGun(const CBaseEntity *entity);

@@ -462,6 +462,36 @@ TEST(HostileMapTest, AnEmptyTargetOrKillTargetNamesNothing) {
   }
 }
 
+// Tank controls that name themselves, or each other, are no gun: they pass
+// no use on (they would pass it to themselves until the stack ran out).
+TEST(HostileMapTest, TankControlsTakeOnlyAGunForTheirTank) {
+  const std::vector<Case> cases = {
+      {"controls naming themselves",
+       {{{"classname", "func_tankcontrols"}, {"targetname", "controls"}, {"target", "controls"}, {"model", "*1"},
+         {"origin", "100 100 0"}}}},
+      {"controls naming each other",
+       {{{"classname", "func_tankcontrols"}, {"targetname", "controls"}, {"target", "other"}, {"model", "*1"},
+         {"origin", "100 100 0"}},
+        {{"classname", "func_tankcontrols"}, {"targetname", "other"}, {"target", "controls"}, {"model", "*2"},
+         {"origin", "200 100 0"}}}},
+  };
+  for (const char *library : StockLine()) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(library) + ": " + c.what);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      std::vector<Keys> entities = c.entities;
+      // Once the controls have looked for their gun.
+      entities.push_back({{"classname", "trigger_relay"}, {"targetname", "loop"}, {"target", "controls"},
+                          {"delay", "1"}});
+      entities.push_back(FiresLoop());
+      map.Start(entities);
+      map.Frames(20);
+      EXPECT_EQ(map.AlertsWith("No tank"), static_cast<int>(c.entities.size()));
+    }
+  }
+}
+
 // A monster walking a path whose corner the map kills on the way stops
 // heading for it; its walk reads no freed corner.
 TEST(HostileMapTest, AMonsterWhosePathCornerIsKilledLetsItGo) {
