@@ -450,11 +450,14 @@ void FireTargets(const char *targetName, CBaseEntity *activator, CBaseEntity *ca
 // Held around every step by which one entity passes a firing on to another (a
 // target fired, a use handed on, a value asked of a named entity). A map whose
 // entities fire or name each other in a ring would nest such steps until the
-// stack ends: a step nested deeper than kMaxDepth is refused, with one alert
-// naming the entity for each outermost firing.
+// stack ends, and entities that share a name they fire would double the steps
+// at each depth: a step nested deeper than kMaxDepth, or past the first
+// kMaxSteps of one outermost firing, is refused, with one alert naming the
+// entity for each outermost firing.
 class CFiringGuard {
  public:
   static constexpr int kMaxDepth = 64;
+  static constexpr int kMaxSteps = 1024;
   CFiringGuard(const CBaseEntity *entity, const char *what);
   ~CFiringGuard();
   CFiringGuard(const CFiringGuard &) = delete;

@@ -47,6 +47,7 @@ LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)
 
 namespace {
 int g_firingDepth = 0;
+int g_firingSteps = 0;         // taken within the current outermost firing
 bool g_firingAlerted = false;  // within the current outermost firing
 int g_immediateFirings = 0;  // in the current frame
 float g_immediateTime = -1;  // the time they were counted at
@@ -56,17 +57,29 @@ const char *NameOf(const CBaseEntity *entity) { return entity ? STRING(entity->p
 const char *ClassOf(const CBaseEntity *entity) { return entity ? STRING(entity->pev->classname) : "(none)"; }
 }  // namespace
 
-CFiringGuard::CFiringGuard(const CBaseEntity *entity, const char *what) : refused_(g_firingDepth >= kMaxDepth) {
+CFiringGuard::CFiringGuard(const CBaseEntity *entity, const char *what) {
+  const bool tooDeep = g_firingDepth >= kMaxDepth;
+  const bool tooMany = g_firingSteps >= kMaxSteps;
+  refused_ = tooDeep || tooMany;
   ++g_firingDepth;
-  if (refused_ && !g_firingAlerted) {
-    g_firingAlerted = true;
+  ++g_firingSteps;
+  if (!refused_ || g_firingAlerted) return;
+  g_firingAlerted = true;
+  if (tooDeep) {
     ALERT(at_error, "%s \"%s\": %s nested more than %d deep, stopped (do its targets fire it again?)\n",
           ClassOf(entity), NameOf(entity), what, kMaxDepth);
+  } else {
+    ALERT(at_error,
+          "%s \"%s\": %s handed on more than %d times in one firing, stopped (do entities that share a name fire "
+          "it again?)\n",
+          ClassOf(entity), NameOf(entity), what, kMaxSteps);
   }
 }
 
 CFiringGuard::~CFiringGuard() {
-  if (--g_firingDepth == 0) g_firingAlerted = false;
+  if (--g_firingDepth > 0) return;
+  g_firingAlerted = false;
+  g_firingSteps = 0;
 }
 
 void UTIL_NewFiringFrame() {

@@ -260,6 +260,46 @@ TEST(HostileMapTest, AFrameOfFiringsThatComeDueAtOnceIsBounded) {
   }
 }
 
+// Two entities that share a name which is also their target each fire both
+// again at every depth: the depth guard alone would let 2^64 firings run in
+// one frame. So would a tree of pairs that fire the next pair, short of the
+// depth bound. Each firing ends within a bounded number of steps, with one
+// alert.
+TEST(HostileMapTest, FiringsThatDoubleAtEachStepAreStoppedWithOneAlert) {
+  std::vector<Keys> tree;  // 2^12 firings: two relays "0" fire "1", two relays "1" fire "2", ...
+  for (int depth = 0; depth < 12; ++depth)
+    for (int twin = 0; twin < 2; ++twin)
+      tree.push_back({{"classname", "trigger_relay"}, {"targetname", depth ? std::to_string(depth) : "loop"},
+                      {"target", std::to_string(depth + 1)}});
+  const struct {
+    Case c;
+    const char *alert;
+  } cases[] = {
+      {{"two game_player_hurt",
+        {{{"classname", "game_player_hurt"}, {"targetname", "loop"}, {"target", "loop"}},
+         {{"classname", "game_player_hurt"}, {"targetname", "loop"}, {"target", "loop"}}}},
+       kNested},
+      {{"two env_message",
+        {{{"classname", "env_message"}, {"targetname", "loop"}, {"target", "loop"}, {"message", "hello"}},
+         {{"classname", "env_message"}, {"targetname", "loop"}, {"target", "loop"}, {"message", "hello"}}}},
+       kNested},
+      {{"a tree of relays", tree}, "handed on more than 1024 times in one firing"},
+  };
+  for (const char *library : EveryLibrary()) {
+    for (const auto &each : cases) {
+      SCOPED_TRACE(std::string(library) + ": " + each.c.what);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      std::vector<Keys> entities = each.c.entities;
+      entities.push_back(FiresLoop());
+      map.Start(entities);
+      EXPECT_LT(map.Frames(20), 1.0);
+      EXPECT_EQ(map.AlertsWith(each.alert), 1);
+      EXPECT_EQ(map.AlertsWith(", stopped ("), 1) << "one alert";
+    }
+  }
+}
+
 // --- numbers that are not finite, and numbers too big for a loop ------------------
 
 // A multi_manager's delay of "nan" never sorts, and a relay's delay of "nan"
