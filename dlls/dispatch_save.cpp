@@ -26,8 +26,8 @@ float RebaseLocalTime(entvars_t *pev) {
 bool SameText(string_t a, string_t b) { return std::strcmp(STRING(a), STRING(b)) == 0; }
 
 // The live entity of a global name in this level, or the world; null with a
-// message when its class is not the saved one.
-CBaseEntity *FindLiveGlobal(string_t classname, string_t globalname) {
+// message when its class is not the saved one (*wrongClass is then set).
+CBaseEntity *FindLiveGlobal(string_t classname, string_t globalname, bool *wrongClass = nullptr) {
 #ifdef VT_FRAMEWORK
   CBaseEntity *entity = UTIL_FindEntityByString(nullptr, "globalname", STRING(globalname));
 #else
@@ -37,14 +37,18 @@ CBaseEntity *FindLiveGlobal(string_t classname, string_t globalname) {
   if (entity && !SameText(entity->pev->classname, classname)) {
     ALERT(at_console, "Global entity found %s, wrong class %s\n", STRING(globalname),
           STRING(entity->pev->classname));
+    if (wrongClass) *wrongClass = true;
     return nullptr;
   }
   return entity;
 }
 
 // Points the reader at a global entity's live copy; null when the saved copy is
-// outdated or belongs to another class (its data then stays unread).
-CBaseEntity *PrepareGlobalRestore(SAVERESTOREDATA *save, CRestore &reader) {
+// outdated or belongs to another class (its data then stays unread). A copy
+// that the entity holding its global name here cannot take, being of another
+// class, is refused (*refused set): that entity does not stand for it, so
+// nothing that referred to the saved one may reach it.
+CBaseEntity *PrepareGlobalRestore(SAVERESTOREDATA *save, CRestore &reader, bool *refused) {
   entvars_t saved{};
   CRestore scratch(save);
   scratch.PrecacheMode(0);
@@ -56,11 +60,10 @@ CBaseEntity *PrepareGlobalRestore(SAVERESTOREDATA *save, CRestore &reader) {
   save->size = row->location;
   save->current_data = save->base_data + row->location;
 
+  CBaseEntity *live = FindLiveGlobal(saved.classname, saved.globalname, refused);
+  if (!live) return nullptr;
   const globalentity_t *global = gGlobalState.EntityFromTable(saved.globalname);
   if (!global || !GlobalEntityInMap(*global, save->current_map_name)) return nullptr;
-
-  CBaseEntity *live = FindLiveGlobal(saved.classname, saved.globalname);
-  if (!live) return nullptr;
   reader.SetGlobalMode(1);
   save->landmark_offset = save->landmark_offset - live->pev->mins + saved.mins;
   gGlobalState.EntityUpdate(live->pev->globalname, gpGlobals->map_name);
@@ -127,10 +130,11 @@ int DispatchRestore(edict_t *e, SAVERESTOREDATA *save, int global_entity) {
 
   const Vector kept_landmark = save->landmark_offset;
   if (global_entity) {
-    entity = PrepareGlobalRestore(save, reader);
+    bool refused = false;
+    entity = PrepareGlobalRestore(save, reader, &refused);
     if (!entity) {
       save->landmark_offset = kept_landmark;
-      return 0;
+      return refused ? -1 : 0;
     }
   }
 

@@ -113,6 +113,36 @@ void FillEntityTable(Host &host, SaveBlock &block, std::vector<int> *slots) {
   }
 }
 
+// Restores each row of the block that has an entity, the level's rows before
+// the clients' players: they join a level that stands (a player's precache
+// binds the node graph's links to doors by their models, which only a
+// restored door has), and a row the game refuses is dropped before a player's
+// references to it are read, so none reaches an entity the game would not
+// restore into. A row restored as global (`global`) is handed over the live
+// copy of its global name, which a refusal leaves to its level; the entity
+// the host made for any other refused row is freed. `took` hears of every row
+// the game took; `refused` of every row it did not.
+template <typename Took, typename Refused>
+void RestoreRows(Host &host, SaveBlock &block, const std::vector<bool> &client, const std::vector<bool> &global,
+                 Took took, Refused refused) {
+  SAVERESTOREDATA &data = block.block();
+  for (const bool clients : {false, true}) {
+    for (size_t i = 0; i < block.table().size(); ++i) {
+      ENTITYTABLE &row = block.table()[i];
+      if (!row.edict || client[i] != clients) continue;
+      data.current_index = static_cast<int32_t>(i);
+      block.seek(row.location);
+      if (host.game().DispatchRestore(row.edict, &data, global[i] ? 1 : 0) < 0) {
+        refused(i);
+        if (!global[i]) host.freeEntity(row.edict);
+        row.edict = nullptr;
+        continue;
+      }
+      took(i, row.edict);
+    }
+  }
+}
+
 }  // namespace
 
 bool SaveGame(Host &host, const SaveOptions &options, SavedGame *saved, std::string *error) {
@@ -159,6 +189,7 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
   }
   std::vector<char> bytes = saved.data;
   SaveBlock block(bytes, static_cast<int>(bytes.size()), saved.tokens, static_cast<int>(saved.tokens.size()));
+  std::vector<bool> client, global;
   for (const SavedRow &row : saved.rows) {
     ENTITYTABLE entry{};
     entry.id = row.id;
@@ -175,6 +206,8 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     if (row.size > 0 && !entry.edict) report->refused.push_back(reason);
     if (entry.edict) entry.classname = entry.edict->v.classname;
     block.table().push_back(entry);
+    client.push_back(IsClientSlot(host, row.slot));
+    global.push_back((row.flags & kRowGlobal) != 0);
   }
   block.bindTable();
   SAVERESTOREDATA &data = block.block();
@@ -184,27 +217,9 @@ bool RestoreGame(Host &host, const SavedGame &saved, const SaveOptions &options,
     block.seek(saved.globals_location);
     host.game().RestoreGlobalState(&data);
   }
-  // The level is restored before the clients' players, as they join a level
-  // that stands: a player's precache binds the node graph's links to doors by
-  // their models, which only a restored door has.
-  const auto restore_row = [&](size_t i) {
-    ENTITYTABLE &row = block.table()[i];
-    data.current_index = static_cast<int32_t>(i);
-    block.seek(row.location);
-    const int global = (row.flags & kRowGlobal) ? 1 : 0;
-    if (host.game().DispatchRestore(row.edict, &data, global) < 0) {
-      report->refused.push_back(saved.rows[i].classname + ": restore refused");
-      host.freeEntity(row.edict);
-      row.edict = nullptr;
-      return;
-    }
-    ++report->restored;
-  };
-  for (const bool clients : {false, true}) {
-    for (size_t i = 0; i < block.table().size(); ++i) {
-      if (block.table()[i].edict && IsClientSlot(host, saved.rows[i].slot) == clients) restore_row(i);
-    }
-  }
+  RestoreRows(
+      host, block, client, global, [&](size_t, edict_t *) { ++report->restored; },
+      [&](size_t i) { report->refused.push_back(saved.rows[i].classname + ": restore refused"); });
   host.globals().save_data = nullptr;
   return true;
 }
@@ -325,6 +340,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   std::vector<char> carried = saved.data;
   SaveBlock restore(carried, static_cast<int>(carried.size()), saved.tokens, static_cast<int>(saved.tokens.size()));
   std::vector<bool> over_live(saved.rows.size(), false);  // restored over the next map's own copy
+  std::vector<bool> client(saved.rows.size(), false);
   for (size_t i = 0; i < saved.rows.size(); ++i) {
     const SavedRow &row = saved.rows[i];
     ENTITYTABLE entry{};
@@ -351,6 +367,7 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
     }
     if (entry.edict) entry.classname = entry.edict->v.classname;
     restore.table().push_back(entry);
+    client[i] = IsClientSlot(host, slots[i]);
   }
   restore.bindTable();
   SAVERESTOREDATA &in = restore.block();
@@ -359,19 +376,14 @@ bool ChangeLevel(Host &host, const std::vector<MapEntity> &next_map, LevelChange
   arriving.landmark_offset = landmark ? landmark->v.origin : leaving.landmark_offset;
   SetTimeAndLandmark(host, in, arriving, old_map);
   host.globals().save_data = &in;
-  for (size_t i = 0; i < restore.table().size(); ++i) {
-    ENTITYTABLE &row = restore.table()[i];
-    if (!row.edict) continue;
-    in.current_index = static_cast<int32_t>(i);
-    restore.seek(row.location);
-    if (host.game().DispatchRestore(row.edict, &in, over_live[i] ? 1 : 0) < 0) {
-      report->refused.push_back(saved.rows[i].classname + ": restore refused");
-      if (!over_live[i]) host.freeEntity(row.edict);
-      row.edict = nullptr;
-      continue;
-    }
+  std::vector<int> carried_to(saved.rows.size(), -1);  // told in the order of the rows
+  RestoreRows(
+      host, restore, client, over_live, [&](size_t i, edict_t *e) { carried_to[i] = host.indexOf(e); },
+      [&](size_t i) { report->refused.push_back(saved.rows[i].classname + ": restore refused"); });
+  for (int index : carried_to) {
+    if (index < 0) continue;
     ++report->carried;
-    report->carriedSlots.push_back(static_cast<int>(row.edict - host.edict(0)));
+    report->carriedSlots.push_back(index);
   }
   host.globals().save_data = nullptr;
   host.activateLevel();

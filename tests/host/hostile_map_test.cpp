@@ -4,6 +4,7 @@
 // what is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cmath>
@@ -25,6 +26,7 @@ namespace {
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
 constexpr float kHalf = 1024;
+constexpr int kAttack = 1;            // the attack button
 constexpr int kKillMe = 0x40000000;  // an entity's flag: freed at the end of the frame
 
 // The library's level in a closed box with a player start in a corner; the
@@ -95,12 +97,13 @@ class HostileMap {
     ASSERT_TRUE(vt::host::ChangeLevel(host, level, &report, &failure)) << failure;
   }
 
-  // Runs the frames with the player standing still (or walking ahead);
-  // answers the longest frame in seconds.
-  double Frames(int count, float forward = 0) {
+  // Runs the frames with the player standing still (or walking ahead, or
+  // holding buttons); answers the longest frame in seconds.
+  double Frames(int count, float forward = 0, int buttons = 0) {
     usercmd_s cmd{};
     cmd.msec = 100;
     cmd.forward_move = forward;
+    cmd.buttons = static_cast<unsigned short>(buttons);
     double longest = 0;
     for (int i = 0; i < count; ++i) {
       const auto start = std::chrono::steady_clock::now();
@@ -116,6 +119,20 @@ class HostileMap {
     int count = 0;
     for (const vt::host::Alert &alert : host.alerts()) count += alert.text.find(part) != std::string::npos;
     return count;
+  }
+
+  // Carries out the level change the game asked for, as the engine does
+  // between frames, into a map of a world, a landmark "hall" at the origin
+  // and `entities`.
+  vt::host::LevelChangeReport ChangeLevel(std::vector<Keys> entities) {
+    std::vector<vt::host::MapEntity> next;
+    next.push_back({{{"classname", "worldspawn"}}});
+    next.push_back({{{"classname", "info_landmark"}, {"targetname", "hall"}}});
+    for (Keys &keys : entities) next.push_back({std::move(keys)});
+    vt::host::LevelChangeReport report;
+    std::string error;
+    EXPECT_TRUE(vt::host::ChangeLevel(host, next, &report, &error)) << error;
+    return report;
   }
 
   // The first entity in use of a class, or null.
@@ -528,6 +545,45 @@ TEST(HostileMapTest, TankControlsTakeOnlyAGunForTheirTank) {
       map.Start(entities);
       map.Frames(20);
       EXPECT_EQ(map.AlertsWith("No tank"), static_cast<int>(c.entities.size()));
+    }
+  }
+}
+
+// A carried weapon whose global name an entity of another class holds in the
+// next level (a path corner, kept or removed there) is refused when the
+// player arrives: it is not restored over that entity, and the player holds
+// none of it in his hands or his list (his frames would use it as a weapon,
+// or use it freed).
+TEST(HostileMapTest, ACarriedWeaponWhoseGlobalNameIsTakenByAnotherClassIsRefused) {
+  const std::vector<Case> cases = {
+      {"another class", {{{"classname", "path_track"}, {"targetname", "thing"}, {"globalname", "gun"}}}},
+      {"another class the level removes",
+       {{{"classname", "path_track"}, {"targetname", "thing"}, {"globalname", "gun"}},
+        {{"classname", "trigger_auto"}, {"killtarget", "thing"}}}},
+  };
+  for (const char *library : EveryLibrary()) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(library) + ": " + c.what);
+      HostileMap map(library);
+      ASSERT_TRUE(map.loaded) << map.error;
+      map.Start({{{"classname", "weapon_9mmhandgun"}, {"globalname", "gun"}, {"origin", "-900 -900 10"}},
+                 {{"classname", "info_landmark"}, {"targetname", "hall"}},
+                 {{"classname", "trigger_changelevel"}, {"targetname", "exit"}, {"map", "next"},
+                  {"landmark", "hall"}, {"model", "*1"}, {"origin", "500 500 0"}},
+                 {{"classname", "trigger_relay"}, {"targetname", "loop"}, {"target", "exit"}, {"delay", "2"}},
+                 FiresLoop()});
+      map.Frames(30);
+      ASSERT_TRUE(map.host.levelChange.pending);
+      const vt::host::LevelChangeReport report = map.ChangeLevel(c.entities);
+      EXPECT_EQ(std::count(report.refused.begin(), report.refused.end(), "weapon_9mmhandgun: restore refused"), 1);
+      // He fires, saves and fires again.
+      map.Frames(20);
+      map.host.clientCommand(1, "weapon_9mmhandgun");
+      map.Frames(5, 0, kAttack);
+      vt::host::SavedGame saved;
+      std::string error;
+      EXPECT_TRUE(vt::host::SaveGame(map.host, {}, &saved, &error)) << error;
+      EXPECT_EQ(map.OfClass("weapon_9mmhandgun"), nullptr);
     }
   }
 }

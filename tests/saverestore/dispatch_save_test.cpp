@@ -169,10 +169,10 @@ TEST_F(DispatchSaveTest, GlobalEntityIsRestoredOverItsLiveCopy) {
   EXPECT_EQ(placeholder->pev->health, 0);
   EXPECT_EQ(block.landmark_offset, Vector(0, 0, 0));  // put back after the shift
 
-  // A live copy of another class is left alone.
+  // A live copy of another class is left alone, and the saved copy refused.
   live->pev->classname = ALLOC_STRING("func_door");
   live->pev->health = 1;
-  EXPECT_EQ(RestoreRow(placeholder, 1), 0);
+  EXPECT_EQ(RestoreRow(placeholder, 1), -1);
   EXPECT_EQ(AlertCount("Global entity found train, wrong class func_door\n"), 1);
   EXPECT_EQ(live->pev->health, 1);
 }
