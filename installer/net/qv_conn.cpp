@@ -251,8 +251,10 @@ void initialiseTls(QVConn *conn) {
   mbedtls_x509_crt_init(&conn->roots);
 }
 
-// The TLS set-up and handshake; an empty text on success.
-std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath);
+// The TLS set-up and handshake; an empty text on success. With `tls12Only`
+// the client offers TLS 1.2 alone (see QVConnOpen).
+std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath, bool tls12Only,
+                     int *result);
 
 }  // namespace
 
@@ -298,7 +300,8 @@ int qv_bio_recv(void *context, unsigned char *buffer, size_t size) {
 
 namespace {
 
-std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath) {
+std::string startTls(QVConn *conn, const std::string &host, const std::string &caBundlePath, bool tls12Only,
+                     int *handshakeResult) {
   initialisePsaOnce();
   initialiseTls(conn);
   conn->in.reset(new (std::nothrow) uint8_t[kQVTlsInBytes]);
@@ -319,31 +322,47 @@ std::string startTls(QVConn *conn, const std::string &host, const std::string &c
   mbedtls_ssl_conf_rng(&conn->config, mbedtls_ctr_drbg_random, &conn->random);
   // The highest version stays the library's own: TLS 1.3 where the peer offers it.
   mbedtls_ssl_conf_min_tls_version(&conn->config, MBEDTLS_SSL_VERSION_TLS1_2);
+  if (tls12Only) mbedtls_ssl_conf_max_tls_version(&conn->config, MBEDTLS_SSL_VERSION_TLS1_2);
   if ((result = mbedtls_ssl_setup(&conn->context, &conn->config)) != 0) return libraryText(result);
   if ((result = mbedtls_ssl_set_hostname(&conn->context, host.c_str())) != 0) return libraryText(result);
   mbedtls_ssl_set_bio(&conn->context, conn, qv_bio_send, qv_bio_recv, nullptr);
 
-  while ((result = mbedtls_ssl_handshake(&conn->context)) != 0)
-    if (!isTryAgain(result)) return handshakeFailure(conn, host, result);
+  while ((result = mbedtls_ssl_handshake(&conn->context)) != 0) {
+    if (isTryAgain(result)) continue;
+    *handshakeResult = result;
+    return handshakeFailure(conn, host, result);
+  }
   return std::string();
 }
 
+// Offering TLS 1.3 as well, the client offers the RSA-PSS signatures TLS 1.3
+// needs; the library's TLS 1.2 side cannot check a key exchange signed with
+// one, and a TLS 1.2 server with an RSA key (OpenSSL's, among most) signs so.
+// Such a handshake is refused as an illegal parameter once the server has
+// chosen TLS 1.2, and is tried again offering TLS 1.2 alone, which that
+// server chose anyway.
+bool refusedTls12Signature(QVConn *conn, int result) {
+  return result == MBEDTLS_ERR_SSL_ILLEGAL_PARAMETER &&
+         mbedtls_ssl_get_version_number(&conn->context) == MBEDTLS_SSL_VERSION_TLS1_2;
+}
+
 // The connected socket becomes the connection: at once in plain text, after
-// the handshake with TLS. A failed handshake closes everything.
+// the handshake with TLS. A failed handshake closes everything; `retryTls12`,
+// when given, tells whether offering TLS 1.2 alone may succeed.
 QVConn *startOn(QVConn *conn, const std::string &host, bool tls, const std::string &caBundlePath,
-                std::string *error) {
+                std::string *error, bool tls12Only = false, bool *retryTls12 = nullptr) {
   if (!tls) return conn;
-  const std::string failure = startTls(conn, host, caBundlePath);
+  int result = 0;
+  const std::string failure = startTls(conn, host, caBundlePath, tls12Only, &result);
   if (failure.empty()) return conn;
+  if (retryTls12 != nullptr) *retryTls12 = !tls12Only && refusedTls12Signature(conn, result);
   QVConnClose(conn);
   *error = failure;
   return nullptr;
 }
 
-}  // namespace
-
-QVConn *QVConnOpen(const std::string &host, int port, bool tls, const std::string &caBundlePath, std::string *error,
-                   const QVConnTimeouts &timeouts) {
+// A new connection to the host; null with the reason when none is made.
+QVConn *connectTo(const std::string &host, int port, const QVConnTimeouts &timeouts, std::string *error) {
   QVConn *conn = new (std::nothrow) QVConn();
   if (conn == nullptr) {
     *error = "out of memory";
@@ -359,7 +378,20 @@ QVConn *QVConnOpen(const std::string &host, int port, bool tls, const std::strin
   // Requests are small and sent in one go: do not hold them back.
   const int on = 1;
   setsockopt(conn->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return startOn(conn, host, tls, caBundlePath, error);
+  return conn;
+}
+
+}  // namespace
+
+QVConn *QVConnOpen(const std::string &host, int port, bool tls, const std::string &caBundlePath, std::string *error,
+                   const QVConnTimeouts &timeouts) {
+  QVConn *conn = connectTo(host, port, timeouts, error);
+  if (conn == nullptr) return nullptr;
+  bool retryTls12 = false;
+  conn = startOn(conn, host, tls, caBundlePath, error, false, &retryTls12);
+  if (conn != nullptr || !retryTls12) return conn;
+  conn = connectTo(host, port, timeouts, error);
+  return conn == nullptr ? nullptr : startOn(conn, host, tls, caBundlePath, error, true);
 }
 
 QVConn *QVConnOverSocket(int socket, const std::string &host, bool tls, const std::string &caBundlePath,

@@ -12,6 +12,7 @@
 #   notyet.*           the same name, validity from 2090
 #   wrongname.*        leaf for "wrong-name.invalid" signed by the test root
 #   unknownroot.*      leaf for "localhost" signed by a root that is in no list
+#   ffdhe2048.pem      the standard 2048-bit finite-field group, for DHE suites
 set -euo pipefail
 out="$(cd "$(dirname "$0")" && pwd)/ca"
 work=$(mktemp -d)
@@ -113,4 +114,5 @@ for name in localhost localhost-rsa expired notyet wrongname unknownroot; do
   cp "$name.pem" "$out/$name.pem"
   cp "$name.key" "$out/$name.key"
 done
+openssl genpkey -genparam -algorithm DH -pkeyopt dh_param:ffdhe2048 -out "$out/ffdhe2048.pem"
 echo "test CA written to $out"

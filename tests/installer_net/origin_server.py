@@ -3,7 +3,8 @@
 
 Listens on 127.0.0.1 only, on ports the system picks, with one plain HTTP
 listener and several TLS listeners (good certificate, TLS 1.2 only, TLS 1.3
-only, TLS 1.1 only, and one per faulty certificate). It prints one line
+only, each also with an RSA certificate, TLS 1.2 with DHE only, TLS 1.1 only,
+and one per faulty certificate). It prints one line
 "READY name=port name=port ..." on standard output, then serves until standard
 input closes or --max-seconds pass. Every raw request head is appended to the
 log file as "REQUEST <length> <listener>\\n" followed by the bytes and "\\n".
@@ -357,6 +358,14 @@ def listener_plan(ca_dir):
     yield "https", tls_context(ca_dir, "localhost")
     yield "tls12", tls_context(ca_dir, "localhost", (ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_2))
     yield "tls13", tls_context(ca_dir, "localhost", (ssl.TLSVersion.TLSv1_3, ssl.TLSVersion.TLSv1_3))
+    # The same with an RSA certificate, as most servers have: OpenSSL signs
+    # the key exchange with RSA-PSS wherever the client offers it.
+    yield "tls12rsa", tls_context(ca_dir, "localhost-rsa", (ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_2))
+    yield "tls13rsa", tls_context(ca_dir, "localhost-rsa", (ssl.TLSVersion.TLSv1_3, ssl.TLSVersion.TLSv1_3))
+    dhe = tls_context(ca_dir, "localhost-rsa", (ssl.TLSVersion.TLSv1_2, ssl.TLSVersion.TLSv1_2))
+    dhe.load_dh_params(os.path.join(ca_dir, "ffdhe2048.pem"))
+    dhe.set_ciphers("DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384")
+    yield "tls12dhe", dhe
     try:
         yield "tls11", tls_context(ca_dir, "localhost", (ssl.TLSVersion.TLSv1, ssl.TLSVersion.TLSv1_1))
     except (ssl.SSLError, ValueError):

@@ -135,7 +135,12 @@ TEST_F(QVTlsTest, DownloadsOverVerifiedTls) {
   };
   // The default listener speaks TLS 1.3 and, like most servers, sends session
   // tickets after the handshake: records without data that are read past.
-  const Case cases[] = {{"https", "TLS1-3-"}, {"tls12", "TLS-"}, {"tls13", "TLS1-3-"}};
+  const Case cases[] = {{"https", "TLS1-3-"},
+                        {"tls12", "TLS-ECDHE-ECDSA-"},
+                        {"tls13", "TLS1-3-"},
+                        {"tls12rsa", "TLS-ECDHE-RSA-"},
+                        {"tls13rsa", "TLS1-3-"},
+                        {"tls12dhe", "TLS-DHE-RSA-"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.listener);
     QVRecordingSink sink;
@@ -151,7 +156,7 @@ TEST_F(QVTlsTest, DownloadsOverVerifiedTls) {
     EXPECT_EQ(logs[1].rfind(std::string("  TLS established, ") + c.suitePrefix, 0), 0u) << logs[1];
   }
   const std::vector<std::string> requests = server().requestsFor("/file/70000", mark);
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 6u);
   EXPECT_NE(requests[0].find("\r\nHost: localhost\r\n"), std::string::npos);
 }
 
