@@ -148,7 +148,7 @@ bool QVDownload::fetchOneURL(const std::string &address, const std::string &path
   if (transfer.head.redirect) {
     transfer.closeConnection();
     log("redirected -> " + transfer.head.location);
-    return fetchOneURL(transfer.head.location, path, depth + 1, error);
+    return fetchOneURL(QVResolveURL(address, transfer.head.location), path, depth + 1, error);
   }
   if (!planBody(url, path, resumeAt, &transfer, error)) return false;
   if (transfer.alreadyComplete) return true;

@@ -156,6 +156,18 @@ TEST_F(QVDownloadTest, FollowsTheFourRedirectCodes) {
     EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(700));
     EXPECT_TRUE(sink.logged("redirected -> " + http("/file/700")));
   }
+  // A Location that names only a path is read against the address that sent it.
+  for (const char *listener : {"http", "https"}) {
+    SCOPED_TRACE(listener);
+    QVRecordingSink sink;
+    const std::string path = m_dir.file(std::string("rel-") + listener);
+    std::string error;
+    ASSERT_TRUE(downloader(&sink)->fetchOneURL(url(listener, "/relredirect/302/file/900"), path, &error)) << error;
+    EXPECT_EQ(QVReadFileBytes(path), QVPatternBytes(900));
+    EXPECT_TRUE(sink.logged("redirected -> /file/900"));
+    EXPECT_TRUE(sink.logged("connecting to " + std::string(listener[4] ? "localhost:" : "127.0.0.1:") +
+                            std::to_string(server().port(listener)) + (listener[4] ? " over https" : "")));
+  }
   // Over TLS the target keeps the host name the certificate is checked against.
   const std::string path = m_dir.file("tls");
   std::string error;
@@ -170,7 +182,6 @@ TEST_F(QVDownloadTest, RedirectFailures) {
   };
   const Case cases[] = {
       {"/redirect/308/file/10", "HTTP 308 from 127.0.0.1"},
-      {"/relredirect/302/file/10", "not an http or https URL: /file/10"},
       {"/loop/301", "too many redirects"},
   };
   for (const Case &c : cases) {

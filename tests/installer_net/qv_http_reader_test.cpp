@@ -47,6 +47,29 @@ TEST(QVParseURL, SplitsAddresses) {
   }
 }
 
+TEST(QVResolveURL, ReadsARedirectAgainstTheAddressThatSentIt) {
+  const struct {
+    const char *base;
+    const char *reference;
+    const char *resolved;
+  } cases[] = {
+      {"https://a.test:8443/mods/pack/x.zip", "http://b.test/y.7z", "http://b.test/y.7z"},
+      {"https://a.test:8443/mods/pack/x.zip", "/loop2b/good.7z", "https://a.test:8443/loop2b/good.7z"},
+      {"https://a.test:8443/mods/pack/x.zip", "//c.test/z.zip", "https://c.test/z.zip"},
+      {"https://a.test:8443/mods/pack/x.zip", "good.7z", "https://a.test:8443/mods/pack/good.7z"},
+      {"https://a.test:8443/mods/pack/x.zip", "../../../up.7z#part", "https://a.test:8443/up.7z"},
+      {"http://a.test/d/x.zip?v=1", "./y.zip?v=2", "http://a.test/d/y.zip?v=2"},
+      {"http://a.test/d/x.zip", "?v=3", "http://a.test/d/x.zip?v=3"},
+      {"http://a.test", "file.zip", "http://a.test/file.zip"},
+      {"http://a.test/d/", "..", "http://a.test/"},
+      {"http://a.test/d/x", "ftp://f.test/x", "ftp://f.test/x"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.reference);
+    EXPECT_EQ(QVResolveURL(c.base, c.reference), c.resolved);
+  }
+}
+
 TEST(QVReadLine, DropsCarriageReturnsAndSplitsLongLines) {
   const std::string longLine(2100, 'x');
   QVMemoryStream stream("HTTP/1.1 200 OK\r\nA: b\r\r\n" + longLine + "\r\nlast-no-newline");
