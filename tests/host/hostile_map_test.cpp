@@ -79,14 +79,11 @@ class HostileMap {
     joined = host.connectClient(1, "ann", &reject);
   }
 
-  // Saves the level and loads the save, as an engine loads one: the level
-  // ends first.
+  // Saves the level and loads the save; the case stops when either fails.
   void SaveAndLoad() {
-    vt::host::SavedGame saved;
-    std::string failure;
-    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &failure)) << failure;
     vt::host::RestoreReport report;
-    ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &failure)) << failure;
+    std::string failure;
+    ASSERT_TRUE(game.SaveAndLoad(&report, &failure)) << failure;
   }
 
   // Makes the level change the game asked for, into this same map.

@@ -78,11 +78,9 @@ class KxEffectsTest : public ::testing::Test {
   }
 
   void SaveAndLoad() {
-    vt::host::SavedGame saved;
-    std::string error;
-    ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
     vt::host::RestoreReport report;
-    ASSERT_TRUE(vt::host::LoadGame(host, saved, &report, &error)) << error;
+    std::string error;
+    ASSERT_TRUE(game.SaveAndLoad(&report, &error)) << error;
     EXPECT_TRUE(report.refused.empty());
   }
 

@@ -14,6 +14,7 @@
 #include "host.h"
 #include "messages.h"
 #include "file_system.h"
+#include "save_game.h"
 
 struct LoadedLibrary {
   explicit LoadedLibrary(const char *library) : host(Config()) {
@@ -36,6 +37,12 @@ struct LoadedLibrary {
     LoadedLibrary *&entry = (*loaded)[library];
     if (!entry) entry = new LoadedLibrary(library);
     return *entry;
+  }
+  // Saves the level and loads the save, as an engine loads one (the level
+  // ends first); false with *failure when either fails.
+  bool SaveAndLoad(vt::host::RestoreReport *report, std::string *failure) {
+    vt::host::SavedGame saved;
+    return vt::host::SaveGame(host, {}, &saved, failure) && vt::host::LoadGame(host, saved, report, failure);
   }
   static vt::host::HostConfig Config() {
     vt::host::HostConfig config;
