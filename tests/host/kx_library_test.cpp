@@ -79,6 +79,55 @@ TEST_F(KxLibraryTest, EveryExportedFactoryCreatesItsEntity) {
   EXPECT_GT(created, 1);
 }
 
+// With the entity table full, nothing a player reaches that makes an entity
+// brings the server down: the cheats' give, arsenal, soldier and node
+// viewer, each weapon's two attacks (a wall ahead for what sticks to one), a
+// drop and a death that leaves a pack.
+TEST_F(KxLibraryTest, AFullEntityTableRefusesEveryCreatorAPlayerReaches) {
+  constexpr int kAttack = 1, kAttack2 = 0x800;  // a user command's attack buttons
+  console.set("sv_cheats", "1");
+  console.set("deathmatch", "1");
+  host.addClosedRoom(512, 256);
+  host.startLevel("full", {{{{"classname", "worldspawn"}}},
+                           {{{"classname", "info_player_deathmatch"}, {"origin", "440 0 37"}}}});  // a wall ahead
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+  usercmd_s cmd{};
+  cmd.msec = 100;
+  auto frames = [&](int count, int buttons, int impulse = 0) {
+    for (int i = 0; i < count; ++i) {
+      cmd.buttons = static_cast<unsigned short>(buttons);
+      cmd.impulse = static_cast<uint8_t>(i == 0 ? impulse : 0);
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+    }
+  };
+  frames(5, 0);
+  frames(5, 0, 101);  // the whole arsenal, while there is room
+  std::vector<std::string> weapons;
+  for (const vt::host::DecodedMessage &m : messages.decodedNamed("WeaponList")) weapons.push_back(m.text("weapon"));
+  ASSERT_GT(weapons.size(), 10u);
+
+  std::vector<edict_t *> filler;
+  while (edict_t *e = host.createEntity()) filler.push_back(e);
+  host.clearAlerts();
+  for (int impulse : {101, 76, 195}) frames(2, 0, impulse);
+  host.clientCommand(1, "give weapon_crowbar");
+  for (const std::string &weapon : weapons) {
+    host.clientCommand(1, weapon);
+    frames(12, kAttack);
+    frames(12, kAttack2);
+    frames(2, 0);
+  }
+  host.clientCommand(1, "drop");
+  host.clientCommand(1, "kill");
+  frames(5, 0);
+  EXPECT_TRUE(host.hasAlert("no free entity slot\n"));
+  for (edict_t *e : filler) host.freeEntity(e);
+  console.set("deathmatch", "0");
+  console.set("sv_cheats", "0");
+}
+
 // Where the movewith members lie in a game object of kx_amd64 on this build.
 const size_t kMoveWithOffset = 4 * sizeof(void *);
 const size_t kChildOffset = 6 * sizeof(void *);
