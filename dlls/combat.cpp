@@ -7,7 +7,7 @@
 #include "gamerules.h"
 #include "world.h"
 #ifdef VT_FRAMEWORK
-#include "framework_util.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 #include "weapons.h"
 #include "library_data.h"
 #ifdef VT_FRAMEWORK
-#include "framework_util.h"
+#include "framework_calls.h"
 #endif
 
 #ifdef VT_QUILLARY

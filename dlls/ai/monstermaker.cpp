@@ -8,7 +8,7 @@
 #include "util.h"
 #include "library_data.h"
 #ifdef VT_FRAMEWORK
-#include "locus.h"
+#include "framework_calls.h"
 
 namespace {
 

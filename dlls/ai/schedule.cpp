@@ -5,7 +5,7 @@
 #include "soundent.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "movewith.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

@@ -4,16 +4,12 @@
 #include <cstddef>
 
 #include "cbase.h"
+#include "framework_calls.h"
 #include "util.h"
 
-// A short dynamic light, sent to the clients that can see `origin`.
-void UTIL_MuzzleLight(const Vector &origin, float radius, unsigned char red, unsigned char green,
-                      unsigned char blue, float time, float decay);
 // The x axis turned by `angle` degrees about `axis`, and angles for it.
 Vector UTIL_AxisRotationToVec(const Vector &axis, float angle);
 Vector UTIL_AxisRotationToAngles(const Vector &axis, float angle);
-// Whether the looker's view faces `point` within about 16 degrees across.
-bool UTIL_IsFacing(entvars_t *looker, const Vector &point);
 
 // One key a class reads into a member of its own: a whole number or a
 // decimal (the other pointer null).

@@ -4,16 +4,10 @@
 // the firing that asks).
 
 #include "cbase.h"
+#include "framework_calls.h"
 
 // The longest value text read; the rest is ignored.
 constexpr int kMaxLocusText = 127;
 
-Vector CalcLocus_Position(CBaseEntity *asker, CBaseEntity *locus, const char *text);
-Vector CalcLocus_Velocity(CBaseEntity *asker, CBaseEntity *locus, const char *text);
-float CalcLocus_Ratio(CBaseEntity *locus, const char *text);
 // "x y z", or "x y z .. x y z" for a vector drawn at random between the two.
 void UTIL_StringToRandomVector(float *out, const char *text);
-
-// A plain point entity that stands for a place and a direction when an
-// entity fires a target (a hit, a shot): the activator locus entities read.
-CBaseEntity *CreateLocusProxy();

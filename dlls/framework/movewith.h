@@ -4,12 +4,8 @@
 // and the setters that carry a family along.
 
 #include "cbase.h"
+#include "framework_calls.h"
 
-class CWorld;
-
-// The world entity of the level, head of the assist and alias lists; null
-// before the first level and after deactivation.
-extern CWorld *g_pWorld;
 // Nonzero while CheckDesiredList runs: deferred work is then done at once.
 extern int g_doingDesired;
 // Frames in which the game was not over.
@@ -31,20 +27,14 @@ void AssistChildren(CBaseEntity *entity, const Vector &velocityChange, const Vec
 void HandlePostAssist(CBaseEntity *entity);
 
 void UTIL_MarkForDesired(CBaseEntity *entity);
-void UTIL_DesiredAction(CBaseEntity *entity);
 void UTIL_DesiredInfo(CBaseEntity *entity);
 void UTIL_DesiredPostAssist(CBaseEntity *entity);
 void UTIL_DesiredThink(CBaseEntity *entity);
 void CheckDesiredList();
 int ApplyDesiredSettings(CBaseEntity *entity);
 
-void UTIL_AssignOrigin(CBaseEntity *entity, const Vector &origin, int initiator = 1);
-void UTIL_SetAngles(CBaseEntity *entity, const Vector &angles, int initiator = 1);
-void UTIL_SetVelocity(CBaseEntity *entity, const Vector &velocity);
 void UTIL_SetMoveWithVelocity(CBaseEntity *child, const Vector &parentVelocity, int depth);
-void UTIL_SetAvelocity(CBaseEntity *entity, const Vector &avelocity);
 void UTIL_SetMoveWithAvelocity(CBaseEntity *child, const Vector &parentAvelocity, int depth);
-void UTIL_SetOrigin(CBaseEntity *entity, const Vector &origin);
 void UTIL_SetEdictOrigin(edict_t *e, const Vector &origin);
 // Puts an entity with a parent among its parent's children unless it is
 // there already; false when it was.

@@ -16,7 +16,7 @@
 #include "user_messages.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "library_bots.h"
+#include "framework_calls.h"
 #endif
 
 int g_fGameOver = 0;

@@ -14,7 +14,7 @@
 #include "util.h"
 #include "weapons.h"
 #ifdef VT_FRAMEWORK
-#include "library_bots.h"
+#include "framework_calls.h"
 #endif
 #ifdef VT_QUILLARY
 #include "quillary_player.h"

@@ -10,7 +10,7 @@
 #include "rule_sets.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "library_bots.h"
+#include "framework_calls.h"
 #endif
 
 char com_token[COM_TOKEN_SIZE];

@@ -34,7 +34,7 @@ uint8_t ByteKey(const char *text) { return static_cast<uint8_t>(UTIL_TextToInt(t
 // Where the framework's doors differ in how they are placed: relative to a
 // parent, carrying their children; the stock line's stand in the world.
 #ifdef VT_FRAMEWORK
-#include "movewith.h"
+#include "framework_calls.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "shooters.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "locus.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

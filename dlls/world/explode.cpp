@@ -6,7 +6,7 @@
 #include "util.h"
 #include "weapons.h"
 #ifdef VT_FRAMEWORK
-#include "locus.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

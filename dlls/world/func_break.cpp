@@ -9,7 +9,7 @@
 #include "movers.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "locus.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

@@ -11,7 +11,7 @@ enum { FL_BASEVELOCITY = 0x400000, FL_WORLDBRUSH = 0x2000000 };
 constexpr float kMoverAttenuation = 0.8f;
 
 #ifdef VT_FRAMEWORK
-#include "movewith.h"
+#include "framework_calls.h"
 #else
 #include "util.h"
 // The setters that carry a mover's family along on the framework: the stock

@@ -8,7 +8,7 @@
 #include "triggers.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "movewith.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

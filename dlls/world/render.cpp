@@ -1,7 +1,7 @@
 // The render copier: gives the entities it names its own render settings.
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "render_fader.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

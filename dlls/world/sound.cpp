@@ -7,7 +7,7 @@
 
 #include "library_data.h"
 #ifdef VT_FRAMEWORK
-#include "locus.h"
+#include "framework_calls.h"
 #endif
 #include "player.h"
 #include "sentences.h"

@@ -10,7 +10,7 @@
 #include "movers.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
-#include "movewith.h"
+#include "framework_calls.h"
 #endif
 
 namespace {

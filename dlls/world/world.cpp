@@ -14,7 +14,7 @@
 #include "weapons.h"
 #include "lights.h"
 #ifdef VT_FRAMEWORK
-#include "movewith.h"
+#include "framework_calls.h"
 #endif
 
 LINK_ENTITY_TO_CLASS(worldspawn, CWorld)
