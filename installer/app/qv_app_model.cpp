@@ -314,6 +314,9 @@ QVFinishAlert QVFinishedAlert(const QVRunOutcome &run) {
                                  : QVAppText::kSoundDone;
   const char *suffix = run.installed == 1 ? "" : "s";
   const char *retry = run.failed == 1 ? "it" : "them";
+  // Where the mods are is told only when the run left some there.
+  const bool anyReady = run.installed > 0 || run.adopted > 0;
+  const bool nothingNeeded = !run.cancelled && !anyReady && run.failed == 0;
   if (run.cancelled)
     alert.text = QVFormat(QVAppText::kAlertStopped, run.installed, suffix, run.installed == 1 ? "is" : "are");
   else if (run.adopted > 0 && run.failed == 0)
@@ -322,16 +325,22 @@ QVFinishAlert QVFinishedAlert(const QVRunOutcome &run) {
     alert.text = QVFormat(QVAppText::kAlertAdoptedSomeFailed, run.installed, suffix, run.adopted, run.failed, retry);
   else if (run.failed > 0)
     alert.text = QVFormat(QVAppText::kAlertSomeFailed, run.installed, suffix, run.failed, retry);
+  else if (nothingNeeded)
+    alert.text = QVAppText::kAlertNothingNeeded;
   else
     alert.text = QVFormat(QVAppText::kAlertAllDone, run.installed, suffix);
-  alert.text += QVFormat(QVAppText::kAlertWhere, run.destination ? run.destination->c_str() : "?");
-  alert.text += QVAppText::kAlertToPlay;
+  if (anyReady || nothingNeeded) {
+    alert.text += QVFormat(QVAppText::kAlertWhere, run.destination ? run.destination->c_str() : "?");
+    alert.text += QVAppText::kAlertToPlay;
+  }
   if (run.cancelled) alert.text += QVAppText::kAlertCarryOn;
   if (run.archivesKept > 0)
     alert.text += QVFormat(run.archivesKept == 1 ? QVAppText::kAlertArchiveKept : QVAppText::kAlertArchivesKept,
                            run.cacheFolder.c_str());
   while (!alert.text.empty() && alert.text.back() == '\n') alert.text.pop_back();
-  alert.title = run.cancelled ? QVAppText::kAlertTitleCancelled : QVAppText::kAlertTitleDone;
+  alert.title = run.cancelled         ? QVAppText::kAlertTitleCancelled
+                : anyReady || nothingNeeded ? QVAppText::kAlertTitleDone
+                                            : QVAppText::kAlertTitleNone;
   return alert;
 }
 

@@ -55,6 +55,7 @@ inline constexpr char kStatusChooseFolder[] = "Choose a folder to install into."
 // Introduction. The counts are the catalogue's: the mods it describes, those
 // it downloads and those set up from a copy the user provides.
 inline constexpr char kLogPath[] = "Log: %s";
+inline constexpr char kLogNotWritten[] = "Log: none - %s could not be written.";
 inline constexpr const char *kIntroWhat[] = {"", "WHAT THIS APP DOES", ""};
 inline constexpr char kIntroSetsUp[] = "Sets up %s to play on this Mac. Press Get Mods and";
 inline constexpr const char *kIntroPlay[] = {"leave it running; when it finishes, play them from Custom Game in",
@@ -65,6 +66,7 @@ inline constexpr const char *kIntroChecksum[] = {
     "a known checksum. This project hosts no content.", ""};
 inline constexpr char kIntroProvided[] = "IT SETS UP %s FROM A COPY YOU PROVIDE";
 inline constexpr char kNoTitles[] = "  (no names to show: mods.map is missing or empty in the resources folder)";
+inline constexpr char kNoneOfThese[] = "  (none: mods.map names no such mod)";
 inline constexpr const char *kIntroBottom[] = {
     "No free download exists for these: three are Orbisk games you buy, and",
     "four were only released as Windows installer programs. Put the mod's",
@@ -166,6 +168,8 @@ inline constexpr char kAlertArchiveKept[] =
     "folder once you are happy.";
 inline constexpr char kAlertTitleCancelled[] = "Installation cancelled";
 inline constexpr char kAlertTitleDone[] = "Mods installed";
+inline constexpr char kAlertTitleNone[] = "No mods installed";
+inline constexpr char kAlertNothingNeeded[] = "Every mod this app can download was already installed.\n\n";
 inline constexpr char kButtonLeaveOpen[] = "Leave Open";
 
 // Skip reasons.

@@ -204,7 +204,7 @@ void QVController::findDefaultDestination() {
 }
 
 void QVController::logIntroduction() {
-  mainLog(QVFormat(T::kLogPath, m_logPath.c_str()));
+  mainLog(QVFormat(m_logFile ? T::kLogPath : T::kLogNotWritten, m_logPath.c_str()));
   const std::vector<std::string> downloadable = introTitlesDownloadable(true);
   const std::vector<std::string> provided = introTitlesDownloadable(false);
   const auto count = [](const std::vector<std::string> &titles) { return static_cast<unsigned>(titles.size()); };
@@ -240,7 +240,9 @@ std::vector<std::string> QVController::introTitlesDownloadable(bool downloadable
 // A heading without names under it would read as a list left blank.
 void QVController::logIntroTitles(const std::vector<std::string> &titles) {
   if (titles.empty())
-    mainLog(T::kNoTitles);
+    mainLog(QVIntroTitles(resourcesPath(), true).empty() && QVIntroTitles(resourcesPath(), false).empty()
+                ? T::kNoTitles
+                : T::kNoneOfThese);
   else
     qvLogTitleList(titles);
 }

@@ -200,8 +200,15 @@ TEST(QVFinishedAlert, CountsEachOutcomeOnceAndNamesTheCacheOnlyWhenUsed) {
        "1 mod downloaded and installed, and 5 you already had given Mac game code. 1 did not - the log says which "
        "and why, and running this again will retry it.\n\n",
        "Mods installed", "sound/fvox/warning.wav"},
-      {0, 0, 0, false, "All 0 mods downloaded and installed, and ready to play.\n\n", "Mods installed",
+      // Nothing to do: every downloadable mod was there already.
+      {0, 0, 0, false, "Every mod this app can download was already installed.\n\n", "Mods installed",
        "sound/fvox/activated.wav"},
+      // Nothing installed: no place to find them is told.
+      {0, 2, 0, false,
+       "0 mods installed. 2 did not - the log says which and why, and running this again will retry them.",
+       "No mods installed", "sound/fvox/warning.wav"},
+      {0, 1, 0, true, "Stopped early. 0 mods finished and are ready to play.", "Installation cancelled",
+       "sound/fvox/deactivated.wav"},
       {1, 0, 0, false, "All 1 mod downloaded and installed, and ready to play.\n\n", "Mods installed",
        "sound/fvox/activated.wav"},
       {1, 3, 2, true, "Stopped early. 1 mod finished and is ready to play.\n\n", "Installation cancelled",
@@ -220,7 +227,8 @@ TEST(QVFinishedAlert, CountsEachOutcomeOnceAndNamesTheCacheOnlyWhenUsed) {
     const std::string carryOn = c.cancelled ? "\n\nRun this again to carry on - finished mods are left alone and a "
                                               "part-finished download resumes."
                                             : "";
-    EXPECT_EQ(alert.text, c.first + tail + carryOn);
+    const bool none = c.installed == 0 && c.adopted == 0 && (c.failed > 0 || c.cancelled);
+    EXPECT_EQ(alert.text, none ? c.first + carryOn : c.first + tail + carryOn);
     EXPECT_EQ(alert.title, c.title);
     EXPECT_EQ(alert.sound, c.sound);
   }
