@@ -118,7 +118,8 @@ class QVProgramTest : public ::testing::Test {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadFile(outPath);
-    result.log = ReadFile(m_root / "App" / "Veltane-Mods-install.log");
+    const fs::path log = m_root / "App" / "Veltane-Mods-install.log";
+    if (fs::is_regular_file(log)) result.log = ReadFile(log);
     return result;
   }
 
@@ -354,6 +355,25 @@ TEST_F(QVProgramTest, StartUpFailuresAndUsage) {
   const std::string noNames = "  (no names to show: mods.map is missing or empty in the resources folder)\n";
   EXPECT_NE(bare.log.find("IT DOWNLOADS AND SETS UP THESE 0\n" + noNames), std::string::npos) << bare.log;
   EXPECT_NE(bare.log.find("IT SETS UP THESE 0 FROM A COPY YOU PROVIDE\n" + noNames), std::string::npos);
+  // A mod map that names only downloadable mods is not missing.
+  fs::create_directories(m_root / "downloads-only");
+  std::ofstream(m_root / "downloads-only" / "mod-sources.txt")
+      << "mod sweetmaw\nkind zip\nsize 5\nurl standin:" << (m_root / "missing").string() << "\n";
+  std::ofstream(m_root / "downloads-only" / "mods.map") << "sweetmaw sweetmaw sm Sweetmaw\n";
+  const ProgramRun downloadsOnly = run({"--resources", (m_root / "downloads-only").string(), "--get"});
+  EXPECT_NE(downloadsOnly.log.find("IT SETS UP THESE 0 FROM A COPY YOU PROVIDE\n  (none: mods.map names no such mod)\n"),
+            std::string::npos)
+      << downloadsOnly.log;
+  EXPECT_EQ(downloadsOnly.log.find("missing or empty"), std::string::npos);
+
+  // A log that could not be written anywhere is not named as if it were there.
+  fs::remove(m_root / "App" / "Veltane-Mods-install.log");
+  fs::create_directories(m_root / "App" / "Veltane-Mods-install.log");
+  const ProgramRun unlogged = run({"--resources", (m_root / "empty").string(), "--get"});
+  EXPECT_NE(unlogged.out.find("Log: none - " + (m_root / "home" / "Desktop" / "Veltane-Mods-install.log").string() +
+                              " could not be written."),
+            std::string::npos)
+      << unlogged.out;
 }
 
 }  // namespace
