@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "pf_files.h"
 #include "pf_pasteboard.h"
 
 namespace pf {
@@ -376,9 +377,22 @@ std::optional<std::string> CommandFrontEnd::runSavePanel(Application &app, const
   m_out << "*** Save" << (panel.title.empty() ? "" : ": " + panel.title) << "\n    folder: " << panel.directory
         << "\n    name:   " << panel.nameFieldValue << "\n";
   if (!panel.allowedFileTypes.empty()) m_out << "    type:   " << panel.allowedFileTypes.front() << "\n";
-  const std::optional<std::string> answer = panelAnswer("save");
-  if (!answer) return std::nullopt;
-  return panel.resolve(*answer);
+  for (;;) {
+    const std::optional<std::string> answer = panelAnswer("save");
+    if (!answer) return std::nullopt;
+    const std::string path = panel.resolve(*answer);
+    if (!isRegularFile(path)) return path;
+    // As a save panel does: a file that is there is replaced only when the
+    // user says so; otherwise the panel asks for another name.
+    const size_t slash = path.find_last_of('/');
+    Alert replace;
+    replace.messageText = "\"" + path.substr(slash + 1) + "\" already exists. Do you want to replace it?";
+    replace.informativeText = "A file with the same name already exists in \"" +
+                              (slash == 0 ? std::string("/") : path.substr(0, slash)) +
+                              "\". Replacing it will overwrite its current contents.";
+    replace.buttons = {"Cancel", "Replace"};
+    if (runAlert(app, replace) == 1) return path;
+  }
 }
 
 std::optional<std::string> CommandFrontEnd::runOpenPanel(Application &app, const OpenPanel &panel) {

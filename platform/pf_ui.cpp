@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pf_files.h"
 #include "pf_pasteboard.h"
 #include "pf_thread.h"
 
@@ -499,7 +500,7 @@ MenuItem *Menu::findKeyEquivalent(const std::string &key, unsigned modifiers) co
 
 namespace {
 
-std::string joinPath(const std::string &folder, const std::string &name) {
+std::string panelPath(const std::string &folder, const std::string &name) {
   if (name.empty()) return folder;
   if (name[0] == '/' || folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -525,13 +526,15 @@ bool hasAllowedType(const std::string &path, const std::vector<std::string> &typ
 }  // namespace
 
 std::string SavePanel::resolve(const std::string &answer) const {
-  std::string path = joinPath(directory, answer.empty() ? nameFieldValue : expandHome(answer));
+  std::string path = panelPath(directory, answer.empty() ? nameFieldValue : expandHome(answer));
+  // A folder that is named is where the file goes, under the proposed name.
+  if (!answer.empty() && (answer.back() == '/' || isDirectory(path))) return panelPath(path, nameFieldValue);
   if (!allowedFileTypes.empty() && !hasAllowedType(path, allowedFileTypes)) path += "." + allowedFileTypes.front();
   return path;
 }
 
 std::string OpenPanel::resolve(const std::string &answer) const {
-  return answer.empty() ? directory : joinPath(directory, expandHome(answer));
+  return answer.empty() ? directory : panelPath(directory, expandHome(answer));
 }
 
 // ---------------------------------------------------------------- application

@@ -464,7 +464,8 @@ struct SavePanel {
 
   // The path a typed answer stands for: empty takes the proposed name, a
   // relative name is taken inside `directory`, and a required file type is
-  // added when the name lacks it.
+  // added when the name lacks it. A folder that exists (or an answer ending
+  // in "/") takes the proposed name inside it.
   std::string resolve(const std::string &answer) const;
 };
 

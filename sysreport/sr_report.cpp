@@ -277,12 +277,19 @@ void appendMachine(std::string &out, const pf::SysInfo &sys) {
   out += "\n";
 }
 
-void appendSlice(std::string &out, const pf::SysInfo &sys, const std::optional<std::string> &version) {
+void appendSlice(std::string &out, const pf::SysInfo &sys, const std::optional<std::string> &version, bool onLinux) {
   out += "WHICH SLICE THIS MAC WOULD LOAD\n";
   appendf(out, "  %s\n", SRSlice(SRReadProcessor(sys)).c_str());
   if (const std::optional<std::string> warning = SROSWarning(SRReadProcessor(sys), SRVersionNumber(version)))
     appendf(out, "\n  %s\n", warning->c_str());
   out += "\n";
+  if (onLinux) {
+    // No Mac version is judged here, and nothing here would launch the app.
+    out += "  This is not a Mac: the line above is the slice a Mac with this\n";
+    out += "  processor would load.\n";
+    out += "\n";
+    return;
+  }
   out += "  dyld chooses by CPU subtype and ignores the OS version, so if the\n";
   out += "  OS above is outside the range named here, the app will not launch\n";
   out += "  and will NOT fall back to a slice that would have worked.\n";
@@ -432,7 +439,7 @@ std::string SRReportText(SRSources &src) {
   appendf(out, "  Build               : %s\n", orUnknown(dictValue(os, "ProductBuildVersion")).c_str());
   out += "\n";
 
-  appendSlice(out, src.sys, version);
+  appendSlice(out, src.sys, version, !version && dictValue(os, pf::kLinuxDistributionKey));
 
   out += "GRAPHICS\n";
   if (const std::optional<pf::Screen> screen = src.screen.mainScreen())

@@ -3,6 +3,7 @@
 // the application. Interactive: one prompt per line read, and only what
 // changed drawn while it waits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ext/stdio_filebuf.h>
@@ -10,6 +11,7 @@
 
 #include "pak_fixture.h"
 #include "pf_command_frontend.h"
+#include "pf_files.h"
 #include "pf_pasteboard.h"
 #include "pf_ui.h"
 
@@ -313,4 +315,27 @@ TEST(CommandFrontEnd, AWindowBackInFrontDrawsOnlyItsChanges) {
   const size_t closed = shown.find("=== Main (200 x 100) ===", 1);
   ASSERT_NE(closed, std::string::npos) << shown;
   EXPECT_EQ(shown.substr(closed), "=== Main (200 x 100) ===\n  Saved.\n> ") << shown;
+}
+
+// Saving over a file that is there asks first, and a folder that is named
+// takes the proposed name inside it.
+TEST(CommandFrontEnd, SaveAsksBeforeReplacingAndSavesIntoANamedFolder) {
+  char dir[] = "/tmp/vt_save_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  ASSERT_TRUE(pf::writeFileAtomically(d + "/old.txt", "keep"));
+  ASSERT_EQ(mkdir((d + "/sub").c_str(), 0700), 0);
+  Harness h("menu Save...\nsave " + d + "/old.txt\nanswer Cancel\nsave " + d +
+            "/new\n"                                          // asked again after Cancel
+            "menu Save...\nsave " + d + "/old\nanswer Replace\n"  // replaced when the user says so
+            "menu Save...\nsave " + d + "/sub\n");
+  h.app.run();
+  const std::vector<std::string> expected = {"save " + d + "/new.txt", "save " + d + "/old.txt",
+                                             "save " + d + "/sub/out.txt"};
+  EXPECT_EQ(h.recorder.log, expected);
+  EXPECT_NE(h.out.str().find("*** \"old.txt\" already exists. Do you want to replace it?\n"), std::string::npos)
+      << h.out.str();
+  std::remove((d + "/old.txt").c_str());
+  rmdir((d + "/sub").c_str());
+  rmdir(dir);
 }

@@ -221,6 +221,15 @@ TEST(ReportText, LinuxNamesItsDistributionAndNeverJudgesItAsAMac) {
     EXPECT_NE(report.find(std::string("  Version             : ") + c.release + "\n"), std::string::npos);
     EXPECT_NE(report.find("  Build               : 6.1.0-13-amd64\n"), std::string::npos);
     EXPECT_EQ(report.find("THIS OS"), std::string::npos) << c.release;
+    // The slice is what a Mac with this processor would load, said once
+    // where the slice is shown, and never that the app will not launch.
+    const size_t slice = report.find("WHICH SLICE THIS MAC WOULD LOAD\n");
+    const size_t note = report.find("  This is not a Mac: the line above is the slice a Mac with this\n"
+                                    "  processor would load.\n\n");
+    EXPECT_NE(slice, std::string::npos);
+    EXPECT_EQ(note, report.find('\n', report.find('\n', slice) + 1) + 2) << report;
+    EXPECT_EQ(report.find("processor would load", note + 70), std::string::npos);  // once
+    EXPECT_EQ(report.find("will not launch"), std::string::npos) << c.release;
     EXPECT_NE(report.find("    [0] hardware, id 0x10026981, VRAM 8176 MB, texture unknown\n"
                           "    [1] software, id 0x00000000, VRAM unknown, texture unknown\n"),
               std::string::npos);
