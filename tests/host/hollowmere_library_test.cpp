@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -1222,6 +1223,44 @@ TEST_F(HollowmereClientTest, ACeilingTurretHangsFromItsSpawn) {
     EXPECT_EQ(gun->v.idealpitch, 180);
     host.forgetLevel();
   }
+}
+
+// A soldier's magazine holds 6 shells or 30 rounds, and a sentry rests after
+// the map's "maxsleep" or else 15 s: as a saved game records them.
+TEST_F(HollowmereClientTest, SoldiersClipsAndASentrysRestAreSaved) {
+  Start({{{{"classname", "monster_human_grunt"}, {"targetname", "shotgun"}, {"weapons", "8"}, {"origin", "-200 200 0"}}},
+         {{{"classname", "monster_human_grunt"}, {"targetname", "rifle"}, {"weapons", "1"}, {"origin", "-200 -200 0"}}},
+         {{{"classname", "monster_sentry"}, {"targetname", "keyed"}, {"maxsleep", "4"}, {"origin", "200 200 64"}}},
+         {{{"classname", "monster_sentry"}, {"targetname", "plain"}, {"origin", "200 -200 64"}}}});
+  Frames(5);  // past the sentries' start at 0.3 s
+  vt::host::SavedGame saved;
+  std::string error;
+  ASSERT_TRUE(vt::host::SaveGame(host, {}, &saved, &error)) << error;
+  // The value of a named field in the records of the entity of a name.
+  const auto field = [&](const char *targetname, const char *name, auto value) {
+    for (const vt::host::SavedRow &row : saved.rows) {
+      const std::vector<vt::host::SavedRecord> records = vt::host::SavedRecords(saved, row);
+      if (records.empty()) continue;
+      const auto own = std::find_if(records[0].fields.begin(), records[0].fields.end(),
+                                    [](const vt::host::SavedField &f) { return f.name == "targetname"; });
+      if (own == records[0].fields.end()) continue;
+      if (std::string(own->bytes.data(), strnlen(own->bytes.data(), own->bytes.size())) != targetname) continue;
+      for (const vt::host::SavedRecord &record : records)
+        for (const vt::host::SavedField &f : record.fields)
+          if (f.name == name && f.bytes.size() == sizeof value) {
+            std::memcpy(&value, f.bytes.data(), sizeof value);
+            return value;
+          }
+    }
+    ADD_FAILURE() << targetname << " has no " << name;
+    return value;
+  };
+  EXPECT_EQ(field("shotgun", "m_cClipSize", int32_t{0}), 6);
+  EXPECT_EQ(field("shotgun", "m_cAmmoLoaded", int32_t{0}), 6);
+  EXPECT_EQ(field("rifle", "m_cClipSize", int32_t{0}), 30);
+  EXPECT_EQ(field("rifle", "m_cAmmoLoaded", int32_t{0}), 30);
+  EXPECT_EQ(field("keyed", "m_flMaxWait", 0.0f), 4.0f);
+  EXPECT_EQ(field("plain", "m_flMaxWait", 0.0f), 15.0f);
 }
 
 // A mounted gun and the controls through which the player takes it; a relay
