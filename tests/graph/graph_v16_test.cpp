@@ -61,7 +61,12 @@ TEST_F(GraphTest, TheConversionsReverseInPlaceAndTwiceRestore) {
   CGraph &g = WorldGraph;
   const int nodes = g.m_cNodes, links = g.m_cLinks, hash = g.m_nHashLinks, start = g.m_RegionStart[2][7];
   const float x = g.Node(1).m_vecOrigin.x, weight = g.Link(1).m_flWeight;
-  const short slot = g.m_pHashLinks[0], hint = g.Node(1).m_sHintType;
+  // Hints whose bytes all differ, so that a field left unswapped shows.
+  g.Node(1).m_sHintType = 0x0102;
+  g.Node(1).m_sHintActivity = 0x0304;
+  g.Node(1).m_flHintYaw = 135.25f;
+  const short slot = g.m_pHashLinks[0];
+  const float yaw = g.Node(1).m_flHintYaw;
   const Bytes before = FileOf(g);
 
   g.ByteswapNodes();
@@ -82,7 +87,11 @@ TEST_F(GraphTest, TheConversionsReverseInPlaceAndTwiceRestore) {
   std::memcpy(&expected, &weight, 4);
   EXPECT_EQ(bits, __builtin_bswap32(expected));
   EXPECT_EQ(static_cast<uint16_t>(g.m_pHashLinks[0]), __builtin_bswap16(static_cast<uint16_t>(slot)));
-  EXPECT_EQ(static_cast<uint16_t>(g.Node(1).m_sHintType), __builtin_bswap16(static_cast<uint16_t>(hint)));
+  EXPECT_EQ(static_cast<uint16_t>(g.Node(1).m_sHintType), 0x0201);
+  EXPECT_EQ(static_cast<uint16_t>(g.Node(1).m_sHintActivity), 0x0403);
+  std::memcpy(&bits, &g.Node(1).m_flHintYaw, 4);
+  std::memcpy(&expected, &yaw, 4);
+  EXPECT_EQ(bits, __builtin_bswap32(expected));
 
   // Back in the reverse order: the graph's counts first, as the arrays read them.
   g.ByteswapGraph();
