@@ -73,6 +73,7 @@ class QV7zExtraction {
   std::unique_ptr<uint8_t[]> m_inBuffer;
   std::unique_ptr<char[]> m_name;
   int m_written = 0;
+  QVFolderMaker m_folders;
 };
 
 bool QV7zExtraction::poll(size_t index, size_t count, std::string *error) const {
@@ -174,11 +175,11 @@ bool QV7zExtraction::extractEntry(const QV7zEntry &entry, std::string *error) {
   const std::string target = qv_join_path(m_dest, relative);
   if (target.size() >= kOutputPathMax) return true;
   if (entry.isDir) {
-    qv_mkdir_p(target);
+    m_folders.make(target);
     return true;
   }
   const std::string parent = qv_parent_path(target);
-  if (!qv_mkdir_p(parent)) {
+  if (!m_folders.make(parent)) {
     *error = "cannot create " + parent;
     return false;
   }

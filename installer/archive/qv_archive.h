@@ -2,6 +2,7 @@
 // Unpacking downloaded mod archives (zip and 7z) into a staging folder.
 
 #include <string>
+#include <unordered_set>
 
 #include "qv_extractor.h"
 
@@ -20,6 +21,18 @@ bool QVExtractArchive(const std::string &archive, const std::string &kind, const
 // other creation error.
 bool qv_mkdir_p(const std::string &path);
 bool qv_mkdir_p_c(const char *path);
+
+// qv_mkdir_p for one extraction: a folder this maker has already made or found
+// is not asked of the file system again. Only the extraction itself may change
+// the tree meanwhile, and it never removes a folder nor puts anything else in
+// its place.
+class QVFolderMaker {
+ public:
+  bool make(const std::string &path);
+
+ private:
+  std::unordered_set<std::string> m_known;
+};
 
 // The extractor the fetch step uses in the real program.
 class QVArchiveExtractor : public QVExtractor {

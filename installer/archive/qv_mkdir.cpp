@@ -18,24 +18,35 @@ bool qv_make_one_folder(const char *path) {
 
 }  // namespace
 
+bool QVFolderMaker::make(const std::string &path) {
+  const size_t length = path.size();
+  if (length == 0 || length >= kMaxPath || path.find('\0') != std::string::npos) return false;
+  if (m_known.count(path) != 0) return true;
+  // Each prefix ending before a "/" (after the first character) and the whole
+  // path; prefixes up to the longest one already known are skipped.
+  size_t from = 1;
+  for (size_t i = length - 1; i > 0; --i) {
+    if (path[i] == '/' && m_known.count(path.substr(0, i)) != 0) {
+      from = i + 1;
+      break;
+    }
+  }
+  for (size_t i = from; i < length; ++i) {
+    if (path[i] != '/') continue;
+    std::string prefix = path.substr(0, i);
+    if (!qv_make_one_folder(prefix.c_str())) return false;
+    m_known.insert(std::move(prefix));
+  }
+  if (!qv_make_one_folder(path.c_str())) return false;
+  m_known.insert(path);
+  return true;
+}
+
 bool qv_mkdir_p_c(const char *path) {
   if (path == nullptr) return false;
   const size_t length = strnlen(path, kMaxPath);
-  if (length == 0 || length >= kMaxPath) return false;
-  char prefix[kMaxPath];
-  std::memcpy(prefix, path, length + 1);
-  // Each prefix ending before a "/" (after the first character) and the whole path.
-  for (size_t i = 1; i < length; ++i) {
-    if (prefix[i] != '/') continue;
-    prefix[i] = '\0';
-    const bool made = qv_make_one_folder(prefix);
-    prefix[i] = '/';
-    if (!made) return false;
-  }
-  return qv_make_one_folder(prefix);
+  if (length >= kMaxPath) return false;
+  return QVFolderMaker().make(std::string(path, length));
 }
 
-bool qv_mkdir_p(const std::string &path) {
-  if (path.find('\0') != std::string::npos) return false;
-  return qv_mkdir_p_c(path.c_str());
-}
+bool qv_mkdir_p(const std::string &path) { return QVFolderMaker().make(path); }

@@ -86,6 +86,7 @@ class QVZipReader {
   std::unique_ptr<uint8_t[]> m_readBuffer;
   std::unique_ptr<uint8_t[]> m_inflateBuffer;
   unsigned m_extracted = 0;
+  QVFolderMaker m_folders;
 };
 
 // The end record is the one whose comment runs exactly to the end of the file,
@@ -229,14 +230,14 @@ bool QVZipReader::walk(const std::vector<uint8_t> &directory, const QVZipEnd &en
     }
     const std::string target = qv_join_path(m_dest, relative);
     if (relative.back() == '/') {
-      if (!qv_mkdir_p(target)) {
+      if (!m_folders.make(target)) {
         *error = "cannot create archive directory";
         return false;
       }
       continue;
     }
     const std::string parent = qv_parent_path(target);
-    if (!qv_mkdir_p(parent)) {
+    if (!m_folders.make(parent)) {
       *error = "cannot create " + parent;
       return false;
     }

@@ -1,6 +1,7 @@
 // Folder creation, member-name rules and name conversion shared by both readers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -34,6 +35,26 @@ TEST(QVMkdirP, RefusesEmptyOverlongAndBlockedPaths) {
   EXPECT_EQ(2048u, longPath.size());
   EXPECT_FALSE(qv_mkdir_p(longPath));
   EXPECT_FALSE(qv_exists(longPath));
+}
+
+// An extraction of many files in a few folders asks the file system for each
+// folder once: a folder removed behind the maker's back is not made again,
+// while a failure is not remembered.
+TEST(QVFolderMaker, MakesEachFolderOnce) {
+  QVTestDir dir;
+  QVFolderMaker folders;
+  EXPECT_TRUE(folders.make(dir / "a/b/c"));
+  EXPECT_TRUE(folders.make(dir / "a/b/d"));
+  EXPECT_TRUE(qv_exists(dir / "a/b/d"));
+  ASSERT_EQ(0, rmdir((dir / "a/b/c").c_str()));
+  EXPECT_TRUE(folders.make(dir / "a/b/c"));
+  EXPECT_FALSE(qv_exists(dir / "a/b/c"));
+
+  qv_write_text(dir / "f", "x");
+  EXPECT_FALSE(folders.make(dir / "f/g"));
+  ASSERT_EQ(0, unlink((dir / "f").c_str()));
+  EXPECT_TRUE(folders.make(dir / "f/g"));
+  EXPECT_TRUE(qv_exists(dir / "f/g"));
 }
 
 TEST(QVMemberPath, RefusesNamesThatLeaveTheDestination) {
