@@ -259,7 +259,9 @@ TEST_P(LevelTest, TellsItsBuild) {
     EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), 7u);
     EXPECT_EQ(commit.substr(7), "-dirty");
   }
-  if (library.branch) EXPECT_STREQ(host.engine().cvar_string("sv_game_build_branch"), library.branch);
+  if (library.branch) {
+    EXPECT_STREQ(host.engine().cvar_string("sv_game_build_branch"), library.branch);
+  }
 }
 
 TEST_P(LevelTest, EveryExportedClassSpawnsRunsAndComesBackFromASave) {
