@@ -15,5 +15,11 @@ const SkillInsertion kSkillValues[] = {{"sk_nihilanth_zap", "sk_roy_health", &gR
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "atonwick_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, "Veltane", "VT Teamplay",
-    kSkillValues, 1};
+    .name = "atonwick_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+    .insertions = kInsertions,
+    .insertion_count = 1,
+    .skill_insertions = kSkillValues,
+    .skill_insertion_count = 1,
+};

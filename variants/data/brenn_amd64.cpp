@@ -66,11 +66,25 @@ constexpr int CountOf(const T (&)[N]) {
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "brenn_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Gnawfield", "VT Teamplay",
-    nullptr,       0,           nullptr,         0,       nullptr,       0,
-    "models/w_security.mdl",    false,           kHornetTrails, kRedBlood,   kCheatItems,
-    CountOf(kCheatItems),       kVehicleClass,   kTrainSets,    CountOf(kTrainSets),
-    kBreakableObjects,          CountOf(kBreakableObjects),     kClientSounds, CountOf(kClientSounds),
-    nullptr,                    0,                              nullptr,       0,
-    kPrecachedWeapons,          CountOf(kPrecachedWeapons),     nullptr,       0,
-    kKellyImpactSounds,         CountOf(kKellyImpactSounds),    kWeaponModels, CountOf(kWeaponModels)};
+    .name = "brenn_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+    .game_description = "Gnawfield",
+    .hornet_trails = kHornetTrails,
+    .snark_blood = kRedBlood,
+    .cheat_items = kCheatItems,
+    .cheat_item_count = CountOf(kCheatItems),
+    .vehicle_class = kVehicleClass,
+    .train_sound_sets = kTrainSets,
+    .train_sound_set_count = CountOf(kTrainSets),
+    .breakable_extra_objects = kBreakableObjects,
+    .breakable_extra_object_count = CountOf(kBreakableObjects),
+    .client_sounds = kClientSounds,
+    .client_sound_count = CountOf(kClientSounds),
+    .precached_weapons = kPrecachedWeapons,
+    .precached_weapon_count = CountOf(kPrecachedWeapons),
+    .weapon_impact_sounds = kKellyImpactSounds,
+    .weapon_impact_sound_count = CountOf(kKellyImpactSounds),
+    .weapon_models = kWeaponModels,
+    .weapon_model_count = CountOf(kWeaponModels),
+};

@@ -5,4 +5,8 @@
 cvar_t sv_game_build_commit = {"sv_game_build_commit", "cf1217f-dirty", 0, 0, nullptr};
 cvar_t sv_game_build_branch = {"sv_game_build_branch", "dossel", 0, 0, nullptr};
 
-extern const GameLibraryData g_LibraryData = {"ds_amd64", gStockCvars, gStockCvarCount};
+extern const GameLibraryData g_LibraryData = {
+    .name = "ds_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+};

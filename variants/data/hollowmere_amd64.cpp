@@ -77,11 +77,23 @@ constexpr int CountOf(const T (&)[N]) {
 
 // The cheat with everything gives only the base game's weapons.
 extern const GameLibraryData g_LibraryData = {
-    "hollowmere_amd64", gStockCvars, gStockCvarCount, nullptr, 0, kInsertions, 1, nullptr, 0, "Wispworks",
-    "VT Teamplay", nullptr, 0, nullptr, 0, nullptr, 0, "models/w_security.mdl", false, nullptr, 0,
-    gStockCheatItems, kStockCheatItemCount, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-    kArsenalRows, CountOf(kArsenalRows), kWeaponIds, CountOf(kWeaponIds), kPrecachedWeapons,
-    CountOf(kPrecachedWeapons), kItemAmounts, CountOf(kItemAmounts)};
+    .name = "hollowmere_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+    .insertions = kInsertions,
+    .insertion_count = 1,
+    .game_description = "Wispworks",
+    .cheat_items = gStockCheatItems,
+    .cheat_item_count = kStockCheatItemCount,
+    .arsenal_rows = kArsenalRows,
+    .arsenal_row_count = CountOf(kArsenalRows),
+    .weapon_ids = kWeaponIds,
+    .weapon_id_count = CountOf(kWeaponIds),
+    .precached_weapons = kPrecachedWeapons,
+    .precached_weapon_count = CountOf(kPrecachedWeapons),
+    .item_amounts = kItemAmounts,
+    .item_amount_count = CountOf(kItemAmounts),
+};
 
 // The world precaches no sounds of its own beyond the framework's.
 const char *const gWorldLibrarySounds[] = {nullptr};

@@ -63,8 +63,18 @@ constexpr int CountOf(const T (&)[N]) {
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "kx_amd64", gStockCvars, gStockCvarCount, kLeading, CountOf(kLeading), kInsertions, CountOf(kInsertions),
-    kDefaults, CountOf(kDefaults), "Ashgrove Dynamic Lighting Editon Beta 4", "KX Teamplay"};
+    .name = "kx_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+    .leading_cvars = kLeading,
+    .leading_cvar_count = CountOf(kLeading),
+    .insertions = kInsertions,
+    .insertion_count = CountOf(kInsertions),
+    .defaults = kDefaults,
+    .default_count = CountOf(kDefaults),
+    .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
+    .teamplay_description = "KX Teamplay",
+};
 
 // The zombie modification's bullets whizz past.
 const char *const gWorldLibrarySounds[] = {

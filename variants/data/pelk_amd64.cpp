@@ -49,8 +49,15 @@ const char *const kWeaponModels[] = {"models/w_grenade.mdl"};
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "pelk_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Veltane", "VT Teamplay",
-    nullptr, 0, nullptr, 0, kItemInfos, sizeof(kItemInfos) / sizeof(kItemInfos[0]), "models/w_keys.mdl", true,
-    nullptr, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-    kPrecachedWeapons, sizeof(kPrecachedWeapons) / sizeof(kPrecachedWeapons[0]), nullptr, 0, nullptr, 0,
-    kWeaponModels, 1};
+    .name = "pelk_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+    .item_infos = kItemInfos,
+    .item_info_count = sizeof(kItemInfos) / sizeof(kItemInfos[0]),
+    .security_item_model = "models/w_keys.mdl",
+    .silent_suit = true,
+    .precached_weapons = kPrecachedWeapons,
+    .precached_weapon_count = sizeof(kPrecachedWeapons) / sizeof(kPrecachedWeapons[0]),
+    .weapon_models = kWeaponModels,
+    .weapon_model_count = 1,
+};

@@ -11,5 +11,9 @@ const char *const kArmour[] = {"item_armorvest", "item_helmet"};
 }  // namespace
 
 extern const GameLibraryData g_LibraryData = {
-    "tidewane_amd64", gStockCvars, gStockCvarCount, nullptr, 0, nullptr, 0, nullptr, 0, "Veltane", "VT Teamplay",
-    nullptr, 0, kArmour, 2};
+    .name = "tidewane_amd64",
+    .cvars = gStockCvars,
+    .cvar_count = gStockCvarCount,
+    .armour_items = kArmour,
+    .armour_item_count = 2,
+};
