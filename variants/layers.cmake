@@ -1,7 +1,38 @@
 # The layers of variants/: what a library (or a few) defines again over its
 # profile, each an OBJECT library that variants/libraries.cmake lists in the
 # libraries that link it. A layer that libraries of several profiles link is
-# compiled once per profile (vt_add_game_layer: <name>_<profile>).
+# compiled once per profile (vt_add_game_layer: <name>_<profile>). Every layer
+# is defined here; the folders of the game code define only the profiles.
+
+# The derived framework's own files (dlls/framework): they replace
+# VT_REPLACEABLE stock functions and add what only the framework has, so they
+# may not share a unity unit with them. Compiled once over the framework's
+# layout and, for hollowmere_amd64, once over Hollowmere's (x86_64 only).
+file(GLOB VT_FRAMEWORK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dlls/framework/*.cpp)
+add_library(vt_framework OBJECT ${VT_FRAMEWORK_SOURCES})
+set_target_properties(vt_framework PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+target_link_libraries(vt_framework PUBLIC vt_profile_framework)
+if(NOT CMAKE_CROSSCOMPILING)
+  add_library(vt_framework_hollowmere OBJECT ${VT_FRAMEWORK_SOURCES})
+  set_target_properties(vt_framework_hollowmere PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_link_libraries(vt_framework_hollowmere PUBLIC vt_profile_hollowmere)
+endif()
+
+# The zombie modification's bots and bot camera and its own creatures: a layer
+# on the framework that only kx_amd64 links (hollowmere_amd64 is the framework
+# without them); the framework reaches the bots through LibraryBots().
+file(GLOB VT_ZOMBIE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/dlls/zombie/*.cpp)
+add_library(vt_zombie OBJECT ${VT_ZOMBIE_SOURCES})
+set_target_properties(vt_zombie PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+target_link_libraries(vt_zombie PUBLIC vt_profile_framework)
+target_include_directories(vt_zombie PUBLIC ${PROJECT_SOURCE_DIR}/dlls/zombie)
+
+# The derived framework's movement: a layer over the stock movement
+# (pm_shared/), linked into kx_amd64 and hollowmere_amd64 and, for its
+# prediction, into glint_amd64.
+add_library(vt_pm_derived OBJECT ${PROJECT_SOURCE_DIR}/pm_shared/pm_derived.cpp)
+target_include_directories(vt_pm_derived PUBLIC ${PROJECT_SOURCE_DIR}/pm_shared)
+target_link_libraries(vt_pm_derived PUBLIC vt_common_game PRIVATE vt_game_flags)
 
 # Gnawfield's and Quillary's own versions of stock functions, over their
 # profiles (x86_64 only).
