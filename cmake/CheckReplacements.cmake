@@ -1,87 +1,160 @@
-# Checks that the stock functions a library's layers define again are exactly
-# the ones its list names. The replaced set comes from the link map: each
-# function the map places in a layer's code that the profile (or the stock
-# movement under every library) defines as replaceable, a weak symbol. A
-# misspelt override leaves the listed function out of that set, an unlisted
+# Checks the stock functions that libraries define again, from their link maps.
+#
+# A replaceable function is one the profile (or the stock movement under every
+# library) defines as VT_REPLACEABLE: a weak symbol in the plain code section
+# of its object. It is replaced in a library when the map places it in other
+# code: a layer's for the profile's, any code but the movement's own for the
+# movement's (the client replaces the spectator move in its profile).
+#
+# One library: its replaced functions must be exactly the names of its lists.
+# A misspelt override leaves the listed function out of that set, an unlisted
 # one puts a function in it that the list lacks: either fails.
-# Run as: cmake -DMAP=<lib>.map -DDIR=<the link's folder> -DNM=nm "-DLISTS=a.txt;b.txt" -P CheckReplacements.cmake
+#   cmake -DMAP=<lib>.map -DDIR=<the link's folder> -DNM=nm "-DLISTS=a.txt;b.txt" -P CheckReplacements.cmake
+# Every library of the tree: each replaceable function must be replaced in at
+# least one of them, or by a library of the other tree (its lists, OTHER).
+#   cmake "-DMAPS=a.map;b.map" -DDIR=... -DNM=nm "-DOTHER=c.txt" -P CheckReplacements.cmake
 cmake_policy(VERSION 3.20)
 
-# The map's code sections and their symbols, in order. A plain ".text"
-# section line names its object; every other section line ends the run of
-# symbols that a plain one began.
-file(STRINGS ${MAP} lines REGEX "^ [.]|^ +0x[0-9a-f]+ +[^ ]")
-set(object "")
-set(stock_objects "")
-set(layer_functions "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^ [.]text +0x[0-9a-f]+ +0x[0-9a-f]+ +(.+)$")
-    set(object "${CMAKE_MATCH_1}")
-    if(object MATCHES "/vt_profile_[^/]*[.]dir/|/vt_pm_shared[.]dir/")
-      list(APPEND stock_objects "${object}")
-      set(object "")
-    endif()
-  elseif(line MATCHES "^ [.]")
-    set(object "")
-  elseif(object AND line MATCHES "^ +0x[0-9a-f]+ +([^ 0].*)$")
-    list(APPEND layer_functions "${CMAKE_MATCH_1}")
-  endif()
-endforeach()
-if(NOT stock_objects)
-  message(FATAL_ERROR "${MAP}: no profile code in the map")
-endif()
-
-# The replaceable functions of the profile: its weak definitions.
-execute_process(COMMAND ${NM} -C --defined-only ${stock_objects} WORKING_DIRECTORY ${DIR}
-  OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on the profile's objects")
-endif()
-string(REGEX MATCHALL "[0-9a-f]+ W [^\n]+" weak_lines "${nm_out}")
-set(replaceable "")
-foreach(line IN LISTS weak_lines)
-  string(REGEX REPLACE "^[0-9a-f]+ W " "" name "${line}")
-  list(APPEND replaceable "${name}")
-endforeach()
-
-set(replaced "")
-foreach(name IN LISTS layer_functions)
-  if(name IN_LIST replaceable)
-    list(APPEND replaced "${name}")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES replaced)
-
-set(listed "")
-set(list_files ${LISTS})
-foreach(list_file IN LISTS list_files)
-  file(STRINGS ${list_file} names REGEX "^[^#]")
-  foreach(line IN LISTS names)
-    string(STRIP "${line}" name)
-    if(name STREQUAL "")
-      continue()
-    endif()
-    if(name IN_LIST listed)
-      message(FATAL_ERROR "${name} is listed twice")
-    endif()
-    list(APPEND listed "${name}")
+# The names a list file holds, one a line ('#' starts a comment line).
+function(vt_list_names out)
+  set(listed "")
+  foreach(list_file IN LISTS ARGN)
+    file(STRINGS ${list_file} names REGEX "^[^#]")
+    foreach(line IN LISTS names)
+      string(STRIP "${line}" name)
+      if(name STREQUAL "")
+        continue()
+      endif()
+      if(name IN_LIST listed)
+        message(FATAL_ERROR "${name} is listed twice")
+      endif()
+      list(APPEND listed "${name}")
+    endforeach()
   endforeach()
-endforeach()
+  set(${out} "${listed}" PARENT_SCOPE)
+endfunction()
 
+# The weak functions of the plain code section of objects.
+function(vt_weak_functions out)
+  string(MD5 key "${ARGN}")
+  get_property(known GLOBAL PROPERTY vt_weak_${key} SET)
+  if(known)
+    get_property(found GLOBAL PROPERTY vt_weak_${key})
+    set(${out} "${found}" PARENT_SCOPE)
+    return()
+  endif()
+  set(found "")
+  if(ARGN)
+    execute_process(COMMAND ${NM} -C --defined-only -f sysv ${ARGN} WORKING_DIRECTORY ${DIR}
+      OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "nm failed on the stock objects")
+    endif()
+    string(REGEX MATCHALL "[^|\n]+\\|[0-9a-f]+\\| +W +\\| +FUNC\\|[0-9a-f]+\\| *\\|[.]text\n" lines "${nm_out}")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE " *\\|.*" "" name "${line}")
+      list(APPEND found "${name}")
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY vt_weak_${key} "${found}")
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# A map's replaceable functions (<prefix>_marks) and those of them that its
+# library replaces (<prefix>_replaced). The map lists its code sections and
+# their symbols in order: a plain ".text" section line names its object, every
+# other section line ends the run of symbols a plain one began.
+function(vt_map_replacements map prefix)
+  file(STRINGS ${map} lines REGEX "^ [.]|^ +0x[0-9a-f]+ +[^ ]")
+  set(object "")
+  set(profile_objects "")
+  set(movement_objects "")
+  set(layer_functions "")  # defined outside the profile and the movement
+  set(profile_functions "")  # defined in the profile
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^ [.]text +0x[0-9a-f]+ +0x[0-9a-f]+ +(.+)$")
+      set(object "${CMAKE_MATCH_1}")
+      if(object MATCHES "/vt_pm_shared[.]dir/")
+        list(APPEND movement_objects "${object}")
+        set(object "")
+      elseif(object MATCHES "/vt_profile_[^/]*[.]dir/")
+        list(APPEND profile_objects "${object}")
+        set(object "profile")
+      else()
+        set(object "layer")
+      endif()
+    elseif(line MATCHES "^ [.]")
+      set(object "")
+    elseif(object AND line MATCHES "^ +0x[0-9a-f]+ +([^ 0].*)$")
+      list(APPEND ${object}_functions "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT profile_objects)
+    message(FATAL_ERROR "${map}: no profile code in the map")
+  endif()
+  vt_weak_functions(profile_marks ${profile_objects})
+  vt_weak_functions(movement_marks ${movement_objects})
+  set(replaced "")
+  foreach(name IN LISTS layer_functions)
+    if(name IN_LIST profile_marks OR name IN_LIST movement_marks)
+      list(APPEND replaced "${name}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS profile_functions)
+    if(name IN_LIST movement_marks)
+      list(APPEND replaced "${name}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES replaced)
+  set(${prefix}_marks ${profile_marks} ${movement_marks} PARENT_SCOPE)
+  set(${prefix}_replaced "${replaced}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED MAPS)
+  set(marks "")
+  set(replaced "")
+  foreach(map IN LISTS MAPS)
+    vt_map_replacements(${map} one)
+    list(APPEND marks ${one_marks})
+    list(APPEND replaced ${one_replaced})
+  endforeach()
+  # The other tree's lists name parameters as its architecture spells them
+  # (int64_t is "long long" on the 32-bit PowerPC): they are matched by name.
+  vt_list_names(other ${OTHER})
+  list(TRANSFORM other REPLACE "\\(.*" "")
+  list(REMOVE_DUPLICATES marks)
+  set(failures "")
+  foreach(name IN LISTS marks)
+    string(REGEX REPLACE "\\(.*" "" bare "${name}")
+    if(NOT name IN_LIST replaced AND NOT bare IN_LIST other)
+      list(APPEND failures "${name}")
+    endif()
+  endforeach()
+  if(failures)
+    list(JOIN failures "\n  " text)
+    message(FATAL_ERROR "replaceable, but no library replaces it (drop its VT_REPLACEABLE):\n  ${text}")
+  endif()
+  list(LENGTH marks count)
+  message(STATUS "each of ${count} replaceable function(s) is replaced by a library")
+  return()
+endif()
+
+vt_map_replacements(${MAP} library)
+vt_list_names(listed ${LISTS})
 set(failures "")
 foreach(name IN LISTS listed)
-  if(NOT name IN_LIST replaced)
+  if(NOT name IN_LIST library_replaced)
     list(APPEND failures "${name}: listed, but still the stock definition (or no such function)")
   endif()
 endforeach()
-foreach(name IN LISTS replaced)
+foreach(name IN LISTS library_replaced)
   if(NOT name IN_LIST listed)
-    list(APPEND failures "${name}: replaced by a layer, but not listed")
+    list(APPEND failures "${name}: replaced, but not listed")
   endif()
 endforeach()
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "the replaced functions differ from the list:\n  ${text}")
 endif()
-list(LENGTH replaced count)
+list(LENGTH library_replaced count)
 message(STATUS "${count} replaced function(s) checked")

@@ -142,7 +142,7 @@ void PM_UpdateStepSound(void) {
   PM_PlayStepSound(step, volume);
 }
 
-VT_REPLACEABLE void PM_PlayStepSound(int step, float volume) {
+void PM_PlayStepSound(int step, float volume) {
   pmove->step_left = !pmove->step_left;
   if (!pmove->run_effects) return;
 

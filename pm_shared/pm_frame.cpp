@@ -153,7 +153,7 @@ void PM_ReportContractViolation(const char *expression, const char *function) {
   std::fprintf(stderr, "%s: assertion \"%s\" failed\n", function, expression);
 }
 
-VT_REPLACEABLE void PM_Init(playermove_s *ppmove) {
+void PM_Init(playermove_s *ppmove) {
   if (pm_shared_initialized) {
     PM_ReportContractViolation("!pm_shared_initialized", "PM_Init");
     return;
@@ -168,7 +168,7 @@ VT_REPLACEABLE void PM_Init(playermove_s *ppmove) {
   pm_shared_initialized = 1;
 }
 
-VT_REPLACEABLE void PM_Move(playermove_s *ppmove, int server) {
+void PM_Move(playermove_s *ppmove, int server) {
   if (!pm_shared_initialized) {
     PM_ReportContractViolation("pm_shared_initialized", "PM_Move");
     return;
@@ -189,7 +189,7 @@ VT_REPLACEABLE void PM_Move(playermove_s *ppmove, int server) {
   if (reset_friction && pmove->movetype == MOVETYPE_WALK) pmove->friction = 1.0f;
 }
 
-VT_REPLACEABLE void PM_PlayerMove(int server) {
+void PM_PlayerMove(int server) {
   pmove->is_server = server;
   PM_CheckParamters();
   pmove->touch_count = 0;
@@ -265,7 +265,7 @@ void PM_HandleJumpButton(int ladder_blocks_jump) {
   }
 }
 
-VT_REPLACEABLE void PM_CheckParamters(void) {
+void PM_CheckParamters(void) {
   SanitiseCommand();
   usercmd_s &cmd = pmove->cmd;
 
@@ -352,7 +352,7 @@ void PM_CatagorizePosition(void) {
   if (tr.entity > 0) PM_AddToTouched(tr, pmove->velocity);
 }
 
-VT_REPLACEABLE int PM_CheckWater(void) {
+int PM_CheckWater(void) {
   const float *mins = PM_HullMins();
   const float *maxs = PM_HullMaxs();
   float point[3] = {
@@ -383,7 +383,7 @@ VT_REPLACEABLE int PM_CheckWater(void) {
 }
 
 // Deep enough to swim; the walk content is walked in at any depth.
-VT_REPLACEABLE int PM_InWater(void) { return pmove->waterlevel > 1 && pmove->watertype != CONTENTS_WALK; }
+int PM_InWater(void) { return pmove->waterlevel > 1 && pmove->watertype != CONTENTS_WALK; }
 
 VT_REPLACEABLE int PM_DerivedMovement(void) { return 0; }
 
@@ -423,7 +423,7 @@ void PM_CheckVelocity(void) {
   }
 }
 
-VT_REPLACEABLE void PM_PlayWaterSounds(void) {
+void PM_PlayWaterSounds(void) {
   const bool entered = pmove->old_waterlevel == 0 && pmove->waterlevel != 0 && pmove->watertype > CONTENTS_FLOAT;
   const bool left = pmove->old_waterlevel != 0 && pmove->waterlevel == 0;
   if (!entered && !left) return;

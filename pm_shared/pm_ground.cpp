@@ -161,7 +161,7 @@ void PM_AirAccelerate(const float *wishdir, float wishspeed, float accel) {
   VectorMA(pmove->velocity, accelspeed, wishdir, pmove->velocity);
 }
 
-VT_REPLACEABLE void PM_WalkMove(void) {
+void PM_WalkMove(void) {
   const int ground_at_start = pmove->ground_entity;
   float wishdir[3];
   const float wishspeed = FlatWish(wishdir);

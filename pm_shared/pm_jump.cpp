@@ -46,7 +46,7 @@ bool WantsLongJump() {
 void PlayFallPain() { pmove->play_sound(CHAN_VOICE, kFallPainSound, 1.0f, ATTN_PLAYER_STEP, 0, PITCH_NORM); }
 }  // namespace
 
-VT_REPLACEABLE void PM_Jump(void) {
+void PM_Jump(void) {
   if (pmove->dead) {
     pmove->old_buttons |= IN_JUMP;  // the button must be released after respawning
     return;

@@ -41,7 +41,7 @@ physent_s *PM_Ladder(void) {
   return nullptr;
 }
 
-VT_REPLACEABLE void PM_LadderMove(physent_s *ladder) {
+void PM_LadderMove(physent_s *ladder) {
   if (pmove->movetype == MOVETYPE_NOCLIP) return;
 
   float mins[3];

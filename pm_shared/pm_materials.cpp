@@ -144,7 +144,7 @@ void PM_InitTextureTypes(void) {
   g_bTextureTypeInit = 1;
 }
 
-VT_REPLACEABLE char PM_FindTextureType(const char *name) {
+char PM_FindTextureType(const char *name) {
   if (!pm_shared_initialized) {
     PM_ReportContractViolation("pm_shared_initialized", "PM_FindTextureType");
     return CHAR_TEX_CONCRETE;
@@ -165,7 +165,7 @@ VT_REPLACEABLE char PM_FindTextureType(const char *name) {
   return CHAR_TEX_CONCRETE;
 }
 
-VT_REPLACEABLE void PM_CatagorizeTextureType(void) {
+void PM_CatagorizeTextureType(void) {
   pmove->texture_name[0] = '\0';
   pmove->texture_type = CHAR_TEX_CONCRETE;
 

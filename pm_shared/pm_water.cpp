@@ -13,7 +13,7 @@ constexpr float kWaterJumpSpeed = 225.0f;
 constexpr float kWaterJumpPush = -50.0f;
 }  // namespace
 
-VT_REPLACEABLE void PM_WaterMove(void) {
+void PM_WaterMove(void) {
   const usercmd_s &cmd = pmove->cmd;
   float wishvel[3];
   for (int i = 0; i < 3; ++i) wishvel[i] = pmove->forward[i] * cmd.forward_move + pmove->right[i] * cmd.side_move;

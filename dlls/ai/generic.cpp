@@ -242,8 +242,8 @@ void CDeadGenericMonster::Spawn() {
 VT_REPLACEABLE void CGenericMonster::SetUpHead() {}
 #endif
 #ifdef VT_FRAMEWORK
-VT_REPLACEABLE int CGenericMonster::Save(CSave &save) { return SaveGibRecord(save, this, gGenericMonsterGibs); }
-VT_REPLACEABLE int CGenericMonster::Restore(CRestore &restore) {
+int CGenericMonster::Save(CSave &save) { return SaveGibRecord(save, this, gGenericMonsterGibs); }
+int CGenericMonster::Restore(CRestore &restore) {
   return RestoreGibRecord(restore, this, gGenericMonsterGibs);
 }
 #else
