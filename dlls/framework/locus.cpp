@@ -118,7 +118,7 @@ Vector TransformLength(const Vector &v, int mode) {
 
 // Keys named after members, read into the member of that name.
 template <class T>
-struct MemberKey {
+struct LocusKey {
   const char *name;
   string_t T::*text;
   int T::*whole;
@@ -126,8 +126,8 @@ struct MemberKey {
 };
 
 template <class T, size_t N>
-bool TakeMemberKey(T *entity, KeyValueData *kvd, const MemberKey<T> (&keys)[N]) {
-  for (const MemberKey<T> &key : keys) {
+bool TakeMemberKey(T *entity, KeyValueData *kvd, const LocusKey<T> (&keys)[N]) {
+  for (const LocusKey<T> &key : keys) {
     if (!FStrEq(kvd->szKeyName, key.name)) continue;
     if (key.text) entity->*key.text = ALLOC_STRING(kvd->szValue);
     if (key.whole) entity->*key.whole = UTIL_TextToInt(kvd->szValue);
@@ -356,7 +356,7 @@ IMPLEMENT_SAVERESTORE(CLocusVariable, CPointEntity)
 
 void CLocusVariable::KeyValue(KeyValueData *kvd) {
   using V = CLocusVariable;
-  static const MemberKey<V> kKeys[] = {
+  static const LocusKey<V> kKeys[] = {
       {"m_iszPosition", &V::m_iszPosition, nullptr, nullptr},
       {"m_iszVelocity", &V::m_iszVelocity, nullptr, nullptr},
       {"m_iszRatio", &V::m_iszRatio, nullptr, nullptr},
@@ -430,7 +430,7 @@ IMPLEMENT_SAVERESTORE(CLocusBeam, CPointEntity)
 
 void CLocusBeam::KeyValue(KeyValueData *kvd) {
   using B = CLocusBeam;
-  static const MemberKey<B> kKeys[] = {
+  static const LocusKey<B> kKeys[] = {
       {"m_iszSprite", &B::m_iszSprite, nullptr, nullptr},
       {"m_iszTargetName", &B::m_iszTargetName, nullptr, nullptr},
       {"m_iszStart", &B::m_iszStart, nullptr, nullptr},
