@@ -10,6 +10,8 @@ class CBaseEntity;
 class CBaseMonster;
 class CBasePlayer;
 class CBasePlayerWeapon;
+struct Schedule_t;
+struct edict_s;
 
 // --- Moving brushes: doors, trains, platforms, buttons, breakables --------------
 
@@ -21,6 +23,20 @@ class CBasePlayerWeapon;
 
 
 // --- Creatures and their AI -----------------------------------------------------
+// The pace of the final boss's next activity, by its health and its skill's.
+float NihilanthPace(float health, float full);
+// Whether a monster's script sounds are held back.
+bool ScriptSoundsGagged(const CBaseMonster &monster);
+// Whether monster makers place each child by locus (where the maker last
+// found a place for it), rather than where they stand.
+bool MakersPlaceByLocus();
+// The entity of a graph link's brush model, and the next entity after
+// `after` (null: the first) that targets a door of the name.
+edict_s *GraphLinkEntity(const char *model);
+edict_s *NextDoorOpener(edict_s *after, const char *name);
+// A line's own schedule for a script by how its monster reaches the mark;
+// null where the line has none.
+const Schedule_t *PlacedScriptSchedule(int moveTo);
 
 
 // --- Tasks and schedules ----------------------------------------------------------

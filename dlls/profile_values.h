@@ -21,6 +21,9 @@ constexpr int kCyclicMakerStartFlags = 0;
 // The class a vehicle reports: past the relationship table's 17 classes,
 // where the stock line's 14 is one of its rows.
 constexpr int kVehicleClass = 17;
+// The classes that feel about each other: the stock table's 14 and three
+// more of the framework's own.
+constexpr int kRelationshipClasses = 17;
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
@@ -28,14 +31,18 @@ constexpr int kGuardSavedFields = 5;
 constexpr int kHeadlessScientistPitch = 100;  // the talker's normal pitch
 constexpr int kCyclicMakerStartFlags = 1;  // start on, as any maker
 constexpr int kVehicleClass = 14;  // past the stock table's 14 classes
+constexpr int kRelationshipClasses = 14;
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and
-// Quillary quote the target's name.
+// Quillary quote the target's name; their patrols start without first
+// turning toward the first corner.
 #if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
 inline constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target \"%s\"\n";
+constexpr int kPatrolTurnsToFirstCorner = 0;
 #else
 inline constexpr char kPatrolTargetMissing[] = "ReadyMonster()--%s couldn't find target %s\n";
+constexpr int kPatrolTurnsToFirstCorner = 1;
 #endif
 
 #ifdef VT_QUILLARY
@@ -75,4 +82,30 @@ inline constexpr char kSquidSpitModel[] = "sprites/bigspit.spr";
 inline constexpr char kSquidSprayModel[] = "sprites/tinyspit.spr";
 constexpr bool kSquidSpitHurtsBySize = false;
 constexpr int kApacheSavedFields = 14;
+#endif
+
+// --- Creatures and their AI -----------------------------------------------------
+#ifdef VT_FRAMEWORK
+// A troop transport that finds no soldier to keep up holds four empty places
+// (0: it leaves the level); one look along its path passes at most a hundred
+// slow points (0: one round of the level's entities).
+constexpr int kOspreyEmptySquad = 4;
+constexpr int kOspreyLookAhead = 100;
+// An unnamed display monster starts its scene within its first moments.
+constexpr float kCineFirstThink = 0.1f;
+// A talker's refusal to follow the one who provoked it is told at this alert
+// level (at_aiconsole).
+constexpr int kFollowRefusalAlert = 2;
+// The spawn flag that gives the security guard the pre-disaster groups (the
+// monster's pre-disaster flag).
+constexpr int kGuardPreDisasterVoiceFlag = 256;
+// The spawn flag that seats a sitting scientist after the disaster.
+constexpr int kSitAfterDisasterFlag = 1024;
+#else
+constexpr int kOspreyEmptySquad = 0;
+constexpr int kOspreyLookAhead = 0;
+constexpr float kCineFirstThink = 1.0f;  // its interval
+constexpr int kFollowRefusalAlert = 1;  // at_console
+constexpr int kGuardPreDisasterVoiceFlag = 0;  // none: he speaks as after it
+constexpr int kSitAfterDisasterFlag = 0;  // none: he always sits before it
 #endif

@@ -445,6 +445,9 @@ class CBaseMonster : public CBaseToggle {
   // Hands the monster back from its script: 0 when it died in it.
   int CineCleanup();
   int ExitScriptedSequence();
+  // What the monster keeps of the script it leaves (its solid type and
+  // effects; the framework's script may end in its death).
+  void LeaveScriptState(CCineMonster &script);
   void LeaveCorpseOfScript(bool keepCorpse);
   void StandWhereTheAnimationEnded();
 

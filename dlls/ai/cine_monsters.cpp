@@ -37,12 +37,7 @@ void CLegacyCineMonster::CineSpawn(const char *model) {
   m_bloodColor = kRedBlood;
   if (FStringNull(pev->targetname)) {
     SetThink(&CLegacyCineMonster::CineThink);
-#ifdef VT_FRAMEWORK
-    // The framework's scene starts within its first moments.
-    AbsoluteNextThink(ScheduledThink() + 0.1f);
-#else
-    AbsoluteNextThink(ScheduledThink() + kCineInterval);
-#endif
+    AbsoluteNextThink(ScheduledThink() + kCineFirstThink);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "basemonster.h"
+#include "profile_hooks.h"
 #include "scripted.h"
 #include "util.h"
 
@@ -164,20 +165,23 @@ VT_SCHEDULE(slWalkToScript, tlScriptedWalk, kDamage, 0, "WalkToScript");
 VT_SCHEDULE(slRunToScript, tlScriptedRun, kDamage, 0, "RunToScript");
 VT_SCHEDULE(slWaitScript, tlScriptedWait, kDamage, 0, "WaitForScript");
 VT_SCHEDULE(slFaceScript, tlScriptedFace, kDamage, 0, "FaceScript");
-#ifdef VT_FRAMEWORK
-VT_SCHEDULE(slTeleportToScript, tlTeleportToScript, kDamage, 0, "TeleportToScript");
-#endif
 VT_SCHEDULE(slCower, tlCower, 0, 0, "Cower");
 VT_SCHEDULE(slTakeCoverFromOrigin, tlTakeCoverFromOrigin, COND_NEW_ENEMY, 0, "TakeCoverFromOrigin");
 VT_SCHEDULE(slTakeCoverFromBestSound, tlTakeCoverFromBestSound, COND_NEW_ENEMY, 0, "TakeCoverFromBestSound");
 VT_SCHEDULE(slTakeCoverFromEnemy, tlTakeCoverFromEnemy, COND_NEW_ENEMY, 0, "tlTakeCoverFromEnemy");
 VT_SCHEDULE(slFail, tlFail, COND_CAN_ATTACK, 0, "Fail");
 
-#undef VT_SCHEDULE
-
 }  // namespace
 
+#ifdef VT_FRAMEWORK
+VT_SCHEDULE(slTeleportToScript, tlTeleportToScript, kDamage, 0, "TeleportToScript");
+#endif
+#undef VT_SCHEDULE
+
 const Schedule_t *ScheduleIdleStand() { return &slIdleStand; }
+
+// A monster placed on its mark at once waits there as any other.
+VT_REPLACEABLE const Schedule_t *PlacedScriptSchedule(int) { return nullptr; }
 
 const Schedule_t *const CBaseMonster::m_scheduleList[] = {
     &slIdleStand,          &slIdleTrigger,         &slIdleWalk,           &slAmbush,
@@ -223,19 +227,15 @@ const Schedule_t *CBaseMonster::ScheduleFromName(const char *name) {
 
 namespace {
 
-// The schedule of a script, by how the monster reaches the script's mark.
+// The schedule of a script, by how the monster reaches the script's mark
+// (a line may have its own for a monster placed there at once).
 const Schedule_t *ScriptSchedule(int moveTo) {
+  if (const Schedule_t *placed = PlacedScriptSchedule(moveTo)) return placed;
   switch (moveTo) {
     case 0: return &slWaitScript;
     case 1: return &slWalkToScript;
     case 2: return &slRunToScript;
-#ifdef VT_FRAMEWORK
-    // Placed on the mark at once, and turned where it stands.
-    case SCRIPT_MOVE_INSTANT:
-    case SCRIPT_MOVE_TURN_IN_PLACE: return &slTeleportToScript;
-#else
     case SCRIPT_MOVE_INSTANT: return &slWaitScript;
-#endif
     case 5: return &slFaceScript;
     default: return nullptr;
   }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "nodes.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 CGraph WorldGraph;
@@ -570,6 +571,11 @@ FILE *CGraphReport::Open(const char *map) {
 
 // --- link entities ---------------------------------------------------------------------------
 
+// The engine's search finds the entity of a link's brush model.
+VT_REPLACEABLE edict_t *GraphLinkEntity(const char *model) {
+  return g_engfuncs.find_entity_by_string(nullptr, "model", model);
+}
+
 int CGraph::FSetGraphPointers() {
   for (int i = 0; i < m_cLinks; ++i) {
     CLink &link = m_pLinkPool[i];
@@ -578,12 +584,7 @@ int CGraph::FSetGraphPointers() {
     char model[5];
     std::memcpy(model, link.m_szLinkEntModel, 4);
     model[4] = '\0';
-#ifdef VT_FRAMEWORK
-    CBaseEntity *found = UTIL_FindEntityByString(nullptr, "model", model);
-    edict_t *e = found ? found->edict() : nullptr;
-#else
-    edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "model", model);
-#endif
+    edict_t *e = GraphLinkEntity(model);
     if (e && OFFSET(e) != 0) {
       link.m_pLinkEnt = VARS(e);
       link.m_pLinkEnt->flags |= FL_GRAPHED;

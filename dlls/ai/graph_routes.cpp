@@ -9,6 +9,7 @@
 
 #include "basemonster.h"
 #include "nodes.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 namespace {
@@ -392,6 +393,11 @@ int CGraph::HandleLinkEnt(int node, entvars_t *linkEnt, int capabilities, NODEQU
   return 0;
 }
 
+// The engine's search finds what targets a door.
+VT_REPLACEABLE edict_t *NextDoorOpener(edict_t *after, const char *name) {
+  return g_engfuncs.find_entity_by_string(after, "target", name);
+}
+
 entvars_t *CGraph::LinkEntForLink(CLink *link, CNode *node) {
   entvars_t *linkEnt = link->m_pLinkEnt;
   if (!linkEnt) return nullptr;
@@ -403,16 +409,7 @@ entvars_t *CGraph::LinkEntForLink(CLink *link, CNode *node) {
   if (FStringNull(linkEnt->targetname)) return linkEnt;
 
   const char *name = STRING(linkEnt->targetname);
-#ifdef VT_FRAMEWORK
-  // The framework looks the buttons up among its entities.
-  const auto next = [name](edict_t *e) {
-    CBaseEntity *button = UTIL_FindEntityByTarget(e ? CBaseEntity::Instance(e) : nullptr, name);
-    return button ? button->edict() : nullptr;
-  };
-#else
-  const auto next = [name](edict_t *e) { return g_engfuncs.find_entity_by_string(e, "target", name); };
-#endif
-  for (edict_t *e = next(nullptr); !FNullEnt(e); e = next(e)) {
+  for (edict_t *e = NextDoorOpener(nullptr, name); !FNullEnt(e); e = NextDoorOpener(e, name)) {
     if (!FClassnameIs(VARS(e), "func_button") && !FClassnameIs(VARS(e), "func_rot_button")) continue;
     TraceResult tr;
     UTIL_TraceLine(node->m_vecOrigin, VecBModelOrigin(VARS(e)), ignore_monsters, g_pBodyQueueHead, &tr);

@@ -6,6 +6,7 @@
 #include "animation.h"
 #include "basemonster.h"
 #include "gamerules.h"
+#include "profile_hooks.h"
 #include "scripted.h"
 #include "soundent.h"
 #include "util.h"
@@ -71,18 +72,8 @@ constexpr int kLowPitch = 90;
 
 }  // namespace
 
-namespace {
-
-// The framework's gag holds a monster's script sounds while it is idle.
-bool ScriptSoundsGagged(const CBaseMonster &monster) {
-#ifdef VT_FRAMEWORK
-  return (monster.pev->spawnflags & MONSTER_SF_GAG) && monster.m_MonsterState == MS_IDLE;
-#else
-  return false;
-#endif
-}
-
-}  // namespace
+// A monster's script sounds play.
+VT_REPLACEABLE bool ScriptSoundsGagged(const CBaseMonster &) { return false; }
 
 int FClientInPVS(edict_t *e) { return !FNullEnt(g_engfuncs.find_client_in_pvs(e)); }
 
@@ -128,27 +119,11 @@ int CBaseMonster::Restore(CRestore &restore) {
 
 // --- what every line's creatures share ----------------------------------------------
 
-#ifdef VT_FRAMEWORK
-// A map may give a creature its class, model and health.
-int CBaseMonster::CreatureClass(int own) const { return m_iClass != 0 ? m_iClass : own; }
-const char *CBaseMonster::CreatureModel(const char *own) const {
-  return FStringNull(pev->model) ? own : STRING(pev->model);
-}
-float CBaseMonster::CreatureHealth(float own) const { return pev->health != 0 ? pev->health : own; }
-
-// A script may have its monster aim at its turn target while it plays.
-int CBaseMonster::ScriptedAimHolds() {
-  CCineMonster *script = m_pCine;
-  if (!script || !m_hTargetEnt) return 0;
-  if (script->m_fTurnType != 1 || script->m_fMoveTo == SCRIPT_MOVE_NO) return 0;
-  return script->m_fMoveTo == SCRIPT_MOVE_FACE || !FStrEq(STRING(script->m_iszAttack), STRING(script->m_iszMoveTarget));
-}
-#else
-int CBaseMonster::CreatureClass(int own) const { return own; }
-const char *CBaseMonster::CreatureModel(const char *own) const { return own; }
-float CBaseMonster::CreatureHealth(float own) const { return own; }
-int CBaseMonster::ScriptedAimHolds() { return 0; }
-#endif
+// A creature's class, model and health are its own, and it aims ahead.
+VT_REPLACEABLE int CBaseMonster::CreatureClass(int own) const { return own; }
+VT_REPLACEABLE const char *CBaseMonster::CreatureModel(const char *own) const { return own; }
+VT_REPLACEABLE float CBaseMonster::CreatureHealth(float own) const { return own; }
+VT_REPLACEABLE int CBaseMonster::ScriptedAimHolds() { return 0; }
 
 Vector CBaseMonster::ScriptedAimDirection(const Vector &from, const Vector &ahead) {
   if (!ScriptedAimHolds()) return ahead;
@@ -231,18 +206,11 @@ void CBaseMonster::StartMonster() {
   }
 
   if (!FStringNull(pev->target)) {
-#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
-    // The framework's and Quillary's patrols start at the first corner of the
-    // name (the framework's through aliases too), without first turning
-    // toward it.
-    StartPatrol(UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)));
-#else
-    CBaseEntity *corner =
-        CBaseEntity::Instance(g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target)));
-    if (corner && FNullEnt(corner->edict())) corner = nullptr;
-    if (corner) MakeIdealYaw(corner->pev->origin);
+    // A patrol starts at the first corner of the name (the framework's found
+    // through aliases too), on some lines turned toward it first.
+    CBaseEntity *corner = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+    if (corner && kPatrolTurnsToFirstCorner) MakeIdealYaw(corner->pev->origin);
     StartPatrol(corner);
-#endif
   }
 
   SetThink(&CBaseMonster::CallMonsterThink);

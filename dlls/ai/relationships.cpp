@@ -32,16 +32,13 @@ constexpr int kRelationships[kClassesInTable][kClassesInTable] = {
     /* ALIEN_BIOWEAPON */ {0, 0, 1, 1, 1, -2, 0, 1, 1, 0, 0, 1, 1, 0},
 };
 
-#ifdef VT_FRAMEWORK
-// The framework's three added classes: allies among their own, indifferent to
-// none and insects, disliking every other class; insects fear them.
+// The classes a line adds past the table (kRelationshipClasses): allies
+// among their own, indifferent to none and insects, disliking every other
+// class; insects fear them.
 constexpr int kFirstAddedClass = kClassesInTable;
-constexpr int kClassesOfLine = 17;
-#else
-constexpr int kClassesOfLine = kClassesInTable;
-#endif
+static_assert(kRelationshipClasses >= kClassesInTable);
 
-bool InTable(int classification) { return classification >= 0 && classification < kClassesOfLine; }
+bool InTable(int classification) { return classification >= 0 && classification < kRelationshipClasses; }
 
 constexpr float kNoEnemyDistance = 8192;
 constexpr float kCloseEnoughToSense = 256;  // an unseen, unoccluded enemy this near is still known
@@ -63,7 +60,6 @@ int ClassRelationship(int own, int other) {
   own = TableClass(own);
   other = TableClass(other);
   if (!InTable(own) || !InTable(other)) return R_NONE;
-#ifdef VT_FRAMEWORK
   if (own >= kFirstAddedClass) {
     if (other == own) return R_ALLY;
     return other == CLASS_NONE || other == CLASS_INSECT ? R_NONE : R_DISLIKE;
@@ -72,7 +68,6 @@ int ClassRelationship(int own, int other) {
     if (own == CLASS_NONE) return R_NONE;
     return own == CLASS_INSECT ? R_FEAR : R_DISLIKE;
   }
-#endif
   return kRelationships[own][other];
 }
 
@@ -370,25 +365,9 @@ void CBaseMonster::ReportAIState() {
   ALERT(level, "\n");
 }
 
-#ifdef VT_FRAMEWORK
-int CBaseMonster::CanPlaySequence(int flags) {
-  if (CCineMonster *running = m_pCine) {
-    if (flags & SCRIPT_TAKE_SCRIPTED) return 1;
-    ALERT(at_console, "CANTPLAY: Already playing %s \"%s\"!\n", STRING(running->pev->classname),
-          STRING(running->pev->targetname));
-    return 0;
-  }
-  if (!IsAlive() || m_MonsterState == MS_PRONE) {
-    ALERT(at_console, "CANTPLAY: Dead/Barnacled!\n");
-    return 0;
-  }
-  if ((flags & SCRIPT_TAKE_ANY_STATE) || m_MonsterState < MS_COMBAT || m_IdealMonsterState == MS_IDLE ||
-      (m_MonsterState == MS_ALERT && (flags & SCRIPT_TAKE_ALERT)))
-    return 1;
-  ALERT(at_console, "CANTPLAY: non-interruptable state.\n");
-  return 0;
-}
-#else
+// The stock line asks whether a state may be overridden and how hard the
+// script pulls; the framework reads one flag word (dlls/framework/scripts.cpp).
+#ifndef VT_FRAMEWORK
 int CBaseMonster::CanPlaySequence(int disregardState, int interruptLevel) {
   if (m_pCine || !IsAlive() || m_MonsterState == MS_PRONE) return 0;
   if (disregardState || m_MonsterState == MS_NONE || m_MonsterState == MS_IDLE) return 1;

@@ -210,3 +210,7 @@ struct Schedule_t {
 static_assert(sizeof(Task_t) == 8 && sizeof(Schedule_t) == 32);
 #endif
 
+// The framework's schedule of a monster placed on its script's mark at once
+// or turned where it stands (defined by the framework's profile only).
+extern const Schedule_t slTeleportToScript;
+

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr float kSearchInterval = 1.0f;
-constexpr float kStartSoon = 0.05f;
-constexpr float kWaitForTrigger = 1.0e6f;
 constexpr int kNoInterpolation = 32;  // effect: the engine does not blend the jump
 constexpr float kBoneLeftOrigin = 8;
 
@@ -192,177 +189,27 @@ void CCineMonster::TakeOver(CBaseMonster *monster) {
   monster->pev->effects |= pev->effects;
 }
 
+void CCineMonster::Spawn() {
+  pev->solid = SOLID_NOT;
+  PrepareStart();
+  m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
+}
+
 // What each line's scripts do of their own: their start, use and search, how
 // they take the monster over, and how same-named scripts start together (the
 // monsters still on their way are counted; the last to arrive starts them all).
-#ifdef VT_FRAMEWORK
-void CCineMonster::Spawn() {
-  pev->solid = SOLID_NOT;
-  m_iState = STATE_OFF;
-  if (!FStringNull(m_iszIdle)) {
-    SetThink(&CCineMonster::InitIdleThink);
-    SetNextThink(kSearchInterval);
-  } else if (FStringNull(pev->targetname)) {
-    SetThink(&CCineMonster::CineThink);
-    SetNextThink(kSearchInterval);
-  }
-  m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
-  if (FClassnameIs(pev, "aiscripted_sequence") || (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE))
-    m_iPriority |= SCRIPT_TAKE_ANY_STATE;
-}
 
-// A script with an idle loop takes its monster early and holds it until
-// triggered.
-void CCineMonster::InitIdleThink() {
-  if (FindEntity()) {
-    PossessEntity();
-    m_startTime = gpGlobals->time + kWaitForTrigger;
-    ALERT(at_aiconsole, "script \"%s\" using monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
-    return;
-  }
-  CancelScript();
-  ALERT(at_aiconsole, "script \"%s\" can't find monster \"%s\"\n", STRING(pev->targetname), STRING(m_iszEntity));
-  SetNextThink(kSearchInterval);
-}
-
-CBaseEntity *CCineMonster::MoveTarget() {
-  if (!m_moveTargetKnown) {
-    m_moveTargetKnown = 1;
-    m_hMoveTarget = FStringNull(m_iszMoveTarget)
-                        ? static_cast<CBaseEntity *>(this)
-                        : UTIL_FindEntityByTargetname(nullptr, STRING(m_iszMoveTarget), m_hActivator);
-  }
-  return m_hMoveTarget;
-}
-
-void CCineMonster::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
-  CBaseMonster *monster = HeldMonster();
-  if (monster && monster->m_scriptState != SCRIPT_PLAYING) {
-    m_startTime = gpGlobals->time + kStartSoon;
-    return;
-  }
-  m_hActivator = activator;
-  SetThink(&CCineMonster::CineThink);
-  CineThink();
-}
-
-// Names resolve with the activator (through aliases and "*locus").
-CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
-  return UTIL_FindEntityByTargetname(after, name, m_hActivator);
-}
-
-// One found by name may be busy: it is asked with the alert bit.
-int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
-  return monster->CanPlaySequence(byName ? (m_iPriority | SCRIPT_TAKE_ALERT) : m_iPriority);
-}
-
-int CCineMonster::Cancellable(entvars_t *entity) {
-  return FClassnameIs(entity, "scripted_sequence") || FClassnameIs(entity, "scripted_action");
-}
-
-void CCineMonster::Stopped() { m_iState = STATE_OFF; }
-
-// The monster starts afresh on its own schedules.
-void CCineMonster::Released(CBaseMonster *monster) { monster->ClearSchedule(); }
-
-void CCineMonster::PossessEntity() {
-  CBaseMonster *monster = HeldMonster();
-  if (!monster) return;
-  if (CCineMonster *other = monster->m_pCine) {
-    if (other != this) other->CancelScript();
-  }
-  monster->m_pCine = this;
-  CBaseEntity *activator = m_hActivator;
-  // The turn target and the move target, by name, else the script itself.
-  CBaseEntity *turn = this;
-  if (!FStringNull(m_iszAttack)) {
-    const char *name = STRING(m_iszAttack);
-    CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, name, activator);
-    for (CBaseEntity *e = found ? nullptr : UTIL_FindEntityInSphere(nullptr, pev->origin, m_flRadius); e && !found;
-         e = UTIL_FindEntityInSphere(e, pev->origin, m_flRadius))
-      if (FClassnameIs(e->pev, name)) found = e;
-    if (found) {
-      turn = found;
-    } else {
-      ALERT(at_console, "%s %s has a missing \"turn target\": %s\n", STRING(pev->classname),
-            STRING(pev->targetname), name);
-    }
-  }
-  monster->m_hTargetEnt = turn;
-  CBaseEntity *move = this;
-  if (!FStringNull(m_iszMoveTarget)) {
-    move = UTIL_FindEntityByTargetname(nullptr, STRING(m_iszMoveTarget), activator);
-    if (!move) {
-      ALERT(at_console, "%s %s has a missing \"move target\": %s\n", STRING(pev->classname),
-            STRING(pev->targetname), STRING(m_iszMoveTarget));
-      move = this;
-    }
-  }
-  monster->m_pGoalEnt = move;
-  m_hMoveTarget = move;
-  m_moveTargetKnown = 1;
-  m_saved_movetype = monster->pev->movetype;
-  m_saved_solid = monster->pev->solid;
-  m_saved_effects = monster->pev->effects;
-  monster->pev->effects |= pev->effects;
-
-  m_iState = STATE_ON;
-  switch (m_fMoveTo) {
-    case SCRIPT_MOVE_NO:
-    case SCRIPT_MOVE_INSTANT:
-    case SCRIPT_MOVE_FACE:
-    case SCRIPT_MOVE_TURN_IN_PLACE:
-      monster->m_scriptState = SCRIPT_WAIT;
-      break;
-    case SCRIPT_MOVE_WALK:
-    case SCRIPT_MOVE_RUN:
-      DelayStart(1);
-      m_iState = STATE_TURN_ON;
-      monster->m_scriptState = SCRIPT_WAIT;
-      break;
-    default:
-      break;  // no schedule: the monster's choice lets it go
-  }
-  monster->m_IdealMonsterState = MS_SCRIPT;
-}
-
-// Scripts that share a name start together once every monster has arrived;
-// each fires the begin targets of the script whose monster arrived last.
-void CCineMonster::DelayStart(int raise) {
-  const char *name = STRING(pev->targetname);
-  auto adjust = [this, raise](CCineMonster *script) {
-    if (raise) {
-      ++script->m_iDelay;
-      return;
-    }
-    if (--script->m_iDelay > 0) return;
-    script->m_iState = STATE_ON;
-    if (!FStringNull(m_iszFireOnBegin)) FireTargets(STRING(m_iszFireOnBegin), this, this, USE_TOGGLE, 0);
-    script->m_startTime = gpGlobals->time + kStartSoon;
-  };
-  if (FStringNull(pev->targetname)) {
-    adjust(this);
-    return;
-  }
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
-    if (FClassnameIs(e->pev, "scripted_sequence") || FClassnameIs(e->pev, "scripted_action"))
-      adjust(static_cast<CCineMonster *>(e));
-  }
-}
-#else
-void CCineMonster::Spawn() {
-  pev->solid = SOLID_NOT;
-  // A script without a name starts on its own; one with an idle loop takes
-  // its monster early and holds it until triggered.
+// A script without a name starts on its own; one with an idle loop takes
+// its monster early and holds it until triggered.
+VT_REPLACEABLE void CCineMonster::PrepareStart() {
   if (FStringNull(pev->targetname) || !FStringNull(m_iszIdle)) {
     SetThink(&CCineMonster::CineThink);
     SetNextThink(kSearchInterval);
     if (!FStringNull(pev->targetname)) m_startTime = gpGlobals->time + kWaitForTrigger;
   }
-  m_interruptable = !(pev->spawnflags & SF_SCRIPT_NOINTERRUPT);
 }
 
-void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+VT_REPLACEABLE void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   CBaseMonster *monster = HeldMonster();
   if (!monster) {
     SetThink(&CCineMonster::CineThink);
@@ -372,20 +219,13 @@ void CCineMonster::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   if (monster->m_scriptState != SCRIPT_PLAYING) m_startTime = gpGlobals->time + kStartSoon;
 }
 
-int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
-
-CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
+VT_REPLACEABLE CBaseEntity *CCineMonster::NextNamed(CBaseEntity *after, const char *name) {
   return UTIL_FindEntityByTargetname(after, name);
 }
 
-// One found by name may be busy; one found near the script must be idle.
-int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
-  return monster->CanPlaySequence(FCanOverrideState(), byName ? SS_INTERRUPT_BY_NAME : SS_INTERRUPT_IDLE);
-}
-
-int CCineMonster::Cancellable(entvars_t *entity) { return FClassnameIs(entity, "scripted_sequence"); }
-void CCineMonster::Stopped() {}
-void CCineMonster::Released(CBaseMonster *) {}
+VT_REPLACEABLE int CCineMonster::Cancellable(entvars_t *entity) { return FClassnameIs(entity, "scripted_sequence"); }
+VT_REPLACEABLE void CCineMonster::Stopped() {}
+VT_REPLACEABLE void CCineMonster::Released(CBaseMonster *) {}
 
 namespace {
 
@@ -399,12 +239,12 @@ void AppearOnMark(CCineMonster &script, CBaseMonster &monster) {
   monster.pev->effects |= kNoInterpolation;
   monster.pev->angles.y = script.pev->angles.y;
   monster.m_scriptState = SCRIPT_WAIT;
-  script.m_startTime = gpGlobals->time + kWaitForTrigger;
+  script.m_startTime = gpGlobals->time + CCineMonster::kWaitForTrigger;
 }
 
 }  // namespace
 
-void CCineMonster::PossessEntity() {
+VT_REPLACEABLE void CCineMonster::PossessEntity() {
   CBaseMonster *monster = HeldMonster();
   if (!monster) return;
   TakeOver(monster);
@@ -431,6 +271,36 @@ void CCineMonster::PossessEntity() {
     StartSequence(monster, m_iszIdle, 0);
     if (FStrEq(STRING(m_iszIdle), STRING(m_iszPlay))) monster->pev->framerate = 0;
   }
+}
+
+VT_REPLACEABLE void CCineMonster::DelayStart(int raise) {
+  auto adjust = [raise](CCineMonster *script) {
+    if (raise) {
+      ++script->m_iDelay;
+      return;
+    }
+    --script->m_iDelay;
+    if (script->m_iDelay <= 0) script->m_startTime = gpGlobals->time + kStartSoon;
+  };
+  // An unnamed script waits for its own monster only.
+  if (FStringNull(pev->targetname)) {
+    adjust(this);
+    return;
+  }
+  const char *name = STRING(pev->targetname);
+  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+    if (FClassnameIs(e->pev, "scripted_sequence")) adjust(static_cast<CCineMonster *>(e));
+  }
+}
+
+// The stock line's own: a script that may override the monster's state by
+// its flag, and the AI script class.
+#ifndef VT_FRAMEWORK
+int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
+
+// One found by name may be busy; one found near the script must be idle.
+int CCineMonster::MayPlay(CBaseMonster *monster, int byName) {
+  return monster->CanPlaySequence(FCanOverrideState(), byName ? SS_INTERRUPT_BY_NAME : SS_INTERRUPT_IDLE);
 }
 
 void CCineAI::PossessEntity() {
@@ -465,26 +335,6 @@ void CCineAI::PossessEntity() {
   if (monster->m_MonsterState == MS_SCRIPT) monster->ChangeSchedule(monster->GetScheduleOfType(SCHEDULE_SCRIPT));
 }
 
-void CCineMonster::DelayStart(int raise) {
-  auto adjust = [raise](CCineMonster *script) {
-    if (raise) {
-      ++script->m_iDelay;
-      return;
-    }
-    --script->m_iDelay;
-    if (script->m_iDelay <= 0) script->m_startTime = gpGlobals->time + kStartSoon;
-  };
-  // An unnamed script waits for its own monster only.
-  if (FStringNull(pev->targetname)) {
-    adjust(this);
-    return;
-  }
-  const char *name = STRING(pev->targetname);
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
-    if (FClassnameIs(e->pev, "scripted_sequence")) adjust(static_cast<CCineMonster *>(e));
-  }
-}
-
 int CCineAI::StartSequence(CBaseMonster *target, string_t sequenceName, int completeOnEmpty) {
   if (FStringNull(sequenceName) && completeOnEmpty) {
     SequenceDone(target);
@@ -492,6 +342,8 @@ int CCineAI::StartSequence(CBaseMonster *target, string_t sequenceName, int comp
   }
   return PlaySequence(target, sequenceName, "%s: unknown aiscripted sequence \"%s\"\n");
 }
+
+void CCineAI::FixScriptMonsterSchedule(CBaseMonster *monster) { FinishSchedule(monster); }
 #endif
 
 int CCineMonster::PlaySequence(CBaseMonster *target, string_t sequenceName, const char *unknownFormat) {
@@ -527,17 +379,14 @@ void CCineMonster::SequenceDone(CBaseMonster *monster) {
   SUB_UseTargets(nullptr, USE_TOGGLE, 0);
 }
 
-#ifdef VT_FRAMEWORK
-void CCineMonster::FixScriptMonsterSchedule(CBaseMonster *monster) {
-  if (monster->m_IdealMonsterState != MS_DEAD) monster->m_IdealMonsterState = MS_IDLE;
-#else
-void CCineMonster::FixScriptMonsterSchedule(CBaseMonster *monster) {
+// The monster goes back to idling on its own schedules.
+VT_REPLACEABLE void CCineMonster::FixScriptMonsterSchedule(CBaseMonster *monster) {
   if (monster->m_IdealMonsterState != MS_DEAD) monster->m_IdealMonsterState = MS_IDLE;
   monster->ClearSchedule();
 }
 
-void CCineAI::FixScriptMonsterSchedule(CBaseMonster *monster) {
-#endif
+// The schedule the script's key chooses for the monster it lets go.
+void CCineMonster::FinishSchedule(CBaseMonster *monster) {
   switch (m_iFinishSchedule) {
     case 0:
       monster->ClearSchedule();
@@ -615,18 +464,18 @@ void CCineMonster::PrecacheSequences() {
 
 // --- the monster's way out of a script ----------------------------------------------
 
+// The monster's solid type and effects are as they were before the script.
+VT_REPLACEABLE void CBaseMonster::LeaveScriptState(CCineMonster &script) {
+  pev->solid = script.m_saved_solid;
+  pev->effects = script.m_saved_effects;
+}
+
 int CBaseMonster::CineCleanup() {
   CCineMonster *script = m_pCine;
   if (script) {
     script->m_hTargetEnt = nullptr;
     pev->movetype = script->m_saved_movetype;
-#ifdef VT_FRAMEWORK
-    // Solid type and effects stay as the script left them.
-    if (script->pev->spawnflags & SF_SCRIPT_DIE_AT_END) pev->deadflag = DEAD_DYING;
-#else
-    pev->solid = script->m_saved_solid;
-    pev->effects = script->m_saved_effects;
-#endif
+    LeaveScriptState(*script);
   } else {
     pev->movetype = MOVETYPE_STEP;
     pev->solid = SOLID_SLIDEBOX;
@@ -729,48 +578,6 @@ const float kSentenceAttenuations[] = {2.0f, 1.25f, 0.8f, 0.0f};
 
 }  // namespace
 
-class CScriptedSentence : public CBaseToggle {
- public:
-  string_t m_iszSentence;
-  string_t m_iszEntity;
-  float m_flRadius;
-  float m_flDuration;
-  float m_flRepeat;
-  float m_flAttenuation;
-  float m_flVolume;
-  int m_active;
-#ifdef VT_FRAMEWORK
-  int m_playing;  // the sentence is under way
-#endif
-  string_t m_iszListener;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-
-  VT_EXPORT void FindThink();
-  VT_EXPORT void DelayThink();
-#ifdef VT_FRAMEWORK
-  STATE GetState() override { return m_playing ? STATE_ON : STATE_OFF; }
-  VT_EXPORT void DurationThink();
-#endif
-  // What each line does of its own: a sentence without a speaker played
-  // through the player's suit (1 played, 0 not, -1 it has a speaker), the
-  // mark that it plays, the wait for the next, and the next entity of a name.
-  int PlayThroughSuit();
-  void MarkPlaying();
-  void WaitToRefire();
-  CBaseEntity *NextNamed(CBaseEntity *after, const char *name);
-  CBaseToggle *FindEntity();
-  int AcceptableSpeaker(CBaseToggle *speaker);
-  int StartSentence(CBaseToggle *speaker);
-};
-
 LINK_ENTITY_TO_CLASS(scripted_sentence, CScriptedSentence)
 
 TYPEDESCRIPTION CScriptedSentence::m_SaveData[] = {
@@ -868,52 +675,19 @@ void CScriptedSentence::FindThink() {
   m_active = 0;
 }
 
-#ifdef VT_FRAMEWORK
-// Without a speaker the sentence goes to the player's suit.
-int CScriptedSentence::PlayThroughSuit() {
-  if (!FStringNull(m_iszEntity)) return -1;
-  auto *player = static_cast<CBasePlayer *>(UTIL_FindEntityByClassname(nullptr, "player"));
-  if (!player) {
-    ALERT(at_console, "ScriptedSentence: can't find \"player\" to play HEV sentence!?\n");
-    return 0;
-  }
-  const char *name = STRING(m_iszSentence);
-  player->SetSuitUpdate(name, name[0] != '!', 0);
-  m_playing = 1;
-  return 1;
-}
+// The stock sentence always has a speaker, and waits out its length and its
+// refire delay as one.
+VT_REPLACEABLE int CScriptedSentence::PlayThroughSuit() { return -1; }
+VT_REPLACEABLE void CScriptedSentence::MarkPlaying() {}
 
-void CScriptedSentence::MarkPlaying() { m_playing = 1; }
-
-// On while it plays, then ready again once the refire delay has passed.
-void CScriptedSentence::WaitToRefire() {
-  SetThink(&CScriptedSentence::DurationThink);
-  SetNextThink(m_flDuration);
-}
-
-void CScriptedSentence::DurationThink() {
-  m_playing = 0;
-  SetThink(&CScriptedSentence::DelayThink);
-  SetNextThink(m_flRepeat);
-}
-
-// Names resolve with the activator (through aliases and "*locus").
-CBaseEntity *CScriptedSentence::NextNamed(CBaseEntity *after, const char *name) {
-  return UTIL_FindEntityByTargetname(after, name, m_hActivator);
-}
-#else
-int CScriptedSentence::PlayThroughSuit() { return -1; }
-void CScriptedSentence::MarkPlaying() {}
-
-void CScriptedSentence::WaitToRefire() {
+VT_REPLACEABLE void CScriptedSentence::WaitToRefire() {
   SetThink(&CScriptedSentence::DelayThink);
   AbsoluteNextThink(gpGlobals->time + m_flDuration + m_flRepeat);
 }
 
-CBaseEntity *CScriptedSentence::NextNamed(CBaseEntity *after, const char *name) {
+VT_REPLACEABLE CBaseEntity *CScriptedSentence::NextNamed(CBaseEntity *after, const char *name) {
   return UTIL_FindEntityByTargetname(after, name);
 }
-#endif
 
 void CScriptedSentence::DelayThink() {
   m_active = 1;

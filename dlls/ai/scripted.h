@@ -37,6 +37,12 @@ enum { SCRIPT_MOVE_NO = 0, SCRIPT_MOVE_WALK = 1, SCRIPT_MOVE_RUN = 2, SCRIPT_MOV
 
 class CCineMonster : public CBaseMonster {
  public:
+  // A script looks for its monster every second; it starts a moment after
+  // it is told, and a monster held for a trigger waits as good as forever.
+  static constexpr float kSearchInterval = 1.0f;
+  static constexpr float kStartSoon = 0.05f;
+  static constexpr float kWaitForTrigger = 1.0e6f;
+
   string_t m_iszIdle;
   string_t m_iszPlay;
   string_t m_iszEntity;
@@ -91,6 +97,10 @@ class CCineMonster : public CBaseMonster {
   virtual int FCanOverrideState();
 #endif
   virtual void FixScriptMonsterSchedule(CBaseMonster *monster);
+  // The schedule the script's key chooses for the monster it lets go.
+  void FinishSchedule(CBaseMonster *monster);
+  // How the script starts: its first think, and what it may take.
+  void PrepareStart();
 
   VT_EXPORT void CineThink();
   void Die();
@@ -143,6 +153,48 @@ class CCineAI : public CCineMonster {
 // Cancels the script in one entity slot, when it is a "scripted_sequence"
 // holding a scripted monster.
 void ScriptEntityCancel(edict_t *e);
+
+class CScriptedSentence : public CBaseToggle {
+ public:
+  string_t m_iszSentence;
+  string_t m_iszEntity;
+  float m_flRadius;
+  float m_flDuration;
+  float m_flRepeat;
+  float m_flAttenuation;
+  float m_flVolume;
+  int m_active;
+#ifdef VT_FRAMEWORK
+  int m_playing;  // the sentence is under way
+#endif
+  string_t m_iszListener;
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void KeyValue(KeyValueData *kvd) override;
+  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int ObjectCaps() override { return 0; }
+
+  VT_EXPORT void FindThink();
+  VT_EXPORT void DelayThink();
+#ifdef VT_FRAMEWORK
+  STATE GetState() override { return m_playing ? STATE_ON : STATE_OFF; }
+  VT_EXPORT void DurationThink();
+#endif
+  // What each line does of its own: a sentence without a speaker played
+  // through the player's suit (1 played, 0 not, -1 it has a speaker), the
+  // mark that it plays, the wait for the next, and the next entity of a name.
+  int PlayThroughSuit();
+  void MarkPlaying();
+  void WaitToRefire();
+  CBaseEntity *NextNamed(CBaseEntity *after, const char *name);
+  CBaseToggle *FindEntity();
+  int AcceptableSpeaker(CBaseToggle *speaker);
+  int StartSentence(CBaseToggle *speaker);
+};
 
 // A monster that only stands in its model's first sequence, a solid box.
 class CFurniture : public CBaseMonster {

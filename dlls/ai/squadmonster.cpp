@@ -236,13 +236,8 @@ int CSquadMonster::CheckEnemy(CBaseEntity *) {
 
 // No squad mate may stand ahead of the monster within a lane of one and a
 // half widths on each side of its aim at the enemy.
-#ifdef VT_FRAMEWORK
 int CSquadMonster::NoFriendlyFire(int protectPlayer) {
   if (!protectPlayer && !InSquad()) return 1;
-#else
-int CSquadMonster::NoFriendlyFire() {
-  if (!InSquad()) return 1;
-#endif
   CBaseEntity *enemy = m_hEnemy;
   if (!enemy) return 0;
   UTIL_MakeVectors(UTIL_VecToAngles(enemy->Center() - pev->origin));
@@ -261,12 +256,10 @@ int CSquadMonster::NoFriendlyFire() {
   for (CSquadMonster *mate : mates) {
     if (mate && mate != this && inLine(mate->pev->origin)) return 0;
   }
-#ifdef VT_FRAMEWORK
   if (protectPlayer) {
     const edict_t *client = g_engfuncs.find_client_in_pvs(edict());
     if (!FNullEnt(client) && inLine(client->v.origin)) return 0;
   }
-#endif
   return 1;
 }
 

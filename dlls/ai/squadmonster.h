@@ -53,14 +53,10 @@ class CSquadMonster : public CBaseMonster {
   void SquadMakeEnemy(CBaseEntity *enemy);
   void SquadPasteEnemyInfo();
   void SquadCopyEnemyInfo();
-#ifdef VT_FRAMEWORK
   // Whether the monster may fire at its enemy: no squad mate, and with the
   // flag no client it can see, stands in its line of fire.
   int NoFriendlyFire() { return NoFriendlyFire(0); }
   int NoFriendlyFire(int protectPlayer);
-#else
-  int NoFriendlyFire();
-#endif
   int SquadMemberInRange(const Vector &point, float distance);
 
  private:

@@ -450,12 +450,7 @@ int CTalkMonster::CanFollow() {
     CCineMonster *script = m_pCine;
     if (!script || !script->CanInterrupt()) return 0;
   }
-  if (!IsAlive()) return 0;
-#ifdef VT_FRAMEWORK
-  return 1;  // whether it follows already is the caller's question
-#else
-  return !IsFollowing();
-#endif
+  return IsAlive();
 }
 
 void CTalkMonster::StartFollowing(CBaseEntity *leader) {
@@ -481,43 +476,38 @@ void CTalkMonster::StopFollowing(int clearSchedule) {
   if (m_hEnemy) m_IdealMonsterState = MS_COMBAT;
 }
 
-// A used talker stops following, or follows the player; in the framework
-// unless its master holds it (a pre-disaster talker follows only through a
-// master), in the stock line never before the disaster.
+// A used talker stops following, or follows the player unless the use is
+// answered otherwise first (UseAnswered).
 void CTalkMonster::FollowerUse(CBaseEntity *, CBaseEntity *caller, USE_TYPE, float) {
   if (m_useTime > gpGlobals->time) return;  // a scripted sentence is still being said
   if (!caller || !caller->IsPlayer()) return;
-  const bool preDisaster = (pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0;
-#ifdef VT_FRAMEWORK
-  if (!CanFollow()) return;
-  if (IsFollowing()) {
-    StopFollowing(1);
-    return;
-  }
-  if (IsLockedByMaster() || (preDisaster && FStringNull(m_sMaster))) {
-    DeclineFollowing();
-    return;
-  }
-  constexpr ALERT_TYPE kRefusalLevel = at_aiconsole;
-#else
-  if (preDisaster) {
-    DeclineFollowing();
-    return;
-  }
-  if (!CanFollow()) {
-    StopFollowing(1);
-    return;
-  }
-  constexpr ALERT_TYPE kRefusalLevel = at_console;
-#endif
+  if (UseAnswered((pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0)) return;
   LimitFollowers(caller, 1);
   if (HasMemory(MEM_PROVOKED)) {
-    ALERT(kRefusalLevel, "I'm not following you, you evil person!\n");
+    ALERT(static_cast<ALERT_TYPE>(kFollowRefusalAlert), "I'm not following you, you evil person!\n");
     return;
   }
   StartFollowing(caller);
   m_bitsSaid |= SAID_HELLO;
 }
+
+// A talker never follows before the disaster, and one that cannot follow,
+// or follows already, stops.
+VT_REPLACEABLE bool CTalkMonster::UseAnswered(bool preDisaster) {
+  if (preDisaster) {
+    DeclineFollowing();
+    return true;
+  }
+  if (!CanFollow() || IsFollowing()) {
+    StopFollowing(1);
+    return true;
+  }
+  return false;
+}
+
+// The group a talker refuses to follow with: its own.
+VT_REPLACEABLE const char *CTalkMonster::DeclineGroup(const char *own) const { return own; }
+VT_REPLACEABLE void CTalkMonster::SetDeclineGroup(const char *) {}
 
 // --- reactions -----------------------------------------------------------------------
 

@@ -171,6 +171,13 @@ class CTalkMonster : public CBaseMonster {
 
   int IsFollowing();
   int CanFollow();
+  // What a player's use answers before the talker would follow him (true:
+  // answered, by stopping, declining or nothing).
+  bool UseAnswered(bool preDisaster);
+  // The sentence group of a refusal to follow, and setting it; `own` is the
+  // creature's own group.
+  const char *DeclineGroup(const char *own) const;
+  void SetDeclineGroup(const char *name);
   void StartFollowing(CBaseEntity *leader);
   float TargetDistance();
 

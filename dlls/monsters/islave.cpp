@@ -179,14 +179,12 @@ int CISlave::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage,
     CBaseEntity *by = attacker ? CBaseEntity::Instance(attacker) : nullptr;
     if (by && IRelationship(by) <= R_NONE) return 0;
   }
-#ifdef VT_FRAMEWORK
-  // A slave the map makes indifferent to players is not stirred by a hurt.
-  if (m_iPlayerReact == 0) Remember(MEM_PROVOKED);
-#else
-  Remember(MEM_PROVOKED);
-#endif
+  if (ProvokedByHurt()) Remember(MEM_PROVOKED);
   return CSquadMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
 }
+
+// Every hurt provokes a slave.
+VT_REPLACEABLE bool CISlave::ProvokedByHurt() { return true; }
 
 void CISlave::Killed(entvars_t *attacker, int gib) {
   ClearBeams();

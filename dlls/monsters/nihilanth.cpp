@@ -6,13 +6,13 @@
 // targets fired when it dies.
 #include "nihilanth.h"
 
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
 
 #include "effects.h"
 #include "monsters.h"
+#include "profile_hooks.h"
 #include "nodes.h"
 #include "saverestore.h"
 #include "sentences.h"
@@ -114,20 +114,6 @@ void NihNumbered(char (&out)[CNihilanth::kNameSize], const char *base, int numbe
 // A name from a map or a save ends inside its field.
 void NihTerminate(char (&name)[CNihilanth::kNameSize]) { name[CNihilanth::kNameSize - 1] = '\0'; }
 
-// The pace of its next activity, quicker the more it is hurt. In the
-// framework, where a map may give it more health than its skill's, it never
-// stalls or runs backwards; without a skill health to measure by it is at an
-// even pace.
-float NihPace(float health, float full) {
-#ifdef VT_FRAMEWORK
-  constexpr float kSlowest = 0.1f;
-  const float ratio = full > 0 ? health / full : 1;
-  return std::max(2 - ratio, kSlowest);
-#else
-  return full > 0 ? 2 - health / full : 2;
-#endif
-}
-
 void NihDefaultName(char (&name)[CNihilanth::kNameSize], const char *text) {
   if (name[0] == '\0') UTIL_CopyText(name, sizeof(name), text);
 }
@@ -145,6 +131,10 @@ CNihilanth *NihBossOf(const EHANDLE &handle) {
 }
 
 }  // namespace
+
+// The pace of its next activity, quicker the more it is hurt; without a
+// skill health to measure by, double.
+VT_REPLACEABLE float NihilanthPace(float health, float full) { return full > 0 ? 2 - health / full : 2; }
 
 // --- the boss ---------------------------------------------------------------------------
 
@@ -314,7 +304,7 @@ void CNihilanth::HuntThink() {
     pev->frame = 0;
     NextActivity();
     ResetSequenceInfo();
-    pev->framerate = NihPace(pev->health, full);
+    pev->framerate = NihilanthPace(pev->health, full);
   }
 
   CBaseEntity *enemy = m_hEnemy;

@@ -24,8 +24,6 @@ constexpr float kOspreyThink = 0.1f;
 constexpr float kOspreyCruise = 400;  // points slower than this are stops
 #ifdef VT_FRAMEWORK
 constexpr float kOspreyOwnSpeed = 80;   // where no corner gave one
-constexpr int kOspreyEmptySquad = 4;    // places to fill when it finds nobody
-constexpr int kOspreyLookAhead = 100;   // slow corners passed in one look
 #endif
 constexpr float kOspreyEngineReserve = 200;
 constexpr float kOspreyEngineOffset = 340;
@@ -171,14 +169,13 @@ void COsprey::FindAllThink() {
     ++m_iUnits;
   }
   if (m_iUnits == 0) {
-#ifdef VT_FRAMEWORK
-    // Nobody to keep up: four empty places, filled at its first stop.
+    if (kOspreyEmptySquad == 0) {
+      ALERT(at_console, "osprey error: no grunts to resupply\n");
+      UTIL_Remove(this);
+      return;
+    }
+    // Nobody to keep up: empty places, filled at its first stop.
     m_iUnits = kOspreyEmptySquad;
-#else
-    ALERT(at_console, "osprey error: no grunts to resupply\n");
-    UTIL_Remove(this);
-    return;
-#endif
   }
   SetThink(&COsprey::FlyThink);
   SetNextThink(kOspreyThink);
@@ -196,17 +193,15 @@ bool COsprey::HasDead() {
   return false;
 }
 
-// The point a path point names. When none bears the name: none in the
-// framework, where the transport then has no goal; the world otherwise.
+// The point a path point names, or MissingPoint() when none bears the name.
 CBaseEntity *COsprey::NextPoint(CBaseEntity *point) {
   const char *name = STRING(point->pev->target);
   CBaseEntity *next = name[0] ? UTIL_FindEntityByTargetname(nullptr, name) : nullptr;
-#ifdef VT_FRAMEWORK
-  return next;
-#else
-  return next ? next : CBaseEntity::Instance(static_cast<edict_t *>(nullptr));
-#endif
+  return next ? next : MissingPoint();
 }
+
+// The world stands for a point the path does not find.
+VT_REPLACEABLE CBaseEntity *COsprey::MissingPoint() { return CBaseEntity::Instance(static_cast<edict_t *>(nullptr)); }
 
 void COsprey::FlyThink() {
   StudioFrameAdvance();
@@ -220,13 +215,9 @@ void COsprey::FlyThink() {
     if (CBaseEntity *goal = m_hGoalEnt) {
       if (goal->pev->speed == 0) SetThink(&COsprey::DeployThink);
       // Slow points are stops for replacements only. A path of nothing but
-      // slow points, all soldiers living, ends its walk after a hundred of
-      // them in the framework, one round of the level's entities otherwise.
-#ifdef VT_FRAMEWORK
-      int steps = kOspreyLookAhead;
-#else
-      int steps = gpGlobals->max_entities;
-#endif
+      // slow points, all soldiers living, ends its walk after the look-ahead,
+      // or one round of the level's entities where there is none.
+      int steps = kOspreyLookAhead != 0 ? kOspreyLookAhead : gpGlobals->max_entities;
       do {
         goal = NextPoint(goal);
       } while (goal && goal->pev->speed < kOspreyCruise && !HasDead() && --steps > 0);
@@ -237,6 +228,9 @@ void COsprey::FlyThink() {
   Flight();
   ShowDamage();
 }
+
+// A leg is flown at the speed of the point it leads to.
+VT_REPLACEABLE float COsprey::LegSpeed(CBaseEntity *goal) { return goal->pev->speed; }
 
 void COsprey::UpdateGoal() {
   CBaseEntity *goal = m_hGoalEnt;
@@ -249,13 +243,7 @@ void COsprey::UpdateGoal() {
   m_vel1 = m_vel2;
   m_pos2 = goal->pev->origin;
   m_ang2 = goal->pev->angles;
-#ifdef VT_FRAMEWORK
-  // A corner without a speed of its own keeps the transport's.
-  if (goal->pev->speed != 0) pev->speed = goal->pev->speed;
-  const float speed = pev->speed;
-#else
-  const float speed = goal->pev->speed;
-#endif
+  const float speed = LegSpeed(goal);
   UTIL_MakeVectors(Vector(0, goal->pev->angles.y, 0));
   m_vel2 = gpGlobals->forward * speed;
   m_startTime += m_dTime;

@@ -33,6 +33,10 @@ class COsprey : public CBaseMonster {
 #endif
 
   void UpdateGoal();
+  // What stands for a path point that names none found, and the speed of
+  // the leg toward a point.
+  CBaseEntity *MissingPoint();
+  float LegSpeed(CBaseEntity *goal);
   void Flight();
   void ShowDamage();
   CBaseMonster *MakeGrunt(const Vector &at);

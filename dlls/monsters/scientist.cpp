@@ -281,12 +281,7 @@ int CScientist::ISoundMask() {
 void CScientist::DeclineFollowing() {
   Talk(10);
   m_hTalkTarget = m_hEnemy;
-#ifdef VT_FRAMEWORK
-  // The refusal group: the map's, the voice's, or his own by the flag.
-  SciSay(*this, m_szGroup[SG_DECLINE], 2, ATTN_NORM);
-#else
-  SciSay(*this, Voice().decline, 2, ATTN_NORM);
-#endif
+  SciSay(*this, DeclineGroup(Voice().decline), 2, ATTN_NORM);
 }
 
 void CScientist::Scream() {
@@ -644,9 +639,6 @@ namespace {
 enum { SIT_LOOK_LEFT = 0, SIT_LOOK_RIGHT = 1, SIT_ANSWER = 2, SIT_IDLE = 3, SIT_GLANCE = 4, SIT_SEQUENCES = 5 };
 
 constexpr float kSitThink = 0.1f;
-#ifdef VT_FRAMEWORK
-constexpr int kSitAfterDisaster = 1024;  // spawn flag
-#endif
 
 // A random head turn: -40 to 40 degrees in steps of 10.
 int SciRandomHeadTurn() { return RANDOM_LONG(0, 8) * 10 - 40; }
@@ -694,12 +686,8 @@ void CSittingScientist::SeatAs(const char *model, int heads, bool ownSkin) {
   m_bloodColor = kHumanBlood;
   m_flFieldOfView = -0.7f;
   m_afCapability = 0x480;  // hear, turn head
-#ifdef VT_FRAMEWORK
-  // A map may seat him after the disaster.
-  if (!(pev->spawnflags & kSitAfterDisaster)) pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
-#else
-  pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
-#endif
+  // He sits before the disaster, unless a line lets the map seat him after it.
+  if (!(pev->spawnflags & kSitAfterDisasterFlag)) pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
   if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
   if (!ownSkin && SciHead(pev->body) == kDarkHead && (!kSciMapLook || pev->skin == 0)) pev->skin = 1;
   m_firstSitSequence = LookupSequence("sitlookleft");

@@ -29,6 +29,7 @@ constexpr float kZombieSpread = 0.08716f;
 constexpr float kBaFacingDot = 0.96f;
 constexpr float kBaAttackCheckHold = 1.5f;
 static_assert(ACT_ARM == 33);
+static_assert(kGuardPreDisasterVoiceFlag == 0 || kGuardPreDisasterVoiceFlag == MONSTER_SF_PRE_DISASTER);
 
 constexpr int kBaHurt = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
 constexpr int kBaFollowInterrupts = kBaHurt | COND_UNNAMED_IDLE_INTERRUPT | COND_NEW_ENEMY | COND_HEAR_SOUND;
@@ -143,13 +144,9 @@ void CZazezu::Precache() {
 void CZazezu::TalkInit() {
   CTalkMonster::TalkInit();
   m_voicePitch = PITCH_NORM;
-#ifdef VT_FRAMEWORK
   // A voice of the map's own keeps the groups named from it.
   if (HasMapVoice()) return;
-  const bool preDisaster = (pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0;
-#else
-  const bool preDisaster = false;
-#endif
+  const bool preDisaster = (pev->spawnflags & kGuardPreDisasterVoiceFlag) != 0;
   static const std::pair<int, const char *> kGroups[] = {
       {SG_ANSWER, "BA_ANSWER"}, {SG_QUESTION, "BA_QUESTION"}, {SG_IDLE, "BA_IDLE"},   {SG_STARE, "BA_STARE"},
       {SG_STOP, "BA_STOP"},     {SG_SCARED, "BA_SCARED"},     {SG_HELLO, "BA_HELLO"}, {SG_PHELLO, nullptr},
@@ -159,26 +156,14 @@ void CZazezu::TalkInit() {
   for (const auto &[group, name] : kGroups) m_szGroup[group] = name;
   m_szGroup[SG_OK] = preDisaster ? "BA_PFOLLOW" : "BA_OK";
   m_szGroup[SG_WAIT] = preDisaster ? "BA_PWAIT" : "BA_WAIT";
-#ifdef VT_FRAMEWORK
-  m_szGroup[SG_DECLINE] = preDisaster ? "BA_POK" : "BA_NOTOK";
-#endif
+  SetDeclineGroup(preDisaster ? "BA_POK" : "BA_NOTOK");
 }
 
-// The prefix and the suffix when they fit the name's 32 bytes; a prefix too
-// long for that names no sentence, and the guard's own is spoken instead.
-#ifdef VT_FRAMEWORK
-const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix, const char *own) const {
-  const char *prefix = FStringNull(m_iszSpeakAs) ? own : STRING(m_iszSpeakAs);
-  const int length = std::snprintf(name, sizeof(name), "%s_%s", prefix, suffix);
-  if (length < 0 || length >= static_cast<int>(sizeof(name))) std::snprintf(name, sizeof(name), "%s_%s", own, suffix);
-  return name;
-}
-#else
-const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix, const char *own) const {
+// The guard's own prefix and the suffix.
+VT_REPLACEABLE const char *CZazezu::OwnSentence(char (&name)[32], const char *suffix, const char *own) const {
   std::snprintf(name, sizeof(name), "%s_%s", own, suffix);
   return name;
 }
-#endif
 
 int CZazezu::ISoundMask() {
   return AISOUND_COMBAT | AISOUND_WORLD | AISOUND_PLAYER | AISOUND_CARCASS | AISOUND_MEAT | AISOUND_DANGER |
@@ -205,13 +190,7 @@ void CZazezu::DeathSound() {
   EMIT_SOUND_DYN(edict(), CHAN_VOICE, death, 1, ATTN_NORM, 0, GetVoicePitch());
 }
 
-void CZazezu::DeclineFollowing() {
-#ifdef VT_FRAMEWORK
-  PlaySentence(m_szGroup[SG_DECLINE], 2, 1, ATTN_NORM);
-#else
-  PlaySentence("BA_POK", 2, 1, ATTN_NORM);
-#endif
-}
+void CZazezu::DeclineFollowing() { PlaySentence(DeclineGroup("BA_POK"), 2, 1, ATTN_NORM); }
 
 // --- the pistol -----------------------------------------------------------------------
 
