@@ -395,10 +395,23 @@ class CBaseMonster : public CBaseToggle {
   void TaskBegin() { m_iTaskStatus = TS_RUNNING; }
   void MovementComplete();
   void ScriptGone();
+  // The start of the common tasks, by family; each is false for a task that
+  // is none of its family.
+  bool StartFacingTask(const Task_t *task);
+  bool StartCoverTask(const Task_t *task);
+  bool StartRouteTask(const Task_t *task);
+  bool StartMovementTask(const Task_t *task);
+  bool StartMemoryTask(const Task_t *task);
+  bool StartScheduleTask(const Task_t *task);
+  bool StartSoundOrWaitTask(const Task_t *task);
+  bool StartActivityTask(const Task_t *task);
   // The script tasks' start, each line's own (its scripts differ); false for
   // a task that is none of them. FaceScript sets the yaw a script turns to.
   bool StartScriptTask(const Task_t *task);
   void FaceScript();
+  // Each line's own end of the wait for a script and of a played sequence.
+  void ScriptWaitOver();
+  void ScriptSequenceFinished();
   static const Schedule_t *ScheduleInList(const char *name, const Schedule_t *const *list, int count,
                                           const char *owner);
   // The base class's own choice, whatever the class overrides.

@@ -4,9 +4,6 @@
 #include "scripted.h"
 #include "soundent.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -149,132 +146,13 @@ Activity AttackActivity(int task) {
 
 // The script tasks each line starts its own way (the rest of StartTask serves
 // both); false for a task that is none of them. FaceScript sets the yaw a
-// scripted monster turns to before it plays.
-#ifdef VT_FRAMEWORK
-// The framework walks a scripted monster to the script's move target, as a
-// fixed place; waits for a script to start after its delay; plays a
-// scripted_action's activity by number; puts the monster on the move target,
-// or for the teleporting modes turns it by the turn target first (mode 6
-// turns it where it stands); and has tasks of its own that find the path to
-// the script and end it. It turns to the script as its turn type says.
-void CBaseMonster::FaceScript() {
-  CCineMonster *script = m_pCine;
-  if (script && script->m_fMoveTo != SCRIPT_MOVE_NO) {
-    if (script->m_fTurnType == 1) {
-      CBaseEntity *turn = m_hTargetEnt;
-      MakeIdealYaw(turn ? turn->pev->origin : script->pev->origin);
-    } else if (script->m_fTurnType == 0) {
-      pev->ideal_yaw = UTIL_AngleMod(script->pev->angles.y);
-    }
-  }
-}
-
-bool CBaseMonster::StartScriptTask(const Task_t *task) {
-  switch (task->iTask) {
-    case TASK_RUN_TO_TARGET:
-    case TASK_WALK_TO_TARGET: {
-      CBaseEntity *goal = m_pCine ? m_pCine->MoveTarget() : nullptr;
-      const Activity activity = task->iTask == TASK_WALK_TO_TARGET ? ACT_WALK : ACT_RUN;
-      if (!goal || (goal->pev->origin - pev->origin).Length() < 1 ||
-          LookupActivity(activity) == ACTIVITY_NOT_AVAILABLE) {
-        TaskComplete();
-        break;
-      }
-      if (!MoveToLocation(activity, 2, goal->pev->origin)) {
-        TaskFail();
-        ALERT(at_aiconsole, "%s Failed to reach script!!!\n", STRING(pev->classname));
-        RouteClear();
-      }
-      TaskComplete();
-      break;
-    }
-    case TASK_GET_PATH_TO_SCRIPT:
-      RouteClear();
-      if (m_pCine && MoveToLocation(m_movementActivity, 1, m_pCine->pev->origin)) {
-        TaskComplete();
-      } else {
-        ALERT(at_aiconsole, "GetPathToSpot failed!!\n");
-        TaskFail();
-      }
-      break;
-    case TASK_END_SCRIPT:
-      if (!m_pCine) {
-        ScriptGone();
-        break;
-      }
-      m_pCine->SequenceDone(this);
-      TaskComplete();
-      break;
-    case TASK_WAIT_FOR_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      if (!script) {
-        ScriptGone();
-      } else if (script->m_iDelay <= 0 && gpGlobals->time >= script->m_startTime) {
-        TaskComplete();
-      } else if (!script->IsAction() && !FStringNull(script->m_iszIdle)) {
-        script->StartSequence(this, script->m_iszIdle, 0);
-        if (FStrEq(STRING(script->m_iszIdle), STRING(script->m_iszPlay))) pev->framerate = 0;
-      } else {
-        m_IdealActivity = ACT_IDLE;
-      }
-      break;
-    }
-    case TASK_PLAY_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      if (!script) {
-        ScriptGone();
-        break;
-      }
-      if (script->IsAction()) {
-        // The activity a scripted_action plays, by its number.
-        static const Activity kActions[] = {ACT_RANGE_ATTACK1,   ACT_RANGE_ATTACK2,   ACT_MELEE_ATTACK1,
-                                            ACT_MELEE_ATTACK2,   ACT_SPECIAL_ATTACK1, ACT_SPECIAL_ATTACK2,
-                                            ACT_RELOAD,          ACT_HOP};
-        if (script->m_fAction >= 0 && script->m_fAction < static_cast<int>(ARRAYSIZE(kActions)))
-          m_IdealActivity = kActions[script->m_fAction];
-        pev->framerate = 1.0f;
-        pev->movetype = MOVETYPE_FLY;
-        pev->flags &= ~FL_ONGROUND;
-      } else {
-        script->StartSequence(this, script->m_iszPlay, 1);
-        if (m_fSequenceFinished) ClearSchedule();
-        pev->framerate = 1.0f;
-      }
-      m_scriptState = SCRIPT_PLAYING;
-      break;
-    }
-    case TASK_PLANT_ON_SCRIPT: {
-      CCineMonster *script = m_pCine;
-      CBaseEntity *goal = script ? script->MoveTarget() : nullptr;
-      if (script && script->m_fMoveTo != SCRIPT_MOVE_INSTANT && script->m_fMoveTo != SCRIPT_MOVE_TURN_IN_PLACE) {
-        if (goal) UTIL_SetOrigin(this, goal->pev->origin);
-      } else if (script) {
-        CBaseEntity *turn = m_hTargetEnt;
-        if (turn && script->m_fTurnType == 0) {
-          pev->angles.y = turn->pev->angles.y;
-        } else if (turn && script->m_fTurnType == 1) {
-          pev->angles.y = UTIL_VecToYaw(turn->pev->origin - pev->origin);
-        }
-        pev->ideal_yaw = pev->angles.y;
-        pev->avelocity = Vector(0, 0, 0);
-        pev->velocity = Vector(0, 0, 0);
-        pev->effects |= EF_NOINTERP;
-        if (script->m_fMoveTo == SCRIPT_MOVE_INSTANT && goal) UTIL_SetOrigin(this, goal->pev->origin);
-      }
-      TaskComplete();
-      break;
-    }
-    default:
-      return false;
-  }
-  return true;
-}
-#else
-void CBaseMonster::FaceScript() {
+// scripted monster turns to before it plays. The framework's own are in its
+// layer: this is the stock line's.
+VT_REPLACEABLE void CBaseMonster::FaceScript() {
   if (m_hTargetEnt) pev->ideal_yaw = UTIL_AngleMod(m_hTargetEnt->pev->angles.y);
 }
 
-bool CBaseMonster::StartScriptTask(const Task_t *task) {
+VT_REPLACEABLE bool CBaseMonster::StartScriptTask(const Task_t *task) {
   switch (task->iTask) {
     case TASK_RUN_TO_TARGET:
     case TASK_WALK_TO_TARGET: {
@@ -324,9 +202,10 @@ bool CBaseMonster::StartScriptTask(const Task_t *task) {
   }
   return true;
 }
-#endif
 
-void CBaseMonster::StartTask(const Task_t *task) {
+// Turning and facing: a turn by an angle, or toward a hint node's yaw, the last
+// position, the target, the enemy, the route or the script.
+bool CBaseMonster::StartFacingTask(const Task_t *task) {
   switch (task->iTask) {
     case TASK_TURN_RIGHT:
     case TASK_TURN_LEFT: {
@@ -335,63 +214,61 @@ void CBaseMonster::StartTask(const Task_t *task) {
       SetTurnActivity();
       break;
     }
-    case TASK_REMEMBER:
-      Remember(MemoryBitsOf(task->flData));
-      TaskComplete();
-      break;
-    case TASK_FORGET:
-      Forget(MemoryBitsOf(task->flData));
-      TaskComplete();
-      break;
-    case TASK_FIND_HINT_NODE:
-      m_iHintNode = FindHintNode();
-      if (m_iHintNode != -1) {
-        TaskComplete();
-      } else {
-        TaskFail();
-      }
-      break;
-    case TASK_STORE_LAST_POSITION:
-      m_vecLastPosition = pev->origin;
-      TaskComplete();
-      break;
-    case TASK_CLEAR_LAST_POSITION:
-      m_vecLastPosition = Vector(0, 0, 0);
-      TaskComplete();
-      break;
-    case TASK_CLEAR_HINT_NODE:
-      m_iHintNode = -1;
-      TaskComplete();
-      break;
-    case TASK_STOP_MOVING:
-      if (m_IdealActivity == m_movementActivity) m_IdealActivity = GetStoppedActivity();
-      RouteClear();
-      TaskComplete();
-      break;
-    case TASK_PLAY_SEQUENCE_FACE_ENEMY:
-    case TASK_PLAY_SEQUENCE_FACE_TARGET:
-    case TASK_PLAY_SEQUENCE:
-      m_IdealActivity = static_cast<Activity>(static_cast<int>(task->flData));
-      break;
-    case TASK_PLAY_HINT_ACTIVITY: {
+    case TASK_FACE_HINT_NODE: {
       Activity activity;
       float yaw;
       if (NodeHint(m_iHintNode, &activity, &yaw)) {
-        m_IdealActivity = activity;
+        pev->ideal_yaw = yaw;
+        SetTurnActivity();
       } else {
         TaskFail();
       }
       break;
     }
-    case TASK_SET_SCHEDULE: {
-      const Schedule_t *schedule = GetScheduleOfType(static_cast<int>(task->flData));
-      if (schedule) {
-        ChangeSchedule(schedule);
+    case TASK_FACE_LAST_POSITION:
+      MakeIdealYaw(m_vecLastPosition);
+      SetTurnActivity();
+      break;
+    case TASK_FACE_TARGET:
+      if (m_hTargetEnt) {
+        MakeIdealYaw(m_hTargetEnt->pev->origin);
+        SetTurnActivity();
       } else {
         TaskFail();
       }
       break;
-    }
+    case TASK_FACE_ENEMY:
+      MakeIdealYaw(m_vecEnemyLKP);
+      SetTurnActivity();
+      break;
+    case TASK_FACE_IDEAL:
+      SetTurnActivity();
+      break;
+    case TASK_FACE_ROUTE:
+      if (FRouteClear()) {
+        ALERT(at_aiconsole, "No route to face!\n");
+        TaskFail();
+      } else {
+        MakeIdealYaw(m_Route[m_iRouteIndex].vecLocation);
+        SetTurnActivity();
+      }
+      break;
+    case TASK_FACE_SCRIPT:
+      FaceScript();
+      TaskComplete();
+      m_IdealActivity = ACT_IDLE;
+      RouteClear();
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Finding cover from the enemy, from where the monster stands or from the best
+// sound it hears.
+bool CBaseMonster::StartCoverTask(const Task_t *task) {
+  switch (task->iTask) {
     case TASK_FIND_NEAR_COVER_FROM_ENEMY:
     case TASK_FIND_FAR_COVER_FROM_ENEMY:
     case TASK_FIND_COVER_FROM_ENEMY: {
@@ -440,153 +317,16 @@ void CBaseMonster::StartTask(const Task_t *task) {
       }
       break;
     }
-    case TASK_FACE_HINT_NODE: {
-      Activity activity;
-      float yaw;
-      if (NodeHint(m_iHintNode, &activity, &yaw)) {
-        pev->ideal_yaw = yaw;
-        SetTurnActivity();
-      } else {
-        TaskFail();
-      }
-      break;
-    }
-    case TASK_FACE_LAST_POSITION:
-      MakeIdealYaw(m_vecLastPosition);
-      SetTurnActivity();
-      break;
-    case TASK_FACE_TARGET:
-      if (m_hTargetEnt) {
-        MakeIdealYaw(m_hTargetEnt->pev->origin);
-        SetTurnActivity();
-      } else {
-        TaskFail();
-      }
-      break;
-    case TASK_FACE_ENEMY:
-      MakeIdealYaw(m_vecEnemyLKP);
-      SetTurnActivity();
-      break;
-    case TASK_FACE_IDEAL:
-      SetTurnActivity();
-      break;
-    case TASK_FACE_ROUTE:
-      if (FRouteClear()) {
-        ALERT(at_aiconsole, "No route to face!\n");
-        TaskFail();
-      } else {
-        MakeIdealYaw(m_Route[m_iRouteIndex].vecLocation);
-        SetTurnActivity();
-      }
-      break;
-    case TASK_WAIT_FOR_MOVEMENT:
-      if (FRouteClear()) TaskComplete();
-      break;
-    case TASK_WAIT_RANDOM:
-      m_flWaitFinished = gpGlobals->time + RANDOM_FLOAT(0.1f, task->flData);
-      break;
-    case TASK_WAIT_SECONDS:
-    case TASK_WAIT_FACING_ENEMY:
-      m_flWaitFinished = gpGlobals->time + task->flData;
-      break;
-    case TASK_WAIT_FOREVER:
-    case TASK_WAIT_FOR_CLIENT_PVS:
-      break;
-    case TASK_MOVE_TO_TARGET_RANGE: {
-      CBaseEntity *target = m_hTargetEnt;
-      if (!target) {  // nothing to measure to
-        TaskFail();
-        break;
-      }
-      if ((target->pev->origin - pev->origin).Length() < 1) {
-        TaskComplete();
-        break;
-      }
-      m_vecMoveGoal = target->pev->origin;
-      if (!MoveToTarget(ACT_WALK, 2)) TaskFail();
-      break;
-    }
-    case TASK_CLEAR_MOVE_WAIT:
-      m_flMoveWaitFinished = gpGlobals->time;
-      TaskComplete();
-      break;
-    case TASK_MELEE_ATTACK1_NO_TURN:
-    case TASK_MELEE_ATTACK1:
-    case TASK_MELEE_ATTACK2_NO_TURN:
-    case TASK_MELEE_ATTACK2:
-    case TASK_RANGE_ATTACK1_NO_TURN:
-    case TASK_RANGE_ATTACK1:
-    case TASK_RANGE_ATTACK2_NO_TURN:
-    case TASK_RANGE_ATTACK2:
-    case TASK_RELOAD_NO_TURN:
-    case TASK_RELOAD:
-    case TASK_SPECIAL_ATTACK1:
-    case TASK_SPECIAL_ATTACK2:
-      m_IdealActivity = AttackActivity(task->iTask);
-      break;
-    case TASK_SET_ACTIVITY:
-      m_IdealActivity = static_cast<Activity>(static_cast<int>(task->flData));
-      TaskComplete();
-      break;
-    case TASK_SET_IDEAL_STATE:
-      m_IdealMonsterState = static_cast<MONSTERSTATE>(static_cast<int>(task->flData));
-      TaskComplete();
-      break;
-    case TASK_SMALL_FLINCH:
-      m_IdealActivity = GetSmallFlinchActivity();
-      break;
-    case TASK_SOUND_NOTE:
-      ALERT(at_aiconsole, "SOUND\n");
-      TaskComplete();
-      break;
-    case TASK_SOUND_DEATH_ALT:
-    case TASK_SOUND_DEATH:
-      DeathSound();
-      TaskComplete();
-      break;
-    case TASK_SOUND_IDLE:
-      IdleSound();
-      TaskComplete();
-      break;
-    case TASK_SOUND_ALERT:
-      AlertSound();
-      TaskComplete();
-      break;
-    case TASK_SOUND_PAIN:
-      PainSound();
-      TaskComplete();
-      break;
-    case TASK_SET_FAIL_SCHEDULE:
-      m_failSchedule = static_cast<int>(task->flData);
-      TaskComplete();
-      break;
-    case TASK_CLEAR_FAIL_SCHEDULE:
-      m_failSchedule = SCHEDULE_NONE;
-      TaskComplete();
-      break;
-    case TASK_EAT:
-      Eat(task->flData);
-      TaskComplete();
-      break;
-    case TASK_DIE:
-      RouteClear();
-      m_IdealActivity = GetDeathActivity();
-      pev->deadflag = DEAD_DYING;
-      break;
-    case TASK_ENABLE_SCRIPT:
-      if (!m_pCine) {
-        ScriptGone();
-        break;
-      }
-      m_pCine->DelayStart(0);
-      TaskComplete();
-      break;
-    case TASK_FACE_SCRIPT:
-      FaceScript();
-      TaskComplete();
-      m_IdealActivity = ACT_IDLE;
-      RouteClear();
-      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Routes: to the enemy (or where it was last seen, or its corpse), a spot, the
+// target, a hint node, the last position, the best sound or scent.
+bool CBaseMonster::StartRouteTask(const Task_t *task) {
+  switch (task->iTask) {
     case TASK_PATH_TO_ENEMY: {
       CBaseEntity *enemy = m_hEnemy;
       if (!enemy) {
@@ -671,6 +411,39 @@ void CBaseMonster::StartTask(const Task_t *task) {
       }
       break;
     }
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Movement along a route: stopping, closing on the target, the wait before
+// moving, and whether the route is run, walked or strafed.
+bool CBaseMonster::StartMovementTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_STOP_MOVING:
+      if (m_IdealActivity == m_movementActivity) m_IdealActivity = GetStoppedActivity();
+      RouteClear();
+      TaskComplete();
+      break;
+    case TASK_MOVE_TO_TARGET_RANGE: {
+      CBaseEntity *target = m_hTargetEnt;
+      if (!target) {  // nothing to measure to
+        TaskFail();
+        break;
+      }
+      if ((target->pev->origin - pev->origin).Length() < 1) {
+        TaskComplete();
+        break;
+      }
+      m_vecMoveGoal = target->pev->origin;
+      if (!MoveToTarget(ACT_WALK, 2)) TaskFail();
+      break;
+    }
+    case TASK_CLEAR_MOVE_WAIT:
+      m_flMoveWaitFinished = gpGlobals->time;
+      TaskComplete();
+      break;
     case TASK_RUN_PATH:
       m_movementActivity = LookupActivity(ACT_RUN) != ACTIVITY_NOT_AVAILABLE ? ACT_RUN : ACT_WALK;
       TaskComplete();
@@ -688,9 +461,194 @@ void CBaseMonster::StartTask(const Task_t *task) {
       break;
     }
     default:
-      if (!StartScriptTask(task)) ALERT(at_aiconsole, "No StartTask entry for %d\n", task->iTask);
-      break;
+      return false;
   }
+  return true;
+}
+
+// Memory: its bits, the last position, the hint node and what the monster ate.
+bool CBaseMonster::StartMemoryTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_REMEMBER:
+      Remember(MemoryBitsOf(task->flData));
+      TaskComplete();
+      break;
+    case TASK_FORGET:
+      Forget(MemoryBitsOf(task->flData));
+      TaskComplete();
+      break;
+    case TASK_FIND_HINT_NODE:
+      m_iHintNode = FindHintNode();
+      if (m_iHintNode != -1) {
+        TaskComplete();
+      } else {
+        TaskFail();
+      }
+      break;
+    case TASK_STORE_LAST_POSITION:
+      m_vecLastPosition = pev->origin;
+      TaskComplete();
+      break;
+    case TASK_CLEAR_LAST_POSITION:
+      m_vecLastPosition = Vector(0, 0, 0);
+      TaskComplete();
+      break;
+    case TASK_CLEAR_HINT_NODE:
+      m_iHintNode = -1;
+      TaskComplete();
+      break;
+    case TASK_EAT:
+      Eat(task->flData);
+      TaskComplete();
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// The schedule itself: the next one, the one a failure leads to, the ideal
+// state, and the start of the script the monster waits for.
+bool CBaseMonster::StartScheduleTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_SET_SCHEDULE: {
+      const Schedule_t *schedule = GetScheduleOfType(static_cast<int>(task->flData));
+      if (schedule) {
+        ChangeSchedule(schedule);
+      } else {
+        TaskFail();
+      }
+      break;
+    }
+    case TASK_SET_FAIL_SCHEDULE:
+      m_failSchedule = static_cast<int>(task->flData);
+      TaskComplete();
+      break;
+    case TASK_CLEAR_FAIL_SCHEDULE:
+      m_failSchedule = SCHEDULE_NONE;
+      TaskComplete();
+      break;
+    case TASK_SET_IDEAL_STATE:
+      m_IdealMonsterState = static_cast<MONSTERSTATE>(static_cast<int>(task->flData));
+      TaskComplete();
+      break;
+    case TASK_ENABLE_SCRIPT:
+      if (!m_pCine) {
+        ScriptGone();
+        break;
+      }
+      m_pCine->DelayStart(0);
+      TaskComplete();
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Sound and waiting: the monster's own sounds, and waits for a time, for its
+// movement, for a client to see it, or for ever.
+bool CBaseMonster::StartSoundOrWaitTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_SOUND_NOTE:
+      ALERT(at_aiconsole, "SOUND\n");
+      TaskComplete();
+      break;
+    case TASK_SOUND_DEATH_ALT:
+    case TASK_SOUND_DEATH:
+      DeathSound();
+      TaskComplete();
+      break;
+    case TASK_SOUND_IDLE:
+      IdleSound();
+      TaskComplete();
+      break;
+    case TASK_SOUND_ALERT:
+      AlertSound();
+      TaskComplete();
+      break;
+    case TASK_SOUND_PAIN:
+      PainSound();
+      TaskComplete();
+      break;
+    case TASK_WAIT_FOR_MOVEMENT:
+      if (FRouteClear()) TaskComplete();
+      break;
+    case TASK_WAIT_RANDOM:
+      m_flWaitFinished = gpGlobals->time + RANDOM_FLOAT(0.1f, task->flData);
+      break;
+    case TASK_WAIT_SECONDS:
+    case TASK_WAIT_FACING_ENEMY:
+      m_flWaitFinished = gpGlobals->time + task->flData;
+      break;
+    case TASK_WAIT_FOREVER:
+    case TASK_WAIT_FOR_CLIENT_PVS:
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// Activities: a sequence or a hint node's activity played, an attack, a set
+// activity, a flinch, dying.
+bool CBaseMonster::StartActivityTask(const Task_t *task) {
+  switch (task->iTask) {
+    case TASK_PLAY_SEQUENCE_FACE_ENEMY:
+    case TASK_PLAY_SEQUENCE_FACE_TARGET:
+    case TASK_PLAY_SEQUENCE:
+      m_IdealActivity = static_cast<Activity>(static_cast<int>(task->flData));
+      break;
+    case TASK_PLAY_HINT_ACTIVITY: {
+      Activity activity;
+      float yaw;
+      if (NodeHint(m_iHintNode, &activity, &yaw)) {
+        m_IdealActivity = activity;
+      } else {
+        TaskFail();
+      }
+      break;
+    }
+    case TASK_MELEE_ATTACK1_NO_TURN:
+    case TASK_MELEE_ATTACK1:
+    case TASK_MELEE_ATTACK2_NO_TURN:
+    case TASK_MELEE_ATTACK2:
+    case TASK_RANGE_ATTACK1_NO_TURN:
+    case TASK_RANGE_ATTACK1:
+    case TASK_RANGE_ATTACK2_NO_TURN:
+    case TASK_RANGE_ATTACK2:
+    case TASK_RELOAD_NO_TURN:
+    case TASK_RELOAD:
+    case TASK_SPECIAL_ATTACK1:
+    case TASK_SPECIAL_ATTACK2:
+      m_IdealActivity = AttackActivity(task->iTask);
+      break;
+    case TASK_SET_ACTIVITY:
+      m_IdealActivity = static_cast<Activity>(static_cast<int>(task->flData));
+      TaskComplete();
+      break;
+    case TASK_SMALL_FLINCH:
+      m_IdealActivity = GetSmallFlinchActivity();
+      break;
+    case TASK_DIE:
+      RouteClear();
+      m_IdealActivity = GetDeathActivity();
+      pev->deadflag = DEAD_DYING;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// A task starts in its family; the script tasks, which each line starts its
+// own way, come last.
+void CBaseMonster::StartTask(const Task_t *task) {
+  if (StartFacingTask(task) || StartCoverTask(task) || StartRouteTask(task) || StartMovementTask(task) ||
+      StartMemoryTask(task) || StartScheduleTask(task) || StartSoundOrWaitTask(task) || StartActivityTask(task) ||
+      StartScriptTask(task))
+    return;
+  ALERT(at_aiconsole, "No StartTask entry for %d\n", task->iTask);
 }
 
 // A script that is gone (removed under its monster) cannot be waited for or
@@ -820,11 +778,7 @@ void CBaseMonster::RunTask(const Task_t *task) {
       }
       if (m_pCine->m_iDelay <= 0 && gpGlobals->time >= m_pCine->m_startTime) {
         TaskComplete();
-#ifndef VT_FRAMEWORK
-        m_pCine->StartSequence(this, m_pCine->m_iszPlay, 1);
-        if (m_fSequenceFinished) ClearSchedule();
-        pev->framerate = 1.0f;
-#endif
+        ScriptWaitOver();
       }
       break;
     case TASK_PLAY_SCRIPT:
@@ -832,24 +786,19 @@ void CBaseMonster::RunTask(const Task_t *task) {
         ScriptGone();
         break;
       }
-#ifdef VT_FRAMEWORK
-      // The schedule's own last task ends the script.
-      if (m_fSequenceFinished) {
-        ALERT(at_console, "Anim Finished\n");
-        CCineMonster *script = m_pCine;
-        if (script->m_iRepeatsLeft > 0) {
-          --script->m_iRepeatsLeft;
-          pev->frame = script->m_fRepeatFrame;
-          ResetSequenceInfo();
-        } else {
-          TaskComplete();
-        }
-      }
-#else
-      if (m_fSequenceFinished) m_pCine->SequenceDone(this);
-#endif
+      if (m_fSequenceFinished) ScriptSequenceFinished();
       break;
     default:
       break;
   }
 }
+
+// The wait for a script is over: the monster starts playing it.
+VT_REPLACEABLE void CBaseMonster::ScriptWaitOver() {
+  m_pCine->StartSequence(this, m_pCine->m_iszPlay, 1);
+  if (m_fSequenceFinished) ClearSchedule();
+  pev->framerate = 1.0f;
+}
+
+// The script's sequence has played to its end: the script is done with.
+VT_REPLACEABLE void CBaseMonster::ScriptSequenceFinished() { m_pCine->SequenceDone(this); }
