@@ -76,21 +76,13 @@ void AreaGrid::link(int index, const Vector &origin, const Vector &mins, const V
                     const Vector *reach_min, const Vector *reach_max) {
   if (index < 0 || static_cast<size_t>(index) >= places_.size()) return;
   ++changes_;
-  Place next;
-  next.linked = true;
-  next.layer = layer;
-  next.origin = origin;
-  next.mins = mins;
-  next.maxs = maxs;
+  const bool reaches = reach_min && reach_max;
   // The box as the trace computes it, in float; a box turned inside out is
   // met over the range its corners span. A NaN corner makes the range NaN.
   const Vector a = origin + mins, b = origin + maxs;
   double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
   double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
-  if (reach_min && reach_max) {
-    next.reaches = true;
-    next.reach_min = *reach_min;
-    next.reach_max = *reach_max;
+  if (reaches) {
     const auto widen = [](double &lo, double &hi, float p, float q) {
       if (std::isnan(p) || std::isnan(q)) {
         lo = hi = NAN;
@@ -102,24 +94,36 @@ void AreaGrid::link(int index, const Vector &origin, const Vector &mins, const V
     widen(lo_x, hi_x, reach_min->x, reach_max->x);
     widen(lo_y, hi_y, reach_min->y, reach_max->y);
   }
+  bool large = true;
+  int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
   if (Placeable(lo_x) && Placeable(hi_x) && Placeable(lo_y) && Placeable(hi_y)) {
-    next.x0 = CellOf(lo_x);
-    next.x1 = CellOf(hi_x);
-    next.y0 = CellOf(lo_y);
-    next.y1 = CellOf(hi_y);
-    next.large = next.x1 - next.x0 >= most_cells_per_side_ || next.y1 - next.y0 >= most_cells_per_side_;
-  } else {
-    next.large = true;
+    x0 = CellOf(lo_x);
+    x1 = CellOf(hi_x);
+    y0 = CellOf(lo_y);
+    y1 = CellOf(hi_y);
+    large = x1 - x0 >= most_cells_per_side_ || y1 - y0 >= most_cells_per_side_;
   }
+  // Moved within its cells (most moves are), the entity stays in their lists.
   Place &place = places_[static_cast<size_t>(index)];
-  const bool same_cells = place.linked && place.layer == next.layer && place.large == next.large &&
-                          (next.large || (place.x0 == next.x0 && place.x1 == next.x1 && place.y0 == next.y0 &&
-                                          place.y1 == next.y1));
-  if (!same_cells) {
-    if (place.linked) removeFrom(index, place);
-    addTo(index, next);
+  const bool same_cells = place.linked && place.layer == layer && place.large == large &&
+                          (large || (place.x0 == x0 && place.x1 == x1 && place.y0 == y0 && place.y1 == y1));
+  if (!same_cells && place.linked) removeFrom(index, place);
+  place.linked = true;
+  place.layer = layer;
+  place.large = large;
+  place.x0 = x0;
+  place.x1 = x1;
+  place.y0 = y0;
+  place.y1 = y1;
+  if (!same_cells) addTo(index, place);
+  place.origin = origin;
+  place.mins = mins;
+  place.maxs = maxs;
+  place.reaches = reaches;
+  if (reaches) {
+    place.reach_min = *reach_min;
+    place.reach_max = *reach_max;
   }
-  place = next;
 }
 
 void AreaGrid::unlink(int index) {

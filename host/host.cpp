@@ -460,13 +460,6 @@ const char *Host::gameSymbolName(void *address) const {
   return info.dli_sname;
 }
 
-edict_t *Host::edict(int index) {
-  if (index < 0 || index >= config_.max_entities) return nullptr;
-  return &edicts_[index];
-}
-
-int Host::indexOf(const edict_t *e) const { return static_cast<int>(e - edicts_); }
-
 int Host::entitiesInUse() const {
   int n = 0;
   for (int i = 0; i < config_.max_entities; ++i) n += !edicts_[i].free;

@@ -99,8 +99,11 @@ class Host {
   void *libraryHandle() const { return library_; }
 
   // Entities.
-  edict_t *edict(int index);
-  int indexOf(const edict_t *e) const;
+  edict_t *edict(int index) {
+    if (index < 0 || index >= config_.max_entities) return nullptr;
+    return &edicts_[index];
+  }
+  int indexOf(const edict_t *e) const { return static_cast<int>(e - edicts_); }
   int entitiesInUse() const;
   edict_t *createEntity();
   // Takes client slot `index` (1..max_clients) into use as a connected

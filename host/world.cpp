@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "clients.h"
@@ -127,7 +128,8 @@ struct TraceBuilder {
     result.fraction = 1.0f;
     for (int i = 0; i < 3; ++i) {
       const float a = s.start[i], b = s.end[i];
-      finite = finite && std::isfinite(a) && std::isfinite(b) && std::isfinite(b - a);
+      // b - a is finite only when both ends are.
+      finite = finite && std::isfinite(b - a);
       low[i] = std::min(a, b);
       high[i] = std::max(a, b);
     }
@@ -234,35 +236,25 @@ int ContentsAt(const Vector &p) {
   return first < boxes.size() ? boxes[first].contents : kContentsEmpty;
 }
 
-// The contents at the end of a trace, into it and the globals.
-void FillContents(TraceResult &tr) {
-  const int contents = ContentsAt(tr.end_position);
-  tr.in_open = contents == kContentsEmpty;
-  tr.in_water = contents < kContentsSolid;
-  globalvars_t &g = H().globals();
-  g.trace_in_open = static_cast<float>(tr.in_open);
-  g.trace_in_water = static_cast<float>(tr.in_water);
-}
-
-// Whether a trace finds the contents at its end at once, or leaves them
-// (as neither open nor water) to FillContents: a walk's inner sweeps, whose
-// contents nobody reads unless the walk stops at one.
-enum class EndContents { kFill, kLeave };
+// How much of a trace's answer is filled in: the whole of it, or only where
+// it ends, for a walk's inner sweep whose answer only the walk reads (the
+// next sweep's answer replaces it in the globals; a sweep that stops the walk
+// is finished whole then).
+enum class Answer { kWhole, kEndOnly };
 
 // Fills the end point and the contents there, and mirrors the result into
 // the globals, where touch handlers read how a move ended.
-void Finish(const Sweep &sweep, TraceResult &tr, EndContents end_contents = EndContents::kFill) {
+void Finish(const Sweep &sweep, TraceResult &tr, Answer answer = Answer::kWhole) {
   tr.end_position = sweep.start + (sweep.end - sweep.start) * tr.fraction;
+  if (answer == Answer::kEndOnly) return;
   tr.plane_dist = DotProduct(tr.plane_normal, tr.end_position);
-  if (end_contents == EndContents::kFill) {
-    const int contents = ContentsAt(tr.end_position);
-    tr.in_open = contents == kContentsEmpty;
-    tr.in_water = contents < kContentsSolid;
-  }
-  const Host &host = H();
+  const int contents = ContentsAt(tr.end_position);
+  tr.in_open = contents == kContentsEmpty;
+  tr.in_water = contents < kContentsSolid;
+  Host &host = H();
   tr.hit_group = tr.hit && host.hitGroup ? host.hitGroup(tr.hit, tr.end_position) : 0;
 
-  globalvars_t &g = H().globals();
+  globalvars_t &g = host.globals();
   g.trace_all_solid = static_cast<float>(tr.all_solid);
   g.trace_start_solid = static_cast<float>(tr.start_solid);
   g.trace_fraction = tr.fraction;
@@ -283,7 +275,7 @@ void EntityBox(const edict_t &e, Vector &mins, Vector &maxs) {
 // `near_boxes`, when given, holds every solid world box the sweep may meet
 // (a superset, in any order), found by the caller for several sweeps at once.
 void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out,
-                EndContents end_contents = EndContents::kFill, const std::vector<int> *near_boxes = nullptr) {
+                Answer answer = Answer::kWhole, const std::vector<int> *near_boxes = nullptr) {
   Host &host = H();
   // Unindexed, every box is put to the whole test.
   TraceBuilder builder(sweep, host.indexedTraces);
@@ -315,7 +307,7 @@ void TraceWorld(const Sweep &sweep, int ignore, edict_t *skip, TraceResult *out,
     for (int i = 1; i < host.globals().max_entities; ++i) consider(i);
   }
   builder.answer();
-  Finish(sweep, builder.result, end_contents);
+  Finish(sweep, builder.result, answer);
   *out = builder.result;
 }
 
@@ -412,8 +404,8 @@ constexpr int kWalkWorldOnly = 1;
 constexpr int kWalkCheckOnly = 2;
 
 void SweepOwnBox(edict_t *e, const Vector &start, const Vector &end, int ignore, TraceResult *tr,
-                 EndContents end_contents = EndContents::kFill, const std::vector<int> *near_boxes = nullptr) {
-  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr, end_contents, near_boxes);
+                 Answer answer = Answer::kWhole, const std::vector<int> *near_boxes = nullptr) {
+  TraceWorld({start, end, Extent{e->v.mins, e->v.maxs}}, ignore, e, tr, answer, near_boxes);
 }
 
 void SetOnGround(edict_t *e, const TraceResult &tr) {
@@ -441,8 +433,15 @@ int DropToFloor(edict_t *e) {
 // not step off a ledge higher than a stair. A blocked step leaves what
 // stopped it in the globals' trace entity.
 int WalkMove(edict_t *e, float yaw, float dist, int mode) {
-  const float radians = yaw * kDegreesToRadians;
-  const Vector move(std::cos(radians) * dist, std::sin(radians) * dist, 0);
+  // Walks go on in one direction: the direction of the last yaw is kept.
+  static float last_yaw = 0, last_cos = 1, last_sin = 0;
+  if (std::memcmp(&yaw, &last_yaw, sizeof(yaw)) != 0) {
+    const float radians = yaw * kDegreesToRadians;
+    last_cos = std::cos(radians);
+    last_sin = std::sin(radians);
+    last_yaw = yaw;
+  }
+  const Vector move(last_cos * dist, last_sin * dist, 0);
   // The graph builder's world-only walk passes doors and lifts, which it
   // records on the link instead.
   const int ignore = mode == kWalkWorldOnly ? kWorldAlone : 0;
@@ -464,19 +463,20 @@ int WalkMove(edict_t *e, float yaw, float dist, int mode) {
                        H().worldBoxes.query(e->v.origin, e->v.origin + move, e->v.mins, e->v.maxs, WorldBoxes::kSolid,
                                             kWhole, [](int i) { near.push_back(i); });
     const std::vector<int> *near_boxes = found ? &near : nullptr;
-    // The globals tell the last sweep: the contents of the first two are
-    // found only where the walk stops.
-    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr, EndContents::kLeave, near_boxes);
+    // The globals tell the last sweep: the first two are answered whole only
+    // where the walk stops.
+    SweepOwnBox(e, e->v.origin, e->v.origin + Vector(0, 0, kStepHeight), ignore, &tr, Answer::kEndOnly,
+                near_boxes);
     const Vector raised = tr.all_solid ? e->v.origin : tr.end_position;
-    SweepOwnBox(e, raised, raised + move, ignore, &tr, EndContents::kLeave, near_boxes);
+    SweepOwnBox(e, raised, raised + move, ignore, &tr, Answer::kEndOnly, near_boxes);
     if (tr.start_solid || tr.fraction < 1.0f) {
-      FillContents(tr);
+      Finish({raised, raised + move, Extent{e->v.mins, e->v.maxs}}, tr);
       return 0;
     }
     const Vector across = tr.end_position;
     TraceResult down;
-    SweepOwnBox(e, across, Vector(across.x, across.y, e->v.origin.z - kStepHeight), ignore, &down,
-                EndContents::kFill, near_boxes);
+    SweepOwnBox(e, across, Vector(across.x, across.y, e->v.origin.z - kStepHeight), ignore, &down, Answer::kWhole,
+                near_boxes);
     if (down.all_solid) return 0;
     if (down.fraction == 1.0f && (e->v.flags & kFlagOnGround)) {
       H().globals().trace_entity = nullptr;
@@ -493,7 +493,9 @@ int WalkMove(edict_t *e, float yaw, float dist, int mode) {
   }
   H().engine().set_origin(e, end);
   if (!(e->v.flags & kFlagsFlyOrSwim) && tr.fraction < 1.0f) SetOnGround(e, tr);
-  H().touchTriggers(e);
+  // A world-only walk has nothing to do with entities: it touches no trigger
+  // either.
+  if (mode != kWalkWorldOnly) H().touchTriggers(e);
   return 1;
 }
 
