@@ -47,11 +47,26 @@ Bytes ReadFixture() {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Hints of a few nodes, each field's bytes all different, so that a field
+// read or written in the wrong order shows.
+struct NodeHint {
+  int node;
+  short type, activity;
+  float yaw;
+};
+const NodeHint kFixtureHints[] = {{1, 0x0102, 0x0304, 135.25f}, {6, 0x0a0b, 0x0c0d, -42.5f}, {15, 0x7f01, 0x0203, 359.75f}};
+
 // The graph the fixture holds.
 void MakeFixtureGraph() {
   MakeGridGraph(WorldGraph, 4, 64, 5);
   WorldGraph.m_iNextHintSearch = 3;
   WorldGraph.m_iNextCoverSearch = 7;
+  for (const NodeHint &hint : kFixtureHints) {
+    CNode &node = WorldGraph.Node(hint.node);
+    node.m_sHintType = hint.type;
+    node.m_sHintActivity = hint.activity;
+    node.m_flHintYaw = hint.yaw;
+  }
 }
 
 }  // namespace
@@ -181,5 +196,11 @@ TEST_F(GraphTest, AFileOfEitherHostOrderLoadsAndRoutesTheSame) {
     for (int from = 0; from < nodes; ++from)
       for (int to = 0; to < nodes; ++to) loaded.push_back(WorldGraph.NextNodeInRoute(from, to, 0, 0));
     EXPECT_EQ(loaded, routes);
+    for (const NodeHint &hint : kFixtureHints) {
+      const CNode &node = WorldGraph.Node(hint.node);
+      EXPECT_EQ(node.m_sHintType, hint.type) << hint.node;
+      EXPECT_EQ(node.m_sHintActivity, hint.activity) << hint.node;
+      EXPECT_EQ(node.m_flHintYaw, hint.yaw) << hint.node;
+    }
   }
 }
