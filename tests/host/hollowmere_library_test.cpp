@@ -151,80 +151,9 @@ TEST(HollowmereStartTest, TheWorldsOwnResourcesAndKeys) {
 }
 
 // The library as the level tests share it, with one player in a box level.
-class HollowmereClientTest : public ::testing::Test {
+class HollowmereClientTest : public LoadedLevelTest {
  protected:
-  HollowmereClientTest()
-      : game_(LoadedLibrary::Of(VT_HOLLOWMERE_LIBRARY)),
-        host(game_.host),
-        console(game_.console),
-        messages(game_.messages) {}
-  void SetUp() override {
-    ASSERT_TRUE(game_.loaded) << game_.error;
-    host.makeCurrent();
-    console.install(host.engine());
-    messages.install(host.engine());
-    host.clearAlerts();
-  }
-  // A box level with the player in it and the given entities.
-  void Start(std::vector<vt::host::MapEntity> map = {}, float roomHalf = 512) {
-    host.addClosedRoom(roomHalf, 256);
-    map.insert(map.begin(), {{{{"classname", "worldspawn"}}},
-                             {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}},
-                             {{{"classname", "trigger_relay"}, {"targetname", "relay"}, {"target", "beyond"}}}});
-    host.startLevel("commands", map);
-    std::string reject;
-    ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
-    messages.clear();
-  }
-  void TearDown() override {
-    for (const char *name : {"sv_cheats", "deathmatch", "mp_forcerespawn", "sv_busters"})
-      console.set(name, name[0] == 'm' ? "1" : "0");
-    host.forgetLevel();
-    messages.clear();
-  }
-  void Frames(int count, int buttons = 0) {
-    usercmd_s cmd{};
-    cmd.msec = 100;
-    cmd.buttons = static_cast<unsigned short>(buttons);
-    for (int i = 0; i < count; ++i) {
-      host.runFrame(0.1f);
-      host.runCommand(1, cmd);
-    }
-  }
-  // What the player's console was told since the case began.
-  std::string ConsoleText() const {
-    std::string text;
-    for (const vt::host::DecodedMessage &m : messages.decodedNamed("TextMsg")) text += m.text("message");
-    for (const vt::host::CapturedPrint &print : messages.prints) text += print.text;
-    return text;
-  }
-  // The rounds of an ammunition type the player carries (as last sent),
-  // and the clip of the weapon of the given id (as last sent; 0 for none).
-  int Rounds(int type) const {
-    int rounds = 0;
-    for (const vt::host::DecodedMessage &m : messages.decodedNamed("AmmoX"))
-      if (m.integer("type") == type) rounds = static_cast<int>(m.integer("amount"));
-    return rounds;
-  }
-  int Clip(int id) const {
-    int clip = 0;
-    for (const vt::host::DecodedMessage &m : messages.decodedNamed("CurWeapon"))
-      if (id && m.integer("id") == id) clip = static_cast<int>(std::max<int64_t>(m.integer("clip"), 0));
-    return clip;
-  }
-  int Count(const char *classname) const {
-    int count = 0;
-    for (int i = 1; i < host.globals().max_entities; ++i) {
-      const edict_t *e = host.edict(i);
-      count += !e->free && e->private_data && std::string(host.string(e->v.classname)) == classname;
-    }
-    return count;
-  }
-
-  LoadedLibrary &game_;
-  vt::host::Host &host;
-  vt::host::Console &console;
-  vt::host::Messages &messages;
+  HollowmereClientTest() : LoadedLevelTest(VT_HOLLOWMERE_LIBRARY) {}
 };
 
 TEST_F(HollowmereClientTest, HudColourTakesEachComponentsLowEightBits) {

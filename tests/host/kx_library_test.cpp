@@ -30,26 +30,9 @@ std::vector<std::string> ListedNames(const char *list) {
 // kx_amd64 loaded once for the process, as the other host tests load it: the
 // library keeps what its first host gave it (its variables, its messages), so
 // no case may load it into a host of its own that dies with the case.
-class KxLibraryTest : public ::testing::Test {
+class KxLibraryTest : public LoadedLevelTest {
  protected:
-  KxLibraryTest()
-      : game_(LoadedLibrary::Of(VT_KX_LIBRARY)), host(game_.host), console(game_.console), messages(game_.messages) {}
-  void SetUp() override {
-    ASSERT_TRUE(game_.loaded) << game_.error;
-    host.makeCurrent();
-    console.install(host.engine());
-    messages.install(host.engine());
-    host.clearAlerts();
-  }
-  void TearDown() override {
-    host.forgetLevel();
-    messages.clear();
-  }
-
-  LoadedLibrary &game_;
-  vt::host::Host &host;
-  vt::host::Console &console;
-  vt::host::Messages &messages;
+  KxLibraryTest() : LoadedLevelTest(VT_KX_LIBRARY) {}
 };
 
 TEST_F(KxLibraryTest, PublishesItsIdentity) {

@@ -4,11 +4,15 @@
 // values its console gave them (a case that starts the game with a console
 // of its own takes a LibraryCopy). Two client slots, for cases of two
 // players. Each case leaves the host as it found it (forgetLevel).
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "host.h"
@@ -72,4 +76,95 @@ struct LibraryCopy {
   LibraryCopy(const LibraryCopy &) = delete;
   LibraryCopy &operator=(const LibraryCopy &) = delete;
   const std::filesystem::path path;
+};
+
+// A case on a library as the level tests of a program share it (loaded
+// once), with one player in a box level, driven a frame and a command at a
+// time as the engine drives it. Each case leaves the host as it found it.
+class LoadedLevelTest : public ::testing::Test {
+ protected:
+  explicit LoadedLevelTest(const char *library)
+      : game_(LoadedLibrary::Of(library)),
+        host(game_.host),
+        console(game_.console),
+        messages(game_.messages) {}
+  void SetUp() override {
+    ASSERT_TRUE(game_.loaded) << game_.error;
+    host.makeCurrent();
+    console.install(host.engine());
+    messages.install(host.engine());
+    host.clearAlerts();
+  }
+  // A box level with the player in it and the given entities.
+  void Start(std::vector<vt::host::MapEntity> map = {}, float roomHalf = 512) {
+    host.addClosedRoom(roomHalf, 256);
+    map.insert(map.begin(), {{{{"classname", "worldspawn"}}},
+                             {{{"classname", "info_player_start"}, {"origin", "0 0 37"}}},
+                             {{{"classname", "trigger_relay"}, {"targetname", "relay"}, {"target", "beyond"}}}});
+    host.startLevel("commands", map);
+    std::string reject;
+    ASSERT_TRUE(host.connectClient(1, "ann", &reject)) << reject;
+    messages.clear();
+  }
+  void TearDown() override {
+    for (const char *name : {"sv_cheats", "deathmatch", "mp_forcerespawn", "sv_busters"})
+      console.set(name, name[0] == 'm' ? "1" : "0");
+    host.forgetLevel();
+    messages.clear();
+  }
+  // `count` frames of 0.1 s, each followed by the player's command.
+  void Commands(int count, const usercmd_s &cmd) {
+    for (int i = 0; i < count; ++i) {
+      host.runFrame(0.1f);
+      host.runCommand(1, cmd);
+    }
+  }
+  void Frames(int count, int buttons = 0) {
+    usercmd_s cmd{};
+    cmd.msec = 100;
+    cmd.buttons = static_cast<unsigned short>(buttons);
+    Commands(count, cmd);
+  }
+  // The first entity of a class in the level, or null.
+  const edict_t *First(const char *classname) const {
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      const edict_t *e = host.edict(i);
+      if (!e->free && e->private_data && std::string(host.string(e->v.classname)) == classname) return e;
+    }
+    return nullptr;
+  }
+  // What the player's console was told since the case began.
+  std::string ConsoleText() const {
+    std::string text;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("TextMsg")) text += m.text("message");
+    for (const vt::host::CapturedPrint &print : messages.prints) text += print.text;
+    return text;
+  }
+  // The rounds of an ammunition type the player carries (as last sent),
+  // and the clip of the weapon of the given id (as last sent; 0 for none).
+  int Rounds(int type) const {
+    int rounds = 0;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("AmmoX"))
+      if (m.integer("type") == type) rounds = static_cast<int>(m.integer("amount"));
+    return rounds;
+  }
+  int Clip(int id) const {
+    int clip = 0;
+    for (const vt::host::DecodedMessage &m : messages.decodedNamed("CurWeapon"))
+      if (id && m.integer("id") == id) clip = static_cast<int>(std::max<int64_t>(m.integer("clip"), 0));
+    return clip;
+  }
+  int Count(const char *classname) const {
+    int count = 0;
+    for (int i = 1; i < host.globals().max_entities; ++i) {
+      const edict_t *e = host.edict(i);
+      count += !e->free && e->private_data && std::string(host.string(e->v.classname)) == classname;
+    }
+    return count;
+  }
+
+  LoadedLibrary &game_;
+  vt::host::Host &host;
+  vt::host::Console &console;
+  vt::host::Messages &messages;
 };
