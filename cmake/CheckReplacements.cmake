@@ -10,6 +10,9 @@
 # A misspelt override leaves the listed function out of that set, an unlisted
 # one puts a function in it that the list lacks: either fails.
 #   cmake -DMAP=<lib>.map -DDIR=<the link's folder> -DNM=nm "-DLISTS=a.txt;b.txt" -P CheckReplacements.cmake
+# With -DOUT=<file> it also writes the replaced functions there, one a line:
+# the name, a tab, and the object (relative to the link's folder) that
+# defines it again.
 # Every library of the tree: each replaceable function must be replaced in at
 # least one of them, or by a library of the other tree (its lists, OTHER).
 #   cmake "-DMAPS=a.map;b.map" -DDIR=... -DNM=nm "-DOTHER=c.txt" -P CheckReplacements.cmake
@@ -71,6 +74,7 @@ function(vt_map_replacements map prefix)
   set(movement_objects "")
   set(layer_functions "")  # defined outside the profile and the movement
   set(profile_functions "")  # defined in the profile
+  set(rows "")  # "name<TAB>object" of every function defined outside the profile
   foreach(line IN LISTS lines)
     if(line MATCHES "^ [.]text +0x[0-9a-f]+ +0x[0-9a-f]+ +(.+)$")
       set(object "${CMAKE_MATCH_1}")
@@ -81,12 +85,18 @@ function(vt_map_replacements map prefix)
         list(APPEND profile_objects "${object}")
         set(object "profile")
       else()
+        set(layer_object "${object}")
         set(object "layer")
       endif()
     elseif(line MATCHES "^ [.]")
       set(object "")
     elseif(object AND line MATCHES "^ +0x[0-9a-f]+ +([^ 0].*)$")
       list(APPEND ${object}_functions "${CMAKE_MATCH_1}")
+      if(DEFINED OUT AND object STREQUAL "layer")
+        list(APPEND rows "${CMAKE_MATCH_1}\t${layer_object}")
+      elseif(DEFINED OUT)
+        list(APPEND rows "${CMAKE_MATCH_1}\tprofile")
+      endif()
     endif()
   endforeach()
   if(NOT profile_objects)
@@ -108,6 +118,7 @@ function(vt_map_replacements map prefix)
   list(REMOVE_DUPLICATES replaced)
   set(${prefix}_marks ${profile_marks} ${movement_marks} PARENT_SCOPE)
   set(${prefix}_replaced "${replaced}" PARENT_SCOPE)
+  set(${prefix}_rows "${rows}" PARENT_SCOPE)
 endfunction()
 
 if(DEFINED MAPS)
@@ -155,6 +166,16 @@ endforeach()
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "the replaced functions differ from the list:\n  ${text}")
+endif()
+if(DEFINED OUT)
+  set(text "")
+  foreach(row IN LISTS library_rows)
+    string(REGEX REPLACE "\t.*" "" name "${row}")
+    if(name IN_LIST library_replaced)
+      string(APPEND text "${row}\n")
+    endif()
+  endforeach()
+  file(WRITE ${OUT} "${text}")
 endif()
 list(LENGTH library_replaced count)
 message(STATUS "${count} replaced function(s) checked")

@@ -21,6 +21,7 @@ function(vt_add_game_profile profile)
   target_link_libraries(${target} PUBLIC vt_game_flags vt_engine vt_common_game)
   target_compile_definitions(${target} PUBLIC ${P_DEFINITIONS})
   target_include_directories(${target} PUBLIC ${P_INCLUDES})
+  set_target_properties(${target} PROPERTIES VT_SWITCHES "${P_DEFINITIONS}")
 endfunction()
 
 # vt_add_game_layer(<name> PROFILES <profiles...> SOURCES <files...>)
@@ -73,6 +74,39 @@ function(vt_add_game_library name)
     COMMAND ${CMAKE_COMMAND} -DMAP=${PROJECT_BINARY_DIR}/game/${name}.map -DDIR=${PROJECT_BINARY_DIR}
       -DNM=${CMAKE_NM} "-DLISTS=${L_REPLACES}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckReplacements.cmake)
   set_tests_properties(replaces.${name} PROPERTIES LABELS unit)
+
+  # What scripts/library-card reads: the library's parts as this tree builds
+  # them, one "key<TAB>value" a line (a layer's line lists its sources).
+  get_target_property(profile_switches vt_profile_${L_PROFILE} VT_SWITCHES)
+  set(card "library\t${name}\nprofile\t${L_PROFILE}\t${profile_switches}\nswitches\t${L_SWITCHES}\n")
+  foreach(layer ${L_LAYERS})
+    get_target_property(sources ${layer} SOURCES)
+    get_target_property(source_dir ${layer} SOURCE_DIR)
+    get_target_property(layer_switches ${layer} VT_SWITCHES)
+    set(files "")
+    foreach(source ${sources})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+      cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      list(APPEND files ${source})
+    endforeach()
+    if(layer_switches)  # a profile linked as a layer: named with its switches
+      string(APPEND card "layer\t${layer}\t\t${layer_switches}\n")
+    else()
+      string(APPEND card "layer\t${layer}\t${files}\n")
+    endif()
+  endforeach()
+  foreach(kind data exports replaces)
+    string(TOUPPER ${kind} key)
+    foreach(file ${L_${key}})
+      cmake_path(RELATIVE_PATH file BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      string(APPEND card "${kind}\t${file}\n")
+    endforeach()
+  endforeach()
+  string(APPEND card "map\t${PROJECT_BINARY_DIR}/game/${name}.map\nnm\t${CMAKE_NM}\n")
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cards/${name}.txt CONTENT "${card}")
+  add_test(NAME card.${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/library-card --build ${PROJECT_BINARY_DIR} ${name})
+  set_tests_properties(card.${name} PROPERTIES LABELS unit)
 endfunction()
 
 # vt_add_game_test_code(<target> PROFILE <profile> [LAYERS <object libs...>] [DATA <sources...>]

@@ -2,7 +2,6 @@
 // volume, the in/out volume with the register of who is inside, and the
 // trigger that fires when one entity sees another.
 #include <cmath>
-#include <set>
 
 #include "basemonster.h"
 #include "inout.h"
@@ -164,19 +163,29 @@ void CTriggerInOut::FireOnLeaving(CBaseEntity *entity) {
 // entities there can be ends the list there with a fresh end node.
 void CTriggerInOut::CheckRegister() {
   m_bRegisterChecked = true;
-  std::set<edict_t *> seen;
+  // Each entity index once: a mark per entity there can be.
+  const int limit = gpGlobals->max_entities > 0 ? gpGlobals->max_entities : 1;
+  bool *seen = new bool[limit]();
   CInOutRegister *last = nullptr;
+  bool whole = false;
   for (edict_t *e = m_pRegister.Get(); e;) {
     // Only an inout_register's factory makes an entity of that class name.
     CBaseEntity *entity = CBaseEntity::Instance(e);
     if (!entity || !FClassnameIs(entity->pev, "inout_register")) break;
     auto *node = static_cast<CInOutRegister *>(entity);
     if (static_cast<CTriggerInOut *>(node->m_pField) != this) break;
-    if (seen.size() >= static_cast<size_t>(gpGlobals->max_entities) || !seen.insert(e).second) break;
-    if (!node->m_pNext.Get() && !node->m_hValue) return;  // reached its end
+    const int index = ENTINDEX(e);
+    if (index < 0 || index >= limit || seen[index]) break;
+    seen[index] = true;
+    if (!node->m_pNext.Get() && !node->m_hValue) {  // reached its end
+      whole = true;
+      break;
+    }
     last = node;
     e = node->m_pNext.Get();
   }
+  delete[] seen;
+  if (whole) return;
   ALERT(at_console, "trigger_inout \"%s\": register cut\n", STRING(pev->targetname));
   CInOutRegister *end = CInOutRegister::Make(this, nullptr, nullptr);
   if (last && last->m_hValue)
