@@ -14,6 +14,11 @@ struct Schedule_t;
 struct edict_s;
 
 // --- Moving brushes: doors, trains, platforms, buttons, breakables --------------
+// The next entity after `after` (null: the first) of the name, as movers find
+// what they fire and the doors of their own name: the stock line walks the
+// engine's own search (an empty name finds every unnamed entity), the
+// framework resolves aliases.
+CBaseEntity *MoverFindNamed(CBaseEntity *after, const char *name);
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------
