@@ -19,6 +19,12 @@ struct edict_s;
 // engine's own search (an empty name finds every unnamed entity), the
 // framework resolves aliases.
 CBaseEntity *MoverFindNamed(CBaseEntity *after, const char *name);
+// As above for a mover that fires for an activator: on the framework
+// "*locus" stands for it.
+CBaseEntity *MoverFindNamedFor(CBaseEntity *after, const char *name, CBaseEntity *activator);
+// Whether a button that arrives pressed fires its targets before it sets
+// off its return (or after).
+bool ButtonFiresBeforeReturn();
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------

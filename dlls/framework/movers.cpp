@@ -1,6 +1,14 @@
 // The framework's moving brushes: what they fire and the movers of their
-// own name are found through aliases.
+// own name are found through aliases, and "*locus" for the activator; a
+// pressed button fires before it sets off its return.
 #include "profile_hooks.h"
 #include "util.h"
 
 CBaseEntity *MoverFindNamed(CBaseEntity *after, const char *name) { return UTIL_FindEntityByTargetname(after, name); }
+
+CBaseEntity *MoverFindNamedFor(CBaseEntity *after, const char *name, CBaseEntity *activator) {
+  return UTIL_FindEntityByTargetname(after, name, activator);
+}
+
+// A pressed button fires its targets before its return is set off.
+bool ButtonFiresBeforeReturn() { return true; }
