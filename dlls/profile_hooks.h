@@ -25,6 +25,8 @@ CBaseEntity *MoverFindNamedFor(CBaseEntity *after, const char *name, CBaseEntity
 // Whether a button that arrives pressed fires its targets before it sets
 // off its return (or after).
 bool ButtonFiresBeforeReturn();
+// Sets the first think of a pendulum that swings from its spawn on.
+void SchedulePendulumStart(CBaseEntity *pendulum);
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------
