@@ -14,6 +14,19 @@ struct Schedule_t;
 struct edict_s;
 
 // --- Moving brushes: doors, trains, platforms, buttons, breakables --------------
+// The next entity after `after` (null: the first) of the name, as movers find
+// what they fire and the doors of their own name: the stock line walks the
+// engine's own search (an empty name finds every unnamed entity), the
+// framework resolves aliases.
+CBaseEntity *MoverFindNamed(CBaseEntity *after, const char *name);
+// As above for a mover that fires for an activator: on the framework
+// "*locus" stands for it.
+CBaseEntity *MoverFindNamedFor(CBaseEntity *after, const char *name, CBaseEntity *activator);
+// Whether a button that arrives pressed fires its targets before it sets
+// off its return (or after).
+bool ButtonFiresBeforeReturn();
+// Sets the first think of a pendulum that swings from its spawn on.
+void SchedulePendulumStart(CBaseEntity *pendulum);
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------

@@ -1,6 +1,9 @@
 // What the framework adds to the simple brushes: a shine, an invisible brush
-// that tells every client to draw a shiny surface over its area.
+// that tells every client to draw a shiny surface over its area; and its
+// rotating brush's spin, kept as a speed of its own.
+#include "bmodels.h"
 #include "movewith.h"
+#include "profile_hooks.h"
 #include "user_messages.h"
 #include "util.h"
 
@@ -47,3 +50,42 @@ void CFuncShine::Think() {
   g_engfuncs.write_string(STRING(pev->message));
   g_engfuncs.message_end();
 }
+
+// --- func_rotating ------------------------------------------------------------------
+
+// Starts once the game's clock has passed its first second.
+void CFuncRotating::WaitForStart() {
+  if (gpGlobals->time > 1) {
+    Use(this, this, USE_TOGGLE, 0);
+    return;
+  }
+  SetNextThink(kRotatingRampStep);
+}
+
+void CFuncRotating::SpinUp() {
+  SetSpin(m_fCurSpeed + pev->speed * m_flFanFriction);
+  if (m_fCurSpeed < pev->speed) {
+    RampTo(m_fCurSpeed / pev->speed);
+    SetNextThink(kRotatingRampStep);
+    return;
+  }
+  AtFullSpeed();
+}
+
+void CFuncRotating::SpinDown() {
+  SetSpin(m_fCurSpeed - pev->speed * m_flFanFriction);
+  if (m_fCurSpeed > 0) {
+    RampTo(m_fCurSpeed / pev->speed);
+    SetNextThink(kRotatingRampStep);
+    return;
+  }
+  m_iState = STATE_OFF;
+  SetSpin(0);
+  PlayFan(0, SND_STOP, static_cast<int>(m_pitch));
+  RunFor(static_cast<BASEPTR>(&CFuncRotating::Rotate), kRotatingIdleThink);
+}
+
+// --- func_pendulum ------------------------------------------------------------------
+
+// On the pendulum's own clock.
+void SchedulePendulumStart(CBaseEntity *pendulum) { pendulum->SetNextThink(0.1f); }

@@ -489,3 +489,43 @@ void CFuncTank::TrackTarget() {
     FireOnOwn(distX, distY, target, direction);
   }
 }
+
+// --- the gun's own steps --------------------------------------------------------------
+// The framework's guns are taken only through their controls, which command
+// several guns, turn their arcs with a parent and pick the enemy they hate
+// most.
+
+// A gun the map removes takes its spot and its proxy along.
+void CFuncTank::UpdateOnRemove() {
+  StopFire();
+  if (CBaseEntity *spot = m_pSpot) UTIL_Remove(spot);
+  if (CBaseEntity *proxy = m_pFireProxy) UTIL_Remove(proxy);
+  CBaseEntity::UpdateOnRemove();
+}
+
+// Hollowmere's tanks on from the start reach 4096 units where the map gives
+// no range.
+void CFuncTank::FinishSpawn() {
+  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = 4096;
+  if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
+}
+
+void CFuncTank::UseControls(CBaseEntity *, USE_TYPE, float) {}
+
+// The arcs turn with the parent.
+Vector CFuncTank::ArcCentre() const {
+  if (!m_pMoveWith) return Vector(m_pitchCenter, m_yawCenter, 0);
+  return Vector(m_pitchCenter + m_pMoveWith->pev->angles.x, m_yawCenter + m_pMoveWith->pev->angles.y, 0);
+}
+
+// Effects placed through the proxy appear at the barrel.
+void CFuncTank::ShotShown() {
+  if (!FStringNull(m_iszLocusFire)) FireTargets(STRING(m_iszLocusFire), m_pFireProxy, this, USE_TOGGLE, 0);
+}
+
+void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
+  if (!UTIL_IsMasterTriggered(m_iszFireMaster, nullptr)) return;
+  Fire(barrelEnd, forward, pevAttacker);
+}
+
+CBaseEntity *CFuncTank::OwnTarget() { return BestVisibleEnemy(); }

@@ -5,6 +5,7 @@
 
 #include "buttons.h"
 #include "movers.h"
+#include "profile_hooks.h"
 #include "sentences.h"
 #include "util.h"
 
@@ -128,6 +129,11 @@ class CBaseButton : public CBaseToggle {
     m_vecPosition2 = rest + (LinearMoverStop(pev, m_flLip) - pev->origin);
     if ((m_vecPosition2 - m_vecPosition1).Length() < 1 || (pev->spawnflags & SF_BUTTON_DONTMOVE))
       m_vecPosition2 = m_vecPosition1;
+  }
+  void ShowPressed() {
+    pev->frame = 1;
+    SwitchStyle(true);
+    SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
   }
   void RestoreTouch() {
     if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY)
@@ -292,12 +298,11 @@ void CBaseButton::ButtonActivate() {
 void CBaseButton::TriggerAndWait() {
   if (!UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) return;
   m_toggle_state = TS_AT_TOP;
-#ifdef VT_FRAMEWORK
-  // Pressed: the style switches and the targets fire before the return is
-  // set off, which with no wait is at once.
-  pev->frame = 1;
-  SwitchStyle(true);
-  SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
+  // Pressed: the style switches and the targets fire, on the framework before
+  // the return is set off. With no wait (which only a change after its spawn
+  // gives) it returns at once.
+  const bool firesFirst = ButtonFiresBeforeReturn();
+  if (firesFirst) ShowPressed();
   if (m_fStayPushed || (pev->spawnflags & SF_BUTTON_TOGGLE)) {
     RestoreTouch();
   } else if (m_flWait == 0) {
@@ -306,17 +311,11 @@ void CBaseButton::TriggerAndWait() {
     SetThink(&CBaseButton::ButtonReturn);
     SetNextThink(m_flWait);
   }
-#else
-  if (m_fStayPushed || (pev->spawnflags & SF_BUTTON_TOGGLE)) {
-    RestoreTouch();
-  } else {
-    SetThink(&CBaseButton::ButtonReturn);
-    SetNextThink(m_flWait);
-  }
-  pev->frame = 1;
-  SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
-#endif
+  if (!firesFirst) ShowPressed();
 }
+
+// The stock button sets off its return first.
+VT_REPLACEABLE bool ButtonFiresBeforeReturn() { return false; }
 
 void CBaseButton::ButtonReturn() {
   m_toggle_state = TS_GOING_DOWN;
@@ -335,6 +334,11 @@ void CBaseButton::ButtonReturn() {
   SwitchStyle(false);
 }
 
+// The stock line has no name that stands for the activator.
+VT_REPLACEABLE CBaseEntity *MoverFindNamedFor(CBaseEntity *after, const char *name, CBaseEntity *) {
+  return MoverFindNamed(after, name);
+}
+
 void CBaseButton::ButtonBackHome() {
   m_toggle_state = TS_AT_BOTTOM;
   if (pev->spawnflags & SF_BUTTON_TOGGLE) SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
@@ -343,19 +347,11 @@ void CBaseButton::ButtonBackHome() {
   // framework the name may be an alias's, resolved with the activator).
   if (!FStringNull(pev->target)) {
     const char *target = STRING(pev->target);
-#ifdef VT_FRAMEWORK
     CBaseEntity *activator = m_hActivator;
-    for (CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, target, activator);
-         found && !FNullEnt(found->edict()); found = UTIL_FindEntityByTargetname(found, target, activator)) {
+    for (CBaseEntity *found = MoverFindNamedFor(nullptr, target, activator); found;
+         found = MoverFindNamedFor(found, target, activator)) {
       if (FClassnameIs(found->pev, "multisource")) found->Use(activator, this, USE_TOGGLE, 0);
     }
-#else
-    edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", target);
-    for (; !FNullEnt(found); found = g_engfuncs.find_entity_by_string(found, "targetname", target)) {
-      if (!FClassnameIs(VARS(found), "multisource")) continue;
-      if (CBaseEntity *master = ObjectOf(found)) master->Use(m_hActivator, this, USE_TOGGLE, 0);
-    }
-#endif
   }
   RestoreTouch();
   if (pev->spawnflags & SF_BUTTON_SPARK_IF_OFF) {
@@ -550,19 +546,9 @@ void CMomentaryRotButton::UpdateTarget(float value) {
   if (FStringNull(pev->target)) return;
   CFiringGuard guard(this, "turning");
   if (guard.Refused()) return;
-#ifdef VT_FRAMEWORK
   const char *name = STRING(pev->target);
-  for (CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, name); target && !FNullEnt(target->edict());
-       target = UTIL_FindEntityByTargetname(target, name))
+  for (CBaseEntity *target = MoverFindNamed(nullptr, name); target; target = MoverFindNamed(target, name))
     target->Use(this, this, USE_SET, value);
-#else
-  edict_t *found = nullptr;
-  for (;;) {
-    found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->target));
-    if (FNullEnt(found)) break;
-    if (CBaseEntity *target = CBaseEntity::Instance(found)) target->Use(this, this, USE_SET, value);
-  }
-#endif
 }
 
 void CMomentaryRotButton::Off() {

@@ -6,183 +6,17 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "movers.h"
-#include "util.h"
+#include "doors.h"
+#include "profile_hooks.h"
 
 namespace {
 
-enum {
-  SF_DOOR_START_OPEN = 1,
-  SF_DOOR_ROTATE_BACKWARDS = 2,
-  SF_DOOR_PASSABLE = 8,
-  SF_DOOR_ONEWAY = 0x10,
-  SF_DOOR_NO_AUTO_RETURN = 0x20,
-  SF_DOOR_USE_ONLY = 0x100,
-  SF_DOOR_FORCETOUCHABLE = 0x400,  // the framework's: touchable though used only
-  SF_DOOR_SILENT = static_cast<int>(0x80000000)
-};
-
 constexpr float kDefaultDoorSpeed = 100;
 constexpr float kMomentaryArrival = 0.1f;  // a lever's door reaches each new place this soon
-// On the framework a lever's door without a speed reaches each new place in 10 seconds.
-constexpr float kMomentaryFreeSpeedFactor = 0.1f;
 
 uint8_t ByteKey(const char *text) { return static_cast<uint8_t>(UTIL_TextToInt(text)); }
 
 }  // namespace
-
-// Where the framework's doors differ in how they are placed: relative to a
-// parent, carrying their children; the stock line's stand in the world.
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-
-namespace {
-
-Vector ParentOrigin(const CBaseEntity *entity) {
-  return entity->m_pMoveWith ? entity->m_pMoveWith->pev->origin : Vector(0, 0, 0);
-}
-
-// The two stops of a sliding door relative to its parent; one that starts
-// open is moved there (and children that attach later with it), and its
-// stops swap.
-void PlaceLinearStops(CBaseToggle *door, bool startOpen) {
-  entvars_t *pev = door->pev;
-  const Vector parent = ParentOrigin(door);
-  door->m_vecPosition1 = pev->origin - parent;
-  door->m_vecPosition2 = door->m_vecPosition1 + (LinearMoverStop(pev, door->m_flLip) - pev->origin);
-  if (!startOpen) return;
-  door->m_vecSpawnDisplacement = door->m_vecSpawnDisplacement + (door->m_vecPosition2 + parent - pev->origin);
-  UTIL_AssignOrigin(door, door->m_vecPosition2 + parent);
-  std::swap(door->m_vecPosition1, door->m_vecPosition2);
-}
-
-void PlaceAtStop(CBaseEntity *door, const Vector &stop) { UTIL_AssignOrigin(door, stop + ParentOrigin(door)); }
-
-// A lever's door's stop sound number: as any byte key.
-uint8_t StopSoundNumber(const char *text) { return ByteKey(text); }
-
-}  // namespace
-#else
-namespace {
-
-void PlaceAtStop(CBaseEntity *door, const Vector &stop) { UTIL_SetOrigin(door->pev, stop); }
-
-// A lever's door's stop sound number: a number out of a byte's range is none.
-uint8_t StopSoundNumber(const char *text) {
-  const float number = UTIL_TextToFloat(text);
-  return number >= 0 && number < 256 ? static_cast<uint8_t>(number) : 0;
-}
-
-}  // namespace
-#endif
-
-class CBaseDoor : public CBaseToggle {
- public:
-  uint8_t m_bHealthValue;
-  uint8_t m_bMoveSnd;
-  uint8_t m_bStopSnd;
-  locksounds m_lockSounds;
-  uint8_t m_bLockedSound;
-  uint8_t m_bLockedSentence;
-  uint8_t m_bUnlockedSound;
-  uint8_t m_bUnlockedSentence;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override;
-  void SetToggleState(int state) override;
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-  void Blocked(CBaseEntity *other) override;
-
-  VT_EXPORT void DoorTouch(CBaseEntity *other);
-  int DoorActivate();
-  VT_EXPORT void DoorGoDown();
-  VT_EXPORT void DoorHitTop();
-  VT_EXPORT void DoorHitBottom();
-
-  // The framework's modes and placing; the stock line has none of them.
-#ifdef VT_FRAMEWORK
-  int m_iOnOffMode;      // on and off uses open and close it
-  int m_iImmediateMode;  // fires its targets when it starts moving
-  int m_iDirectUse;      // used only when aimed at
-
-  void PostSpawn() override { PlaceLinearStops(this, (pev->spawnflags & SF_DOOR_START_OPEN) != 0); }
-  VT_EXPORT void DoorGoUp();
-
- protected:
-  bool OnOffMode() const { return m_iOnOffMode != 0; }
-  bool ImmediateMode() const { return m_iImmediateMode != 0; }
-  bool DirectUse() const { return m_iDirectUse != 0; }
-  bool ForceTouchable() const { return (pev->spawnflags & SF_DOOR_FORCETOUCHABLE) != 0; }
-  // The stops come at activation, once the parent is known.
-  void PlaceStopsAtSpawn() {}
-  // The target fired on arrival where the start-open name is not.
-  string_t ArrivalName() const { return pev->message; }
-  void WaitForGood() { DontThink(); }
-  bool LockedFor(CBaseEntity *activator) const { return !UTIL_IsMasterTriggered(m_sMaster, activator); }
-  bool TakeModeKey(KeyValueData *kvd) {
-    const struct {
-      const char *key;
-      int *flag;
-    } kFlags[] = {{"onoffmode", &m_iOnOffMode}, {"immediatemode", &m_iImmediateMode}, {"directuse", &m_iDirectUse}};
-    for (const auto &field : kFlags) {
-      if (FStrEq(kvd->szKeyName, field.key)) {
-        *field.flag = UTIL_TextToInt(kvd->szValue) != 0;
-        kvd->fHandled = 1;
-        return true;
-      }
-    }
-    return false;
-  }
-#else
-  void DoorGoUp();
-
- protected:
-  static bool OnOffMode() { return false; }
-  static bool ImmediateMode() { return false; }
-  static bool DirectUse() { return false; }
-  static bool ForceTouchable() { return false; }
-  void PlaceStopsAtSpawn() {
-    SetLinearStops(pev, m_flLip, pev->spawnflags & SF_DOOR_START_OPEN, &m_vecPosition1, &m_vecPosition2);
-  }
-  static string_t ArrivalName() { return 0; }
-  void WaitForGood() { pev->nextthink = -1; }
-  // The stock line checks the master only when the door activates.
-  static bool LockedFor(CBaseEntity *) { return false; }
-  static bool TakeModeKey(KeyValueData *) { return false; }
-#endif
-  bool Silent() const { return (pev->spawnflags & SF_DOOR_SILENT) != 0; }
-  bool Rotating() const { return FClassnameIs(pev, "func_door_rotating"); }
-  bool Touchable() const { return !(pev->spawnflags & SF_DOOR_USE_ONLY) || ForceTouchable(); }
-  void SetDoorTouch() {
-    if (Touchable()) SetTouch(&CBaseDoor::DoorTouch);
-  }
-  // Back the other way: a closing door opens again, anything else closes.
-  void Reverse() {
-    if (m_toggle_state == TS_GOING_DOWN)
-      DoorGoUp();
-    else
-      DoorGoDown();
-  }
-  void StartMoveSound() {
-    if (!Silent() && m_toggle_state != TS_GOING_UP && m_toggle_state != TS_GOING_DOWN)
-      PlayMoverSound(edict(), pev->noise1);
-  }
-  void Arrive() {
-    if (Silent()) return;
-    StopMoverSound(edict(), pev->noise1);
-    PlayMoverSound(edict(), pev->noise2);
-  }
-  void FireNamed(string_t name) {
-    if (!FStringNull(name)) FireTargets(STRING(name), m_hActivator, this, USE_TOGGLE, 0);
-  }
-  float SwingSign();
-};
 
 LINK_ENTITY_TO_CLASS(func_door, CBaseDoor)
 #ifdef VT_QUILLARY
@@ -266,7 +100,9 @@ int CBaseDoor::ObjectCaps() {
   return inherited | FCAP_IMPULSE_USE | (DirectUse() ? FCAP_ONLYDIRECT_USE : 0);
 }
 
-void CBaseDoor::SetToggleState(int state) { PlaceAtStop(this, state == TS_AT_TOP ? m_vecPosition2 : m_vecPosition1); }
+void CBaseDoor::SetToggleState(int state) { PlaceAtStop(state == TS_AT_TOP ? m_vecPosition2 : m_vecPosition1); }
+
+VT_REPLACEABLE void CBaseDoor::PlaceAtStop(const Vector &stop) { UTIL_SetOrigin(pev, stop); }
 
 void CBaseDoor::DoorTouch(CBaseEntity *other) {
   if (!other->IsPlayer()) return;
@@ -365,14 +201,14 @@ void CBaseDoor::DoorHitBottom() {
   Arrive();
   m_toggle_state = TS_AT_BOTTOM;
   SetDoorTouch();
-#ifdef VT_FRAMEWORK
-  FireNamed((pev->spawnflags & SF_DOOR_START_OPEN) ? ArrivalName() : pev->netname);
+  const bool namesFirst = NamesFirstAtBottom();
+  if (namesFirst) FireNamed((pev->spawnflags & SF_DOOR_START_OPEN) ? ArrivalName() : pev->netname);
   if (!ImmediateMode()) SUB_UseTargets(m_hActivator, OnOffMode() ? USE_ON : USE_TOGGLE, 0);
-#else
-  SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
-  if (!(pev->spawnflags & SF_DOOR_START_OPEN)) FireNamed(pev->netname);
-#endif
+  if (!namesFirst) FireNamed((pev->spawnflags & SF_DOOR_START_OPEN) ? ArrivalName() : pev->netname);
 }
+
+// The stock door fires its targets first.
+VT_REPLACEABLE bool CBaseDoor::NamesFirstAtBottom() const { return false; }
 
 void CBaseDoor::Blocked(CBaseEntity *other) {
   if (pev->dmg != 0) other->TakeDamage(pev, pev, pev->dmg, DMG_CRUSH);
@@ -389,11 +225,9 @@ void CBaseDoor::Blocked(CBaseEntity *other) {
 
   // Doors of one name move as one: the others turn back with this one.
   if (ImmediateMode() || FStringNull(pev->targetname)) return;
-#ifdef VT_FRAMEWORK
-  // The name may be an alias's; each door stops its own sound, and children
-  // come along.
+  // On the framework the name may be an alias's.
   const char *name = STRING(pev->targetname);
-  for (CBaseEntity *e = UTIL_FindEntityByTargetname(nullptr, name); e; e = UTIL_FindEntityByTargetname(e, name)) {
+  for (CBaseEntity *e = MoverFindNamed(nullptr, name); e; e = MoverFindNamed(e, name)) {
     if (e == this) continue;
     const bool linear = FClassnameIs(e->pev, "func_door");
     if (!linear && !FClassnameIs(e->pev, "func_door_rotating")) continue;
@@ -408,31 +242,23 @@ void CBaseDoor::Blocked(CBaseEntity *other) {
         UTIL_SetAvelocity(door, Vector(0, 0, 0));
       }
     }
-    if (!door->Silent()) StopMoverSound(door->edict(), door->pev->noise1);
+    CBaseDoor *sounding = LinkSounding(door);
+    if (!sounding->Silent()) StopMoverSound(sounding->edict(), sounding->pev->noise1);
     door->Reverse();
   }
-#else
-  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->targetname));
-  for (; !FNullEnt(found); found = g_engfuncs.find_entity_by_string(found, "targetname", STRING(pev->targetname))) {
-    if (found == edict()) continue;
-    const bool linear = FClassnameIs(VARS(found), "func_door");
-    if (!linear && !FClassnameIs(VARS(found), "func_door_rotating")) continue;
-    CBaseDoor *door = static_cast<CBaseDoor *>(ObjectOf(found));
-    if (!door || door->m_flWait < 0) continue;
-    if (door->pev->velocity == pev->velocity && door->pev->avelocity == pev->avelocity) {
-      if (linear) {
-        UTIL_SetOrigin(door->pev, pev->origin);
-        door->pev->velocity = Vector(0, 0, 0);
-      } else {
-        door->pev->angles = pev->angles;
-        door->pev->avelocity = Vector(0, 0, 0);
-      }
-    }
-    if (!Silent()) StopMoverSound(edict(), pev->noise1);
-    door->Reverse();
-  }
-#endif
 }
+
+VT_REPLACEABLE CBaseEntity *MoverFindNamed(CBaseEntity *after, const char *name) {
+  for (edict_t *e = after ? after->edict() : nullptr;;) {
+    e = g_engfuncs.find_entity_by_string(e, "targetname", name);
+    if (FNullEnt(e)) return nullptr;
+    if (CBaseEntity *found = ObjectOf(e)) return found;
+  }
+}
+
+// The stock line stops the blocked door's own sound again for each door it
+// turns back.
+VT_REPLACEABLE CBaseDoor *CBaseDoor::LinkSounding(CBaseDoor *) { return this; }
 
 // --- func_door_rotating -------------------------------------------------------------
 
@@ -480,41 +306,6 @@ void CRotDoor::SetToggleState(int state) {
 
 // --- momentary_door -----------------------------------------------------------------
 
-class CMomentaryDoor : public CBaseToggle {
- public:
-  uint8_t m_bMoveSnd;
-  uint8_t m_bStopSnd;  // saved on the framework only: a stock door restored stops silently
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-
-  VT_EXPORT void MomentaryMoveDone();
-  VT_EXPORT void StopMoveSound();
-  // Its stops (and, on the stock line, its default speed).
-  void PlaceStops();
-
-#ifdef VT_FRAMEWORK
-  // The framework's lever door reports whether it moves and where it was sent,
-  // and keeps its stops relative to its parent.
-  STATE m_iState;
-  float m_fLastPos;
-
-  float CalcRatio(CBaseEntity *locus) override { return m_fLastPos; }
-  STATE GetState() override { return m_iState; }
-  void PostSpawn() override {
-    m_vecPosition1 = m_vecPosition1 - ParentOrigin(this);
-    m_vecPosition2 = m_vecPosition2 - ParentOrigin(this);
-  }
-#endif
-};
-
 LINK_ENTITY_TO_CLASS(momentary_door, CMomentaryDoor)
 
 TYPEDESCRIPTION CMomentaryDoor::m_SaveData[] = {
@@ -533,7 +324,7 @@ void CMomentaryDoor::KeyValue(KeyValueData *kvd) {
     m_bMoveSnd = ByteKey(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "stopsnd")) {
-    m_bStopSnd = StopSoundNumber(kvd->szValue);
+    m_bStopSnd = StopSoundFromKey(kvd->szValue);
     kvd->fHandled = 1;
   } else if (FStrEq(kvd->szKeyName, "healthvalue")) {
     kvd->fHandled = 1;
@@ -559,51 +350,20 @@ void CMomentaryDoor::Spawn() {
   Precache();
 }
 
-#ifdef VT_FRAMEWORK
-// The framework's door starts at rest; it keeps no default speed (without one
-// it takes the same time to any place).
-void CMomentaryDoor::PlaceStops() {
-  m_iState = STATE_OFF;
-  PlaceLinearStops(this, (pev->spawnflags & SF_DOOR_START_OPEN) != 0);
+// A number out of a byte's range is none.
+VT_REPLACEABLE uint8_t CMomentaryDoor::StopSoundFromKey(const char *text) {
+  const float number = UTIL_TextToFloat(text);
+  return number >= 0 && number < 256 ? static_cast<uint8_t>(number) : 0;
 }
 
-// A value that is not a number counts as closed; without a speed the door
-// takes the same time to any place.
-void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (type != USE_VALUE || IsLockedByMaster()) return;
-  if (value > 1) value = 1;
-  if (!(value >= 0)) value = 0;
-  const Vector target = m_vecPosition1 + (m_vecPosition2 - m_vecPosition1) * value;
-  float speed = pev->speed;
-  if (speed == 0) speed = kMomentaryFreeSpeedFactor * (target + ParentOrigin(this) - pev->origin).Length();
-  if (speed == 0) return;
-  if (m_iState == STATE_OFF) {
-    m_iState = STATE_ON;
-    PlayMoverSound(edict(), pev->noise1);
-  }
-  m_fLastPos = value;
-  LinearMove(target, speed);
-  SetMoveDone(&CMomentaryDoor::MomentaryMoveDone);
-}
-
-void CMomentaryDoor::MomentaryMoveDone() {
-  m_iState = STATE_OFF;
-  SetThink(&CMomentaryDoor::StopMoveSound);
-  pev->nextthink = pev->ltime + 0.1f;
-}
-
-void CMomentaryDoor::StopMoveSound() {
-  StopMoverSound(edict(), pev->noise1);
-  PlayMoverSound(edict(), pev->noise2);
-  SetThink(nullptr);
-}
-#else
-void CMomentaryDoor::PlaceStops() {
+VT_REPLACEABLE void CMomentaryDoor::PlaceStops() {
   if (pev->speed == 0) pev->speed = kDefaultDoorSpeed;
   SetLinearStops(pev, m_flLip, pev->spawnflags & SF_DOOR_START_OPEN, &m_vecPosition1, &m_vecPosition2);
 }
 
-void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+// Each use sends the door to its place between the stops, which it reaches
+// in a tenth of a second.
+VT_REPLACEABLE void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (type != USE_SET) return;
   value = std::clamp(value, 0.0f, 1.0f);
   const Vector target = m_vecPosition1 + (m_vecPosition2 - m_vecPosition1) * value;
@@ -619,6 +379,9 @@ void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
 }
 
 void CMomentaryDoor::MomentaryMoveDone() {
+#ifdef VT_FRAMEWORK
+  m_iState = STATE_OFF;
+#endif
   SetThink(&CMomentaryDoor::StopMoveSound);
   pev->nextthink = pev->ltime + 0.1f;
 }
@@ -626,7 +389,8 @@ void CMomentaryDoor::MomentaryMoveDone() {
 void CMomentaryDoor::StopMoveSound() {
   StopMoverSound(edict(), pev->noise1);
   PlayMoverSound(edict(), pev->noise2);
+#ifndef VT_FRAMEWORK
   pev->nextthink = -1;
+#endif
   SetThink(nullptr);
 }
-#endif

@@ -8,9 +8,6 @@
 #include "library_data.h"
 #include "movers.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -20,7 +17,6 @@ constexpr int kBreakPieceSpread = 10;
 constexpr float kDirectedPieceSpeed = 200;
 constexpr int kMaxFallers = 256;
 constexpr float kPressureDelay = 0.1f;
-constexpr float kBreakRemoveDelay = 0.1f;
 constexpr float kPushSoundInterval = 0.7f;
 constexpr float kPushableSpeedLimit = 400;
 
@@ -361,139 +357,20 @@ void CBreakable::BreakByUse() {
   Die();
 }
 
-// What each line's breakable does of its own. The framework's may come back
-// (after a time, or on a use), reports each hit, and may be a target monsters
-// see; it breaks without being killed, so that it can come back.
-#ifdef VT_FRAMEWORK
-namespace {
-constexpr float kRespawnRetry = 2;  // while somebody stands in its place
-constexpr float kFadeStep = 0.1f;
-constexpr int kFadeAmount = 50;
-constexpr int kRenderTexture = 2;
-constexpr int kFullAmount = 255;
-}  // namespace
+// What the stock breakable does of its own: it breaks once, killed, and is
+// removed.
+VT_REPLACEABLE void CBreakable::SpawnStart() {}
+VT_REPLACEABLE void CBreakable::SpawnEnd() {}
+VT_REPLACEABLE void CBreakable::TellHit(const TraceResult *, const Vector &) {}
+VT_REPLACEABLE void CBreakable::HealthGone(entvars_t *attacker) { Killed(attacker, GIB_NORMAL); }
+VT_REPLACEABLE void CBreakable::Vanish() { pev->targetname = 0; }
 
-STATE CBreakable::GetState() {
-  if (m_iRespawnTime == 0) return STATE_OFF;
-  return (pev->effects & EF_NODRAW) ? STATE_OFF : STATE_ON;
-}
-
-void CBreakable::RespawnUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (type == USE_OFF) return;
-  SetThink(&CBreakable::RespawnThink);
-  SetNextThink(0.1f);
-}
-
-// Comes back once nobody stands in its place, maybe fading in. A classed
-// breakable is a monster itself: it does not count.
-void CBreakable::RespawnThink() {
-  CBaseEntity *inside[3];  // two besides itself
-  const int found =
-      UTIL_EntitiesInBox(inside, 3, pev->origin + pev->mins, pev->origin + pev->maxs, FL_CLIENT | FL_MONSTER);
-  for (int i = 0; i < found; ++i) {
-    if (inside[i] == this) continue;
-    SetNextThink(kRespawnRetry);
-    return;
-  }
-  if (pev->spawnflags & SF_BREAK_FADE_RESPAWN) {
-    SetThink(&CBreakable::RespawnFadeThink);
-    SetNextThink(kFadeStep);
-    pev->renderamt = 0;
-    if (m_iInitialRenderMode == 0) pev->rendermode = kRenderTexture;
-  } else {
-    SetThink(nullptr);
-  }
-  // A crate stands as its box again, a brush as its model.
-  pev->solid = pev->movetype == MOVETYPE_PUSHSTEP ? SOLID_BBOX : SOLID_BSP;
-  pev->effects &= ~EF_NODRAW;
-  UTIL_SetOrigin(pev, pev->origin);
-  pev->health = static_cast<float>(m_iInitialHealth);
-  SetUse(&CBreakable::BreakUse);
-  pev->takedamage = (pev->spawnflags & SF_BREAK_TRIGGER_ONLY) ? DAMAGE_NO : DAMAGE_YES;
-  if (!FStringNull(pev->netname)) FireTargets(STRING(pev->netname), this, this, USE_TOGGLE, 0);
-}
-
-// A breakable drawn normally fades in to full, then is drawn normally again;
-// any other fades to the amount it had.
-void CBreakable::RespawnFadeThink() {
-  const int target = m_iInitialRenderMode == 0 ? kFullAmount : m_iInitialRenderAmt;
-  const int amount = UTIL_WholeNumber(pev->renderamt) + kFadeAmount;
-  if (amount < target) {
-    pev->renderamt = static_cast<float>(amount);
-    SetNextThink(kFadeStep);
-    return;
-  }
-  pev->renderamt = static_cast<float>(target);
-  pev->rendermode = m_iInitialRenderMode;
-  SetThink(nullptr);
-}
-
-// A class makes it a target monsters see, at the middle of its bounds.
-void CBreakable::SpawnStart() {
-  if (m_iClass != 0) {
-    pev->flags |= FL_MONSTER;
-    pev->view_ofs = (pev->mins + pev->maxs) * 0.5f;
-  }
-  if (!FStringNull(m_iszWhenHit)) m_pHitProxy = CreateLocusProxy();
-  m_iInitialHealth = UTIL_WholeNumber(pev->health);
-  m_iInitialRenderAmt = UTIL_WholeNumber(pev->renderamt);
-  m_iInitialRenderMode = pev->rendermode;
-}
-
-void CBreakable::SpawnEnd() {
-  SetUse(&CBreakable::BreakUse);
-  SwitchTextureStyle(m_iStyle, true);
-}
-
-// Every hit is told at the point hit, along the attack.
-void CBreakable::TellHit(const TraceResult *tr, const Vector &direction) {
-  if (FStringNull(m_iszWhenHit)) return;
-  if (CBaseEntity *proxy = m_pHitProxy) {
-    proxy->pev->origin = tr->end_position;
-    proxy->pev->velocity = direction;
-    FireTargets(STRING(m_iszWhenHit), proxy, this, USE_TOGGLE, 0);
-  }
-}
-
-void CBreakable::HealthGone(entvars_t *) {}
-
-// One that comes back keeps its name, and lies hidden until then.
-void CBreakable::Vanish() {
-  if (m_iRespawnTime == 0) pev->targetname = 0;
-  pev->effects |= EF_NODRAW;
-  SwitchTextureStyle(m_iStyle, false);
-}
-
-void CBreakable::AwaitReturn() {
-  if (m_iRespawnTime == -1) {
-    SetUse(&CBreakable::RespawnUse);
-  } else if (m_iRespawnTime != 0) {
-    SetThink(&CBreakable::RespawnThink);
-    SetNextThink(static_cast<float>(m_iRespawnTime));
-  } else {
-    SetThink(&CBaseEntity::SUB_Remove);
-    SetNextThink(kBreakRemoveDelay);
-    if (CBaseEntity *proxy = m_pHitProxy) UTIL_Remove(proxy);
-  }
-}
-
-// One that comes back ignores "on" while it stands.
-void CBreakable::BreakUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, float) {
-  if (m_iRespawnTime != 0 && type == USE_ON) return;
-  BreakByUse();
-}
-#else
-void CBreakable::SpawnStart() {}
-void CBreakable::SpawnEnd() {}
-void CBreakable::TellHit(const TraceResult *, const Vector &) {}
-void CBreakable::HealthGone(entvars_t *attacker) { Killed(attacker, GIB_NORMAL); }
-void CBreakable::Vanish() { pev->targetname = 0; }
-
-void CBreakable::AwaitReturn() {
+VT_REPLACEABLE void CBreakable::AwaitReturn() {
   SetThink(&CBaseEntity::SUB_Remove);
   pev->nextthink = pev->ltime + kBreakRemoveDelay;
 }
 
+#ifndef VT_FRAMEWORK
 void CBreakable::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) { BreakByUse(); }
 #endif
 
@@ -591,12 +468,12 @@ void CPushable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, 
     if (activator->pev->velocity != Vector(0, 0, 0)) Move(activator, 0);
     return;
   }
-#ifdef VT_FRAMEWORK
-  // A breakable crate is broken, or brought back, by its use handler.
-  if (pev->spawnflags & SF_PUSH_BREAKABLE) CBaseEntity::Use(activator, caller, type, value);
-#else
-  if ((pev->spawnflags & SF_PUSH_BREAKABLE) && IsBreakable()) CBreakable::Use(activator, caller, type, value);
-#endif
+  if (pev->spawnflags & SF_PUSH_BREAKABLE) UseAsBreakable(activator, caller, type, value);
+}
+
+VT_REPLACEABLE void CPushable::UseAsBreakable(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type,
+                                              float value) {
+  if (IsBreakable()) CBreakable::Use(activator, caller, type, value);
 }
 
 namespace {
@@ -612,16 +489,8 @@ bool PlayerKeysMoveCrate(int mode, int push, int buttons) {
   return (buttons & kPushBack) != 0;
 }
 
-// Whether a crate floats: in a liquid, and on the framework not in the
-// walked-in contents (float, swim, walk), which give a water level but hold
-// nothing to float on.
-bool Floats(const entvars_t *crate) {
-#ifdef VT_FRAMEWORK
-  return crate->waterlevel > 0 && crate->watertype > CONTENTS_FLOAT;
-#else
-  return crate->waterlevel > 0;
-#endif
-}
+// Whether a crate floats: in a liquid that holds it up.
+bool Floats(const entvars_t *crate) { return crate->waterlevel > 0 && CPushable::LiquidHoldsCrate(crate->watertype); }
 
 // One horizontal component of a use-push in the default mode: the crate
 // takes the share only while the player still outruns it.
@@ -631,6 +500,9 @@ void TakeShare(float &crate, float toucher, float factor) {
 }
 
 }  // namespace
+
+// Every liquid holds a crate up.
+VT_REPLACEABLE bool CPushable::LiquidHoldsCrate(int) { return true; }
 
 void CPushable::Move(CBaseEntity *other, int push) {
   entvars_t *toucher = other->pev;

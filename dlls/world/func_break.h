@@ -30,6 +30,8 @@ enum {
 };
 // Spawn flags of func_pushable; the framework's keeps the player's use key off.
 enum { SF_PUSH_BREAKABLE = 0x80, SF_PUSH_NO_USE = 0x200 };
+// A broken brush that does not come back is removed this soon.
+constexpr float kBreakRemoveDelay = 0.1f;
 
 class CBreakable : public CBaseDelay {
  public:
@@ -123,4 +125,8 @@ class CPushable : public CBreakable {
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 
   void Move(CBaseEntity *other, int push);
+  // What a use that is no player's does to a breakable crate.
+  void UseAsBreakable(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  // Whether liquid of the contents holds a crate up.
+  static bool LiquidHoldsCrate(int contents);
 };

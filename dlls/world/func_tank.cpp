@@ -659,46 +659,27 @@ bool IsMountedGun(const CBaseEntity *entity) {
   return false;
 }
 
-// What each line's gun does of its own. The framework's guns are taken only
-// through their controls, which command several guns, answer to sequences and
-// controls as they aim (its own file), turn their arcs with a parent and pick
-// the enemy they hate most.
-#ifdef VT_FRAMEWORK
-// A gun the map removes takes its spot and its proxy along.
-void CFuncTank::UpdateOnRemove() {
-  StopFire();
-  if (CBaseEntity *spot = m_pSpot) UTIL_Remove(spot);
-  if (CBaseEntity *proxy = m_pFireProxy) UTIL_Remove(proxy);
-  CBaseEntity::UpdateOnRemove();
-}
+// What the stock line's gun does of its own: a player takes it over through
+// the gun itself, near its controls, and it looks for the nearest player in
+// its view.
+VT_REPLACEABLE void CFuncTank::FinishSpawn() {}
+VT_REPLACEABLE Vector CFuncTank::ArcCentre() const { return Vector(m_pitchCenter, m_yawCenter, 0); }
+VT_REPLACEABLE void CFuncTank::ShotShown() {}
+VT_REPLACEABLE void CFuncTank::UpdateSpot() {}
+VT_REPLACEABLE void CFuncTank::ShowSpot(bool) {}
 
-// Hollowmere's tanks on from the start reach 4096 units where the map gives
-// no range.
-void CFuncTank::FinishSpawn() {
-  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = 4096;
-  if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
-}
-
-void CFuncTank::UseControls(CBaseEntity *, USE_TYPE, float) {}
-
-// The arcs turn with the parent.
-Vector CFuncTank::ArcCentre() const {
-  if (!m_pMoveWith) return Vector(m_pitchCenter, m_yawCenter, 0);
-  return Vector(m_pitchCenter + m_pMoveWith->pev->angles.x, m_yawCenter + m_pMoveWith->pev->angles.y, 0);
-}
-
-// Effects placed through the proxy appear at the barrel.
-void CFuncTank::ShotShown() {
-  if (!FStringNull(m_iszLocusFire)) FireTargets(STRING(m_iszLocusFire), m_pFireProxy, this, USE_TOGGLE, 0);
-}
-
-void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
-  if (!UTIL_IsMasterTriggered(m_iszFireMaster, nullptr)) return;
+VT_REPLACEABLE void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
   Fire(barrelEnd, forward, pevAttacker);
 }
 
-CBaseEntity *CFuncTank::OwnTarget() { return BestVisibleEnemy(); }
-#else
+VT_REPLACEABLE CBaseEntity *CFuncTank::OwnTarget() {
+  edict_t *player = g_engfuncs.find_client_in_pvs(edict());
+  return FNullEnt(player) ? nullptr : CBaseEntity::Instance(player);
+}
+
+// The stock line's controller: one player at a time, who stays near where he
+// took the gun over.
+#ifndef VT_FRAMEWORK
 CBasePlayer *CFuncTank::Controller() const {
   return static_cast<CBasePlayer *>(static_cast<CBaseEntity *>(m_pController));
 }
@@ -781,21 +762,6 @@ void CFuncTank::TrackTarget() {
   float distY = 0;
   TurnToward(angles, seen, distX, distY);
   if (!controller) FireOnOwn(distX, distY, target, direction);
-}
-
-void CFuncTank::FinishSpawn() {}
-Vector CFuncTank::ArcCentre() const { return Vector(m_pitchCenter, m_yawCenter, 0); }
-void CFuncTank::ShotShown() {}
-void CFuncTank::UpdateSpot() {}
-void CFuncTank::ShowSpot(bool) {}
-
-void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
-  Fire(barrelEnd, forward, pevAttacker);
-}
-
-CBaseEntity *CFuncTank::OwnTarget() {
-  edict_t *player = g_engfuncs.find_client_in_pvs(edict());
-  return FNullEnt(player) ? nullptr : CBaseEntity::Instance(player);
 }
 
 // --- func_tankcontrols -----------------------------------------------------------------

@@ -17,6 +17,7 @@ constexpr float kMoverAttenuation = 0.8f;
 // The setters that carry a mover's family along on the framework: the stock
 // line has no families, so they set the mover alone.
 inline void UTIL_AssignOrigin(CBaseEntity *entity, const Vector &origin) { UTIL_SetOrigin(entity->pev, origin); }
+inline void UTIL_SetOrigin(CBaseEntity *entity, const Vector &origin) { UTIL_SetOrigin(entity->pev, origin); }
 inline void UTIL_SetAngles(CBaseEntity *entity, const Vector &angles) { entity->pev->angles = angles; }
 inline void UTIL_SetVelocity(CBaseEntity *entity, const Vector &velocity) { entity->pev->velocity = velocity; }
 inline void UTIL_SetAvelocity(CBaseEntity *entity, const Vector &avelocity) { entity->pev->avelocity = avelocity; }

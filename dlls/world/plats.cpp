@@ -77,16 +77,14 @@ void CBasePlatTrain::KeyValue(KeyValueData *kvd) {
   }
 }
 
-// On the framework a sound file the map names plays where no numbered sound
-// is chosen; the stock line knows only the numbers.
 void CBasePlatTrain::Precache() {
-#ifdef VT_FRAMEWORK
-  pev->noise = kPlatMoveTable.PrecacheOr(m_bMoveSnd, pev->noise);
-  pev->noise1 = kPlatStopTable.PrecacheOr(m_bStopSnd, pev->noise1);
-#else
-  pev->noise = kPlatMoveTable.Precache(m_bMoveSnd);
-  pev->noise1 = kPlatStopTable.Precache(m_bStopSnd);
-#endif
+  pev->noise = ChosenSound(kPlatMoveTable, m_bMoveSnd, pev->noise);
+  pev->noise1 = ChosenSound(kPlatStopTable, m_bStopSnd, pev->noise1);
+}
+
+// The stock line knows only the numbers.
+VT_REPLACEABLE string_t CBasePlatTrain::ChosenSound(const CNumberedSounds &table, int number, string_t) {
+  return table.Precache(number);
 }
 
 // --- the trigger volume -------------------------------------------------------------
@@ -275,23 +273,13 @@ void CFuncPlat::Blocked(CBaseEntity *other) {
   other->TakeDamage(pev, pev, 1, DMG_CRUSH);
   if (!FStringNull(pev->noise))
     g_engfuncs.emit_sound(edict(), CHAN_STATIC, STRING(pev->noise), 0, 0, SND_STOP, PITCH_NORM);
-#ifdef VT_FRAMEWORK
-  // Turned back at its next think, through handlers a save can name. A
-  // pusher's think due at its own time now would never come: a hundredth of
-  // a second on, as a use's move.
+  // Turned back as a use sends it: on the framework at its next think,
+  // through handlers a save can name (a pusher's think due at its own time
+  // now would never come).
   if (m_toggle_state == TS_GOING_DOWN)
-    SetThink(&CFuncPlat::CallGoUp);
+    SetOff(1);
   else if (m_toggle_state == TS_GOING_UP)
-    SetThink(&CFuncPlat::CallGoDown);
-  else
-    return;
-  SetNextThink(kPlatMoveDelay);
-#else
-  if (m_toggle_state == TS_GOING_DOWN)
-    GoUp();
-  else if (m_toggle_state == TS_GOING_UP)
-    GoDown();
-#endif
+    SetOff(0);
 }
 
 // --- func_platrot -------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "cbase.h"
 
+struct CNumberedSounds;
+
 class CBasePlatTrain : public CBaseToggle {
  public:
   uint8_t m_bMoveSnd;
@@ -19,6 +21,10 @@ class CBasePlatTrain : public CBaseToggle {
   int ObjectCaps() override { return 0; }
 
   virtual int IsTogglePlat() { return pev->spawnflags & 1; }
+
+  // The sound of `number` in `table`, precached; on the framework a sound
+  // file the map names (`mapSound`) plays where no number chooses one.
+  static string_t ChosenSound(const CNumberedSounds &table, int number, string_t mapSound);
 };
 
 // A lift between a high and a low stop, ridden through a trigger volume

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "movers.h"
+#include "profile_hooks.h"
 #include "trains.h"
 #include "util.h"
 
@@ -17,16 +18,11 @@ bool SameNode(const CPathTrack *node, const EHANDLE &link) {
   return link && static_cast<CBaseEntity *>(link) == node;
 }
 
-// The first entity of the name, as targets are found (on the framework
-// through aliases); null when there is none.
+// The first entity of the name, as movers find what they fire; null when
+// there is none.
 edict_t *FindNamed(string_t name) {
-#ifdef VT_FRAMEWORK
-  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(name));
+  CBaseEntity *found = MoverFindNamed(nullptr, STRING(name));
   return found ? found->edict() : nullptr;
-#else
-  edict_t *found = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(name));
-  return FNullEnt(found) ? nullptr : found;
-#endif
 }
 
 CPathTrack *FindTrack(string_t name) { return CPathTrack::Instance(FindNamed(name)); }

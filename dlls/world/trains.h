@@ -57,6 +57,19 @@ void SpawnControlsBrush(CBaseEntity *controls);
 // The first entity named `name` of the class; null when there is none.
 edict_t *FindNamedOfClass(string_t name, const char *classname);
 
+// What both lines' trains keep to: a train's damage where the map gives
+// none, the wait between its blows to what blocks it and its first think; a
+// track train's think while it moves.
+constexpr float kDefaultTrainDamage = 2;
+constexpr float kBlockedDamageInterval = 0.5f;
+constexpr float kFirstThink = 0.1f;
+constexpr float kTrackKeepAlive = 0.5f;
+// The offset of the middle of an entity's box from its origin.
+Vector BoxCentreOffset(const entvars_t *pev);
+// The roll rate of a train banking into a curve it turns through at
+// `yawRate`, or levelling out of it.
+float BankRate(float yawRate, float roll, float bank);
+
 #ifdef VT_FRAMEWORK
 class CTrainSequence;
 // The first entity along a path from `start` (following each one's target)
@@ -189,6 +202,19 @@ class CFuncTrackTrain : public CBaseEntity {
   static CFuncTrackTrain *Instance(edict_t *e);
 
  private:
+  // Keeps its sound up and sets it moving a step's way along the track at
+  // its speed: the node it reaches there (null at a dead end), the place,
+  // and the point ahead its front looks at.
+  struct TrackStep {
+    CPathTrack *reached;
+    Vector place;
+    Vector front;
+  };
+  TrackStep StepAlongTrack();
+  // The angles that face it towards the point ahead (its own off the track
+  // or where the point lies straight above or below), with its own brought
+  // into one turn.
+  Vector AnglesToward(const Vector &nextFront, bool onTrack);
   void Steer(const Vector &nextFront, bool onTrack);
   CPathTrack *PassNode(CPathTrack *pnext);
   edict_t *FirstTrack() const;
