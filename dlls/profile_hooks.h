@@ -17,6 +17,11 @@ struct edict_s;
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------
+// The next entity after `after` (null: the first) of a name a level change
+// looks for, its landmark or its transition volumes.
+edict_s *NextTransitionNamed(edict_s *after, const char *name);
+// Whether the touch of `toucher` sends the players on through a level change.
+bool TouchChangesLevel(CBaseEntity *toucher);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
