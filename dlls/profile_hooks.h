@@ -10,6 +10,7 @@ class CBaseEntity;
 class CBaseMonster;
 class CBasePlayer;
 class CBasePlayerWeapon;
+class Vector;
 struct Schedule_t;
 struct edict_s;
 
@@ -22,6 +23,11 @@ struct edict_s;
 edict_s *NextTransitionNamed(edict_s *after, const char *name);
 // Whether the touch of `toucher` sends the players on through a level change.
 bool TouchChangesLevel(CBaseEntity *toucher);
+// Where an explosion used by `activator` goes off.
+Vector ExplosionSpot(CBaseEntity *explosion, CBaseEntity *activator);
+// Whether a player zone counts the players whose boxes meet its own, rather
+// than those its brush holds.
+bool PlayerZoneTestsBoxes(const CBaseEntity &zone);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
