@@ -28,6 +28,8 @@ Vector ExplosionSpot(CBaseEntity *explosion, CBaseEntity *activator);
 // Whether a player zone counts the players whose boxes meet its own, rather
 // than those its brush holds.
 bool PlayerZoneTestsBoxes(const CBaseEntity &zone);
+// Shows or hides a ladder's brush as it is set up.
+void ShowLadder(CBaseEntity &ladder);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
