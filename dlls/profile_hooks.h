@@ -30,6 +30,9 @@ Vector ExplosionSpot(CBaseEntity *explosion, CBaseEntity *activator);
 bool PlayerZoneTestsBoxes(const CBaseEntity &zone);
 // Shows or hides a ladder's brush as it is set up.
 void ShowLadder(CBaseEntity &ladder);
+// What an env_render's use does: its render settings given to the entities
+// its target names, for `activator`.
+void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *activator);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
