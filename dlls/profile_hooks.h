@@ -36,6 +36,16 @@ void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *activator);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
+// Takes the entity out of every list of the game's that names it.
+void ForgetLinks(CBaseEntity *entity);
+// The first entity of a global name that a restore may hand its saved copy
+// to; what the line answers when there is none.
+CBaseEntity *FirstOfGlobalName(const char *globalname);
+// Moves the entity's own think clock by what a save moved its local time.
+void ThinkClockMoved(CBaseEntity *entity, float shift);
+// The error of a handler member, `field` of the record of `owner`, whose
+// function the engine cannot name, so that a save leaves it out.
+void AlertUnnamedHandler(const char *field, const char *owner, const void *address);
 
 
 // --- Creatures and their AI -----------------------------------------------------
