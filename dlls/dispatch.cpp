@@ -6,6 +6,7 @@
 #include "game_entry.h"
 #include "gamerules.h"
 #include "globalstate.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 void EntvarsKeyvalue(entvars_t *pev, KeyValueData *kvd);
@@ -18,13 +19,12 @@ bool BeingRemoved(const CBaseEntity *entity) { return (entity->pev->flags & FL_K
 int gTouchDisabled;
 
 int RefuseEntity(CBaseEntity *entity) {
-#ifdef VT_FRAMEWORK
   ForgetLinks(entity);
-#else
-  (void)entity;
-#endif
   return -1;
 }
+
+// No list of the stock game's outlives an entity's refusal.
+VT_REPLACEABLE void ForgetLinks(CBaseEntity *) {}
 
 int DispatchSpawn(edict_t *e) {
   CBaseEntity *entity = ObjectOf(e);

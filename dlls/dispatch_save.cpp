@@ -2,6 +2,7 @@
 // the global entity list consistent with what is written and read.
 #include "game_entry.h"
 #include "globalstate.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 namespace {
@@ -28,12 +29,7 @@ bool SameText(string_t a, string_t b) { return std::strcmp(STRING(a), STRING(b))
 // The live entity of a global name in this level, or the world; null with a
 // message when its class is not the saved one (*wrongClass is then set).
 CBaseEntity *FindLiveGlobal(string_t classname, string_t globalname, bool *wrongClass = nullptr) {
-#ifdef VT_FRAMEWORK
-  CBaseEntity *entity = UTIL_FindEntityByString(nullptr, "globalname", STRING(globalname));
-#else
-  edict_t *e = g_engfuncs.find_entity_by_string(nullptr, "globalname", STRING(globalname));
-  CBaseEntity *entity = CBaseEntity::Instance(e);
-#endif
+  CBaseEntity *entity = FirstOfGlobalName(STRING(globalname));
   if (entity && !SameText(entity->pev->classname, classname)) {
     ALERT(at_console, "Global entity found %s, wrong class %s\n", STRING(globalname),
           STRING(entity->pev->classname));
@@ -85,6 +81,14 @@ int SettleGlobalName(CBaseEntity *entity) {
 
 }  // namespace
 
+// The engine's first entity of the name, and the world when there is none.
+VT_REPLACEABLE CBaseEntity *FirstOfGlobalName(const char *globalname) {
+  return CBaseEntity::Instance(g_engfuncs.find_entity_by_string(nullptr, "globalname", globalname));
+}
+
+// The stock line thinks on the engine's clock alone.
+VT_REPLACEABLE void ThinkClockMoved(CBaseEntity *, float) {}
+
 CBaseEntity *FindGlobalEntity(string_t classname, string_t globalname) {
   return FindLiveGlobal(classname, globalname);
 }
@@ -98,16 +102,7 @@ void DispatchSave(edict_t *e, SAVERESTOREDATA *save) {
   if (!row || row->edict != e) ALERT(at_error, "ENTITY TABLE OR INDEX IS WRONG!!!!\n");
   if (entity->ObjectCaps() < 0) return;
 
-  const float shift = RebaseLocalTime(entity->pev);
-#ifdef VT_FRAMEWORK
-  // The framework's own think time runs on the same clock.
-  if (entity->pev->movetype == MOVETYPE_PUSH) {
-    entity->m_fNextThink += shift;
-    entity->m_fPevNextThink = entity->pev->nextthink;
-  }
-#else
-  (void)shift;
-#endif
+  ThinkClockMoved(entity, RebaseLocalTime(entity->pev));
   const int start = save->size;
   if (row) {
     row->location = start;

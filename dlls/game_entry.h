@@ -23,8 +23,6 @@ int RefuseEntity(CBaseEntity *entity);
 #ifdef VT_FRAMEWORK
 // Whether the current skill level refuses the entity (its "skill" bits).
 bool RefusedBySkill(const CBaseEntity *entity);
-// Takes the entity out of every list of the game's that names it.
-void ForgetLinks(CBaseEntity *entity);
 #endif
 int SaveWriteFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,
                     int count);

@@ -5,6 +5,7 @@
 
 #include "animation.h"
 #include "func_break.h"
+#include "profile_values.h"
 #include "soundent.h"
 #include "util.h"
 
@@ -59,11 +60,7 @@ void CGib::Spawn(const char *model) {
   pev->renderamt = 255;
   pev->rendermode = 0;
   pev->renderfx = 0;
-#ifdef VT_FRAMEWORK
-  pev->solid = SOLID_TRIGGER;  // flying gibs touch without blocking
-#else
-  pev->solid = SOLID_SLIDEBOX;
-#endif
+  pev->solid = kFlyingGibSolid;
   pev->classname = MAKE_STRING("gib");
   g_engfuncs.set_model(edict(), model);
   UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));

@@ -10,6 +10,7 @@ class CBaseEntity;
 class CBaseMonster;
 class CBasePlayer;
 class CBasePlayerWeapon;
+class Vector;
 struct Schedule_t;
 struct edict_s;
 
@@ -30,9 +31,34 @@ void SchedulePendulumStart(CBaseEntity *pendulum);
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------
+// The next entity after `after` (null: the first) of a name a level change
+// looks for, its landmark or its transition volumes.
+edict_s *NextTransitionNamed(edict_s *after, const char *name);
+// Whether the touch of `toucher` sends the players on through a level change.
+bool TouchChangesLevel(CBaseEntity *toucher);
+// Where an explosion used by `activator` goes off.
+Vector ExplosionSpot(CBaseEntity *explosion, CBaseEntity *activator);
+// Whether a player zone counts the players whose boxes meet its own, rather
+// than those its brush holds.
+bool PlayerZoneTestsBoxes(const CBaseEntity &zone);
+// Shows or hides a ladder's brush as it is set up.
+void ShowLadder(CBaseEntity &ladder);
+// What an env_render's use does: its render settings given to the entities
+// its target names, for `activator`.
+void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *activator);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
+// Takes the entity out of every list of the game's that names it.
+void ForgetLinks(CBaseEntity *entity);
+// The first entity of a global name that a restore may hand its saved copy
+// to; what the line answers when there is none.
+CBaseEntity *FirstOfGlobalName(const char *globalname);
+// Moves the entity's own think clock by what a save moved its local time.
+void ThinkClockMoved(CBaseEntity *entity, float shift);
+// The error of a handler member, `field` of the record of `owner`, whose
+// function the engine cannot name, so that a save leaves it out.
+void AlertUnnamedHandler(const char *field, const char *owner, const void *address);
 
 
 // --- Creatures and their AI -----------------------------------------------------

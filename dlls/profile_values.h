@@ -84,6 +84,19 @@ constexpr bool kSquidSpitHurtsBySize = false;
 constexpr int kApacheSavedFields = 14;
 #endif
 
+// --- Effects, spawning and saving of the world ------------------------------------
+#ifdef VT_FRAMEWORK
+// The spawn flag that has an info_target carry an invisible sprite, so that
+// it is sent to the clients and a beam can follow it as an entity.
+constexpr int kTargetSentToClientsFlag = 1;
+// The solid type of a flying gib: a trigger's (1), which touches without
+// blocking.
+constexpr int kFlyingGibSolid = 1;
+#else
+constexpr int kTargetSentToClientsFlag = 0;  // none: a target is a plain point
+constexpr int kFlyingGibSolid = 3;  // a slide box's, as a monster's
+#endif
+
 // --- Creatures and their AI -----------------------------------------------------
 #ifdef VT_FRAMEWORK
 // A troop transport that finds no soldier to keep up holds four empty places

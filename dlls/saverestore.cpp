@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "profile_hooks.h"
 #include "util.h"
 
 namespace {
@@ -362,6 +363,11 @@ const char *SaveOwnerName(const entvars_t *pev) {
   return FStringNull(pev->targetname) ? STRING(pev->classname) : STRING(pev->targetname);
 }
 
+// The stock line names neither the member nor the record.
+VT_REPLACEABLE void AlertUnnamedHandler(const char *, const char *, const void *) {
+  ALERT(at_error, "Invalid function pointer in entity!\n");
+}
+
 int CSave::WriteRecord(const char *owner, const char *name, void *base, TYPEDESCRIPTION *fields, int count) {
   const char *object = static_cast<const char *>(base);
   int32_t written = 0;
@@ -389,13 +395,7 @@ int CSave::WriteRecord(const char *owner, const char *name, void *base, TYPEDESC
     if (bytes == 0) {
       const size_t memory = FieldMemoryBytes(field);
       if (field.fieldType == ftFunction && memory && !AllZero(data, memory)) {
-#ifdef VT_FRAMEWORK
-        ALERT(at_error, "Member \"%s\" of \"%s\" contains an invalid function pointer %p!", field.fieldName, owner,
-              HandlerAddress(data));
-#else
-        (void)owner;
-        ALERT(at_error, "Invalid function pointer in entity!\n");
-#endif
+        AlertUnnamedHandler(field.fieldName, owner, HandlerAddress(data));
       }
       continue;
     }

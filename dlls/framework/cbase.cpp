@@ -7,6 +7,7 @@
 #include "globalstate.h"
 #include "movewith.h"
 #include "nodes.h"
+#include "profile_hooks.h"
 #include "skilldata.h"
 #include "util.h"
 #include "world.h"

@@ -1,6 +1,8 @@
-// The framework's render changes: what env_render gives each target, and the
-// fader that steps a target's amount, colour and scale over the fade time.
+// The framework's render changes: the targets env_render finds through
+// aliases for its activator, what it gives each target, and the fader that
+// steps a target's amount, colour and scale over the fade time.
 #include "locus.h"
+#include "profile_hooks.h"
 #include "render_fader.h"
 #include "util.h"
 
@@ -117,4 +119,20 @@ void RenderFxAffect(CBaseEntity *manager, CBaseEntity *target, bool first, CBase
   fader->m_flCoarseness = r->armorvalue;
   fader->SetNextThink(0);
   fader->Spawn();
+}
+
+// Only the first target fires the copier's "netname"; with its flag the
+// copier removes itself once used.
+void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *activator) {
+  const char *name = STRING(copier->pev->target);
+  bool first = true;
+  for (CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, name, activator); target;
+       target = UTIL_FindEntityByTargetname(target, name, activator)) {
+    RenderFxAffect(copier, target, first, activator);
+    first = false;
+  }
+  if (copier->pev->spawnflags & SF_RENDER_REMOVE_SELF) {
+    copier->SetThink(&CBaseEntity::SUB_Remove);
+    copier->SetNextThink(0.1f);
+  }
 }

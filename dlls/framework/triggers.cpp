@@ -1,12 +1,16 @@
 // Trigger volumes of the framework: the touch filter every volume shares (by
 // name or class, or by the kind of toucher), the keys only the hurting and
-// counting volumes take, and the volume that charges a suit's armour.
+// counting volumes take, the push by locus, the teleport through a landmark,
+// the ladder drawn on request and the volume that charges a suit's armour.
 #include <cstdlib>
 
+#include "framework_calls.h"
 #include "gamerules.h"
 #include "library_data.h"
 #include "movewith.h"
 #include "player.h"
+#include "profile_hooks.h"
+#include "trigger_volumes.h"
 #include "triggers.h"
 #include "util.h"
 
@@ -65,6 +69,80 @@ bool CBaseTrigger::TakeCountKey(KeyValueData *kvd) {
   if (!FStrEq(kvd->szKeyName, "count")) return false;
   m_cTriggersLeft = UTIL_WholeNumber(UTIL_TextToFloat(kvd->szValue));
   return true;
+}
+
+// --- trigger_push -----------------------------------------------------------------
+
+// The toucher is the locus of the direction and of the ratio.
+Vector CTriggerPush::PushFor(CBaseEntity *toucher) {
+  Vector push = FStringNull(m_iszPushVel) ? pev->movedir : CalcLocus_Velocity(this, toucher, STRING(m_iszPushVel));
+  if (!FStringNull(m_iszPushSpeed)) push = push * CalcLocus_Ratio(toucher, STRING(m_iszPushSpeed));
+  return push * (pev->speed != 0 ? pev->speed : kDefaultSpeed);
+}
+
+// --- trigger_teleport -------------------------------------------------------------
+
+namespace {
+
+// `v` turned by `yaw` degrees about the vertical. The angles of a direction
+// and the vectors of angles disagree in the pitch's sign: the vertical part
+// is turned back.
+Vector TurnedByYaw(const Vector &v, float yaw) {
+  Vector angles = UTIL_VecToAngles(v);
+  angles.y += yaw;
+  UTIL_MakeVectors(angles);
+  Vector turned = gpGlobals->forward * v.Length();
+  turned.z = -turned.z;
+  return turned;
+}
+
+}  // namespace
+
+// With a landmark the toucher keeps its place, view and velocity relative to
+// it, turned by the yaw between landmark and destination; without one it
+// stands on the destination, still and facing its way.
+void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
+  entvars_t *o = other->pev;
+  if (!(o->flags & (FL_CLIENT | FL_MONSTER))) return;
+  if (!UTIL_IsMasterTriggered(m_sMaster, other) || !CanTouch(o)) return;
+  CBaseEntity *destination = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
+  if (!destination) return;
+  CBaseEntity *landmark =
+      FStringNull(pev->message) ? nullptr : UTIL_FindEntityByTargetname(nullptr, STRING(pev->message));
+  const bool client = (o->flags & FL_CLIENT) != 0;
+  const entvars_t *d = destination->pev;
+  if (!landmark) {
+    Vector position = d->origin;
+    if (client) position.z -= o->mins.z;
+    position.z += 1;
+    UTIL_SetOrigin(other, position);
+    o->angles = d->angles;
+    o->velocity = o->basevelocity = Vector(0, 0, 0);
+    if (client) o->v_angle = d->angles;
+  } else if (landmark->pev->angles == d->angles) {
+    UTIL_SetOrigin(other, o->origin + (d->origin - landmark->pev->origin));
+  } else {
+    const float yaw = d->angles.y - landmark->pev->angles.y;
+    o->angles.y += yaw;
+    if (client) o->angles.x = o->v_angle.x;
+    o->velocity = TurnedByYaw(o->velocity, yaw);
+    UTIL_SetOrigin(other, d->origin + TurnedByYaw(o->origin - landmark->pev->origin, yaw));
+  }
+  o->flags &= ~FL_ONGROUND;
+  o->fixangle = 1;
+  if (!FStringNull(pev->noise)) FireTargets(STRING(pev->noise), other, this, USE_TOGGLE, 0);
+}
+
+// --- func_ladder ------------------------------------------------------------------
+
+// Hidden unless triggers are shown or its flag 1 asks for it to be drawn.
+void ShowLadder(CBaseEntity &ladder) {
+  constexpr int SF_LADDER_VISIBLE = 1;
+  entvars_t *pev = ladder.pev;
+  if (g_engfuncs.cvar_float("showtriggers") != 0 || (pev->spawnflags & SF_LADDER_VISIBLE))
+    pev->effects &= ~EF_NODRAW;
+  else
+    pev->effects |= EF_NODRAW;
 }
 
 // --- trigger_hevcharge -------------------------------------------------------------

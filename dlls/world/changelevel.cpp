@@ -7,6 +7,7 @@
 #include "game_entry.h"
 #include "gamerules.h"
 #include "library_data.h"
+#include "profile_hooks.h"
 #include "triggers.h"
 #include "util.h"
 
@@ -41,24 +42,13 @@ void KeepName(char (&field)[CChangeLevel::kNameSize], const char *value, const c
   CopyName(field, value);
 }
 
-// The next entity after `e` of a target name; the framework's lookup lets an
-// alias stand for the landmark or the transition volume.
-edict_t *NextNamed(edict_t *e, const char *name) {
-#ifdef VT_FRAMEWORK
-  CBaseEntity *found = UTIL_FindEntityByTargetname(e ? CBaseEntity::Instance(e) : nullptr, name);
-  return found ? found->edict() : nullptr;
-#else
-  return g_engfuncs.find_entity_by_string(e, "targetname", name);
-#endif
-}
-
 // The first entity of a name (walking until none or the world) whose game
 // object passes `accept`.
 template <class Accept>
 edict_t *FindNamed(const char *value, Accept accept) {
   edict_t *e = nullptr;
   for (;;) {
-    e = NextNamed(e, value);
+    e = NextTransitionNamed(e, value);
     if (FNullEnt(e)) return nullptr;
     if (accept(e)) return e;
   }
@@ -78,6 +68,11 @@ bool RefusesChange() {
 }
 
 }  // namespace
+
+// The engine's own search by target name.
+VT_REPLACEABLE edict_t *NextTransitionNamed(edict_t *after, const char *name) {
+  return g_engfuncs.find_entity_by_string(after, "targetname", name);
+}
 
 LINK_ENTITY_TO_CLASS(trigger_changelevel, CChangeLevel)
 
@@ -105,11 +100,7 @@ void CChangeLevel::KeyValue(KeyValueData *kvd) {
     m_changeTargetDelay = UTIL_TextToFloat(kvd->szValue);
     kvd->fHandled = 1;
   } else {
-#ifdef VT_FRAMEWORK
-    CBaseToggle::KeyValue(kvd);
-#else
     CBaseTrigger::KeyValue(kvd);
-#endif
   }
 }
 
@@ -140,12 +131,11 @@ void CChangeLevel::UseChangeLevel(CBaseEntity *activator, CBaseEntity *caller, U
 }
 
 void CChangeLevel::TouchChangeLevel(CBaseEntity *other) {
-#ifdef VT_FRAMEWORK
-  if (FClassnameIs(other->pev, "player")) ChangeLevelNow(other);
-#else
-  if (other->IsPlayer()) ChangeLevelNow(other);
-#endif
+  if (TouchChangesLevel(other)) ChangeLevelNow(other);
 }
+
+// A player's touch sends the players on.
+VT_REPLACEABLE bool TouchChangesLevel(CBaseEntity *toucher) { return toucher->IsPlayer(); }
 
 edict_t *CChangeLevel::FindLandmark(const char *landmarkName) {
   edict_t *landmark = LandmarkNamed(landmarkName);
@@ -198,7 +188,7 @@ int CChangeLevel::InTransitionVolume(CBaseEntity *entity, const char *volumeName
   int inside = 1;
   edict_t *e = nullptr;
   for (;;) {
-    e = NextNamed(e, volumeName);
+    e = NextTransitionNamed(e, volumeName);
     if (FNullEnt(e)) break;
     CBaseEntity *volume = ObjectOf(e);
     if (!volume || !FClassnameIs(volume->pev, "trigger_transition")) continue;

@@ -7,6 +7,7 @@
 #include "effects.h"
 #include "func_break.h"
 #include "gib.h"
+#include "profile_values.h"
 #include "shooters.h"
 #include "util.h"
 #ifdef VT_FRAMEWORK
@@ -38,28 +39,27 @@ int KeyInt(const KeyValueData *kvd) { return UTIL_TextToInt(kvd->szValue); }
 
 // --- info_target -----------------------------------------------------------------------
 
-#ifdef VT_FRAMEWORK
-// A point others aim at; on request it carries an invisible sprite, so that
-// it is sent to the clients and a beam can follow it as an entity.
+// A point others aim at; where the line has the flag, it carries an
+// invisible sprite on request, so that it is sent to the clients and a beam
+// can follow it as an entity.
 class CInfoTarget : public CPointEntity {
  public:
-  enum { SF_TARGET_VISIBLE = 1 };
   void Spawn() override {
     pev->solid = SOLID_NOT;
-    if (!(pev->spawnflags & SF_TARGET_VISIBLE)) return;
+    if (!SentToClients()) return;
     Precache();
     g_engfuncs.set_model(edict(), "sprites/null.spr");
     UTIL_SetSize(pev, Vector(0, 0, 0), Vector(0, 0, 0));
   }
   void Precache() override {
-    if (pev->spawnflags & SF_TARGET_VISIBLE) g_engfuncs.precache_model("sprites/null.spr");
+    if (SentToClients()) g_engfuncs.precache_model("sprites/null.spr");
   }
+
+ private:
+  bool SentToClients() const { return (pev->spawnflags & kTargetSentToClientsFlag) != 0; }
 };
 
 LINK_ENTITY_TO_CLASS(info_target, CInfoTarget)
-#else
-LINK_ENTITY_TO_CLASS(info_target, CPointEntity)
-#endif
 
 // --- env_bubbles -----------------------------------------------------------------------
 

@@ -3,11 +3,9 @@
 
 #include <cstdio>
 
+#include "profile_hooks.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -24,6 +22,9 @@ enum { DECAL_SCORCH1 = 11, DECAL_SCORCH2 = 12 };
 }  // namespace
 
 // --- env_explosion ---------------------------------------------------------------------
+
+// An explosion goes off where it stands.
+VT_REPLACEABLE Vector ExplosionSpot(CBaseEntity *explosion, CBaseEntity *) { return explosion->pev->origin; }
 
 LINK_ENTITY_TO_CLASS(env_explosion, CEnvExplosion)
 
@@ -56,13 +57,7 @@ void CEnvExplosion::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   pev->model = 0;
   pev->solid = SOLID_NOT;
 
-  // The framework's explosion with a target goes off at the spot the target
-  // names, worked out for this activator.
-#ifdef VT_FRAMEWORK
-  const Vector spot = FStringNull(pev->target) ? pev->origin : CalcLocus_Position(this, activator, STRING(pev->target));
-#else
-  const Vector spot = pev->origin;
-#endif
+  const Vector spot = ExplosionSpot(this, activator);
   TraceResult tr;
   const Vector above = spot + Vector(0, 0, kScorchProbeUp);
   UTIL_TraceLine(above, spot + Vector(0, 0, -kScorchProbeDown), ignore_monsters, edict(), &tr);

@@ -7,6 +7,7 @@
 
 #include "gamerules.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 namespace {
@@ -375,6 +376,9 @@ TYPEDESCRIPTION CGamePlayerZone::m_SaveData[] = {
 
 IMPLEMENT_SAVERESTORE(CGamePlayerZone, CRuleBrushEntity)
 
+// A zone counts the players its brush holds.
+VT_REPLACEABLE bool PlayerZoneTestsBoxes(const CBaseEntity &) { return false; }
+
 void CGamePlayerZone::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (!CanFireForActivator(activator)) return;
   int inside = 0;
@@ -382,12 +386,7 @@ void CGamePlayerZone::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE 
   for (int i = 1; i <= gpGlobals->max_clients; ++i) {
     CBaseEntity *player = UTIL_PlayerByIndex(i);
     if (!player) continue;
-#ifdef VT_FRAMEWORK
-    // A zone moved off the origin (by its parent) is tested by boxes.
-    const bool holds = pev->origin == Vector(0, 0, 0) ? Holds(player) : Intersects(player) != 0;
-#else
-    const bool holds = Holds(player);
-#endif
+    const bool holds = PlayerZoneTestsBoxes(*this) ? Intersects(player) != 0 : Holds(player);
     if (holds) {
       ++inside;
       Fire(m_iszInTarget, player, activator, type, value);

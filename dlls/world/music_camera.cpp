@@ -5,11 +5,9 @@
 
 #include "pathcorner.h"
 #include "player.h"
+#include "trigger_camera.h"
 #include "triggers.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -102,45 +100,6 @@ constexpr float kCameraDamping = 0.8f;
 constexpr float kCameraStillSpeed = 10;
 constexpr int kRenderTransTexture = 2;
 }  // namespace
-
-class CTriggerCamera : public CBaseDelay {
- public:
-  EHANDLE m_hPlayer;
-  EHANDLE m_hTarget;
-  // The corner it flies to: a handle, so a corner removed meanwhile ends the
-  // flight instead of leaving a stale pointer.
-  EHANDLE m_pentPath;
-  string_t m_sPath;
-  float m_flWait;
-  float m_flReturnTime;
-  float m_flStopTime;
-  float m_moveDistance;
-  float m_targetSpeed;
-  float m_initialSpeed;
-  float m_acceleration;
-  float m_deceleration;
-  int m_state;
-#ifdef VT_FRAMEWORK
-  string_t m_iszViewEntity;  // the entity the player looks through; none = the camera
-#endif
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-
-  VT_EXPORT void FollowTarget();
-  void Move();
-
- private:
-  void TakeView(CBaseEntity *player);
-  void HandBack(CBaseEntity *player);
-  void HeadFor(CBaseEntity *corner);
-};
 
 LINK_ENTITY_TO_CLASS(trigger_camera, CTriggerCamera)
 
@@ -242,11 +201,7 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
   }
 
   if (pev->spawnflags & SF_CAMERA_PLAYER_POSITION) {
-#ifdef VT_FRAMEWORK
-    UTIL_SetOrigin(this, player->pev->origin + player->pev->view_ofs);
-#else
     UTIL_SetOrigin(pev, player->pev->origin + player->pev->view_ofs);
-#endif
     pev->angles = Vector(-player->pev->angles.x, player->pev->angles.y, 0);
     pev->velocity = player->pev->velocity;
   } else {
@@ -262,19 +217,12 @@ void CTriggerCamera::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE t
 
 void CTriggerCamera::TakeView(CBaseEntity *player) {
   if (!player->IsPlayer()) return;
-#ifdef VT_FRAMEWORK
-  // A view entity that names nothing leaves the player's view as it is.
-  if (!FStringNull(m_iszViewEntity)) {
-    if (CBaseEntity *view = UTIL_FindEntityByTargetname(nullptr, STRING(m_iszViewEntity)))
-      g_engfuncs.set_view(player->edict(), view->edict());
-  } else {
-    g_engfuncs.set_view(player->edict(), edict());
-  }
-#else
-  g_engfuncs.set_view(player->edict(), edict());
-#endif
+  if (CBaseEntity *view = ViewEntity()) g_engfuncs.set_view(player->edict(), view->edict());
   g_engfuncs.set_model(edict(), STRING(player->pev->model));
 }
+
+// The player looks through the camera.
+VT_REPLACEABLE CBaseEntity *CTriggerCamera::ViewEntity() { return this; }
 
 // The view and the controls go back to the player, alive or dead: a player
 // who died watching respawns with his own eyes.

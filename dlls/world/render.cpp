@@ -1,8 +1,6 @@
 // The render copier: gives the entities it names its own render settings.
+#include "profile_hooks.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 enum { SF_RENDER_MASKFX = 1, SF_RENDER_MASKAMT = 2, SF_RENDER_MASKMODE = 4, SF_RENDER_MASKCOLOR = 8 };
@@ -29,22 +27,13 @@ class CRenderFxManager : public CBaseEntity {
 
 LINK_ENTITY_TO_CLASS(env_render, CRenderFxManager)
 
-#ifdef VT_FRAMEWORK
 void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  const char *name = STRING(pev->target);
-  bool first = true;
-  for (CBaseEntity *target = UTIL_FindEntityByTargetname(nullptr, name, activator); target;
-       target = UTIL_FindEntityByTargetname(target, name, activator)) {
-    RenderFxAffect(this, target, first, activator);
-    first = false;
-  }
-  if (pev->spawnflags & SF_RENDER_REMOVE_SELF) {
-    SetThink(&CBaseEntity::SUB_Remove);
-    SetNextThink(0.1f);
-  }
+  CopyRenderToTargets(this, activator);
 }
-#else
-void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+
+// Each target takes the settings the copier's flags do not mask.
+VT_REPLACEABLE void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *) {
+  const entvars_t *pev = copier->pev;
   if (FStringNull(pev->target)) return;
   const int keep = pev->spawnflags;
   edict_t *found = nullptr;
@@ -58,4 +47,3 @@ void CRenderFxManager::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE
     if (!(keep & SF_RENDER_MASKCOLOR)) target->rendercolor = pev->rendercolor;
   }
 }
-#endif

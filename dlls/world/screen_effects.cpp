@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "effects.h"
+#include "screen_effects.h"
 #include "util.h"
 
 namespace {
 
 enum { SF_SHAKE_EVERYONE = 1 };
-enum { SF_FADE_IN = 1, SF_FADE_MODULATE = 2, SF_FADE_ONLYONE = 4, SF_FADE_STAYOUT = 8 };
 enum { SF_MESSAGE_ONCE = 1, SF_MESSAGE_ALL = 2 };
 
 struct ScreenFloatKey {
@@ -39,47 +39,10 @@ float MessageAttenuation(int choice) {
 
 }  // namespace
 
-#ifdef VT_FRAMEWORK
-// A screen effect's state: turning on while a fade comes in, on while it runs
-// or holds, off when its time is up; a hold below 0 lasts.
-class CScreenEffect : public CPointEntity {
- public:
-  STATE GetState() override { return m_iState; }
-  void Think() override {
-    if (m_iState != STATE_TURN_ON) {
-      m_iState = STATE_OFF;
-      return;
-    }
-    m_iState = STATE_ON;
-    if (m_flHold >= 0) SetNextThink(m_flHold);
-  }
-
- protected:
-  void Place() {
-    PlaceStill(pev);
-    m_iState = STATE_OFF;
-  }
-  void Begin(STATE state, float seconds, float hold) {
-    m_iState = state;
-    m_flHold = hold;
-    SetNextThink(seconds);
-  }
-  bool StaysOut() const { return (pev->spawnflags & SF_FADE_STAYOUT) != 0; }
-
- private:
-  STATE m_iState;
-  float m_flHold;
-};
-#else
-// The stock line keeps no state of a screen effect.
-class CScreenEffect : public CPointEntity {
- protected:
-  enum { STATE_OFF, STATE_TURN_ON, STATE_ON };
-  void Place() { PlaceStill(pev); }
-  void Begin(int, float, float) {}
-  bool StaysOut() const { return false; }
-};
-#endif
+// The stock line keeps no state of a screen effect, and its fades end.
+VT_REPLACEABLE void CScreenEffect::Place() { PlaceStill(pev); }
+VT_REPLACEABLE void CScreenEffect::Begin(int, float, float) {}
+VT_REPLACEABLE bool CScreenEffect::StaysOut() const { return false; }
 
 // --- env_shake -------------------------------------------------------------------------
 

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "library_data.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
+#include "ambient_sound.h"
 #include "player.h"
 #include "sentences.h"
 #include "talkmonster.h"
@@ -29,9 +26,6 @@ enum { SPEAKER_START_SILENT = 1 };
 
 enum { LFO_SQUARE = 1, LFO_TRIANGLE = 2, LFO_RANDOM = 3 };
 
-// What one step of a ramp did.
-enum RampStep { RAMP_STOPPED, RAMP_STEADY, RAMP_CHANGED };
-
 constexpr float kAttenuationNone = 0;
 constexpr float kAttenuationSmall = 2;
 constexpr float kAttenuationMedium = 1.25f;
@@ -50,36 +44,6 @@ int RampRate(int key) { return key > 0 ? (101 - key) * 64 : 0; }
 }  // namespace
 
 // --- ambient_generic ---------------------------------------------------------------
-
-// The modulation record; its member order is the save format.
-struct dynpitchvol_t {
-  int preset;
-  int pitch_run;
-  int pitch_start;
-  int spin_up;
-  int spin_down;
-  int vol_run;
-  int vol_start;
-  int fade_in;
-  int fade_out;
-  int lfo_type;
-  int lfo_rate;
-  int lfo_mod_pitch;
-  int lfo_mod_vol;
-  int cspin_up;
-  int cspin_count;
-  int pitch;
-  int spin_up_save;
-  int spin_down_save;
-  int pitch_frac;
-  int vol;
-  int fade_in_save;
-  int fade_out_save;
-  int vol_frac;
-  int lfo_frac;
-  int lfo_mult;
-};
-static_assert(sizeof(dynpitchvol_t) == 25 * sizeof(int), "the record saves as 25 integers");
 
 namespace {
 
@@ -132,18 +96,7 @@ const RampKey kRampKeys[] = {
     {"fadeout", &dynpitchvol_t::fade_out, &dynpitchvol_t::fade_out_save},
 };
 
-// The fields one ramp moves: its value x 256, its rates up and down, its
-// running and start values, the value itself, its ceiling and change flag.
-struct RampFields {
-  int dynpitchvol_t::*frac;
-  int dynpitchvol_t::*up;
-  int dynpitchvol_t::*down;
-  int dynpitchvol_t::*high;
-  int dynpitchvol_t::*low;
-  int dynpitchvol_t::*current;
-  int ceiling;
-  int flag;
-};
+using RampFields = CAmbientGeneric::RampFields;
 const RampFields kPitchRamp = {&dynpitchvol_t::pitch_frac, &dynpitchvol_t::spin_up,   &dynpitchvol_t::spin_down,
                                &dynpitchvol_t::pitch_run,  &dynpitchvol_t::pitch_start, &dynpitchvol_t::pitch,
                                kMaxPitch,                  SND_CHANGE_PITCH};
@@ -152,48 +105,6 @@ const RampFields kVolumeRamp = {&dynpitchvol_t::vol_frac, &dynpitchvol_t::fade_i
                                 kMaxVolume,               SND_CHANGE_VOL};
 
 }  // namespace
-
-class CAmbientGeneric : public CBaseEntity {
- public:
-  float m_flAttenuation;
-  dynpitchvol_t m_dpv;
-  int m_fActive;
-  int m_fLooping;
-#ifdef VT_FRAMEWORK
-  int m_iChannel;      // the channel it plays on from another entity (key "channel")
-  EHANDLE m_pPlayFrom;  // the entity it plays from; none plays at its own origin
-#endif
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override { return 0; }
-
-  VT_EXPORT void RampThink();
-  VT_EXPORT void ToggleUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-#ifdef VT_FRAMEWORK
-  VT_EXPORT void StartPlayFrom();
-#endif
-
- private:
-  void InitModulationParms();
-  void Play(float volume, float attenuation, int flags, int pitch);
-  void StopSound() { Play(0, 0, SND_STOP, 0); }
-  RampStep Ramp(const RampFields &r, int &value, int &flags);
-  void Oscillate(int &pitch, int &vol, int &flags, bool &changed);
-  void StepSpinUp();
-  // What each line's sound does of its own: keys it takes (whether kvd's was
-  // one), the alert for one without a sound, a start from another entity
-  // (whether it starts so), and the volume it takes when switched on.
-  bool OwnKeyValue(KeyValueData *kvd);
-  void NoSoundAlert();
-  bool StartsFromOther();
-  void TakeStartVolume();
-};
 
 LINK_ENTITY_TO_CLASS(ambient_generic, CAmbientGeneric)
 
@@ -284,73 +195,22 @@ void CAmbientGeneric::Precache() {
   }
 }
 
-// What each line's sound does of its own. The framework's may play from
-// another entity, on a channel of its own.
-#ifdef VT_FRAMEWORK
-bool CAmbientGeneric::OwnKeyValue(KeyValueData *kvd) {
-  if (!FStrEq(kvd->szKeyName, "channel")) return false;
-  m_iChannel = UTIL_TextToInt(kvd->szValue);
-  return true;
-}
+// The stock sound takes no keys of its own, plays only at its own place and
+// starts at the volume of its keys.
+VT_REPLACEABLE bool CAmbientGeneric::OwnKeyValue(KeyValueData *) { return false; }
 
-void CAmbientGeneric::NoSoundAlert() {
-  ALERT(at_error, "ambient_generic \"%s\" at (%f, %f, %f) has no sound file\n", STRING(pev->targetname),
-        pev->origin.x, pev->origin.y, pev->origin.z);
-}
-
-bool CAmbientGeneric::StartsFromOther() {
-  if (!FStringNull(pev->target)) {
-    if (CBaseEntity *from = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target)))
-      m_pPlayFrom = from;
-    else
-      ALERT(at_console, "WARNING: ambient_generic \"%s\" can't find \"%s\", its entity to play from.\n",
-            STRING(pev->targetname), STRING(pev->target));
-  }
-  if (!m_fActive || !m_pPlayFrom) return false;
-  // It starts on its first think, from the other entity.
-  SetThink(&CAmbientGeneric::StartPlayFrom);
-  SetNextThink(0.1f);
-  return true;
-}
-
-// A ratio named by "noise" sets the starting volume in per cent, held to
-// 0..100 (a ratio beyond would ask for a volume no sound has).
-void CAmbientGeneric::TakeStartVolume() {
-  if (LibraryZombieWorld() || FStringNull(pev->noise)) return;
-  const float ratio = CalcLocus_Ratio(this, STRING(pev->noise));
-  m_dpv.vol = ratio >= 100 ? 100 : (ratio > 0 ? static_cast<int>(ratio) : 0);
-}
-
-void CAmbientGeneric::StartPlayFrom() {
-  Play(m_dpv.vol * 0.01f, m_flAttenuation, SND_SPAWNING, m_dpv.pitch);
-  SetThink(&CAmbientGeneric::RampThink);
-  SetNextThink(0.1f);
-}
-
-// From the play-from entity the sound is emitted on its channel, sentences
-// by number; a stop goes with the normal pitch.
-void CAmbientGeneric::Play(float volume, float attenuation, int flags, int pitch) {
-  if (CBaseEntity *from = m_pPlayFrom) {
-    EMIT_SOUND_DYN(from->edict(), m_iChannel, STRING(pev->message), volume, attenuation, flags,
-                   (flags & SND_STOP) ? PITCH_NORM : pitch);
-    return;
-  }
-  UTIL_EmitAmbientSound(ENT(pev), pev->origin, STRING(pev->message), volume, attenuation, flags, pitch);
-}
-#else
-bool CAmbientGeneric::OwnKeyValue(KeyValueData *) { return false; }
-
-void CAmbientGeneric::NoSoundAlert() {
+VT_REPLACEABLE void CAmbientGeneric::NoSoundAlert() {
   ALERT(at_error, "EMPTY AMBIENT AT: %f, %f, %f\n", pev->origin.x, pev->origin.y, pev->origin.z);
 }
 
-bool CAmbientGeneric::StartsFromOther() { return false; }
-void CAmbientGeneric::TakeStartVolume() {}
+VT_REPLACEABLE bool CAmbientGeneric::StartsFromOther() { return false; }
+VT_REPLACEABLE void CAmbientGeneric::TakeStartVolume() {}
+VT_REPLACEABLE bool CAmbientGeneric::PlayFromOther(float, float, int, int) { return false; }
 
 void CAmbientGeneric::Play(float volume, float attenuation, int flags, int pitch) {
+  if (PlayFromOther(volume, attenuation, flags, pitch)) return;
   UTIL_EmitAmbientSound(ENT(pev), pev->origin, STRING(pev->message), volume, attenuation, flags, pitch);
 }
-#endif
 
 void CAmbientGeneric::InitModulationParms() {
   dynpitchvol_t &d = m_dpv;
@@ -450,7 +310,7 @@ void CAmbientGeneric::ToggleUse(CBaseEntity *, CBaseEntity *, USE_TYPE type, flo
 
 // One step of a ramp of pitch or volume: up toward its running value or down;
 // falling below its start value ends the sound.
-RampStep CAmbientGeneric::Ramp(const RampFields &r, int &value, int &flags) {
+CAmbientGeneric::RampStep CAmbientGeneric::Ramp(const RampFields &r, int &value, int &flags) {
   dynpitchvol_t &d = m_dpv;
   const int previous = d.*r.frac >> 8;
   if (d.*r.up > 0) {

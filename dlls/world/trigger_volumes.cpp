@@ -5,11 +5,10 @@
 
 #include "gamerules.h"
 #include "movers.h"
+#include "profile_hooks.h"
+#include "trigger_volumes.h"
 #include "triggers.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -19,7 +18,6 @@ enum { SF_ENDSECTION_USEONLY = 1 };
 constexpr int kLadderContents = -16;  // what the movement code climbs
 enum { kRenderTransTexture = 2 };
 
-constexpr float kDefaultPushSpeed = 100;
 constexpr float kMonsterJumpSpeed = 200;
 constexpr float kMonsterJumpHeight = 150;
 
@@ -28,23 +26,6 @@ bool InDeathmatch() { return g_pGameRules && g_pGameRules->IsDeathmatch(); }
 }  // namespace
 
 // --- trigger_push -------------------------------------------------------------------
-
-class CTriggerPush : public CBaseTrigger {
- public:
-  void Spawn() override;
-#ifdef VT_FRAMEWORK
-  // The push's direction as a locus velocity, and a locus ratio it is scaled by.
-  string_t m_iszPushVel;
-  string_t m_iszPushSpeed;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-#endif
-  void Touch(CBaseEntity *other) override;
-};
 
 LINK_ENTITY_TO_CLASS(trigger_push, CTriggerPush)
 
@@ -72,7 +53,7 @@ void CTriggerPush::KeyValue(KeyValueData *kvd) {
 void CTriggerPush::Spawn() {
   if (pev->angles == Vector(0, 0, 0)) pev->angles.y = 360;
   InitTrigger();
-  if (pev->speed == 0) pev->speed = kDefaultPushSpeed;
+  if (pev->speed == 0) pev->speed = kDefaultSpeed;
   // One map's lifts were built on a push that fires only once.
   if (FStrEq(STRING(gpGlobals->map_name), "c2a5") && (pev->spawnflags & SF_TRIGGER_PUSH_C2A5_ONCE))
     pev->spawnflags |= SF_TRIGGER_PUSH_ONCE;
@@ -94,14 +75,7 @@ void CTriggerPush::Touch(CBaseEntity *other) {
   }
   if (o->solid == SOLID_NOT || o->solid == SOLID_BSP) return;
 
-#ifdef VT_FRAMEWORK
-  // The toucher is the locus of the direction and of the ratio.
-  Vector push = FStringNull(m_iszPushVel) ? pev->movedir : CalcLocus_Velocity(this, other, STRING(m_iszPushVel));
-  if (!FStringNull(m_iszPushSpeed)) push = push * CalcLocus_Ratio(other, STRING(m_iszPushSpeed));
-  push = push * (pev->speed != 0 ? pev->speed : kDefaultPushSpeed);
-#else
-  Vector push = pev->movedir * pev->speed;
-#endif
+  Vector push = PushFor(other);
   if (pev->spawnflags & SF_TRIGGER_PUSH_ONCE) {
     o->velocity = o->velocity + push;
     if (o->velocity.z > 0) o->flags &= ~FL_ONGROUND;
@@ -113,6 +87,8 @@ void CTriggerPush::Touch(CBaseEntity *other) {
   o->basevelocity = push;
   o->flags |= FL_BASEVELOCITY;
 }
+
+VT_REPLACEABLE Vector CTriggerPush::PushFor(CBaseEntity *) { return pev->movedir * pev->speed; }
 
 // --- trigger_teleport ---------------------------------------------------------------
 
@@ -127,59 +103,9 @@ class CTriggerTeleport : public CBaseTrigger {
 LINK_ENTITY_TO_CLASS(trigger_teleport, CTriggerTeleport)
 LINK_ENTITY_TO_CLASS(info_teleport_destination, CPointEntity)
 
-#ifdef VT_FRAMEWORK
-namespace {
-
-// `v` turned by `yaw` degrees about the vertical. The angles of a direction
-// and the vectors of angles disagree in the pitch's sign: the vertical part
-// is turned back.
-Vector TurnedByYaw(const Vector &v, float yaw) {
-  Vector angles = UTIL_VecToAngles(v);
-  angles.y += yaw;
-  UTIL_MakeVectors(angles);
-  Vector turned = gpGlobals->forward * v.Length();
-  turned.z = -turned.z;
-  return turned;
-}
-
-}  // namespace
-
-// With a landmark the toucher keeps its place, view and velocity relative to
-// it, turned by the yaw between landmark and destination; without one it
-// stands on the destination, still and facing its way.
-void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
-  entvars_t *o = other->pev;
-  if (!(o->flags & (FL_CLIENT | FL_MONSTER))) return;
-  if (!UTIL_IsMasterTriggered(m_sMaster, other) || !CanTouch(o)) return;
-  CBaseEntity *destination = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
-  if (!destination) return;
-  CBaseEntity *landmark =
-      FStringNull(pev->message) ? nullptr : UTIL_FindEntityByTargetname(nullptr, STRING(pev->message));
-  const bool client = (o->flags & FL_CLIENT) != 0;
-  const entvars_t *d = destination->pev;
-  if (!landmark) {
-    Vector position = d->origin;
-    if (client) position.z -= o->mins.z;
-    position.z += 1;
-    UTIL_SetOrigin(other, position);
-    o->angles = d->angles;
-    o->velocity = o->basevelocity = Vector(0, 0, 0);
-    if (client) o->v_angle = d->angles;
-  } else if (landmark->pev->angles == d->angles) {
-    UTIL_SetOrigin(other, o->origin + (d->origin - landmark->pev->origin));
-  } else {
-    const float yaw = d->angles.y - landmark->pev->angles.y;
-    o->angles.y += yaw;
-    if (client) o->angles.x = o->v_angle.x;
-    o->velocity = TurnedByYaw(o->velocity, yaw);
-    UTIL_SetOrigin(other, d->origin + TurnedByYaw(o->origin - landmark->pev->origin, yaw));
-  }
-  o->flags &= ~FL_ONGROUND;
-  o->fixangle = 1;
-  if (!FStringNull(pev->noise)) FireTargets(STRING(pev->noise), other, this, USE_TOGGLE, 0);
-}
-#else
-void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
+// Players, and monsters where the flag lets them, land on the destination,
+// still and facing its way.
+VT_REPLACEABLE void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
   entvars_t *o = other->pev;
   if (!(o->flags & (FL_CLIENT | FL_MONSTER))) return;
   if (!UTIL_IsMasterTriggered(m_sMaster, other)) return;
@@ -203,8 +129,6 @@ void CBaseTrigger::TeleportTouch(CBaseEntity *other) {
   o->velocity = Vector(0, 0, 0);
   o->basevelocity = Vector(0, 0, 0);
 }
-
-#endif
 
 // --- trigger_gravity ----------------------------------------------------------------
 
@@ -326,20 +250,17 @@ LINK_ENTITY_TO_CLASS(func_ladder, CLadder)
 void CLadder::Precache() {
   pev->solid = SOLID_NOT;
   pev->skin = kLadderContents;
-#ifdef VT_FRAMEWORK
-  // Hidden unless triggers are shown or its flag 1 asks for it to be drawn.
-  constexpr int SF_LADDER_VISIBLE = 1;
-  if (g_engfuncs.cvar_float("showtriggers") != 0 || (pev->spawnflags & SF_LADDER_VISIBLE))
-    pev->effects &= ~EF_NODRAW;
-  else
-    pev->effects |= EF_NODRAW;
-#else
+  ShowLadder(*this);
+}
+
+// Drawn, but see-through unless triggers are shown.
+VT_REPLACEABLE void ShowLadder(CBaseEntity &ladder) {
+  entvars_t *pev = ladder.pev;
   if (g_engfuncs.cvar_float("showtriggers") == 0) {
     pev->rendermode = kRenderTransTexture;
     pev->renderamt = 0;
   }
   pev->effects &= ~EF_NODRAW;
-#endif
 }
 
 void CLadder::Spawn() {
@@ -397,11 +318,7 @@ void CTriggerEndSection::KeyValue(KeyValueData *kvd) {
     pev->message = ALLOC_STRING(kvd->szValue);
     kvd->fHandled = 1;
   } else {
-#ifdef VT_FRAMEWORK
-    CBaseToggle::KeyValue(kvd);
-#else
     CBaseTrigger::KeyValue(kvd);
-#endif
   }
 }
 

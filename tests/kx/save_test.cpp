@@ -1,5 +1,6 @@
 // The framework's save changes: a handler without a name is reported with its
-// member and owner, a class pointer to a missing row with its number.
+// member and owner, a class pointer to a missing row with its number, and a
+// pusher's own think time moves with its local time.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -80,6 +81,28 @@ TEST_F(KxSaveTest, AClassPointerToAMissingRowIsReported) {
     restore.ReadFields("BASE", entity, CBaseEntity::m_SaveData, 18);
     EXPECT_EQ(entity->m_pGoalEnt, nullptr) << row;
     EXPECT_EQ(host.hasAlert("## Restore: invalid entitynum 57\n"), row == 57) << row;
+  }
+}
+
+// A save sets a pusher's local time to the save's time and keeps its think
+// delay; the framework's own think time, on the same clock, keeps its delay
+// too, with the engine's think time it last wrote. What does not push thinks
+// on the level's clock, which a save leaves alone.
+TEST_F(KxSaveTest, APushersOwnThinkTimeMovesWithItsLocalTime) {
+  for (int movetype : {MOVETYPE_PUSH, MOVETYPE_STEP}) {
+    auto *entity = Make<CBaseEntity>("test_mover");
+    entity->pev->movetype = movetype;
+    entity->pev->ltime = 5;
+    entity->pev->nextthink = 7;
+    entity->m_fNextThink = 7;
+    entity->m_fPevNextThink = 7;
+    Rewind();
+    block.time = 20;
+    host.game().DispatchSave(entity->edict(), &block);
+    const float expected = movetype == MOVETYPE_PUSH ? 22 : 7;
+    EXPECT_EQ(entity->pev->nextthink, expected) << movetype;
+    EXPECT_EQ(entity->m_fNextThink, expected) << movetype;
+    EXPECT_EQ(entity->m_fPevNextThink, expected) << movetype;
   }
 }
 

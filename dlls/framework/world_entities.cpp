@@ -1,0 +1,23 @@
+// What the framework's stock world entities read otherwise: an explosion at
+// the spot its target names, a player zone moved off the origin by its parent
+// and the camera's view through an entity of the map's choice.
+#include "framework_calls.h"
+#include "profile_hooks.h"
+#include "trigger_camera.h"
+#include "util.h"
+
+// With a target the explosion goes off at the spot the target names, worked
+// out for this activator.
+Vector ExplosionSpot(CBaseEntity *explosion, CBaseEntity *activator) {
+  const entvars_t *pev = explosion->pev;
+  return FStringNull(pev->target) ? pev->origin : CalcLocus_Position(explosion, activator, STRING(pev->target));
+}
+
+// A zone moved off the origin (by its parent) is tested by boxes.
+bool PlayerZoneTestsBoxes(const CBaseEntity &zone) { return zone.pev->origin != Vector(0, 0, 0); }
+
+// A view entity that names nothing leaves the player's view as it is.
+CBaseEntity *CTriggerCamera::ViewEntity() {
+  if (FStringNull(m_iszViewEntity)) return this;
+  return UTIL_FindEntityByTargetname(nullptr, STRING(m_iszViewEntity));
+}
