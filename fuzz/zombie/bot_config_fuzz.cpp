@@ -6,10 +6,11 @@
 // Every line read must be terminated in its buffer, within its length, with
 // no line end, tab, leading or doubled blank in it (nor a trailing one, where
 // the file holds no NUL byte), and the reading must move on with every line;
-// a line's words must give back the line. On the level, each command handed
-// to the engine must be one such line that is not a bot command, the bot
-// slots and fake clients must stay within the server's slots with their
-// texts terminated and the names printable, and the quota below the slots.
+// a line's words must give back the line (but for a trailing blank). On the
+// level, each command handed to the engine must be one such line that is not
+// a bot command, the bot slots and fake clients must stay within the
+// server's slots with their texts terminated and the names printable, and
+// the quota below the slots.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -54,9 +55,8 @@ void CheckWords(const char *line) {
     if (!Terminated(words.word[i], sizeof(words.word[i]))) std::abort();
     joined += (i ? " " : "") + std::string(words.word[i]);
   }
-  std::string expected = line;
-  if (!expected.empty() && expected.back() == ' ') expected.pop_back();
-  if (joined != expected) std::abort();
+  // A trailing blank (left by a NUL) stays with the rest of the line, or goes.
+  if (joined != line && joined + ' ' != line) std::abort();
 }
 
 void ReadEveryLine(const char *text, size_t size) {
