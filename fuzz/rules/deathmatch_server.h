@@ -12,7 +12,8 @@
 // every single lowercase letter.
 constexpr const char *kDeathmatchLevel = "fuzzdm";
 inline void AddDeathmatchMaps(vt::host::FileSystem &files) {
-  for (const char *map : {kDeathmatchLevel, "vtdm1", "vtdm2", "vtdm3", "dm_a", "dm_b", "a_map_name_of_31_characters_xyz"})
+  for (const char *map :
+       {kDeathmatchLevel, "vtdm1", "vtdm2", "vtdm3", "dm_a", "dm_b", "a_map_name_of_31_characters_xyz"})
     files.addFile(std::string("maps/") + map + ".bsp", "");
   for (char letter = 'a'; letter <= 'z'; ++letter) files.addFile(std::string("maps/") + letter + ".bsp", "");
 }
