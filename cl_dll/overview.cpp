@@ -203,6 +203,8 @@ void CHudSpectator::DrawOverviewLayer() {
   } else {
     picture = gEngfuncs.get_sprite_model(m_tileSprite);
   }
+  // A picture of fewer than twelve frames is cut into no tiles.
+  if (columns == 0) return;
   const float z = OverviewHeightScale() * m_overview.layersHeights[0];
   const float ox = m_overview.origin.x, oy = m_overview.origin.y;
   const bool rotated = m_overview.rotated != 0;

@@ -395,6 +395,12 @@ TEST_F(OverviewTest, PictureTilesAndTheirHeight) {
   EnterLevel("small", "layer { image overviews/small.bmp }");
   DrawMap();
   EXPECT_EQ(Drawn("overviews/small.bmp").size(), 12u) << "12 frames: 4 x 3";
+  host.spriteFrames["overviews/tiny.bmp"] = 11;
+  EnterLevel("tiny", "layer { image overviews/tiny.bmp }");
+  DrawMap();
+  EXPECT_TRUE(Drawn("overviews/tiny.bmp").empty()) << "fewer than 12 frames: no tile";
+  EXPECT_TRUE(Drawn("sprites/tile.spr").empty()) << "nor the tile sprite's in its place";
+  EnterLevel("small", nullptr);
 
   struct Pass {
     int mode, pass, pip;
