@@ -246,6 +246,9 @@ class CBasePlayer : public CBaseMonster {
 #ifndef VT_OLDER_BASE
   void TabulateAmmo();  // the carried counts that the client's prediction reads
 #endif
+  // Brings the counts the client's prediction reads up to date (nothing on
+  // the older base, which predicts no weapon).
+  void TabulatePredictedAmmo();
   void PackDeadPlayerItems();
 
   // The weapon in hand, around each movement step.
