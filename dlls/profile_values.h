@@ -108,6 +108,9 @@ constexpr int kGruntNeedsGrenades = 1;
 // he takes from his weapons value: MP5, shotgun, none.
 constexpr int kDeadGruntBodies = 8;
 constexpr int kDeadGruntGuns = 3;
+// A node's "hinttype" key is read but answered as unhandled, as the
+// framework's entity base answers a key of none of its own.
+constexpr int kNodeHintTypeHandled = 0;
 #else
 constexpr int kOspreyEmptySquad = 0;
 constexpr int kOspreyLookAhead = 0;
@@ -118,6 +121,7 @@ constexpr int kSitAfterDisasterFlag = 0;  // none: he always sits before it
 constexpr int kGruntNeedsGrenades = 0;
 constexpr int kDeadGruntBodies = 4;
 constexpr int kDeadGruntGuns = 0;  // none: the body alone shows his gun
+constexpr int kNodeHintTypeHandled = 1;
 #endif
 
 // --- The player -------------------------------------------------------------------
