@@ -114,6 +114,16 @@ constexpr int kFollowRefusalAlert = 2;
 constexpr int kGuardPreDisasterVoiceFlag = 256;
 // The spawn flag that seats a sitting scientist after the disaster.
 constexpr int kSitAfterDisasterFlag = 1024;
+// A soldier without grenades has no grenade sequence (1; the stock one takes
+// up the launcher's, 0).
+constexpr int kGruntNeedsGrenades = 1;
+// The dead soldier's bodies (the last three with the dark skin), and the guns
+// he takes from his weapons value: MP5, shotgun, none.
+constexpr int kDeadGruntBodies = 8;
+constexpr int kDeadGruntGuns = 3;
+// A node's "hinttype" key is read but answered as unhandled, as the
+// framework's entity base answers a key of none of its own.
+constexpr int kNodeHintTypeHandled = 0;
 #else
 constexpr int kOspreyEmptySquad = 0;
 constexpr int kOspreyLookAhead = 0;
@@ -121,4 +131,17 @@ constexpr float kCineFirstThink = 1.0f;  // its interval
 constexpr int kFollowRefusalAlert = 1;  // at_console
 constexpr int kGuardPreDisasterVoiceFlag = 0;  // none: he speaks as after it
 constexpr int kSitAfterDisasterFlag = 0;  // none: he always sits before it
+constexpr int kGruntNeedsGrenades = 0;
+constexpr int kDeadGruntBodies = 4;
+constexpr int kDeadGruntGuns = 0;  // none: the body alone shows his gun
+constexpr int kNodeHintTypeHandled = 1;
+#endif
+
+// --- The player -------------------------------------------------------------------
+// The owner his saved record names in its reports: the framework's class
+// label, the stock line's the record's name.
+#ifdef VT_FRAMEWORK
+inline constexpr char kPlayerRecordOwner[] = "cPLAYER";
+#else
+inline constexpr char kPlayerRecordOwner[] = "PLAYER";
 #endif

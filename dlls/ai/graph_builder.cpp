@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "profile_values.h"
 #include "util.h"
 
 LINK_ENTITY_TO_CLASS(info_node, CNodeEnt)
@@ -53,11 +54,7 @@ void RemoveLink(CLink *pool, CNode &node, int index) {
 void CNodeEnt::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "hinttype")) {
     m_sHintType = UTIL_TextToShort(kvd->szValue);
-#ifdef VT_FRAMEWORK
-    CBaseEntity::KeyValue(kvd);  // the framework's entity keys then answer it
-#else
-    kvd->fHandled = 1;
-#endif
+    kvd->fHandled = kNodeHintTypeHandled;
   } else if (FStrEq(kvd->szKeyName, "activity")) {
     m_sHintActivity = UTIL_TextToShort(kvd->szValue);
     kvd->fHandled = 1;

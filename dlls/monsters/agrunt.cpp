@@ -421,17 +421,13 @@ void CAGrunt::FireHornet(int muzzleFlash) {
   hornet->pev->velocity = gpGlobals->forward * kAGruntHornetSpeed;
   CBaseMonster *monster = hornet->MyMonsterPointer();
   if (!monster) return;
-#ifdef VT_FRAMEWORK
-  // The hornet fights on the soldier's side, provoked when he is, and homes
-  // on a script's target when he aims at one.
-  monster->m_iPlayerReact = m_iPlayerReact;
-  monster->m_iClass = m_iClass;
-  if (HasMemory(MEM_PROVOKED)) monster->Remember(MEM_PROVOKED);
+  // It homes on a script's target when he aims at one.
+  EnlistHornet(monster);
   monster->m_hEnemy = ScriptedAimHolds() ? m_hTargetEnt : m_hEnemy;
-#else
-  monster->m_hEnemy = m_hEnemy;
-#endif
 }
+
+// The stock hornet keeps to its own side.
+VT_REPLACEABLE void CAGrunt::EnlistHornet(CBaseMonster *) {}
 
 #ifdef VT_FRAMEWORK
 // A soldier the map arms drops a hornet gun where his arm was.

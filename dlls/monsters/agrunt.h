@@ -79,6 +79,8 @@ class CAGrunt : public CSquadMonster {
   void Punch(float yaw, float forwardPush, float rightPush);
 
  private:
+  // What a hornet he fires takes of his side.
+  void EnlistHornet(CBaseMonster *hornet);
   void Voice(const char *sample);
   void SetupHideAttack();
 };

@@ -12,6 +12,7 @@
 #include "talkmonster.h"
 #include "weapons.h"
 #include "library_data.h"
+#include "profile_values.h"
 
 namespace {
 
@@ -589,6 +590,13 @@ void CHGrunt::ScriptedToss(Vector &) {}
 void CHGrunt::ScriptedLaunch(Vector &) {}
 #endif
 
+const char *CHGrunt::BurstSound() { return RANDOM_LONG(0, 1) == 1 ? "hgrunt/gr_mgun1.wav" : "hgrunt/gr_mgun2.wav"; }
+
+VT_REPLACEABLE const char *CHGrunt::FireBurst() {
+  Shoot();
+  return BurstSound();
+}
+
 void CHGrunt::Shoot() {
   if (!HasSomethingToShoot() || EmptyMagazine()) return;
   FireGun(kCone10, 1, BULLET_MONSTER_MP5, m_iBrassShell, TE_BOUNCE_SHELL);
@@ -645,15 +653,7 @@ void CHGrunt::HandleAnimEvent(MonsterEvent_t *event) {
       if (shotgun) {
         Shotgun();
       } else {
-        auto burst = [] { return RANDOM_LONG(0, 1) == 1 ? "hgrunt/gr_mgun1.wav" : "hgrunt/gr_mgun2.wav"; };
-#ifdef VT_FRAMEWORK
-        // An empty magazine clicks.
-        sample = m_cAmmoLoaded <= 0 ? "weapons/dryfire1.wav" : burst();
-        Shoot();
-#else
-        Shoot();
-        sample = burst();
-#endif
+        sample = FireBurst();
       }
       EMIT_SOUND_DYN(edict(), CHAN_WEAPON, sample, 1, ATTN_NORM, 0, 100);
       CSoundEnt::InsertSound(AISOUND_COMBAT, pev->origin, 384, 0.3f);
@@ -729,19 +729,14 @@ void CHGrunt::SetActivity(Activity activity) {
       }
       break;
     case ACT_RANGE_ATTACK2:
-#ifdef VT_FRAMEWORK
-      // Only a soldier who carries grenades throws or launches one.
       if (pev->weapons & HGRUNT_HANDGRENADE) {
         sequence = LookupSequence("throwgrenade");
-      } else if (pev->weapons & HGRUNT_GRENADELAUNCHER) {
+      } else if ((pev->weapons & HGRUNT_GRENADELAUNCHER) || !kGruntNeedsGrenades) {
         sequence = LookupSequence("launchgrenade");
       } else {
         ALERT(at_console, "No grenades available. ");
         sequence = ACTIVITY_NOT_AVAILABLE;
       }
-#else
-      sequence = LookupSequence((pev->weapons & HGRUNT_HANDGRENADE) ? "throwgrenade" : "launchgrenade");
-#endif
       break;
     case ACT_RUN:
     case ACT_WALK:
@@ -1070,30 +1065,25 @@ void CDeadHGrunt::KeyValue(KeyValueData *kvd) {
   if (!ReadPoseKey(kvd, &m_iPose)) CBaseMonster::KeyValue(kvd);
 }
 
-// The corpse's skin, head and gun by its body value. The framework knows
-// eight bodies (the last three with the dark skin) and takes the gun from
-// the weapons value unless the body shows none; the stock corpse knows four.
+// The corpse's skin, head and gun by its body value, of the bodies its line
+// knows (kDeadGruntBodies); the gun is taken from the weapons value where
+// the line reads it (kDeadGruntGuns), unless the body shows none.
 void CDeadHGrunt::DressCorpse() {
   constexpr int kKeep = -1;
   static const struct {
     int head;
     int gun;
-  } kBodies[] = {{HEAD_GRUNT, kKeep},   {HEAD_COMMANDER, kKeep}, {HEAD_GRUNT, GUN_NONE}, {HEAD_COMMANDER, GUN_NONE},
-                 {HEAD_SHOTGUN, kKeep}, {HEAD_M203, kKeep},      {HEAD_GRUNT, kKeep},    {HEAD_SHOTGUN, kKeep}};
+    int skin;
+  } kBodies[] = {{HEAD_GRUNT, kKeep, 0},   {HEAD_COMMANDER, kKeep, 0}, {HEAD_GRUNT, GUN_NONE, 0},
+                 {HEAD_COMMANDER, GUN_NONE, 0}, {HEAD_SHOTGUN, kKeep, 0}, {HEAD_M203, kKeep, 1},
+                 {HEAD_GRUNT, kKeep, 1},   {HEAD_SHOTGUN, kKeep, 1}};
+  static_assert(kDeadGruntBodies <= static_cast<int>(ARRAYSIZE(kBodies)));
   const int body = pev->body;
-#ifdef VT_FRAMEWORK
-  constexpr int kBodiesKnown = 8;
-  constexpr int kGuns = 3;  // MP5, shotgun, none
-  pev->skin = body >= 5 && body <= 7 ? 1 : 0;
+  const bool known = body >= 0 && body < kDeadGruntBodies;
+  pev->skin = known ? kBodies[body].skin : 0;
   pev->body = 0;
-  if (pev->weapons >= 0 && pev->weapons < kGuns) SetBodygroup(GUN_GROUP, pev->weapons);
-#else
-  constexpr int kBodiesKnown = 4;
-  pev->skin = 0;
-  pev->body = 0;
-#endif
-  static_assert(kBodiesKnown <= static_cast<int>(ARRAYSIZE(kBodies)));
-  if (body < 0 || body >= kBodiesKnown) return;
+  if (pev->weapons >= 0 && pev->weapons < kDeadGruntGuns) SetBodygroup(GUN_GROUP, pev->weapons);
+  if (!known) return;
   SetBodygroup(HEAD_GROUP, kBodies[body].head);
   if (kBodies[body].gun != kKeep) SetBodygroup(GUN_GROUP, kBodies[body].gun);
 }

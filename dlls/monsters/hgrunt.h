@@ -106,6 +106,9 @@ class CHGrunt : public CSquadMonster {
  private:
   void DropGun(const Vector &at, const Vector &angles, const Vector &ammoAt, bool fling);
   bool HasSomethingToShoot();
+  // A burst of his rifle, and the sound it makes.
+  const char *FireBurst();
+  static const char *BurstSound();
   // What each line's soldier does of its own: whether he keeps his gun when
   // he dies, whether an empty magazine stops a shot (the aim still shows),
   // and a grenade he tosses or launches for a script.

@@ -118,16 +118,9 @@ void CWallCharger::Spawn() {
   ShowCharge(true);
 }
 
-// The framework's charger shows its charge in a light style as a textured
-// brush does: style n (32 or more) reads "a" while charged and "z" when empty,
-// style -n the opposite on n.
-void CWallCharger::ShowCharge(bool charged) {
-#ifdef VT_FRAMEWORK
-  SwitchTextureStyle(m_iStyle, !charged);
-#else
-  (void)charged;
-#endif
-}
+// The stock charger shows nothing of its charge (the framework's shows it in
+// a light style).
+VT_REPLACEABLE void CWallCharger::ShowCharge(bool) {}
 
 #ifdef VT_FRAMEWORK
 STATE CWallCharger::GetState() {

@@ -27,6 +27,9 @@ enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 
 }  // namespace
 
+// The stock suit holds 100.
+VT_REPLACEABLE float CBasePlayer::ArmorPercent() const { return pev->armorvalue * 100 * 0.01f; }
+
 VT_REPLACEABLE const char *BatteryPickupSound() { return "items/gunpickup2.wav"; }
 
 VT_REPLACEABLE float HealthKitAmount(CBaseEntity *) { return gSkillData.sk_healthkit; }
@@ -50,11 +53,7 @@ namespace {
 
 // The suit says the armour in steps of five percent.
 void ReportCharge(CBasePlayer *player) {
-#ifdef VT_FRAMEWORK
-  const int percent = static_cast<int>(player->pev->armorvalue * 100 / MaxArmor() + 0.5f);
-#else
-  const int percent = static_cast<int>(player->pev->armorvalue * 100 * 0.01f + 0.5f);
-#endif
+  const int percent = static_cast<int>(player->ArmorPercent() + 0.5f);
   int step = percent / 5;
   if (percent > 4) --step;
   char sentence[32];

@@ -10,6 +10,7 @@
 #include "gamerules.h"
 #include "library_data.h"
 #include "nodes.h"
+#include "profile_values.h"
 #include "user_messages.h"
 #include "util.h"
 #include "weapons.h"
@@ -205,12 +206,7 @@ void CBasePlayer::Precache() {
 
 int CBasePlayer::Save(CSave &save) {
   if (!CBaseMonster::Save(save)) return 0;
-#ifdef VT_FRAMEWORK
-  // The framework names the record's owner by the player's class label.
-  return save.WriteFields("cPLAYER", "PLAYER", this, m_playerSaveData, ARRAYSIZE(m_playerSaveData));
-#else
-  return save.WriteFields("PLAYER", this, m_playerSaveData, ARRAYSIZE(m_playerSaveData));
-#endif
+  return save.WriteFields(kPlayerRecordOwner, "PLAYER", this, m_playerSaveData, ARRAYSIZE(m_playerSaveData));
 }
 
 int CBasePlayer::Restore(CRestore &restore) {

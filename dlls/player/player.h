@@ -246,6 +246,11 @@ class CBasePlayer : public CBaseMonster {
 #ifndef VT_OLDER_BASE
   void TabulateAmmo();  // the carried counts that the client's prediction reads
 #endif
+  // The suit's charge in percent, unrounded.
+  float ArmorPercent() const;
+  // Brings the counts the client's prediction reads up to date (nothing on
+  // the older base, which predicts no weapon).
+  void TabulatePredictedAmmo();
   void PackDeadPlayerItems();
 
   // The weapon in hand, around each movement step.
@@ -291,6 +296,8 @@ class CBasePlayer : public CBaseMonster {
   void BarnacleVictimBitten(entvars_t *barnacle) override;
   void BarnacleVictimReleased() override;
   VT_EXPORT void PlayerDeathThink();
+  // The death think's end once he is respawned: he thinks no more.
+  void EndDeathThink();
   void StartDeathCam();
 #ifdef VT_FRAMEWORK
   void SendDeathFade(bool dying);  // the death's red, or its lifting

@@ -311,12 +311,10 @@ void CBasePlayer::PlayerDeathThink() {
   pev->button = 0;
   m_flDeathAnimTime = 0;
   respawn(pev, !(m_afPhysicsFlags & PFLAG_OBSERVER));
-#ifdef VT_FRAMEWORK
-  DontThink();
-#else
-  pev->nextthink = -1;
-#endif
+  EndDeathThink();
 }
+
+VT_REPLACEABLE void CBasePlayer::EndDeathThink() { pev->nextthink = -1; }
 
 namespace {
 

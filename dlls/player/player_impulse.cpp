@@ -75,6 +75,8 @@ const char *const kHeavyWeapons[] = {
     "weapon_crossbow", "ammo_crossbow",      "weapon_egon",     "weapon_gauss",       "ammo_gaussclip",
     "weapon_sillyrocket", "ammo_rpgclip",    "weapon_satchel",  "weapon_snark",       "weapon_hornetgun",
 };
+#else
+const auto &kEverything = gStockCheatItems;
 #endif
 // The library's own list, else the code line's.
 struct CheatList {
@@ -85,11 +87,7 @@ struct CheatList {
 };
 CheatList CheatItems() {
   if (g_LibraryData.cheat_items) return {g_LibraryData.cheat_items, g_LibraryData.cheat_item_count};
-#if defined(VT_FRAMEWORK) || defined(VT_QUILLARY)
   return {kEverything, static_cast<int>(sizeof(kEverything) / sizeof(kEverything[0]))};
-#else
-  return {gStockCheatItems, kStockCheatItemCount};
-#endif
 }
 const char *const kNodeViewers[] = {"node_viewer_fly", "node_viewer_large", "node_viewer_human"};
 

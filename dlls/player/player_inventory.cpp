@@ -205,10 +205,14 @@ int CBasePlayer::GiveAmmo(int amount, const char *name, int max) {
     g_engfuncs.write_byte(added);
     g_engfuncs.message_end();
   }
+  TabulatePredictedAmmo();
+  return index;
+}
+
+void CBasePlayer::TabulatePredictedAmmo() {
 #ifndef VT_OLDER_BASE
   TabulateAmmo();
 #endif
-  return index;
 }
 
 #ifndef VT_OLDER_BASE

@@ -4,6 +4,7 @@
 
 #include "basemonster.h"
 #include "player.h"
+#include "player_map_entities.h"
 #include "saverestore.h"
 #include "util.h"
 
@@ -25,21 +26,6 @@ class CDeadHEV : public CBaseMonster {
   int m_iPose;
 };
 
-class CStripWeapons : public CPointEntity {
- public:
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
-#ifdef VT_FRAMEWORK
-  // Its spawn flags are the weapons kept; its keys the ammunition taken.
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-
-  static TYPEDESCRIPTION m_SaveData[];
-  int m_i9mm, m_i357, m_iBuck, m_iBolt, m_iARGren, m_iRock, m_iUranium, m_iSatchel, m_iSnark, m_iTrip, m_iGren,
-      m_iHornet;
-#endif
-};
-
 class CRevertSaved : public CPointEntity {
  public:
   void KeyValue(KeyValueData *kvd) override;
@@ -52,12 +38,6 @@ class CRevertSaved : public CPointEntity {
   static TYPEDESCRIPTION m_SaveData[];
   float m_messageTime;
   float m_loadTime;
-};
-
-class CInfoIntermission : public CPointEntity {
- public:
-  void Spawn() override;
-  void Think() override;
 };
 
 LINK_ENTITY_TO_CLASS(monster_hevsuit_dead, CDeadHEV)
@@ -134,15 +114,17 @@ void CStripWeapons::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE ty
   CBaseEntity *target = activator && activator->IsPlayer() ? activator : nullptr;
   if (!target && gpGlobals->deathmatch == 0) target = UTIL_PlayerByIndex(1);
   if (!target || !target->IsPlayer()) return;
-#ifdef VT_FRAMEWORK
-  static_cast<CBasePlayer *>(target)->RemoveItems(pev->spawnflags, m_i9mm, m_i357, m_iBuck, m_iBolt, m_iARGren,
-                                                   m_iRock, m_iUranium, m_iSatchel, m_iSnark, m_iTrip, m_iGren,
-                                                   m_iHornet);
-#elif defined(VT_QUILLARY)  // one strip of one level takes the suit too
+  Strip(static_cast<CBasePlayer *>(target));
+}
+
+// The stock strip takes every weapon (the framework's keeps some and takes
+// amounts of ammunition).
+VT_REPLACEABLE void CStripWeapons::Strip(CBasePlayer *player) {
+#ifdef VT_QUILLARY  // one strip of one level takes the suit too
   const bool suitToo = FStrEq(STRING(gpGlobals->map_name), "f16a") && FStrEq(STRING(pev->targetname), "strip");
-  static_cast<CBasePlayer *>(target)->RemoveAllItems(suitToo ? 1 : 0);
+  player->RemoveAllItems(suitToo ? 1 : 0);
 #else
-  static_cast<CBasePlayer *>(target)->RemoveAllItems(0);
+  player->RemoveAllItems(0);
 #endif
 }
 
@@ -210,16 +192,15 @@ void CInfoIntermission::Spawn() {
 
 // Looks at its target, which has spawned by now.
 void CInfoIntermission::Think() {
-#ifdef VT_FRAMEWORK
-  // The framework's search, through aliases.
-  CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
-  edict_t *target = found ? found->edict() : nullptr;
-#else
-  edict_t *target = g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
-#endif
+  edict_t *target = FindAimTarget();
   if (FNullEnt(target)) return;
   Vector direction = (target->v.origin - pev->origin).Normalize();
   if (direction == Vector(0, 0, 0)) direction = Vector(0, 0, 1);
   pev->v_angle = UTIL_VecToAngles(direction);
   pev->v_angle.x = -pev->v_angle.x;
+}
+
+// The engine's search (the framework's goes through aliases).
+VT_REPLACEABLE edict_t *CInfoIntermission::FindAimTarget() {
+  return g_engfuncs.find_entity_by_string(nullptr, "targetname", STRING(pev->target));
 }

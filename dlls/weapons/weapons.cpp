@@ -368,9 +368,7 @@ int CBasePlayerWeapon::IsUseable() {
 int CBasePlayerWeapon::DefaultDeploy(const char *viewModel, const char *weaponModel, int anim,
                                      const char *animExtension, int skiplocal, int body) {
   if (!CanDeploy()) return 0;
-#ifndef VT_OLDER_BASE
-  m_pPlayer->TabulateAmmo();
-#endif
+  m_pPlayer->TabulatePredictedAmmo();
   m_pPlayer->pev->viewmodel = MAKE_STRING(viewModel);
   m_pPlayer->pev->weaponmodel = MAKE_STRING(weaponModel);
   std::snprintf(m_pPlayer->m_szWeaponAnimSuffix, sizeof(m_pPlayer->m_szWeaponAnimSuffix), "%s", animExtension);
@@ -505,9 +503,7 @@ void CBasePlayerWeapon::ItemPostFrame() {
 
   if (m_fReloading && m_pPlayer->m_flNextAttack <= UTIL_WeaponTimeBase()) {
     FinishWeaponReload(this);
-#ifndef VT_OLDER_BASE
-    m_pPlayer->TabulateAmmo();
-#endif
+    m_pPlayer->TabulatePredictedAmmo();
     m_fReloading = 0;
   }
 
@@ -517,16 +513,12 @@ void CBasePlayerWeapon::ItemPostFrame() {
 
   if ((owner->button & IN_ATTACK2) && CanAttack(m_flNextSecondaryAttack, gpGlobals->time, UseDecrement())) {
     if (pszAmmo2() && !PlayerAmmo(SecondaryAmmoIndex())) m_fEmptyFire = 1;
-#ifndef VT_OLDER_BASE
-    m_pPlayer->TabulateAmmo();
-#endif
+    m_pPlayer->TabulatePredictedAmmo();
     SecondaryAttack();
     owner->button &= ~IN_ATTACK2;
   } else if ((owner->button & IN_ATTACK) && CanAttack(m_flNextPrimaryAttack, gpGlobals->time, UseDecrement())) {
     if ((m_iClip == 0 && pszAmmo1()) || (iMaxClip() == -1 && !PlayerAmmo(PrimaryAmmoIndex()))) m_fEmptyFire = 1;
-#ifndef VT_OLDER_BASE
-    m_pPlayer->TabulateAmmo();
-#endif
+    m_pPlayer->TabulatePredictedAmmo();
     PrimaryAttack();
   } else if ((owner->button & IN_RELOAD) && iMaxClip() != WEAPON_NOCLIP && !m_fReloading) {
     Reload();

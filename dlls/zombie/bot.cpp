@@ -206,7 +206,7 @@ void BotCreate(const char *skinArg, const char *nameArg, const char *skillArg) {
   }
 
   BotSlot &slot = bot_respawn[index];
-  slot.in_use = 1;
+  slot.in_use = true;
   slot.name[0] = '\0';  // named at spawn
   slot.player = nullptr;
   std::snprintf(slot.skin, sizeof(slot.skin), "%s", skin);
@@ -244,7 +244,7 @@ void CBot::Spawn() {
     BotSlot &slot = bot_respawn[index];
     slot.player = this;
     std::snprintf(slot.name, sizeof(slot.name), "%s", STRING(pev->netname));
-    slot.state = 0;
+    slot.state = BotSlotState::kIdle;
   }
 
   pev->ideal_yaw = pev->v_angle.y;
@@ -259,8 +259,8 @@ void CBot::Spawn() {
 
   m_flMaxSpeed = g_engfuncs.cvar_float("sv_maxspeed");
   m_flNextSpeedCheck = gpGlobals->time + 2;
-  m_iLadderDir = 0;
-  m_iWanderDir = g_engfuncs.random_long(1, 100) > 50 ? 2 : 1;
+  m_LadderDir = BotLadder::kOff;
+  m_WanderTurn = g_engfuncs.random_long(1, 100) > 50 ? BotWanderTurn::kRight : BotWanderTurn::kLeft;
   m_flPauseUntil = 0;
   m_flNextItemSearch = 0;
 
@@ -489,7 +489,7 @@ void BotFrameBeforeRules() {
   // A slot whose bot is gone altogether (its client slot taken anew) is
   // free again.
   for (BotSlot &slot : bot_respawn)
-    if (slot.in_use && slot.state == 0 && !slot.player.Get() && slot.name[0]) slot.in_use = 0;
+    if (slot.in_use && slot.state == BotSlotState::kIdle && !slot.player.Get() && slot.name[0]) slot.in_use = false;
 
   if (g_fGameOver && respawn_time < 1) {
     respawn_time = 5;
@@ -498,8 +498,8 @@ void BotFrameBeforeRules() {
   if (previous_time > now) {
     bot_check_time = now + 10;
     for (BotSlot &slot : bot_respawn) {
-      if (slot.in_use && slot.state != 2) {
-        slot.state = 2;
+      if (slot.in_use && slot.state != BotSlotState::kHeld) {
+        slot.state = BotSlotState::kHeld;
         respawn_time = 5;
       }
     }
@@ -508,13 +508,13 @@ void BotFrameBeforeRules() {
     bot_check_time = now + 5;
     BotSlot *next = nullptr;
     for (BotSlot &slot : bot_respawn)
-      if (slot.state == 2) {
+      if (slot.state == BotSlotState::kHeld) {
         next = &slot;
         break;
       }
     if (next) {
-      next->state = 3;
-      next->in_use = 0;
+      next->state = BotSlotState::kRecreating;
+      next->in_use = false;
       BotSlot old = *next;  // the new bot may take this very slot
       BotCreate(old.skin, old.name, old.skill);
       respawn_time = now + 1;
@@ -550,7 +550,7 @@ void BotLevelChange() {
     if (!slot.in_use) continue;
     // The name holds no double quote, so the command's quotes stay whole.
     g_engfuncs.server_command(UTIL_VarArgs("kick \"%s\"\n", slot.name));
-    slot.state = 2;
+    slot.state = BotSlotState::kHeld;
   }
 }
 

@@ -21,10 +21,22 @@ constexpr int kFakeClientFlag = 8192;  // entvars_t::flags of a fake client's pl
 // Buttons of a movement command.
 enum BotButton { kBotAttack = 1, kBotJump = 2, kBotDuck = 4, kBotForward = 8, kBotUse = 32, kBotAttack2 = 2048 };
 
+// Where a slot stands toward the next map.
+enum class BotSlotState : int {
+  kIdle,        // its bot plays (or the slot is free)
+  kHeld,        // its bot is to be made again on the next map
+  kRecreating,  // its bot is being made again
+};
+
+// Which way a bot climbs the ladder it is on.
+enum class BotLadder : int { kOff, kUp, kDown };
+// Which way a stuck bot turns while it wanders.
+enum class BotWanderTurn : int { kLeft, kRight };
+
 // A bot's slot: outlives its bot, so the bot comes back after a map change.
 struct BotSlot {
-  int in_use;
-  int state;  // 0 idle, 2 to be re-created, 3 being re-created
+  bool in_use;
+  BotSlotState state;
   char skin[17];
   char name[32];
   char skill[8];
@@ -89,6 +101,14 @@ class CBot : public CBasePlayer {
 
   // Think and navigation.
   void BotThink();
+  // This frame's mode (turning, ladder, combat, pause, following, trip mine,
+  // chargers, lift, wandering): its buttons, move speed and ideal yaw, for
+  // the movement command that ends the think. `moved`: the distance since
+  // the last frame.
+  void BotRunMode(float moved);
+  void BotClimbLadder(float moved);
+  void BotUseCharger();
+  void BotWander(float moved);
   float BotChangeYaw(float speed);
   bool BotFollowUser();
   void BotFindItem();
@@ -118,8 +138,8 @@ class CBot : public CBasePlayer {
   float m_flMaxSpeed;
   float m_flNextSpeedCheck;
   float m_flMoveSpeed;
-  int m_iLadderDir;
-  int m_iWanderDir;
+  BotLadder m_LadderDir;
+  BotWanderTurn m_WanderTurn;
   float m_flPauseUntil;
   float m_flNextItemSearch;
   char m_szModelName[20];

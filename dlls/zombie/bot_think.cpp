@@ -125,9 +125,9 @@ void CBot::BotThink() {
     pev->health = 0;
     pev->deadflag = DEAD_DEAD;
     BotSlot &slot = bot_respawn[m_iSlot];
-    if (slot.state != 2 && static_cast<CBaseEntity *>(slot.player) == this) {
-      slot.in_use = 0;
-      slot.state = 0;
+    if (slot.state != BotSlotState::kHeld && static_cast<CBaseEntity *>(slot.player) == this) {
+      slot.in_use = false;
+      slot.state = BotSlotState::kIdle;
       slot.player = nullptr;
     }
     m_iSlot = -1;
@@ -151,125 +151,146 @@ void CBot::BotThink() {
   m_vecLastOrigin = pev->origin;
   m_flMoveSpeed = m_flMaxSpeed;
 
-  // Each branch below ends the think with the movement command.
-  [&] {
-    if (BotChangeYaw(pev->yaw_speed) >= pev->yaw_speed) {
-      m_flMoveSpeed = 0;
-      return;
-    }
-    if (IsOnLadder()) {
-      m_flLastLadderTime = now;
-      if (m_iLadderDir == 1) {
-        pev->v_angle.x = -60;
-        if (moved <= 1) {
-          pev->v_angle.x = 60;
-          m_iLadderDir = 2;
-        }
-      } else if (m_iLadderDir == 2) {
-        pev->v_angle.x = 60;
-        if (moved <= 1) {
-          pev->v_angle.x = -60;
-          m_iLadderDir = 1;
-        }
-      } else {
-        pev->v_angle.x = -60;
-        m_iLadderDir = 1;
-      }
-      m_iButtons |= kBotForward;
-      return;
-    }
-    m_iLadderDir = 0;
-
-    if (f_botdontshoot) {
-      m_pEnemy = nullptr;
-    } else {
-      m_pEnemy = BotFindEnemy();
-      if (m_pEnemy) {
-        BotShootAtEnemy();
-        return;
-      }
-    }
-    if (m_flPauseUntil > now) {
-      m_flMoveSpeed = 0;
-      return;
-    }
-    if (m_pFollowUser && BotFollowUser()) return;
-
-    pev->v_angle.x = 0;
-    pev->v_angle.z = 0;
-    pev->angles = Vector(0, pev->v_angle.y, 0);
-    if (now > m_flNextItemSearch) BotFindItem();
-
-    if (m_fSawTripmine) {
-      if (m_fShootTripmine && BotShootTripmine()) {
-        m_fSawTripmine = m_fShootTripmine = 0;
-        m_flPauseUntil = now + 0.5f;
-        return;
-      }
-      pev->ideal_yaw = BotNormalise(-YawToward(m_vecTripmine));
-      m_fSawTripmine = 0;
-      m_flMoveSpeed = 0;
-      return;
-    }
-    if (m_fUsingHealthCharger || m_fUsingSuitCharger) {
-      int &flag = m_fUsingHealthCharger ? m_fUsingHealthCharger : m_fUsingSuitCharger;
-      const float start = m_fUsingHealthCharger ? m_flHealthChargerStart : m_flSuitChargerStart;
-      if (now < start + 10) {
-        m_flMoveSpeed = 0;
-        m_iButtons = kBotUse;
-      } else {
-        flag = 0;
-        m_flNextItemSearch = now + 0.5f;
-      }
-      return;
-    }
-    if (m_fUsingButton) {
-      m_flMoveSpeed = 0;
-      BotUseLift(moved);
-      return;
-    }
-
-    if (pev->waterlevel == 3) BotUnderWater();
-    const bool wallLeftBefore = m_flWallLeftSince != 0 && now - m_flWallLeftSince >= 0.5f;
-    if (!BotCheckWallOnLeft()) {
-      if (wallLeftBefore && BotRandom100() <= 20) {
-        pev->ideal_yaw = BotNormalise(pev->ideal_yaw + RandomIn(45, 60));
-        m_flMoveSpeed = 0;
-        m_flWallIgnoreUntil = now + 1;
-      }
-      m_flWallLeftSince = 0;
-    }
-    const bool wallRightBefore = m_flWallRightSince != 0 && now - m_flWallRightSince >= 0.5f;
-    if (!BotCheckWallOnRight()) {
-      if (wallRightBefore && BotRandom100() <= 20) {
-        pev->ideal_yaw = BotNormalise(pev->ideal_yaw - RandomIn(45, 60));
-        m_flMoveSpeed = 0;
-        m_flWallIgnoreUntil = now + 1;
-      }
-      m_flWallRightSince = 0;
-    }
-    TraceResult tr;
-    if (now >= m_flWallIgnoreUntil && BotCantMoveForward(&tr)) {
-      BotTurnAtWall(&tr);
-    } else if (moved <= 1 && !m_fWasStopped) {
-      if (BotCanJumpUp()) {
-        m_iButtons |= kBotJump;
-      } else if (BotCanDuckUnder()) {
-        m_iButtons |= kBotDuck;
-      } else {
-        m_flMoveSpeed = 0;
-        const float turn = RandomIn(30, 60);
-        pev->ideal_yaw = BotNormalise(m_iWanderDir == 1 ? pev->ideal_yaw + turn : pev->ideal_yaw - turn);
-        if (m_pPickup) m_flNextItemSearch = now + 0.5f;
-      }
-    }
-    const int draw = g_engfuncs.random_long(1, 1000);
-    if (kPauseFrequency[m_iSkillIndex] >= draw && !m_pFollowUser) {
-      m_flPauseUntil = now + RandomIn(kPauseTime[m_iSkillIndex].low, kPauseTime[m_iSkillIndex].high);
-      m_flMoveSpeed = 0;
-    }
-  }();
+  BotRunMode(moved);
   SendMove();
+}
+
+void CBot::BotRunMode(float moved) {
+  const float now = gpGlobals->time;
+  if (BotChangeYaw(pev->yaw_speed) >= pev->yaw_speed) {
+    m_flMoveSpeed = 0;
+    return;
+  }
+  if (IsOnLadder()) {
+    BotClimbLadder(moved);
+    return;
+  }
+  m_LadderDir = BotLadder::kOff;
+
+  if (f_botdontshoot) {
+    m_pEnemy = nullptr;
+  } else {
+    m_pEnemy = BotFindEnemy();
+    if (m_pEnemy) {
+      BotShootAtEnemy();
+      return;
+    }
+  }
+  if (m_flPauseUntil > now) {
+    m_flMoveSpeed = 0;
+    return;
+  }
+  if (m_pFollowUser && BotFollowUser()) return;
+
+  pev->v_angle.x = 0;
+  pev->v_angle.z = 0;
+  pev->angles = Vector(0, pev->v_angle.y, 0);
+  if (now > m_flNextItemSearch) BotFindItem();
+
+  if (m_fSawTripmine) {
+    if (m_fShootTripmine && BotShootTripmine()) {
+      m_fSawTripmine = m_fShootTripmine = 0;
+      m_flPauseUntil = now + 0.5f;
+      return;
+    }
+    pev->ideal_yaw = BotNormalise(-YawToward(m_vecTripmine));
+    m_fSawTripmine = 0;
+    m_flMoveSpeed = 0;
+    return;
+  }
+  if (m_fUsingHealthCharger || m_fUsingSuitCharger) {
+    BotUseCharger();
+    return;
+  }
+  if (m_fUsingButton) {
+    m_flMoveSpeed = 0;
+    BotUseLift(moved);
+    return;
+  }
+  BotWander(moved);
+}
+
+// Up a ladder, looking up, and down when the climb stalls; down, looking
+// down, and up again when that stalls.
+void CBot::BotClimbLadder(float moved) {
+  m_flLastLadderTime = gpGlobals->time;
+  if (m_LadderDir == BotLadder::kUp) {
+    pev->v_angle.x = -60;
+    if (moved <= 1) {
+      pev->v_angle.x = 60;
+      m_LadderDir = BotLadder::kDown;
+    }
+  } else if (m_LadderDir == BotLadder::kDown) {
+    pev->v_angle.x = 60;
+    if (moved <= 1) {
+      pev->v_angle.x = -60;
+      m_LadderDir = BotLadder::kUp;
+    }
+  } else {
+    pev->v_angle.x = -60;
+    m_LadderDir = BotLadder::kUp;
+  }
+  m_iButtons |= kBotForward;
+}
+
+// At a health or suit charger: the use key held for ten seconds, then the
+// charger left and items sought again soon.
+void CBot::BotUseCharger() {
+  const float now = gpGlobals->time;
+  int &flag = m_fUsingHealthCharger ? m_fUsingHealthCharger : m_fUsingSuitCharger;
+  const float start = m_fUsingHealthCharger ? m_flHealthChargerStart : m_flSuitChargerStart;
+  if (now < start + 10) {
+    m_flMoveSpeed = 0;
+    m_iButtons = kBotUse;
+  } else {
+    flag = 0;
+    m_flNextItemSearch = now + 0.5f;
+  }
+}
+
+// Walking on: up from under water, away from walls that end beside it or
+// stand ahead, over or under what stops it, and now and then a pause.
+void CBot::BotWander(float moved) {
+  const float now = gpGlobals->time;
+  if (pev->waterlevel == 3) BotUnderWater();
+  const bool wallLeftBefore = m_flWallLeftSince != 0 && now - m_flWallLeftSince >= 0.5f;
+  if (!BotCheckWallOnLeft()) {
+    if (wallLeftBefore && BotRandom100() <= 20) {
+      pev->ideal_yaw = BotNormalise(pev->ideal_yaw + RandomIn(45, 60));
+      m_flMoveSpeed = 0;
+      m_flWallIgnoreUntil = now + 1;
+    }
+    m_flWallLeftSince = 0;
+  }
+  const bool wallRightBefore = m_flWallRightSince != 0 && now - m_flWallRightSince >= 0.5f;
+  if (!BotCheckWallOnRight()) {
+    if (wallRightBefore && BotRandom100() <= 20) {
+      pev->ideal_yaw = BotNormalise(pev->ideal_yaw - RandomIn(45, 60));
+      m_flMoveSpeed = 0;
+      m_flWallIgnoreUntil = now + 1;
+    }
+    m_flWallRightSince = 0;
+  }
+  TraceResult tr;
+  if (now >= m_flWallIgnoreUntil && BotCantMoveForward(&tr)) {
+    BotTurnAtWall(&tr);
+  } else if (moved <= 1 && !m_fWasStopped) {
+    if (BotCanJumpUp()) {
+      m_iButtons |= kBotJump;
+    } else if (BotCanDuckUnder()) {
+      m_iButtons |= kBotDuck;
+    } else {
+      m_flMoveSpeed = 0;
+      const float turn = RandomIn(30, 60);
+      pev->ideal_yaw = BotNormalise(m_WanderTurn == BotWanderTurn::kLeft ? pev->ideal_yaw + turn : pev->ideal_yaw - turn);
+      if (m_pPickup) m_flNextItemSearch = now + 0.5f;
+    }
+  }
+  const int draw = g_engfuncs.random_long(1, 1000);
+  if (kPauseFrequency[m_iSkillIndex] >= draw && !m_pFollowUser) {
+    m_flPauseUntil = now + RandomIn(kPauseTime[m_iSkillIndex].low, kPauseTime[m_iSkillIndex].high);
+    m_flMoveSpeed = 0;
+  }
 }
 
 bool CBot::BotFollowUser() {

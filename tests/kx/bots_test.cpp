@@ -333,8 +333,8 @@ TEST_F(BotTest, AMapChangeBringsEveryBotBackOnePerSecond) {
   BotCreate("robo", "Rob", "5");
   for (int i = 0; i < 2400 && !host.levelChange.pending; ++i) Frames(1);
   ASSERT_TRUE(host.levelChange.pending) << "the time limit and the intermission passed";
-  EXPECT_EQ(bot_respawn[0].state, 2) << "held for the next map";
-  EXPECT_EQ(bot_respawn[1].state, 2);
+  EXPECT_EQ(bot_respawn[0].state, BotSlotState::kHeld) << "held for the next map";
+  EXPECT_EQ(bot_respawn[1].state, BotSlotState::kHeld);
   ChangeToArena();
   EXPECT_FLOAT_EQ(host.globals().time, 1.0f) << "the next map's clock";
   EXPECT_EQ(FakeClients(), 0);
@@ -769,13 +769,13 @@ TEST_F(BotTest, ClimbsLaddersAndHoldsChargers) {
   bot->pev->movetype = MOVETYPE_FLY;  // on a ladder
   bot->BotThink();
   EXPECT_FLOAT_EQ(bot->pev->v_angle.x, -60);
-  EXPECT_EQ(bot->m_iLadderDir, 1);
+  EXPECT_EQ(bot->m_LadderDir, BotLadder::kUp);
   EXPECT_NE(bot->m_iButtons & kBotForward, 0);
   UTIL_SetOrigin(bot->pev, bot->m_vecLastOrigin);  // the climb did not get on
   bot->pev->movetype = MOVETYPE_FLY;
   bot->BotThink();
   EXPECT_FLOAT_EQ(bot->pev->v_angle.x, 60) << "a stalled climb goes down";
-  EXPECT_EQ(bot->m_iLadderDir, 2);
+  EXPECT_EQ(bot->m_LadderDir, BotLadder::kDown);
 
   bot->pev->movetype = MOVETYPE_WALK;
   bot->m_fUsingHealthCharger = 1;

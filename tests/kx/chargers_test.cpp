@@ -2,10 +2,13 @@
 // charge, the refusal of a full suit, the state a charger reports, and
 // batteries that fill the suit to 200.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "chargers.h"
 #include "items.h"
 #include "kx_fixture.h"
+#include "sentences.h"
 
 extern "C" void func_recharge(entvars_t *pev);
 extern "C" void item_battery(entvars_t *pev);
@@ -120,6 +123,31 @@ TEST_F(KxChargerTest, BatteriesFillTheSuitToTwoHundredWithTheMapsAmount) {
     const int taken = battery->MyTouch(ann);
     EXPECT_EQ(ann->pev->armorvalue, c.after);
     EXPECT_EQ(taken != 0, c.after != c.before);
+  }
+}
+
+// The suit tells the charge a battery leaves in steps of five per cent of
+// its 200: 100 is half, step 9; the whole is step 19. (The fixture runs no
+// player think: the report stays queued.)
+TEST_F(KxChargerTest, TheSuitTellsTheChargeOfItsTwoHundred) {
+  // The first sentence is never queued: its number 0 marks an empty place.
+  host.files.addFile("sound/sentences.txt", "HEV_AAx a\nHEV_9P a\nHEV_19P a\n");
+  host.worldBoxes.push_back({Vector(-512, -512, -1100), Vector(512, 512, -1000)});
+  StartWithPlayer({{{"classname", "item_battery"}, {"targetname", "plain"}, {"origin", "40 0 -990"}}});
+  auto *battery = static_cast<CItem *>(Named("plain"));
+  ASSERT_NE(battery, nullptr);
+  CBasePlayer *ann = Ann();
+  ann->pev->weapons |= kSuitBit;
+  gSkillData.sk_battery = 15;
+  for (const auto &[before, sentence] : {std::pair<float, const char *>{85, "!HEV_9P"}, {185, "!HEV_19P"}}) {
+    SCOPED_TRACE(before);
+    ann->SetSuitUpdate(nullptr, 0, 0);  // nothing queued
+    ann->pev->armorvalue = before;
+    ASSERT_NE(battery->MyTouch(ann), 0);
+    std::vector<int> queued;
+    for (int entry : ann->m_rgSuitPlayList)
+      if (entry) queued.push_back(entry);
+    EXPECT_EQ(queued, std::vector<int>{SENTENCEG_Lookup(sentence, nullptr)});
   }
 }
 

@@ -13,6 +13,7 @@ extern "C" void player_freeze(entvars_t *pev);
 extern "C" void player_loadsaved(entvars_t *pev);
 extern "C" void hud_sprite(entvars_t *pev);
 extern "C" void player_weaponstrip(entvars_t *pev);
+extern "C" void info_intermission(entvars_t *pev);
 extern "C" void weapon_crowbar(entvars_t *pev);
 extern "C" void weapon_9mmhandgun(entvars_t *pev);
 extern "C" void weapon_357(entvars_t *pev);
@@ -29,6 +30,7 @@ class KxPlayerEntitiesTest : public KxFixture {
     factories["player_freeze"] = player_freeze;
     factories["player_loadsaved"] = player_loadsaved;
     factories["hud_sprite"] = hud_sprite;
+    factories["info_intermission"] = info_intermission;
     factories.insert({{"player_weaponstrip", player_weaponstrip}, {"weapon_crowbar", weapon_crowbar},
                       {"weapon_9mmhandgun", weapon_9mmhandgun}, {"weapon_357", weapon_357},
                       {"weapon_shotgun", weapon_shotgun}, {"weapon_hornetgun", weapon_hornetgun},
@@ -223,6 +225,21 @@ TEST_F(KxPlayerEntitiesTest, TheWeaponStripKeepsItsMaskAndTakesItsAmounts) {
       EXPECT_EQ(cleared[0].integer("clip"), 0);
     }
   }
+}
+
+// Two seconds in, the intermission spot looks at its target, found through
+// the framework's aliases (which the engine's search does not know).
+TEST_F(KxPlayerEntitiesTest, TheIntermissionSpotLooksAtItsTargetThroughAnAlias) {
+  Start({{{"classname", "info_intermission"}, {"targetname", "spot"}, {"target", "*view"}, {"origin", "0 0 0"}},
+         {{"classname", "info_alias"}, {"targetname", "view"}, {"target", "mark"}},
+         {{"classname", "test_recorder"}, {"targetname", "mark"}, {"origin", "0 100 100"}}});
+  CBaseEntity *spot = Named("spot");
+  ASSERT_NE(spot, nullptr);
+  Run(1.5f);
+  EXPECT_EQ(spot->pev->v_angle, Vector(0, 0, 0)) << "not yet";
+  Run(1);
+  EXPECT_NEAR(spot->pev->v_angle.y, 90, 0.01f);
+  EXPECT_NEAR(spot->pev->v_angle.x, -45, 0.01f) << "up, as a view pitches";
 }
 
 }  // namespace
