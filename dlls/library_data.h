@@ -283,8 +283,6 @@ bool LibraryZombieWorld();
 // rifle grenade kicks the view, and the guns, the launcher (empty or not) and
 // the snark nest (its last snark gone too) are put away with their animations.
 bool LibraryZombieWeapons();
-// The most armour the suit holds: the zombie modification's holds 200.
-float LibraryFullArmour();
 // The deathmatch loadout and the buster's armour.
 DeathmatchLoadout LibraryDeathmatch();
 #endif

@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned kItemSuitBit = 1u << 31;
 #ifdef VT_FRAMEWORK
-float MaxArmor() { return LibraryFullArmour(); }
+float MaxArmor() { return g_LibraryData.full_armour; }
 #else
 float MaxArmor() { return 100; }
 #endif

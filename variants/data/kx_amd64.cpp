@@ -74,6 +74,7 @@ extern const GameLibraryData g_LibraryData = {
     .default_count = CountOf(kDefaults),
     .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
     .teamplay_description = "KX Teamplay",
+    .full_armour = 200,
 };
 
 // The zombie modification's bullets whizz past.

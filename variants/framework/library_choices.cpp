@@ -131,10 +131,3 @@ bool LibraryZombieWeapons() {
 #endif
 }
 
-float LibraryFullArmour() {
-#ifdef VT_ZOMBIE_MOD
-  return 200;
-#else
-  return 100;
-#endif
-}
