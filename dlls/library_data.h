@@ -283,6 +283,4 @@ bool LibraryZombieWorld();
 // rifle grenade kicks the view, and the guns, the launcher (empty or not) and
 // the snark nest (its last snark gone too) are put away with their animations.
 bool LibraryZombieWeapons();
-// The deathmatch loadout and the buster's armour.
-DeathmatchLoadout LibraryDeathmatch();
 #endif

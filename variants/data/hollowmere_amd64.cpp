@@ -68,10 +68,15 @@ const ItemAmount kItemAmounts[] = {
     {"ammo_buckshot", 6},
 };
 
+// What a deathmatch player spawns with where the map gives no equipment.
+const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
+
 template <typename T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
 }
+
+const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 68, 200, nullptr, 0, 0, 100};
 
 }  // namespace
 
@@ -93,6 +98,7 @@ extern const GameLibraryData g_LibraryData = {
     .precached_weapon_count = CountOf(kPrecachedWeapons),
     .item_amounts = kItemAmounts,
     .item_amount_count = CountOf(kItemAmounts),
+    .deathmatch_loadout = &kLoadout,
 };
 
 // The world precaches no sounds of its own beyond the framework's.

@@ -55,10 +55,19 @@ const CvarDefault kDefaults[] = {
     {"mp_teamlist", "Blue;Red"}, {"mp_timeleft", "20"},  {"mp_timelimit", "20"},
 };
 
+// What a deathmatch player spawns with where the map gives no equipment; the
+// suit holds twice the armour, the buster's too.
+const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9mmhandgun"};
+const char *const kLoadoutThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
+                                    "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
+
 template <class T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
 }
+
+const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 100, 250,
+                                    kLoadoutThen,  CountOf(kLoadoutThen),  50,  200};
 
 }  // namespace
 
@@ -75,6 +84,7 @@ extern const GameLibraryData g_LibraryData = {
     .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
     .teamplay_description = "KX Teamplay",
     .full_armour = 200,
+    .deathmatch_loadout = &kLoadout,
 };
 
 // The zombie modification's bullets whizz past.

@@ -102,19 +102,6 @@ bool LibraryGatesPlayerBlood() {
 #endif
 }
 
-DeathmatchLoadout LibraryDeathmatch() {
-#ifdef VT_ZOMBIE_MOD
-  static const char *const kFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9mmhandgun"};
-  static const char *const kThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
-                                      "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
-  // The suit holds twice the armour.
-  return {kFirst, 3, 100, 250, kThen, 7, 50, 200};
-#else
-  static const char *const kFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
-  return {kFirst, 2, 68, 200, nullptr, 0, 0, 100};
-#endif
-}
-
 bool LibraryZombieWorld() {
 #ifdef VT_ZOMBIE_MOD
   return true;
