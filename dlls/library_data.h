@@ -246,8 +246,6 @@ bool LibraryRegistersSkill(const char *base);
 // with its switches).
 // Whether the library registers the framework's user message `name`.
 bool LibraryRegistersMessage(const char *name);
-// Whether a player bleeds only where the server allows blood.
-bool LibraryGatesPlayerBlood();
 // Whether a monster maker places each child by locus: at the place, angles
 // and velocity its keys "noise" to "noise3" or its activator give, on an
 // occupied spot too with spawn flag 32, handing on its trigger condition and

@@ -257,7 +257,7 @@ int CBasePlayer::Classify() { return CLASS_PLAYER; }
 
 #ifdef VT_FRAMEWORK
 int CBasePlayer::BloodColor() {
-  return !LibraryGatesPlayerBlood() || g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED;
+  return !g_LibraryData.player_blood_needs_allowblood || g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED;
 }
 #endif
 

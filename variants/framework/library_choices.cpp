@@ -94,14 +94,6 @@ bool LibraryZombiePlayer() {
 #endif
 }
 
-bool LibraryGatesPlayerBlood() {
-#ifdef VT_ZOMBIE_MOD
-  return true;  // "mp_allowblood"
-#else
-  return false;
-#endif
-}
-
 bool LibraryZombieWorld() {
 #ifdef VT_ZOMBIE_MOD
   return true;
