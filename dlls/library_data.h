@@ -262,8 +262,6 @@ bool LibraryZombieCreatures();
 // under his crosshair. Else the player spawns with 100 and his death camera
 // makes him an observer at an intermission spot or above his body.
 bool LibraryZombiePlayer();
-// The light every volley of bullets makes at its point of fire.
-VolleyLight LibraryVolleyLight();
 // Whether the world entities are the zombie modification's: level changes in
 // deathmatch games too, tanks without a default range. Else a trigger for a
 // level change does nothing in deathmatch, a tank on from the start reaches

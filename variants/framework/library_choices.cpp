@@ -78,14 +78,6 @@ bool LibraryRegistersMessage(const char *name) {
 #endif
 }
 
-VolleyLight LibraryVolleyLight() {
-#ifdef VT_ZOMBIE_MOD
-  return {true, false, 0.5f, 320};
-#else
-  return {true, true, 0, 0};
-#endif
-}
-
 bool LibraryZombiePlayer() {
 #ifdef VT_ZOMBIE_MOD
   return true;
