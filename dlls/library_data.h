@@ -246,11 +246,6 @@ bool LibraryRegistersSkill(const char *base);
 // with its switches).
 // Whether the library registers the framework's user message `name`.
 bool LibraryRegistersMessage(const char *name);
-// Whether a monster maker places each child by locus: at the place, angles
-// and velocity its keys "noise" to "noise3" or its activator give, on an
-// occupied spot too with spawn flag 32, handing on its trigger condition and
-// target; one started on tries at once. Else a child stands at the maker.
-bool LibraryLocusMakers();
 // Whether the creatures are the zombie modification's. Else the alien grunt
 // sounds each hornet it fires and steps with its own feet, the soldier's
 // clip holds 6 shells or 30 rounds, a ceiling turret hangs pitched from its

@@ -98,6 +98,7 @@ extern const GameLibraryData g_LibraryData = {
     .precached_weapon_count = CountOf(kPrecachedWeapons),
     .item_amounts = kItemAmounts,
     .item_amount_count = CountOf(kItemAmounts),
+    .makers_place_by_locus = true,
     .volley_light = {true, true, 0, 0},
     .deathmatch_loadout = &kLoadout,
 };

@@ -41,14 +41,6 @@ bool LibraryMonsterKillsScore() {
 #endif
 }
 
-bool LibraryLocusMakers() {
-#ifdef VT_ZOMBIE_MOD
-  return false;
-#else
-  return true;
-#endif
-}
-
 bool LibraryZombieCreatures() {
 #ifdef VT_ZOMBIE_MOD
   return true;
