@@ -83,6 +83,7 @@ extern const GameLibraryData g_LibraryData = {
     .default_count = CountOf(kDefaults),
     .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
     .teamplay_description = "KX Teamplay",
+    .creature_kills_score = true,
     .volley_light = {true, false, 0.5f, 320},
     .player_blood_needs_allowblood = true,
     .full_armour = 200,

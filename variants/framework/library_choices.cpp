@@ -33,14 +33,6 @@ bool LibraryCreatureMuzzleLights() {
 #endif
 }
 
-bool LibraryMonsterKillsScore() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
 bool LibraryZombieCreatures() {
 #ifdef VT_ZOMBIE_MOD
   return true;
