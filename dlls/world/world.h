@@ -39,8 +39,6 @@ extern int g_allowGJump;
 // The world keys a library of the framework adds (variants/framework/
 // library_choices.cpp): whether `key` is one, after taking its value.
 bool LibraryWorldKeyValue(const char *key, const char *value);
-// Whether creatures' ranged attacks light their point of launch.
-bool LibraryCreatureMuzzleLights();
 // Sounds the world precaches for one framework library only (its data).
 extern const char *const gWorldLibrarySounds[];
 extern const int gWorldLibrarySoundCount;

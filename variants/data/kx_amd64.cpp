@@ -84,6 +84,7 @@ extern const GameLibraryData g_LibraryData = {
     .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
     .teamplay_description = "KX Teamplay",
     .creature_kills_score = true,
+    .creature_muzzle_lights = true,
     .volley_light = {true, false, 0.5f, 320},
     .player_blood_needs_allowblood = true,
     .full_armour = 200,

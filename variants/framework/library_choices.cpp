@@ -25,14 +25,6 @@ bool LibraryWorldKeyValue(const char *key, const char *value) {
   return false;
 }
 
-bool LibraryCreatureMuzzleLights() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
 bool LibraryZombieCreatures() {
 #ifdef VT_ZOMBIE_MOD
   return true;
