@@ -240,12 +240,13 @@ extern const char *const gStockCheatItems[kStockCheatItemCount];
 // Whether the library registers the skill variable `base` (of level 1).
 bool LibraryRegistersSkill(const char *base);
 
+// Whether the library registers the framework's user message `name`.
+bool LibraryRegistersMessage(const char *name);
+
 #ifdef VT_FRAMEWORK
 // What a library of the framework chooses inside the framework's code
 // (variants/framework/library_choices.cpp, compiled again for each library
 // with its switches).
-// Whether the library registers the framework's user message `name`.
-bool LibraryRegistersMessage(const char *name);
 // Whether the creatures are the zombie modification's. Else the alien grunt
 // sounds each hornet it fires and steps with its own feet, the soldier's
 // clip holds 6 shells or 30 rounds, a ceiling turret hangs pitched from its

@@ -71,6 +71,9 @@ const ItemAmount kItemAmounts[] = {
 // What a deathmatch player spawns with where the map gives no equipment.
 const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
 
+// The zombie modification's night vision, music and bump lights.
+const char *const kUnregisteredMessages[] = {"NVG", "NVGActivate", "PlayMP3", "BumpLight"};
+
 template <typename T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
@@ -101,6 +104,8 @@ extern const GameLibraryData g_LibraryData = {
     .makers_place_by_locus = true,
     .volley_light = {true, true, 0, 0},
     .deathmatch_loadout = &kLoadout,
+    .unregistered_messages = kUnregisteredMessages,
+    .unregistered_message_count = CountOf(kUnregisteredMessages),
 };
 
 // The world precaches no sounds of its own beyond the framework's.

@@ -41,19 +41,6 @@ const LibraryBotHooks *LibraryBots() {
 #endif
 }
 
-bool LibraryRegistersMessage(const char *name) {
-#ifdef VT_ZOMBIE_MOD
-  (void)name;
-  return true;
-#else
-  // The zombie modification's night vision, music and bump lights.
-  static const char *const kZombieMessages[] = {"NVG", "NVGActivate", "PlayMP3", "BumpLight"};
-  for (const char *own : kZombieMessages)
-    if (std::strcmp(name, own) == 0) return false;
-  return true;
-#endif
-}
-
 bool LibraryZombiePlayer() {
 #ifdef VT_ZOMBIE_MOD
   return true;
