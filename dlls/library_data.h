@@ -247,11 +247,6 @@ bool LibraryRegistersMessage(const char *name);
 // What a library of the framework chooses inside the framework's code
 // (variants/framework/library_choices.cpp, compiled again for each library
 // with its switches).
-// Whether the creatures are the zombie modification's. Else the alien grunt
-// sounds each hornet it fires and steps with its own feet, the soldier's
-// clip holds 6 shells or 30 rounds, a ceiling turret hangs pitched from its
-// spawn on, and a sentry rests after the map's "maxsleep" (15 s unless set).
-bool LibraryZombieCreatures();
 // Whether the player is the zombie modification's: 120 health at spawn, a red
 // screen at death lifted at the next spawn or by the death camera, a death
 // camera that stays where he fell, and the name and health of the player

@@ -85,6 +85,7 @@ extern const GameLibraryData g_LibraryData = {
     .teamplay_description = "KX Teamplay",
     .creature_kills_score = true,
     .creature_muzzle_lights = true,
+    .agrunt_sounds_hornets = false,
     .volley_light = {true, false, 0.5f, 320},
     .player_blood_needs_allowblood = true,
     .full_armour = 200,

@@ -25,14 +25,6 @@ bool LibraryWorldKeyValue(const char *key, const char *value) {
   return false;
 }
 
-bool LibraryZombieCreatures() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
 const LibraryBotHooks *LibraryBots() {
 #ifdef VT_ZOMBIE_MOD
   return ZombieBots();
