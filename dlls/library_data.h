@@ -247,12 +247,6 @@ bool LibraryRegistersMessage(const char *name);
 // What a library of the framework chooses inside the framework's code
 // (variants/framework/library_choices.cpp, compiled again for each library
 // with its switches).
-// Whether the player is the zombie modification's: 120 health at spawn, a red
-// screen at death lifted at the next spawn or by the death camera, a death
-// camera that stays where he fell, and the name and health of the player
-// under his crosshair. Else the player spawns with 100 and his death camera
-// makes him an observer at an intermission spot or above his body.
-bool LibraryZombiePlayer();
 // Whether the world entities are the zombie modification's: level changes in
 // deathmatch games too, tanks without a default range. Else a trigger for a
 // level change does nothing in deathmatch, a tank on from the start reaches

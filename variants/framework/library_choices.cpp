@@ -33,14 +33,6 @@ const LibraryBotHooks *LibraryBots() {
 #endif
 }
 
-bool LibraryZombiePlayer() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
 bool LibraryZombieWorld() {
 #ifdef VT_ZOMBIE_MOD
   return true;
