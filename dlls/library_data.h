@@ -247,14 +247,6 @@ bool LibraryRegistersMessage(const char *name);
 // What a library of the framework chooses inside the framework's code
 // (variants/framework/library_choices.cpp, compiled again for each library
 // with its switches).
-// Whether the world entities are the zombie modification's: level changes in
-// deathmatch games too, tanks without a default range. Else a trigger for a
-// level change does nothing in deathmatch, a tank on from the start reaches
-// 4096 where the map gives no range, a tank's record holds the state it reports, in an order of
-// its own, a player released from a tank's controls sees with the normal
-// field of view again, and an ambient sound switched on takes its starting
-// volume from the ratio its "noise" names.
-bool LibraryZombieWorld();
 // Whether the weapons behave as the zombie modification's: explosions shake
 // the screens near them and a tumbling grenade carries a light, the crossbow
 // fires every 2 s, its bolts stay where they touch, and the revolver is put

@@ -142,7 +142,7 @@ void CFuncTankControls::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE type
     m_pController = nullptr;
     m_active = 0;
     // Hollowmere's player lets go of a zoomed view with the gun.
-    if (!LibraryZombieWorld()) player->m_iFOV = 0;
+    if (g_LibraryData.tank_release_resets_view) player->m_iFOV = 0;
   }
 }
 

@@ -120,7 +120,7 @@ struct TankRecord {
 };
 
 TankRecord TankSaveRecord() {
-  if (LibraryZombieWorld()) return {CFuncTank::m_SaveData, static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData))};
+  if (!g_LibraryData.tank_record_holds_state) return {CFuncTank::m_SaveData, static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData))};
   static TYPEDESCRIPTION record[kTankStateRecordFields];
   static const bool built = [] {
     std::copy(CFuncTank::m_SaveData, CFuncTank::m_SaveData + kTankSharedFields, record);
@@ -675,7 +675,8 @@ void CFuncTank::UpdateOnRemove() {
 // Hollowmere's tanks on from the start reach 4096 units where the map gives
 // no range.
 void CFuncTank::FinishSpawn() {
-  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = 4096;
+  const float range = g_LibraryData.tank_default_range;
+  if (range != 0 && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = range;
   if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
 }
 

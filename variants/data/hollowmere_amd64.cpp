@@ -111,6 +111,10 @@ extern const GameLibraryData g_LibraryData = {
     .deathmatch_loadout = &kLoadout,
     .unregistered_messages = kUnregisteredMessages,
     .unregistered_message_count = CountOf(kUnregisteredMessages),
+    .tank_default_range = 4096,
+    .tank_record_holds_state = true,
+    .tank_release_resets_view = true,
+    .ambient_volume_from_ratio = true,
 };
 
 // The world precaches no sounds of its own beyond the framework's.

@@ -94,6 +94,7 @@ extern const GameLibraryData g_LibraryData = {
     .player_blood_needs_allowblood = true,
     .full_armour = 200,
     .deathmatch_loadout = &kLoadout,
+    .deathmatch_level_changes = true,
 };
 
 // The zombie modification's bullets whizz past.

@@ -33,14 +33,6 @@ const LibraryBotHooks *LibraryBots() {
 #endif
 }
 
-bool LibraryZombieWorld() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
 bool LibraryZombieWeapons() {
 #ifdef VT_ZOMBIE_MOD
   return true;
