@@ -95,6 +95,7 @@ extern const GameLibraryData g_LibraryData = {
     .full_armour = 200,
     .deathmatch_loadout = &kLoadout,
     .deathmatch_level_changes = true,
+    .gauss_jump_world_key = true,
 };
 
 // The zombie modification's bullets whizz past.

@@ -11,20 +11,6 @@
 #include "world.h"
 #include "library_bots.h"
 
-bool LibraryWorldKeyValue(const char *key, const char *value) {
-#ifdef VT_ZOMBIE_MOD
-  // A single-player gauss shot may lift the player on a map that allows it.
-  if (FStrEq(key, "allow_sp_gjump")) {
-    g_allowGJump = UTIL_TextToInt(value);
-    return true;
-  }
-#else
-  (void)key;
-  (void)value;
-#endif
-  return false;
-}
-
 const LibraryBotHooks *LibraryBots() {
 #ifdef VT_ZOMBIE_MOD
   return ZombieBots();
