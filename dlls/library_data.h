@@ -247,13 +247,4 @@ bool LibraryRegistersMessage(const char *name);
 // What a library of the framework chooses inside the framework's code
 // (variants/framework/library_choices.cpp, compiled again for each library
 // with its switches).
-// Whether the weapons behave as the zombie modification's: explosions shake
-// the screens near them and a tumbling grenade carries a light, the crossbow
-// fires every 2 s, its bolts stay where they touch, and the revolver is put
-// away in 1 s. Else (Hollowmere) the crowbar shows and sounds a miss from the
-// server, a bolt backs off 12 units as it sticks, the rifle's event names its
-// fire animation and shell model and a round behind the clock waits 0.2 s, a
-// rifle grenade kicks the view, and the guns, the launcher (empty or not) and
-// the snark nest (its last snark gone too) are put away with their animations.
-bool LibraryZombieWeapons();
 #endif

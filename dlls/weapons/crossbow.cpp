@@ -2,6 +2,7 @@
 #include "crossbow.h"
 
 #include "glock.h"
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "util.h"
@@ -29,12 +30,9 @@ enum {
 // fidget, loaded or not.
 #ifdef VT_FRAMEWORK
 enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_RELOAD = 5, XBOW_DRAW = 6, XBOW_HOLSTER = 7 };
-// Hollowmere's crossbow fires as the stock one does.
-float CrossbowCycle() { return ZombieWeapons() ? 2 : 0.75f; }
 constexpr float kBoltBlastDamage = 200;
 constexpr int kBoltBlastScale = 50;
 #else
-float CrossbowCycle() { return 0.75f; }
 constexpr float kBoltBlastDamage = 40;
 constexpr int kBoltBlastScale = 10;
 #endif
@@ -175,8 +173,8 @@ void CCrossbow::FireBolt() {
 
   if (m_iClip == 0 && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
 
-  m_flNextPrimaryAttack = GetNextAttackDelay(CrossbowCycle());
-  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + CrossbowCycle();
+  m_flNextPrimaryAttack = GetNextAttackDelay(g_LibraryData.weapons.crossbow_cycle);
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + g_LibraryData.weapons.crossbow_cycle;
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : 0.75f);
   AfterBolt();
 }
@@ -281,7 +279,6 @@ namespace {
 // Engine move type that carries an entity along with its `aiment`.
 constexpr int kMovetypeCompound = 14;
 constexpr float kBoltStuckTime = 10;
-constexpr float kBoltBackOut = 12;
 constexpr float kBoltBlastRadius = 128;
 constexpr int kBoltBlastFrameRate = 15;
 
@@ -297,16 +294,6 @@ void LaunchBolt(CBasePlayer *shooter, const Vector &start, const Vector &angles,
   bolt->pev->velocity = velocity;
   bolt->pev->speed = velocity.Length();
   bolt->pev->avelocity.z = 10;
-}
-
-// Backs off along its flight before it stays; the zombie modification's bolt
-// stays where it touched.
-bool BoltBacksOut() {
-#ifdef VT_FRAMEWORK
-  return !ZombieWeapons();
-#else
-  return true;
-#endif
 }
 
 }  // namespace
@@ -355,7 +342,9 @@ void CCrossbowBolt::BubbleThink() {
 
 void CCrossbowBolt::StickIn() {
   const Vector direction = UnitOrUp(pev->velocity);
-  if (BoltBacksOut()) UTIL_SetOrigin(pev, pev->origin - direction * kBoltBackOut);
+  // It backs off along its flight before it stays, or stays where it touched.
+  const float backOff = g_LibraryData.weapons.bolt_back_off;
+  if (backOff != 0) UTIL_SetOrigin(pev, pev->origin - direction * backOff);
   pev->angles = UTIL_VecToAngles(direction);
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_FLY;

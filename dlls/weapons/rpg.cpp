@@ -5,6 +5,7 @@
 #include "arsenal.h"
 
 #include "glock.h"
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "skilldata.h"
@@ -169,7 +170,7 @@ namespace {
 // Hollowmere's launcher is put away empty with the empty holster animation.
 int RpgHolsterAnimation(int clip) {
 #ifdef VT_FRAMEWORK
-  if (!ZombieWeapons() && !clip) return RPG_HOLSTER_EMPTY;
+  if (g_LibraryData.weapons.launcher_holsters_empty && !clip) return RPG_HOLSTER_EMPTY;
 #else
   (void)clip;
 #endif

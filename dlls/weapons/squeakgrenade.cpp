@@ -4,11 +4,11 @@
 // bursts after 15 s or when killed.
 #include "squeak.h"
 
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "util.h"
 #if !VT_CLIENT_WEAPONS
-#include "library_data.h"
 #include "movers.h"
 #include "skilldata.h"
 #include "soundent.h"
@@ -24,15 +24,6 @@ constexpr float kSnarkThrowSpeed = 200;
 
 const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2.wav" : "squeek/sqk_hunt3.wav"; }
 
-// Whether the nest is put away with its animation and sound when the last
-// snark is gone too, as Hollowmere's is, before it goes.
-bool EmptyNestPutAway() {
-#ifdef VT_FRAMEWORK
-  return !ZombieWeapons();
-#else
-  return false;
-#endif
-}
 
 }  // namespace
 
@@ -86,7 +77,7 @@ VT_REPLACEABLE void CSqueak::AfterDeploy() { m_flTimeWeaponIdle = UTIL_WeaponTim
 void CSqueak::Holster(int) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
   const bool exhausted = SnarksLeft() <= 0;
-  if (!exhausted || EmptyNestPutAway()) {
+  if (!exhausted || g_LibraryData.weapons.empty_nest_put_away) {
     SendWeaponAnim(SQUEAK_DOWN, 1, 0);
     EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   }

@@ -124,17 +124,6 @@ enum { FEV_NOTHOST = 1, FEV_RELIABLE = 2, FEV_GLOBAL = 4 };
 // shooter's client receives its events too.
 enum { FEV_FIRING = kWeaponPrediction ? FEV_NOTHOST : 0 };
 
-#ifdef VT_FRAMEWORK
-// Whether the framework's weapons behave as the zombie modification's (the
-// library's choice; its client is the zombie modification's).
-#if VT_CLIENT_WEAPONS
-inline bool ZombieWeapons() { return true; }
-#else
-bool LibraryZombieWeapons();
-inline bool ZombieWeapons() { return LibraryZombieWeapons(); }
-#endif
-#endif
-
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
  public:

@@ -115,6 +115,18 @@ extern const GameLibraryData g_LibraryData = {
     .tank_record_holds_state = true,
     .tank_release_resets_view = true,
     .ambient_volume_from_ratio = true,
+    .weapons =
+        {
+            .crowbar_miss_from_server = true,
+            .rifle_event_names_fire = true,
+            .rifle_late_margin = 0,
+            .rifle_late_wait = 0.2f,
+            .rifle_grenade_kick = 10,
+            .revolver_holster_time = 0.5f,
+            .guns_holster_animated = true,
+            .launcher_holsters_empty = true,
+            .empty_nest_put_away = true,
+        },
 };
 
 // The world precaches no sounds of its own beyond the framework's.

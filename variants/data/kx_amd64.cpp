@@ -2,6 +2,7 @@
 #include "game.h"
 #include "library_data.h"
 #include "world.h"
+#include "zombie_weapons.h"
 
 cvar_t sv_game_build_commit = {"sv_game_build_commit", "5c2e9f1-dirty", 0, 0, nullptr};
 cvar_t sv_game_build_branch = {"sv_game_build_branch", "ashgrove", 0, 0, nullptr};
@@ -96,6 +97,7 @@ extern const GameLibraryData g_LibraryData = {
     .deathmatch_loadout = &kLoadout,
     .deathmatch_level_changes = true,
     .gauss_jump_world_key = true,
+    .weapons = kZombieWeaponWays,
 };
 
 // The zombie modification's bullets whizz past.

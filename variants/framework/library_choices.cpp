@@ -19,11 +19,3 @@ const LibraryBotHooks *LibraryBots() {
 #endif
 }
 
-bool LibraryZombieWeapons() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
