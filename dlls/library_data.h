@@ -242,9 +242,3 @@ bool LibraryRegistersSkill(const char *base);
 
 // Whether the library registers the framework's user message `name`.
 bool LibraryRegistersMessage(const char *name);
-
-#ifdef VT_FRAMEWORK
-// What a library of the framework chooses inside the framework's code
-// (variants/framework/library_choices.cpp, compiled again for each library
-// with its switches).
-#endif

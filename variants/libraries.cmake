@@ -86,8 +86,8 @@ vt_add_game_library(glint_ppc
 # The zombie modification's server library: the stock code on the derived
 # framework's entity base (profile framework, VT_FRAMEWORK), the framework's
 # own code and replacements (layer vt_framework, dlls/framework), and the
-# modification's own data and switch (VT_ZOMBIE_MOD: the choices it makes
-# inside the framework, variants/framework/library_choices.cpp).
+# modification's own data (the choices it makes inside the framework) and
+# switch (VT_ZOMBIE_MOD: its bots, variants/framework/library_choices.cpp).
 vt_add_game_library(kx_amd64
   PROFILE framework
   LAYERS vt_framework vt_zombie vt_pm_shared vt_pm_derived vt_sweetmaw_launcher_framework

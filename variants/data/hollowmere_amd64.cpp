@@ -83,7 +83,18 @@ const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 68, 2
 
 }  // namespace
 
-// The cheat with everything gives only the base game's weapons.
+// The cheat with everything gives only the base game's weapons. Its monster
+// makers place their children by locus; its alien grunt steps on its own
+// feet, its soldiers' clips hold 6 shells or 30 rounds, its ceiling turrets
+// are pitched from their spawn on and its sentries rest as the map says;
+// every volley of bullets lights its place; its tanks reach 4096 units
+// unless the map says otherwise, report their state in their record and
+// give the player his normal view back; its ambient sounds take their volume
+// from a ratio. Its weapons: the crowbar's miss shown from the server, the
+// rifle's event with its fire animation and shell and a late shot waiting
+// 0.2 s, a rifle grenade that kicks the view, the revolver put away in half
+// a second and the guns, the empty launcher and the empty snark nest with
+// their holster animations.
 extern const GameLibraryData g_LibraryData = {
     .name = "hollowmere_amd64",
     .cvars = gStockCvars,

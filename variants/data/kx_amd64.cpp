@@ -72,6 +72,12 @@ const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 100, 
 
 }  // namespace
 
+// Its creatures' kills score and their attacks light up; its volleys of
+// bullets light their place for half a second, the players' not; its player
+// spawns with 120 health, sees red at his death, keeps his death camera where
+// he fell, sees the name of the player he aims at and bleeds only with
+// "mp_allowblood"; its suit holds 200; its levels change in deathmatch games
+// too; its world reads the gauss jump key.
 extern const GameLibraryData g_LibraryData = {
     .name = "kx_amd64",
     .cvars = gStockCvars,
