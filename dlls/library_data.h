@@ -4,6 +4,7 @@
 
 struct CvarDefinition;
 struct ItemInfo;
+struct WeaponLoad;
 struct WeaponRow;
 struct PrecachedWeapon;
 struct ItemAmount;
@@ -222,6 +223,15 @@ struct GameLibraryData {
   // The world key "allow_sp_gjump" is read: a single-player gauss shot may
   // lift the player on a map that allows it.
   bool gauss_jump_world_key = false;
+  // What the pistol, the hand grenade and the snark nest are loaded with where
+  // the library's loads are not the code line's (null: the code line's).
+  const WeaponLoad *pistol_load = nullptr;
+  const WeaponLoad *hand_grenade_load = nullptr;
+  const WeaponLoad *snark_load = nullptr;
+  // How long the launcher idles after its fidget.
+  float launcher_fidget_idle = 6.1f;
+  // What a battery sounds as it is picked up (where it names no sound).
+  const char *battery_pickup_sound = "items/gunpickup2.wav";
   // The weapons' ways.
   WeaponWays weapons = {};
 };

@@ -27,7 +27,7 @@ enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 
 }  // namespace
 
-VT_REPLACEABLE const char *BatteryPickupSound() { return "items/gunpickup2.wav"; }
+const char *BatteryPickupSound() { return g_LibraryData.battery_pickup_sound; }
 
 VT_REPLACEABLE float HealthKitAmount(CBaseEntity *) { return gSkillData.sk_healthkit; }
 

@@ -29,6 +29,7 @@ constexpr float kShotDistance = 8192;
 }  // namespace
 
 VT_REPLACEABLE const WeaponLoad &CGlock::Load() {
+  if (const WeaponLoad *own = g_LibraryData.pistol_load) return *own;
   static const WeaponLoad kLoad = {ArsenalRow(WEAPON_GLOCK).clip, ArsenalRow(WEAPON_GLOCK).max1,
                                    ArsenalRow(WEAPON_GLOCK).clip};
   return kLoad;

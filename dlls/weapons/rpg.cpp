@@ -286,7 +286,7 @@ void CRpg::WeaponIdle() {
   SendWeaponAnim(anim, 1, 0);
 }
 
-VT_REPLACEABLE float CRpg::FidgetIdle() { return 6.1f; }
+float CRpg::FidgetIdle() { return g_LibraryData.launcher_fidget_idle; }
 
 const AmmoPickup &CRpgAmmo::Pickup() const {
   static const AmmoPickup kRockets = {"models/w_rpgammo.mdl", "rockets", 1, 2, ArsenalRow(WEAPON_RPG).max1};

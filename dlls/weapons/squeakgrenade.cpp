@@ -29,7 +29,8 @@ const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2
 
 // --- the nest ------------------------------------------------------------------------------
 
-VT_REPLACEABLE const WeaponLoad &CSqueak::Load() {
+const WeaponLoad &CSqueak::Load() {
+  if (const WeaponLoad *own = g_LibraryData.snark_load) return *own;
   static const WeaponLoad kLoad = {WEAPON_NOCLIP, ArsenalRow(WEAPON_SNARK).max1, 5};
   return kLoad;
 }

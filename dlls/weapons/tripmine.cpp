@@ -200,7 +200,7 @@ void CTripmineGrenade::RemakeSavedBeam(const TraceResult &beamTrace) {
   if (beamTrace.hit) m_hOwner.Set(beamTrace.hit);
 }
 
-VT_REPLACEABLE CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
+CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
   if (g_LibraryData.weapons.mine_beam_saved) return SavedBeamRecord();
   return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
 }
@@ -373,10 +373,10 @@ void CTripmineGrenade::MakeBeam() {
 
 // The beam is a temporary entity: never saved, a restored mine makes it again
 // (the zombie modification saves it).
-VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() { return g_LibraryData.weapons.mine_beam_saved ? 0 : SF_BEAM_TEMPORARY; }
+int CTripmineGrenade::BeamSpawnFlags() { return g_LibraryData.weapons.mine_beam_saved ? 0 : SF_BEAM_TEMPORARY; }
 
 // A restored mine has no beam: it makes one and reads its surface again.
-VT_REPLACEABLE void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
+void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
   if (g_LibraryData.weapons.mine_beam_saved) {
     RemakeSavedBeam(beamTrace);
     return;

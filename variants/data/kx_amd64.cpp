@@ -77,7 +77,8 @@ const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 100, 
 // spawns with 120 health, sees red at his death, keeps his death camera where
 // he fell, sees the name of the player he aims at and bleeds only with
 // "mp_allowblood"; its suit holds 200; its levels change in deathmatch games
-// too; its world reads the gauss jump key.
+// too; its world reads the gauss jump key; its launcher idles 3 s after a
+// fidget, as Sweetmaw's does.
 extern const GameLibraryData g_LibraryData = {
     .name = "kx_amd64",
     .cvars = gStockCvars,
@@ -103,6 +104,7 @@ extern const GameLibraryData g_LibraryData = {
     .deathmatch_loadout = &kLoadout,
     .deathmatch_level_changes = true,
     .gauss_jump_world_key = true,
+    .launcher_fidget_idle = 3,
     .weapons = kZombieWeaponWays,
 };
 
