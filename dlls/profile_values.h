@@ -109,3 +109,18 @@ constexpr int kFollowRefusalAlert = 1;  // at_console
 constexpr int kGuardPreDisasterVoiceFlag = 0;  // none: he speaks as after it
 constexpr int kSitAfterDisasterFlag = 0;  // none: he always sits before it
 #endif
+
+// --- Weapons ----------------------------------------------------------------------
+#ifdef VT_FRAMEWORK
+// The framework's crossbow model has one holster and one reload sequence,
+// loaded or not, and its crossbow sounds a fire of its own.
+constexpr int kCrossbowHolsterLoaded = 7;
+constexpr int kCrossbowHolsterEmpty = 7;
+constexpr int kCrossbowReload = 5;
+inline constexpr char kCrossbowFireSound[] = "weapons/arrow6_fire.wav";
+#else
+constexpr int kCrossbowHolsterLoaded = 10;
+constexpr int kCrossbowHolsterEmpty = 11;
+constexpr int kCrossbowReload = 7;
+inline constexpr char kCrossbowFireSound[] = "weapons/xbow_fire1.wav";
+#endif

@@ -4,6 +4,7 @@
 #include "glock.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_values.h"
 #include "sentences.h"
 #include "util.h"
 
@@ -19,17 +20,14 @@ enum {
   CROSSBOW_FIDGET2 = 3,  // empty
   CROSSBOW_FIRE_RELOADING = 4,
   CROSSBOW_FIRE_LAST = 6,
-  CROSSBOW_RELOAD = 7,
   CROSSBOW_DRAW1 = 8,
   CROSSBOW_DRAW2 = 9,  // empty
-  CROSSBOW_HOLSTER1 = 10,
-  CROSSBOW_HOLSTER2 = 11,  // empty
 };
 
 // The framework's crossbow model has one draw, holster, reload, idle and
 // fidget, loaded or not.
 #ifdef VT_FRAMEWORK
-enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_RELOAD = 5, XBOW_DRAW = 6, XBOW_HOLSTER = 7 };
+enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_DRAW = 6 };
 constexpr float kBoltBlastDamage = 200;
 constexpr int kBoltBlastScale = 50;
 #else
@@ -65,12 +63,10 @@ void CCrossbow::Precache() {
   g_engfuncs.precache_model("models/w_crossbow.mdl");
   g_engfuncs.precache_model("models/v_crossbow.mdl");
   g_engfuncs.precache_model("models/p_crossbow.mdl");
-#ifdef VT_FRAMEWORK  // its own fire, reload and draw-back sounds
-  g_engfuncs.precache_sound("weapons/arrow6_fire.wav");
+  g_engfuncs.precache_sound(kCrossbowFireSound);
+#ifdef VT_FRAMEWORK  // its own reload and draw-back sounds
   g_engfuncs.precache_sound("weapons/arrow6_reload.wav");
   g_engfuncs.precache_sound("weapons/arrow6_drawback.wav");
-#else
-  g_engfuncs.precache_sound("weapons/xbow_fire1.wav");
 #endif
   g_engfuncs.precache_sound("weapons/xbow_reload1.wav");
   UTIL_PrecacheOther("crossbow_bolt");
@@ -103,11 +99,7 @@ void CCrossbow::Holster(int skiplocal) {
   m_fReloading = 0;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
-#ifdef VT_FRAMEWORK
-  SendWeaponAnim(XBOW_HOLSTER, 1, 0);
-#else
-  SendWeaponAnim(m_iClip ? CROSSBOW_HOLSTER1 : CROSSBOW_HOLSTER2, 1, 0);
-#endif
+  SendWeaponAnim(m_iClip ? kCrossbowHolsterLoaded : kCrossbowHolsterEmpty, 1, 0);
 }
 
 void CCrossbow::PrimaryAttack() {
@@ -208,12 +200,7 @@ void CCrossbow::SecondaryAttack() {
 void CCrossbow::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == ArsenalRow(kCrossbowId).clip) return;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
-#ifdef VT_FRAMEWORK
-  const int anim = XBOW_RELOAD;
-#else
-  const int anim = CROSSBOW_RELOAD;
-#endif
-  if (DefaultReload(ArsenalRow(kCrossbowId).clip, anim, kCrossbowReloadTime, 0)) {
+  if (DefaultReload(ArsenalRow(kCrossbowId).clip, kCrossbowReload, kCrossbowReloadTime, 0)) {
     const float volume = RANDOM_FLOAT(0.95f, 1.0f);
     EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume, ATTN_NORM, 0,
                    93 + RANDOM_LONG(0, 0xF));

@@ -167,14 +167,10 @@ int CRpg::ActiveRockets() {
 int CRpg::CanHolster() { return m_fSpotActive && ActiveRockets() ? 0 : 1; }
 
 namespace {
-// Hollowmere's launcher is put away empty with the empty holster animation.
+// An empty launcher is put away with the empty holster animation where the
+// library's is (Hollowmere's).
 int RpgHolsterAnimation(int clip) {
-#ifdef VT_FRAMEWORK
-  if (g_LibraryData.weapons.launcher_holsters_empty && !clip) return RPG_HOLSTER_EMPTY;
-#else
-  (void)clip;
-#endif
-  return RPG_HOLSTER;
+  return g_LibraryData.weapons.launcher_holsters_empty && !clip ? RPG_HOLSTER_EMPTY : RPG_HOLSTER;
 }
 }  // namespace
 

@@ -252,10 +252,11 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   virtual void WeaponIdle() {}
   virtual void RetireWeapon();
   // The last of a thrown or placed weapon is gone as it is put away: the
-  // player loses its bit at once, and the framework destroys the item on the
-  // next frame through its think, never inside the call that used it up (the
-  // stock line at once).
+  // player loses its bit at once, and the item is destroyed
+  // (DestroyExhausted): at once on the stock line, on the next frame through
+  // its think in the framework, never inside the call that used it up.
   void RetireExhausted();
+  void DestroyExhausted();
   virtual int ShouldWeaponIdle() { return 0; }
   virtual int UseDecrement() { return 0; }
 #ifdef VT_FRAMEWORK
