@@ -5,6 +5,7 @@
 #include "monsters.h"
 #include "util.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "world.h"
 #ifdef VT_FRAMEWORK
 #include "framework_calls.h"
@@ -60,7 +61,7 @@ void CBaseMonster::ReactToPlayerHit(entvars_t *attacker) {
 // In the zombie modification's multiplayer games a kill scores for the
 // player who made it, or for the player who owns what made it.
 void CBaseMonster::ScoreKill(entvars_t *attacker) {
-  if (!LibraryMonsterKillsScore() || !g_pGameRules || !g_pGameRules->IsMultiplayer() || !attacker) return;
+  if (!g_LibraryData.creature_kills_score || !g_pGameRules || !g_pGameRules->IsMultiplayer() || !attacker) return;
   CBaseEntity *killer = ObjectOf(ENT(attacker));
   if (killer && killer->IsPlayer()) {
     killer->AddPoints(1, 0);

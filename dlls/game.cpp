@@ -83,6 +83,13 @@ bool LibraryRegistersSkill(const char *base) {
   return false;
 }
 
+bool LibraryRegistersMessage(const char *name) {
+  const GameLibraryData &data = g_LibraryData;
+  for (int i = 0; i < data.unregistered_message_count; ++i)
+    if (std::strcmp(data.unregistered_messages[i], name) == 0) return false;
+  return true;
+}
+
 float GetSkillCvar(const char *base) {
   char name[64];
   std::snprintf(name, sizeof(name), "%s%d", base, gSkillData.iSkillLevel);

@@ -4,6 +4,7 @@
 
 struct CvarDefinition;
 struct ItemInfo;
+struct WeaponLoad;
 struct WeaponRow;
 struct PrecachedWeapon;
 struct ItemAmount;
@@ -32,6 +33,71 @@ struct SkillInsertion {
 // A track train's own brake, start and use sounds.
 struct TrainSoundSet {
   const char *brake, *start, *use;
+};
+
+// What a deathmatch player spawns with where the map gives no equipment: the
+// weapons before the pistol rounds, the rounds and the most of them carried,
+// the weapons after them and armour; and the armour of a player who becomes
+// the buster.
+struct DeathmatchLoadout {
+  const char *const *first;
+  int firstCount;
+  int rounds, roundsCarried;
+  const char *const *then;
+  int thenCount;
+  float armour;
+  float busterArmour;
+};
+
+// The light a volley of bullets makes at its point of fire: whether a
+// monster's (and any other non-player's) and a player's volley light it, and
+// the light's life and decay.
+struct VolleyLight {
+  bool monsters, players;
+  float life, decay;
+};
+
+// How the weapons behave where libraries differ, as the server plays them and
+// the library's client predicts them.
+struct WeaponWays {
+  // Explosions shake the screens within 1000 units of them.
+  bool explosions_shake_screens = false;
+  // A tumbling grenade carries a light.
+  bool tumbling_grenade_light = false;
+  // The time between two crossbow shots.
+  float crossbow_cycle = 0.75f;
+  // How far a bolt backs off along its flight as it sticks (0: it stays where
+  // it touched).
+  float bolt_back_off = 12;
+  // The crowbar's miss is shown and sounded from the server too.
+  bool crowbar_miss_from_server = false;
+  // The rifle's firing event names its fire animation and shell model.
+  bool rifle_event_names_fire = false;
+  // A rifle's next shot that falls behind the clock by less than
+  // `rifle_late_margin` waits `rifle_late_wait` from now.
+  float rifle_late_margin = 0.1f;
+  float rifle_late_wait = 0.1f;
+  // How far a rifle grenade kicks the view up, in degrees.
+  float rifle_grenade_kick = 0;
+  // How long the rifle takes to reload.
+  float rifle_reload_time = 1.5f;
+  // How long the revolver takes to be put away.
+  float revolver_holster_time = 1;
+  // The pistol, rifle and shotgun are put away with their holster animation
+  // and the next attack half a second off (else as the weapon base puts a
+  // weapon away).
+  bool guns_holster_animated = false;
+  // An empty launcher is put away with its empty holster animation.
+  bool launcher_holsters_empty = false;
+  // The snark nest is put away with its animation and sound when its last
+  // snark is gone too.
+  bool empty_nest_put_away = false;
+  // The trip mine's beam is an ordinary entity saved with the game (else a
+  // temporary one that a restored mine makes again).
+  bool mine_beam_saved = false;
+  // The trip mine beam's colour and brightness are the server's, read at
+  // every beam made ("mp_minecolorred" .. "mp_minecolorblue", "mp_tripmine").
+  bool mine_beam_server_colour = false;
 };
 
 struct GameLibraryData {
@@ -103,6 +169,71 @@ struct GameLibraryData {
   int weapon_impact_sound_count = 0;
   const char *const *weapon_models = nullptr;
   int weapon_model_count = 0;
+  // Creatures: a player's kill of one scores a point in a multiplayer game;
+  // their ranged attacks light their point of launch (UTIL_CreatureMuzzleLight).
+  bool creature_kills_score = false;
+  bool creature_muzzle_lights = false;
+  // A monster maker places each child by locus: at the place, angles and
+  // velocity its keys "noise" to "noise3" or its activator give, on an
+  // occupied spot too with spawn flag 32, handing on its trigger condition
+  // and target; one started on tries at once. Else a child stands at the maker.
+  bool makers_place_by_locus = false;
+  // The alien grunt sounds each hornet it fires, and steps on its own feet
+  // (else on ladder rungs).
+  bool agrunt_sounds_hornets = true;
+  bool agrunt_own_steps = false;
+  // What a soldier's shotgun and rifle hold.
+  int soldier_shotgun_clip = 8;
+  int soldier_rifle_clip = 36;
+  // A ceiling turret takes its pitch at its spawn (else when it starts), and
+  // a sentry rests after the map's "maxsleep" (15 s unless set).
+  bool ceiling_turret_pitched_at_spawn = false;
+  bool sentry_rest_from_map = false;
+  // The light of every volley of bullets (none on the stock line).
+  VolleyLight volley_light = {false, false, 0, 0};
+  // The player: his health at spawn, a red screen at his death lifted at the
+  // next spawn or by the death camera, a death camera that stays where he fell
+  // (else he watches as an observer from an intermission spot or above his
+  // body), the name and health of the player under his crosshair shown him,
+  // and blood only where the server allows it ("mp_allowblood").
+  float player_spawn_health = 100;
+  bool death_fade = false;
+  bool death_cam_stays_at_body = false;
+  bool names_under_crosshair = false;
+  bool player_blood_needs_allowblood = false;
+  // The most armour the suit holds.
+  float full_armour = 100;
+  // The deathmatch loadout and the buster's armour (null: the code line's).
+  const DeathmatchLoadout *deathmatch_loadout = nullptr;
+  // The framework's user messages the library does not register (null: it
+  // registers them all).
+  const char *const *unregistered_messages = nullptr;
+  int unregistered_message_count = 0;
+  // The world: a trigger for a level change works in deathmatch games too (else
+  // it does nothing there), the range of a tank on from the start where the
+  // map gives none (0: none), a tank's record that holds the state it reports
+  // in an order of its own, a player released from a tank's controls who sees
+  // with the normal field of view again, and an ambient sound switched on
+  // that takes its starting volume from the ratio its "noise" names.
+  bool deathmatch_level_changes = false;
+  float tank_default_range = 0;
+  bool tank_record_holds_state = false;
+  bool tank_release_resets_view = false;
+  bool ambient_volume_from_ratio = false;
+  // The world key "allow_sp_gjump" is read: a single-player gauss shot may
+  // lift the player on a map that allows it.
+  bool gauss_jump_world_key = false;
+  // What the pistol, the hand grenade and the snark nest are loaded with where
+  // the library's loads are not the code line's (null: the code line's).
+  const WeaponLoad *pistol_load = nullptr;
+  const WeaponLoad *hand_grenade_load = nullptr;
+  const WeaponLoad *snark_load = nullptr;
+  // How long the launcher idles after its fidget.
+  float launcher_fidget_idle = 6.1f;
+  // What a battery sounds as it is picked up (where it names no sound).
+  const char *battery_pickup_sound = "items/gunpickup2.wav";
+  // The weapons' ways.
+  WeaponWays weapons = {};
 };
 
 struct ItemAmount {
@@ -116,74 +247,8 @@ extern const GameLibraryData g_LibraryData;
 constexpr int kStockCheatItemCount = 24;
 extern const char *const gStockCheatItems[kStockCheatItemCount];
 
-// What a deathmatch player spawns with where the map gives no equipment: the
-// weapons before the pistol rounds, the rounds and the most of them carried,
-// the weapons after them and armour; and the armour of a player who becomes
-// the buster.
-struct DeathmatchLoadout {
-  const char *const *first;
-  int firstCount;
-  int rounds, roundsCarried;
-  const char *const *then;
-  int thenCount;
-  float armour;
-  float busterArmour;
-};
-
 // Whether the library registers the skill variable `base` (of level 1).
 bool LibraryRegistersSkill(const char *base);
 
-#ifdef VT_FRAMEWORK
-// What a library of the framework chooses inside the framework's code
-// (variants/framework/library_choices.cpp, compiled again for each library
-// with its switches).
 // Whether the library registers the framework's user message `name`.
 bool LibraryRegistersMessage(const char *name);
-// Whether a player bleeds only where the server allows blood.
-bool LibraryGatesPlayerBlood();
-// Whether a monster maker places each child by locus: at the place, angles
-// and velocity its keys "noise" to "noise3" or its activator give, on an
-// occupied spot too with spawn flag 32, handing on its trigger condition and
-// target; one started on tries at once. Else a child stands at the maker.
-bool LibraryLocusMakers();
-// Whether the creatures are the zombie modification's. Else the alien grunt
-// sounds each hornet it fires and steps with its own feet, the soldier's
-// clip holds 6 shells or 30 rounds, a ceiling turret hangs pitched from its
-// spawn on, and a sentry rests after the map's "maxsleep" (15 s unless set).
-bool LibraryZombieCreatures();
-// Whether the player is the zombie modification's: 120 health at spawn, a red
-// screen at death lifted at the next spawn or by the death camera, a death
-// camera that stays where he fell, and the name and health of the player
-// under his crosshair. Else the player spawns with 100 and his death camera
-// makes him an observer at an intermission spot or above his body.
-bool LibraryZombiePlayer();
-// The light every volley of bullets makes at its point of fire: whether a
-// monster's (and any other non-player's) and a player's volley light it, and
-// the light's life and decay.
-struct VolleyLight {
-  bool monsters, players;
-  float life, decay;
-};
-VolleyLight LibraryVolleyLight();
-// Whether the world entities are the zombie modification's: level changes in
-// deathmatch games too, tanks without a default range. Else a trigger for a
-// level change does nothing in deathmatch, a tank on from the start reaches
-// 4096 where the map gives no range, a tank's record holds the state it reports, in an order of
-// its own, a player released from a tank's controls sees with the normal
-// field of view again, and an ambient sound switched on takes its starting
-// volume from the ratio its "noise" names.
-bool LibraryZombieWorld();
-// Whether the weapons behave as the zombie modification's: explosions shake
-// the screens near them and a tumbling grenade carries a light, the crossbow
-// fires every 2 s, its bolts stay where they touch, and the revolver is put
-// away in 1 s. Else (Hollowmere) the crowbar shows and sounds a miss from the
-// server, a bolt backs off 12 units as it sticks, the rifle's event names its
-// fire animation and shell model and a round behind the clock waits 0.2 s, a
-// rifle grenade kicks the view, and the guns, the launcher (empty or not) and
-// the snark nest (its last snark gone too) are put away with their animations.
-bool LibraryZombieWeapons();
-// The most armour the suit holds: the zombie modification's holds 200.
-float LibraryFullArmour();
-// The deathmatch loadout and the buster's armour.
-DeathmatchLoadout LibraryDeathmatch();
-#endif

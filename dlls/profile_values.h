@@ -145,3 +145,18 @@ inline constexpr char kPlayerRecordOwner[] = "cPLAYER";
 #else
 inline constexpr char kPlayerRecordOwner[] = "PLAYER";
 #endif
+
+// --- Weapons ----------------------------------------------------------------------
+#ifdef VT_FRAMEWORK
+// The framework's crossbow model has one holster and one reload sequence,
+// loaded or not, and its crossbow sounds a fire of its own.
+constexpr int kCrossbowHolsterLoaded = 7;
+constexpr int kCrossbowHolsterEmpty = 7;
+constexpr int kCrossbowReload = 5;
+inline constexpr char kCrossbowFireSound[] = "weapons/arrow6_fire.wav";
+#else
+constexpr int kCrossbowHolsterLoaded = 10;
+constexpr int kCrossbowHolsterEmpty = 11;
+constexpr int kCrossbowReload = 7;
+inline constexpr char kCrossbowFireSound[] = "weapons/xbow_fire1.wav";
+#endif

@@ -256,7 +256,7 @@ constexpr float kVolleyLightRadius = 160;
 void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
                               int bulletType, int tracerFrequency, int damage, entvars_t *attacker) {
 #ifdef VT_FRAMEWORK
-  const VolleyLight light = LibraryVolleyLight();
+  const VolleyLight &light = g_LibraryData.volley_light;
   if (light.monsters) UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
 #endif
   const Volley volley = StartVolley(this, attacker);
@@ -303,7 +303,7 @@ Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector source, Vector
                                       float distance, int bulletType, int, int damage, entvars_t *attacker,
                                       int sharedRandom) {
 #ifdef VT_FRAMEWORK
-  const VolleyLight light = LibraryVolleyLight();
+  const VolleyLight &light = g_LibraryData.volley_light;
   if (light.players) UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
 #endif
   const Volley volley = StartVolley(this, attacker);

@@ -59,22 +59,20 @@ set(VT_REVISED_WEAPONS vt_revised_crowbar_swing_stock vt_revised_crowbar_idle_st
 set(VT_REVISED_WEAPONS_REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/revised-crowbar-swing.txt
   ${CMAKE_CURRENT_LIST_DIR}/replaces/revised-crowbar-idle.txt ${CMAKE_CURRENT_LIST_DIR}/replaces/revised-hand-grenade.txt)
 
-# The Sweetmaw modification: its pistol, hand grenade, snark and battery
-# tuning (vt_sweetmaw), and its versions of weapon functions that other
-# libraries share: the gauss charge and the saved trip-mine beam (Atonwick),
-# the launcher's fidget (Atonwick, the zombie modification's server) and the
-# satchel and snark deploys (those and the zombie modification's client).
+# The Sweetmaw modification's versions of weapon functions that other
+# libraries share: the gauss charge (Atonwick) and the satchel and snark
+# deploys (Atonwick, the zombie modification's server and its client). Its
+# pistol, hand grenade, snark, battery and launcher tuning and the saved
+# trip-mine beam are its data (variants/data/sm_amd64.cpp), and Atonwick's
+# and the zombie modification's where they share them.
 set(VT_SWEETMAW_DIR ${CMAKE_CURRENT_LIST_DIR}/sweetmaw)
-add_library(vt_sweetmaw OBJECT ${VT_SWEETMAW_DIR}/sweetmaw.cpp)
-target_link_libraries(vt_sweetmaw PUBLIC vt_profile_stock)
 add_library(vt_sweetmaw_weapons OBJECT ${VT_SWEETMAW_DIR}/weapons.cpp)
 target_link_libraries(vt_sweetmaw_weapons PUBLIC vt_profile_stock)
-vt_add_game_layer(vt_sweetmaw_launcher PROFILES stock framework SOURCES ${VT_SWEETMAW_DIR}/launcher.cpp)
 vt_add_game_layer(vt_sweetmaw_deploys PROFILES stock framework client_weapons_zombie
   SOURCES ${VT_SWEETMAW_DIR}/deploys.cpp)
-set(VT_SWEETMAW_WEAPONS vt_sweetmaw_weapons vt_sweetmaw_launcher_stock vt_sweetmaw_deploys_stock)
+set(VT_SWEETMAW_WEAPONS vt_sweetmaw_weapons vt_sweetmaw_deploys_stock)
 set(VT_SWEETMAW_WEAPONS_REPLACES ${CMAKE_CURRENT_LIST_DIR}/replaces/sweetmaw-weapons.txt
-  ${CMAKE_CURRENT_LIST_DIR}/replaces/sweetmaw-launcher.txt ${CMAKE_CURRENT_LIST_DIR}/replaces/sweetmaw-deploys.txt)
+  ${CMAKE_CURRENT_LIST_DIR}/replaces/sweetmaw-deploys.txt)
 
 # The small variants' own layers (x86_64 only).
 if(NOT CMAKE_CROSSCOMPILING)

@@ -11,15 +11,15 @@ set(VT_DATA_DIR ${CMAKE_CURRENT_LIST_DIR}/data)
 set(VT_REPLACES_DIR ${CMAKE_CURRENT_LIST_DIR}/replaces)
 
 # The Sweetmaw modification: the stock game with its pistol, hand grenade,
-# snark and battery tuning and its versions of weapon functions that other
-# libraries share (layers.cmake).
+# snark, battery and launcher tuning (its data) and its versions of weapon
+# functions that other libraries share (layers.cmake).
 vt_add_game_library(sm_amd64
   PROFILE stock
-  LAYERS vt_pm_shared vt_sweetmaw ${VT_SWEETMAW_WEAPONS}
+  LAYERS vt_pm_shared ${VT_SWEETMAW_WEAPONS}
   DATA ${VT_DATA_DIR}/sm_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
           ${VT_EXPORTS_DIR}/stock-handlers.txt
-  REPLACES ${VT_REPLACES_DIR}/sm_amd64.txt ${VT_SWEETMAW_WEAPONS_REPLACES})
+  REPLACES ${VT_SWEETMAW_WEAPONS_REPLACES})
 target_include_directories(sm_amd64 PRIVATE ${PROJECT_SOURCE_DIR}/dlls)
 
 # The small variants of the stock line are x86_64 libraries only.
@@ -86,12 +86,11 @@ vt_add_game_library(glint_ppc
 # The zombie modification's server library: the stock code on the derived
 # framework's entity base (profile framework, VT_FRAMEWORK), the framework's
 # own code and replacements (layer vt_framework, dlls/framework), and the
-# modification's own data and switch (VT_ZOMBIE_MOD: the choices it makes
-# inside the framework, variants/framework/library_choices.cpp).
+# modification's own data (the choices it makes inside the framework) and
+# switch (VT_ZOMBIE_MOD: its bots, variants/framework/library_choices.cpp).
 vt_add_game_library(kx_amd64
   PROFILE framework
-  LAYERS vt_framework vt_zombie vt_pm_shared vt_pm_derived vt_sweetmaw_launcher_framework
-         vt_sweetmaw_deploys_framework
+  LAYERS vt_framework vt_zombie vt_pm_shared vt_pm_derived vt_sweetmaw_deploys_framework
   DATA ${VT_DATA_DIR}/kx_amd64.cpp ${CMAKE_CURRENT_LIST_DIR}/framework/library_choices.cpp
   SWITCHES VT_ZOMBIE_MOD
   EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
@@ -99,7 +98,7 @@ vt_add_game_library(kx_amd64
           ${VT_EXPORTS_DIR}/framework-handlers.txt ${VT_EXPORTS_DIR}/zombie-factories.txt
           ${VT_EXPORTS_DIR}/zombie-handlers.txt
   REPLACES ${VT_REPLACES_DIR}/framework.txt ${VT_REPLACES_DIR}/pm-derived.txt
-           ${VT_REPLACES_DIR}/sweetmaw-launcher.txt ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
+           ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
 
 # The Hollowmere modification's server library: the derived framework without
 # the zombie modification, on a layout of its own (profile hollowmere: the

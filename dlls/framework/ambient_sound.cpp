@@ -35,7 +35,7 @@ bool CAmbientGeneric::StartsFromOther() {
 // A ratio named by "noise" sets the starting volume in per cent, held to
 // 0..100 (a ratio beyond would ask for a volume no sound has).
 void CAmbientGeneric::TakeStartVolume() {
-  if (LibraryZombieWorld() || FStringNull(pev->noise)) return;
+  if (!g_LibraryData.ambient_volume_from_ratio || FStringNull(pev->noise)) return;
   const float ratio = CalcLocus_Ratio(this, STRING(pev->noise));
   m_dpv.vol = ratio >= 100 ? 100 : (ratio > 0 ? static_cast<int>(ratio) : 0);
 }

@@ -6,7 +6,7 @@
 #include "monstermaker.h"
 #include "profile_hooks.h"
 
-bool MakersPlaceByLocus() { return LibraryLocusMakers(); }
+bool MakersPlaceByLocus() { return g_LibraryData.makers_place_by_locus; }
 
 // A name that finds nothing leaves what the last use or search gave.
 void CMonsterMaker::FindChildPlace() {

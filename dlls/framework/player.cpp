@@ -10,7 +10,7 @@
 #include "player_map_entities.h"
 #include "util.h"
 
-float CBasePlayer::ArmorPercent() const { return pev->armorvalue * 100 / LibraryFullArmour(); }
+float CBasePlayer::ArmorPercent() const { return pev->armorvalue * 100 / g_LibraryData.full_armour; }
 
 void CBasePlayer::EndDeathThink() { DontThink(); }
 

@@ -142,7 +142,7 @@ void CFuncTankControls::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE type
     m_pController = nullptr;
     m_active = 0;
     // Hollowmere's player lets go of a zoomed view with the gun.
-    if (!LibraryZombieWorld()) player->m_iFOV = 0;
+    if (g_LibraryData.tank_release_resets_view) player->m_iFOV = 0;
   }
 }
 
@@ -506,7 +506,8 @@ void CFuncTank::UpdateOnRemove() {
 // Hollowmere's tanks on from the start reach 4096 units where the map gives
 // no range.
 void CFuncTank::FinishSpawn() {
-  if (!LibraryZombieWorld() && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = 4096;
+  const float range = g_LibraryData.tank_default_range;
+  if (range != 0 && IsActive() && UTIL_WholeNumber(m_maxRange) == 0) m_maxRange = range;
   if (!FStringNull(m_iszLocusFire)) m_pFireProxy = CreateLocusProxy();
 }
 

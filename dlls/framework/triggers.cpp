@@ -175,7 +175,7 @@ void CTriggerHevCharge::ChargeTouch(CBaseEntity *other) {
   pev->dmgtime = gpGlobals->time + kChargeInterval;
   const int old = UTIL_WholeNumber(other->pev->armorvalue);
   int armour = UTIL_WholeNumber(other->pev->armorvalue + pev->frags);
-  const int full = static_cast<int>(LibraryFullArmour());
+  const int full = static_cast<int>(g_LibraryData.full_armour);
   armour = armour < 0 ? 0 : (armour > full ? full : armour);
   if (armour == old) return;
   other->pev->armorvalue = static_cast<float>(armour);
@@ -192,7 +192,7 @@ void CTriggerHevCharge::AnnounceThink() {
     ALERT(at_error, "trigger_hevcharge: invalid player in Announce!\n");
     return;
   }
-  const int percent = UTIL_WholeNumber(target->pev->armorvalue * 100 * (1.0f / LibraryFullArmour()) + 0.5f);
+  const int percent = UTIL_WholeNumber(target->pev->armorvalue * 100 * (1.0f / g_LibraryData.full_armour) + 0.5f);
   int step = percent / 5;
   if (percent > 4) --step;
   // The step is 0 to 19 for armour the suit can hold.

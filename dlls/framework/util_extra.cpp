@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework_util.h"
+#include "library_data.h"
 #include "util.h"
 #include "world.h"
 
@@ -43,7 +44,7 @@ void UTIL_MuzzleLight(const Vector &origin, float radius, unsigned char red, uns
 
 void UTIL_CreatureMuzzleLight(const Vector &origin, float radius, unsigned char red, unsigned char green,
                               unsigned char blue, float time, float decay) {
-  if (LibraryCreatureMuzzleLights()) UTIL_MuzzleLight(origin, radius, red, green, blue, time, decay);
+  if (g_LibraryData.creature_muzzle_lights) UTIL_MuzzleLight(origin, radius, red, green, blue, time, decay);
 }
 
 float UTIL_AngleDistance(float next, float cur) {

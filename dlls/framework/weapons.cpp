@@ -126,3 +126,9 @@ void CBasePlayerWeapon::DrainClip(CBasePlayer *player, int keep, int i9mm, int i
   }
   if (!keep && index >= 0 && index < MAX_PLAYER_AMMO_SLOTS) player->m_rgAmmo[index] = m_iClip > 0 ? m_iClip : 0;
 }
+
+// A used-up weapon is destroyed on the next frame through its think.
+void CBasePlayerWeapon::DestroyExhausted() {
+  SetThink(&CBasePlayerItem::DestroyItem);
+  SetNextThink(0.1f);
+}

@@ -47,7 +47,7 @@ bool AGruntFiringSound() {
 #if defined(VT_QUILLARY)
   return false;
 #elif defined(VT_FRAMEWORK)
-  return !LibraryZombieCreatures();
+  return g_LibraryData.agrunt_sounds_hornets;
 #else
   return true;
 #endif
@@ -59,7 +59,7 @@ bool AGruntFiringSound() {
 const char *AGruntStep(int foot) {
   const int draw = RANDOM_LONG(0, 1);
 #ifdef VT_FRAMEWORK
-  if (!LibraryZombieCreatures()) {
+  if (g_LibraryData.agrunt_own_steps) {
     static const char *const kOwn[2][2] = {{"agrunt/ag_step4.wav", "agrunt/ag_step2.wav"},
                                            {"agrunt/ag_step3.wav", "agrunt/ag_step1.wav"}};
     return kOwn[foot][draw == 1 ? 0 : 1];
@@ -225,10 +225,8 @@ void CAGrunt::Precache() {
   PrecacheSoundList(pAlertSounds);
 #endif
 #ifdef VT_FRAMEWORK
-  if (!LibraryZombieCreatures()) {
-    PrecacheSoundList(kAGruntFireSounds);
-    PrecacheSoundList(kAGruntStepSounds);
-  }
+  if (g_LibraryData.agrunt_sounds_hornets) PrecacheSoundList(kAGruntFireSounds);
+  if (g_LibraryData.agrunt_own_steps) PrecacheSoundList(kAGruntStepSounds);
 #endif
   g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
   iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");

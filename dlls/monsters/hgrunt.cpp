@@ -547,8 +547,7 @@ void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell
 #ifdef VT_FRAMEWORK
 // Shots in a soldier's magazine: Hollowmere's hold fewer.
 int CHGrunt::SoldierClip(bool shotgun) {
-  if (!LibraryZombieCreatures()) return shotgun ? 6 : 30;
-  return shotgun ? 8 : 36;
+  return shotgun ? g_LibraryData.soldier_shotgun_clip : g_LibraryData.soldier_rifle_clip;
 }
 
 // Spawn flag 1024: his gun never drops.

@@ -23,7 +23,7 @@ constexpr float kFullArmor = 100;
 // With "chargerfix" a suit already full is refused: batteries fill the zombie
 // modification's suit to 200.
 #ifdef VT_FRAMEWORK
-float ChargerFixArmor() { return LibraryFullArmour(); }
+float ChargerFixArmor() { return g_LibraryData.full_armour; }
 #else
 float ChargerFixArmor() { return kFullArmor; }
 #endif

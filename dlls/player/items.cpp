@@ -16,7 +16,7 @@ namespace {
 
 constexpr unsigned kItemSuitBit = 1u << 31;
 #ifdef VT_FRAMEWORK
-float MaxArmor() { return LibraryFullArmour(); }
+float MaxArmor() { return g_LibraryData.full_armour; }
 #else
 float MaxArmor() { return 100; }
 #endif
@@ -30,7 +30,7 @@ enum { EF_MUZZLEFLASH_ITEM = 0x2 };
 // The stock suit holds 100.
 VT_REPLACEABLE float CBasePlayer::ArmorPercent() const { return pev->armorvalue * 100 * 0.01f; }
 
-VT_REPLACEABLE const char *BatteryPickupSound() { return "items/gunpickup2.wav"; }
+const char *BatteryPickupSound() { return g_LibraryData.battery_pickup_sound; }
 
 VT_REPLACEABLE float HealthKitAmount(CBaseEntity *) { return gSkillData.sk_healthkit; }
 

@@ -76,17 +76,7 @@ const Vector kStandingMaxs(16, 16, 36);
 const Vector kDuckedMins(-16, -16, -18);
 const Vector kDuckedMaxs(16, 16, 18);
 const Vector kViewOffset(0, 0, 28);
-constexpr float kSpawnHealth = 100;
-#ifdef VT_FRAMEWORK
-constexpr float kZombieSpawnHealth = 120;
-#endif
-
-float SpawnHealth() {
-#ifdef VT_FRAMEWORK
-  if (LibraryZombiePlayer()) return kZombieSpawnHealth;
-#endif
-  return kSpawnHealth;
-}
+float SpawnHealth() { return g_LibraryData.player_spawn_health; }
 
 }  // namespace
 
@@ -116,7 +106,7 @@ void CBasePlayer::Spawn() {
   m_fLongJump = 0;
 #ifdef VT_FRAMEWORK
   m_flNextNameDisplay = 0;
-  if (LibraryZombiePlayer()) SendDeathFade(false);  // a new life lifts the death's red
+  if (g_LibraryData.death_fade) SendDeathFade(false);  // a new life lifts the death's red
 #endif
 
   edict_t *e = edict();
@@ -253,7 +243,7 @@ int CBasePlayer::Classify() { return CLASS_PLAYER; }
 
 #ifdef VT_FRAMEWORK
 int CBasePlayer::BloodColor() {
-  return !LibraryGatesPlayerBlood() || g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED;
+  return !g_LibraryData.player_blood_needs_allowblood || g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED;
 }
 #endif
 

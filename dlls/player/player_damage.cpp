@@ -200,7 +200,7 @@ void CBasePlayer::LetGoOfControls() {
 
 void CBasePlayer::Killed(entvars_t *attacker, int gib) {
 #ifdef VT_FRAMEWORK
-  if (LibraryZombiePlayer()) SendDeathFade(true);
+  if (g_LibraryData.death_fade) SendDeathFade(true);
 #endif
   if (m_pActiveItem) m_pActiveItem->Holster(0);
   if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, g_pevLastInflictor);
@@ -297,7 +297,7 @@ void CBasePlayer::PlayerDeathThink() {
   if (IsMultiplayerGame() && gpGlobals->time > m_flDeathTime + kDeathCamAfter && !(m_afPhysicsFlags & PFLAG_OBSERVER)) {
     StartDeathCam();
 #ifdef VT_FRAMEWORK
-    if (LibraryZombiePlayer()) SendDeathFade(false);
+    if (g_LibraryData.death_fade) SendDeathFade(false);
 #endif
   }
 
@@ -324,7 +324,7 @@ namespace {
 // the camera's common steps follow: the framework's dead player watches as an
 // observer, who above his body is all he becomes.
 #ifdef VT_FRAMEWORK
-bool DeathCamStaysAtBody() { return LibraryZombiePlayer(); }
+bool DeathCamStaysAtBody() { return g_LibraryData.death_cam_stays_at_body; }
 
 bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles) {
   player->StartObserver(origin, angles ? *angles : UTIL_VecToAngles(origin - player->pev->origin));

@@ -67,7 +67,7 @@ bool CBasePlayer::SuitServes() const { return HasSuit() && !(WearsPlainSuit() &&
 
 void CBasePlayer::PreThink() {
 #ifdef VT_FRAMEWORK
-  if (LibraryZombiePlayer()) ShowNameUnderCrosshair();
+  if (g_LibraryData.names_under_crosshair) ShowNameUnderCrosshair();
 #endif
   const int changed = m_afButtonLast ^ pev->button;
   m_afButtonPressed = changed & pev->button;

@@ -17,7 +17,7 @@ namespace {
 int BusterWeapon() { return WeaponId(WEAPON_EGON); }
 constexpr float kEgonCheckInterval = 10;
 #ifdef VT_FRAMEWORK
-float BusterArmor() { return LibraryDeathmatch().busterArmour; }
+float BusterArmor() { return g_LibraryData.deathmatch_loadout->busterArmour; }
 #else
 float BusterArmor() { return 100; }
 #endif

@@ -68,7 +68,7 @@ const FixedSkill kLineDeathmatchSkill[] = {
     {&skilldata_t::sk_plr_9mm41a_grenade, 150},
 };
 
-DeathmatchLoadout Loadout() { return LibraryDeathmatch(); }
+DeathmatchLoadout Loadout() { return *g_LibraryData.deathmatch_loadout; }
 #else
 const FixedSkill kLineDeathmatchSkill[] = {
     {&skilldata_t::sk_suitcharger, 30},

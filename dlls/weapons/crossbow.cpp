@@ -2,7 +2,9 @@
 #include "crossbow.h"
 
 #include "glock.h"
+#include "library_data.h"
 #include "player.h"
+#include "profile_values.h"
 #include "sentences.h"
 #include "util.h"
 
@@ -18,23 +20,17 @@ enum {
   CROSSBOW_FIDGET2 = 3,  // empty
   CROSSBOW_FIRE_RELOADING = 4,
   CROSSBOW_FIRE_LAST = 6,
-  CROSSBOW_RELOAD = 7,
   CROSSBOW_DRAW1 = 8,
   CROSSBOW_DRAW2 = 9,  // empty
-  CROSSBOW_HOLSTER1 = 10,
-  CROSSBOW_HOLSTER2 = 11,  // empty
 };
 
 // The framework's crossbow model has one draw, holster, reload, idle and
 // fidget, loaded or not.
 #ifdef VT_FRAMEWORK
-enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_RELOAD = 5, XBOW_DRAW = 6, XBOW_HOLSTER = 7 };
-// Hollowmere's crossbow fires as the stock one does.
-float CrossbowCycle() { return ZombieWeapons() ? 2 : 0.75f; }
+enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_DRAW = 6 };
 constexpr float kBoltBlastDamage = 200;
 constexpr int kBoltBlastScale = 50;
 #else
-float CrossbowCycle() { return 0.75f; }
 constexpr float kBoltBlastDamage = 40;
 constexpr int kBoltBlastScale = 10;
 #endif
@@ -67,12 +63,10 @@ void CCrossbow::Precache() {
   g_engfuncs.precache_model("models/w_crossbow.mdl");
   g_engfuncs.precache_model("models/v_crossbow.mdl");
   g_engfuncs.precache_model("models/p_crossbow.mdl");
-#ifdef VT_FRAMEWORK  // its own fire, reload and draw-back sounds
-  g_engfuncs.precache_sound("weapons/arrow6_fire.wav");
+  g_engfuncs.precache_sound(kCrossbowFireSound);
+#ifdef VT_FRAMEWORK  // its own reload and draw-back sounds
   g_engfuncs.precache_sound("weapons/arrow6_reload.wav");
   g_engfuncs.precache_sound("weapons/arrow6_drawback.wav");
-#else
-  g_engfuncs.precache_sound("weapons/xbow_fire1.wav");
 #endif
   g_engfuncs.precache_sound("weapons/xbow_reload1.wav");
   UTIL_PrecacheOther("crossbow_bolt");
@@ -105,11 +99,7 @@ void CCrossbow::Holster(int skiplocal) {
   m_fReloading = 0;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
-#ifdef VT_FRAMEWORK
-  SendWeaponAnim(XBOW_HOLSTER, 1, 0);
-#else
-  SendWeaponAnim(m_iClip ? CROSSBOW_HOLSTER1 : CROSSBOW_HOLSTER2, 1, 0);
-#endif
+  SendWeaponAnim(m_iClip ? kCrossbowHolsterLoaded : kCrossbowHolsterEmpty, 1, 0);
 }
 
 void CCrossbow::PrimaryAttack() {
@@ -175,8 +165,8 @@ void CCrossbow::FireBolt() {
 
   if (m_iClip == 0 && m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0) m_pPlayer->SetSuitUpdate("!HEV_AMO0", 0, 0);
 
-  m_flNextPrimaryAttack = GetNextAttackDelay(CrossbowCycle());
-  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + CrossbowCycle();
+  m_flNextPrimaryAttack = GetNextAttackDelay(g_LibraryData.weapons.crossbow_cycle);
+  m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + g_LibraryData.weapons.crossbow_cycle;
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + (m_iClip != 0 ? 5.0f : 0.75f);
   AfterBolt();
 }
@@ -210,12 +200,7 @@ void CCrossbow::SecondaryAttack() {
 void CCrossbow::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == ArsenalRow(kCrossbowId).clip) return;
   if (m_pPlayer->pev->fov != 0) SecondaryAttack();
-#ifdef VT_FRAMEWORK
-  const int anim = XBOW_RELOAD;
-#else
-  const int anim = CROSSBOW_RELOAD;
-#endif
-  if (DefaultReload(ArsenalRow(kCrossbowId).clip, anim, kCrossbowReloadTime, 0)) {
+  if (DefaultReload(ArsenalRow(kCrossbowId).clip, kCrossbowReload, kCrossbowReloadTime, 0)) {
     const float volume = RANDOM_FLOAT(0.95f, 1.0f);
     EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_ITEM, "weapons/xbow_reload1.wav", volume, ATTN_NORM, 0,
                    93 + RANDOM_LONG(0, 0xF));
@@ -281,7 +266,6 @@ namespace {
 // Engine move type that carries an entity along with its `aiment`.
 constexpr int kMovetypeCompound = 14;
 constexpr float kBoltStuckTime = 10;
-constexpr float kBoltBackOut = 12;
 constexpr float kBoltBlastRadius = 128;
 constexpr int kBoltBlastFrameRate = 15;
 
@@ -297,16 +281,6 @@ void LaunchBolt(CBasePlayer *shooter, const Vector &start, const Vector &angles,
   bolt->pev->velocity = velocity;
   bolt->pev->speed = velocity.Length();
   bolt->pev->avelocity.z = 10;
-}
-
-// Backs off along its flight before it stays; the zombie modification's bolt
-// stays where it touched.
-bool BoltBacksOut() {
-#ifdef VT_FRAMEWORK
-  return !ZombieWeapons();
-#else
-  return true;
-#endif
 }
 
 }  // namespace
@@ -355,7 +329,9 @@ void CCrossbowBolt::BubbleThink() {
 
 void CCrossbowBolt::StickIn() {
   const Vector direction = UnitOrUp(pev->velocity);
-  if (BoltBacksOut()) UTIL_SetOrigin(pev, pev->origin - direction * kBoltBackOut);
+  // It backs off along its flight before it stays, or stays where it touched.
+  const float backOff = g_LibraryData.weapons.bolt_back_off;
+  if (backOff != 0) UTIL_SetOrigin(pev, pev->origin - direction * backOff);
   pev->angles = UTIL_VecToAngles(direction);
   pev->solid = SOLID_NOT;
   pev->movetype = MOVETYPE_FLY;

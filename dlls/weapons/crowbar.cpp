@@ -4,6 +4,7 @@
 #include "arsenal.h"
 
 #include "glock.h"
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "skilldata.h"
@@ -64,7 +65,7 @@ void TakeMissTiming(CCrowbar &crowbar, int first) {
   if (!first) return;
   crowbar.m_flNextPrimaryAttack = crowbar.GetNextAttackDelay(kCrowbarMissRefire);
 #ifdef VT_FRAMEWORK
-  if (!ZombieWeapons()) ShowMiss(crowbar);
+  if (g_LibraryData.weapons.crowbar_miss_from_server) ShowMiss(crowbar);
 #endif
   crowbar.m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 }

@@ -4,6 +4,7 @@
 #include "arsenal.h"
 
 #include "glock.h"
+#include "library_data.h"
 #include "player.h"
 #include "profile_values.h"
 #include "sentences.h"
@@ -34,13 +35,6 @@ enum { MP5_RELOAD = 3, MP5_DEPLOY = 4 };
 constexpr float kGunHolsterTime = 0.5f;
 enum { kRifleHolster = 8, kShotgunHolster = 7 };
 constexpr float kRevolverRapidSpread = 0.0349f;
-// The zombie modification's clip of 60 takes longer, and its revolver is put
-// away in a second.
-float RifleReloadTime() { return ZombieWeapons() ? 3.0f : 1.5f; }
-float RevolverHolsterTime() { return ZombieWeapons() ? 1 : 0.5f; }
-#else
-float RifleReloadTime() { return 1.5f; }
-constexpr float RevolverHolsterTime() { return 1; }
 #endif
 enum {
   SHOTGUN_IDLE = 0,
@@ -124,26 +118,23 @@ void FireRevolverRound(CPython &gun, float spread) {
 
 // What a round of the rifle tells its event, and where its next round, fallen
 // behind, is put: at the earliest `catchUp` on, once it is `behind` the clock.
-// Hollowmere's event names the fire animation (5 to 7) and the shell model,
-// and a round behind the clock waits 0.2 s; the zombie modification's keeps
-// its rounds at least 0.1 s apart.
+// What a rifle shot's event names (where the library's does: the fire
+// animation, 5 to 7, and the shell model), and how long a round that falls
+// behind the clock waits (the library's margin and wait).
 struct RifleShot {
   int animation = 0, shell = 0;
-  float behind = 0.1f, catchUp = 0.1f;
+  float behind = 0, catchUp = 0;
 };
 
 RifleShot RifleShotOf(const CMP5 &gun) {
+  const WeaponWays &ways = g_LibraryData.weapons;
   RifleShot shot;
-#ifdef VT_FRAMEWORK
-  if (!ZombieWeapons()) {
+  if (ways.rifle_event_names_fire) {
     shot.animation = RANDOM_LONG(5, 7);
     shot.shell = gun.m_iShellModel;
-    shot.behind = 0;
-    shot.catchUp = 0.2f;
   }
-#else
-  (void)gun;
-#endif
+  shot.behind = ways.rifle_late_margin;
+  shot.catchUp = ways.rifle_late_wait;
   return shot;
 }
 
@@ -194,7 +185,7 @@ int CPython::Deploy() {
 void CPython::Holster(int) {
   m_fReloading = 0;
   if (m_fZoomed) SecondaryAttack();
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + RevolverHolsterTime();
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + g_LibraryData.weapons.revolver_holster_time;
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
   SendWeaponAnim(PYTHON_HOLSTER, 1, 0);
 }
@@ -204,13 +195,13 @@ void CPython::Holster(int) {
 // and the next attack half a second off, a reload under way left as it was;
 // the zombie modification's are the weapon base's.
 void CMP5::Holster(int skiplocal) {
-  if (ZombieWeapons()) return CBasePlayerWeapon::Holster(skiplocal);
+  if (!g_LibraryData.weapons.guns_holster_animated) return CBasePlayerWeapon::Holster(skiplocal);
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGunHolsterTime;
   SendWeaponAnim(kRifleHolster, 1, 0);
 }
 
 void CShotgun::Holster(int skiplocal) {
-  if (ZombieWeapons()) return CBasePlayerWeapon::Holster(skiplocal);
+  if (!g_LibraryData.weapons.guns_holster_animated) return CBasePlayerWeapon::Holster(skiplocal);
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGunHolsterTime;
   SendWeaponAnim(kShotgunHolster, 1, 0);
 }
@@ -388,10 +379,9 @@ VT_REPLACEABLE void CMP5::SecondaryAttack() {
   if (!LaunchRifleGrenade(*this)) return;
   LauncherFired();
   AfterRifleGrenade(*this);
-#ifdef VT_FRAMEWORK
-  // Hollowmere's launcher kicks the view up 10 degrees.
-  if (!ZombieWeapons()) m_pPlayer->pev->punchangle.x -= 10;
-#endif
+  // The launcher may kick the view up.
+  const float kick = g_LibraryData.weapons.rifle_grenade_kick;
+  if (kick != 0) m_pPlayer->pev->punchangle.x -= kick;
 }
 
 bool LaunchRifleGrenade(CBasePlayerWeapon &gun) {
@@ -429,7 +419,7 @@ void AfterRifleGrenade(CBasePlayerWeapon &gun) {
 
 VT_REPLACEABLE void CMP5::Reload() {
   if (m_pPlayer->AmmoInventory(m_iPrimaryAmmoType) <= 0 || m_iClip == RifleClip()) return;
-  DefaultReload(RifleClip(), MP5_RELOAD, RifleReloadTime(), 0);
+  DefaultReload(RifleClip(), MP5_RELOAD, g_LibraryData.weapons.rifle_reload_time, 0);
 }
 
 void CMP5::WeaponIdle() {

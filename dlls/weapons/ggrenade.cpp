@@ -2,6 +2,7 @@
 #include "grenade.h"
 
 #include "explode.h"
+#include "library_data.h"
 #include "skilldata.h"
 #include "soundent.h"
 #include "util.h"
@@ -29,7 +30,7 @@ const char *const kBounceSounds[] = {"weapons/grenade_hit1.wav", "weapons/grenad
 // The zombie modification's explosions shake every screen within 1000 units,
 // and its tumbling grenade carries a light.
 void ShakeScreens(const Vector &center) {
-  if (ZombieWeapons()) UTIL_ScreenShake(center, 12, 100, 2, 1000);
+  if (g_LibraryData.weapons.explosions_shake_screens) UTIL_ScreenShake(center, 12, 100, 2, 1000);
 }
 constexpr int kTumblingLight = 64;
 #endif
@@ -210,7 +211,7 @@ void CGrenade::BounceSound() {
 
 void CGrenade::TumbleThink() {
 #ifdef VT_FRAMEWORK
-  if (ZombieWeapons()) pev->effects = kTumblingLight;
+  if (g_LibraryData.weapons.tumbling_grenade_light) pev->effects = kTumblingLight;
 #endif
   if (!IsInWorld()) {
     UTIL_Remove(this);

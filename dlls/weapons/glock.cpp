@@ -2,6 +2,7 @@
 // the secondary, and its clips on the ground.
 #include "glock.h"
 
+#include "library_data.h"
 #include "player.h"
 #include "user_messages.h"
 #include "sentences.h"
@@ -28,6 +29,7 @@ constexpr float kShotDistance = 8192;
 }  // namespace
 
 VT_REPLACEABLE const WeaponLoad &CGlock::Load() {
+  if (const WeaponLoad *own = g_LibraryData.pistol_load) return *own;
   static const WeaponLoad kLoad = {ArsenalRow(WEAPON_GLOCK).clip, ArsenalRow(WEAPON_GLOCK).max1,
                                    ArsenalRow(WEAPON_GLOCK).clip};
   return kLoad;
@@ -89,7 +91,7 @@ int CGlock::AddToPlayer(CBasePlayer *player) {
 // attack half a second off, a reload under way left as it was; the zombie
 // modification's is the weapon base's.
 void CGlock::Holster(int skiplocal) {
-  if (ZombieWeapons()) return CBasePlayerWeapon::Holster(skiplocal);
+  if (!g_LibraryData.weapons.guns_holster_animated) return CBasePlayerWeapon::Holster(skiplocal);
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGlockHolsterTime;
   SendWeaponAnim(GLOCK_HOLSTER, 1, 0);
 }

@@ -2,6 +2,7 @@
 // the button throws, harder the higher the player looks; held too long, the
 // grenade leaves with little fuse left.
 #include "arsenal.h"
+#include "library_data.h"
 
 #include "player.h"
 #include "sentences.h"
@@ -34,7 +35,8 @@ constexpr float kGrenadeFidgetTime = 2.5f;
 
 }  // namespace
 
-VT_REPLACEABLE const WeaponLoad &CHandGrenade::Load() {
+const WeaponLoad &CHandGrenade::Load() {
+  if (const WeaponLoad *own = g_LibraryData.hand_grenade_load) return *own;
   static const WeaponLoad kLoad = {WEAPON_NOCLIP, ArsenalRow(WEAPON_HANDGRENADE).max1, 5};
   return kLoad;
 }

@@ -5,6 +5,7 @@
 #include "arsenal.h"
 
 #include "glock.h"
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "skilldata.h"
@@ -166,14 +167,10 @@ int CRpg::ActiveRockets() {
 int CRpg::CanHolster() { return m_fSpotActive && ActiveRockets() ? 0 : 1; }
 
 namespace {
-// Hollowmere's launcher is put away empty with the empty holster animation.
+// An empty launcher is put away with the empty holster animation where the
+// library's is (Hollowmere's).
 int RpgHolsterAnimation(int clip) {
-#ifdef VT_FRAMEWORK
-  if (!ZombieWeapons() && !clip) return RPG_HOLSTER_EMPTY;
-#else
-  (void)clip;
-#endif
-  return RPG_HOLSTER;
+  return g_LibraryData.weapons.launcher_holsters_empty && !clip ? RPG_HOLSTER_EMPTY : RPG_HOLSTER;
 }
 }  // namespace
 
@@ -285,7 +282,7 @@ void CRpg::WeaponIdle() {
   SendWeaponAnim(anim, 1, 0);
 }
 
-VT_REPLACEABLE float CRpg::FidgetIdle() { return 6.1f; }
+float CRpg::FidgetIdle() { return g_LibraryData.launcher_fidget_idle; }
 
 const AmmoPickup &CRpgAmmo::Pickup() const {
   static const AmmoPickup kRockets = {"models/w_rpgammo.mdl", "rockets", 1, 2, ArsenalRow(WEAPON_RPG).max1};

@@ -4,11 +4,11 @@
 // bursts after 15 s or when killed.
 #include "squeak.h"
 
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "util.h"
 #if !VT_CLIENT_WEAPONS
-#include "library_data.h"
 #include "movers.h"
 #include "skilldata.h"
 #include "soundent.h"
@@ -24,21 +24,13 @@ constexpr float kSnarkThrowSpeed = 200;
 
 const char *SnarkHuntSound(float draw) { return draw <= 0.5f ? "squeek/sqk_hunt2.wav" : "squeek/sqk_hunt3.wav"; }
 
-// Whether the nest is put away with its animation and sound when the last
-// snark is gone too, as Hollowmere's is, before it goes.
-bool EmptyNestPutAway() {
-#ifdef VT_FRAMEWORK
-  return !ZombieWeapons();
-#else
-  return false;
-#endif
-}
 
 }  // namespace
 
 // --- the nest ------------------------------------------------------------------------------
 
-VT_REPLACEABLE const WeaponLoad &CSqueak::Load() {
+const WeaponLoad &CSqueak::Load() {
+  if (const WeaponLoad *own = g_LibraryData.snark_load) return *own;
   static const WeaponLoad kLoad = {WEAPON_NOCLIP, ArsenalRow(WEAPON_SNARK).max1, 5};
   return kLoad;
 }
@@ -86,7 +78,7 @@ VT_REPLACEABLE void CSqueak::AfterDeploy() { m_flTimeWeaponIdle = UTIL_WeaponTim
 void CSqueak::Holster(int) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + 0.5f;
   const bool exhausted = SnarksLeft() <= 0;
-  if (!exhausted || EmptyNestPutAway()) {
+  if (!exhausted || g_LibraryData.weapons.empty_nest_put_away) {
     SendWeaponAnim(SQUEAK_DOWN, 1, 0);
     EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "common/null.wav", 1, ATTN_NORM, 0, PITCH_NORM);
   }

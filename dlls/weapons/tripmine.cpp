@@ -1,6 +1,7 @@
 // The trip mine weapon and the mine it places.
 #include "tripmine.h"
 
+#include "library_data.h"
 #include "player.h"
 #include "sentences.h"
 #include "util.h"
@@ -199,10 +200,8 @@ void CTripmineGrenade::RemakeSavedBeam(const TraceResult &beamTrace) {
   if (beamTrace.hit) m_hOwner.Set(beamTrace.hit);
 }
 
-VT_REPLACEABLE CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
-#ifdef VT_FRAMEWORK
-  if (ZombieWeapons()) return SavedBeamRecord();
-#endif
+CTripmineGrenade::Record CTripmineGrenade::SaveRecord() {
+  if (g_LibraryData.weapons.mine_beam_saved) return SavedBeamRecord();
   return {m_SaveData, static_cast<int>(ARRAYSIZE(m_SaveData))};
 }
 
@@ -354,7 +353,7 @@ void CTripmineGrenade::MakeBeam() {
 #ifdef VT_FRAMEWORK
   // The zombie modification's colour and brightness are the server's to set,
   // read at every beam made; Hollowmere's beam is red.
-  if (ZombieWeapons()) {
+  if (g_LibraryData.weapons.mine_beam_server_colour) {
     m_pBeam->SetColor(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorred")),
                       UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorgreen")),
                       UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorblue")));
@@ -374,21 +373,14 @@ void CTripmineGrenade::MakeBeam() {
 
 // The beam is a temporary entity: never saved, a restored mine makes it again
 // (the zombie modification saves it).
-VT_REPLACEABLE int CTripmineGrenade::BeamSpawnFlags() {
-#ifdef VT_FRAMEWORK
-  if (ZombieWeapons()) return 0;
-#endif
-  return SF_BEAM_TEMPORARY;
-}
+int CTripmineGrenade::BeamSpawnFlags() { return g_LibraryData.weapons.mine_beam_saved ? 0 : SF_BEAM_TEMPORARY; }
 
 // A restored mine has no beam: it makes one and reads its surface again.
-VT_REPLACEABLE void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
-#ifdef VT_FRAMEWORK
-  if (ZombieWeapons()) {
+void CTripmineGrenade::RemakeBeam(const TraceResult &beamTrace) {
+  if (g_LibraryData.weapons.mine_beam_saved) {
     RemakeSavedBeam(beamTrace);
     return;
   }
-#endif
   TraceResult surface;
   UTIL_TraceLine(pev->origin + m_vecDir * kMineProbeFront, pev->origin - m_vecDir * kMineProbeBehind,
                  dont_ignore_monsters, edict(), &surface);

@@ -441,13 +441,10 @@ int CBasePlayerWeapon::UpdateClientData(CBasePlayer *player) {
 
 void CBasePlayerWeapon::RetireExhausted() {
   if (m_pPlayer) m_pPlayer->pev->weapons &= ~WeaponBit();
-#ifdef VT_FRAMEWORK
-  SetThink(&CBasePlayerItem::DestroyItem);
-  SetNextThink(0.1f);
-#else
-  DestroyItem();
-#endif
+  DestroyExhausted();
 }
+
+VT_REPLACEABLE void CBasePlayerWeapon::DestroyExhausted() { DestroyItem(); }
 
 void CBasePlayerWeapon::RetireWeapon() {
   m_pPlayer->pev->viewmodel = 0;

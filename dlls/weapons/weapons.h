@@ -124,17 +124,6 @@ enum { FEV_NOTHOST = 1, FEV_RELIABLE = 2, FEV_GLOBAL = 4 };
 // shooter's client receives its events too.
 enum { FEV_FIRING = kWeaponPrediction ? FEV_NOTHOST : 0 };
 
-#ifdef VT_FRAMEWORK
-// Whether the framework's weapons behave as the zombie modification's (the
-// library's choice; its client is the zombie modification's).
-#if VT_CLIENT_WEAPONS
-inline bool ZombieWeapons() { return true; }
-#else
-bool LibraryZombieWeapons();
-inline bool ZombieWeapons() { return LibraryZombieWeapons(); }
-#endif
-#endif
-
 // The base of everything a player carries.
 class CBasePlayerItem : public CBaseAnimating {
  public:
@@ -263,10 +252,11 @@ class CBasePlayerWeapon : public CBasePlayerItem {
   virtual void WeaponIdle() {}
   virtual void RetireWeapon();
   // The last of a thrown or placed weapon is gone as it is put away: the
-  // player loses its bit at once, and the framework destroys the item on the
-  // next frame through its think, never inside the call that used it up (the
-  // stock line at once).
+  // player loses its bit at once, and the item is destroyed
+  // (DestroyExhausted): at once on the stock line, on the next frame through
+  // its think in the framework, never inside the call that used it up.
   void RetireExhausted();
+  void DestroyExhausted();
   virtual int ShouldWeaponIdle() { return 0; }
   virtual int UseDecrement() { return 0; }
 #ifdef VT_FRAMEWORK

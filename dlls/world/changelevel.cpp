@@ -62,7 +62,7 @@ edict_t *LandmarkNamed(const char *name) {
 // refuse in a deathmatch game.
 bool RefusesChange() {
 #ifdef VT_FRAMEWORK
-  if (LibraryZombieWorld()) return false;
+  if (g_LibraryData.deathmatch_level_changes) return false;
 #endif
   return g_pGameRules && g_pGameRules->IsDeathmatch();
 }

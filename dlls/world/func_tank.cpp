@@ -120,7 +120,7 @@ struct TankRecord {
 };
 
 TankRecord TankSaveRecord() {
-  if (LibraryZombieWorld()) return {CFuncTank::m_SaveData, static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData))};
+  if (!g_LibraryData.tank_record_holds_state) return {CFuncTank::m_SaveData, static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData))};
   static TYPEDESCRIPTION record[kTankStateRecordFields];
   static const bool built = [] {
     std::copy(CFuncTank::m_SaveData, CFuncTank::m_SaveData + kTankSharedFields, record);

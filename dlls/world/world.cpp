@@ -7,6 +7,7 @@
 
 #include "client.h"
 #include "gamerules.h"
+#include "library_data.h"
 #include "nodes.h"
 #include "player.h"
 #include "soundent.h"
@@ -201,7 +202,8 @@ void CWorld::KeyValue(KeyValueData *kvd) {
     g_startSuit = UTIL_TextToInt(value);
   } else if (FStrEq(key, "allowmonsters")) {
     g_engfuncs.set_cvar_float("mp_allowmonsters", UTIL_TextToFloat(value));
-  } else if (LibraryWorldKeyValue(key, value)) {
+  } else if (g_LibraryData.gauss_jump_world_key && FStrEq(key, "allow_sp_gjump")) {
+    g_allowGJump = UTIL_TextToInt(value);
 #endif
   } else {
     CBaseEntity::KeyValue(kvd);

@@ -36,13 +36,6 @@ class CCorpse : public CBaseEntity {
 // Set by the world keys "startsuit" and "allow_sp_gjump"; kept across levels.
 extern int g_startSuit;
 extern int g_allowGJump;
-// The world keys a library of the framework adds (variants/framework/
-// library_choices.cpp): whether `key` is one, after taking its value.
-bool LibraryWorldKeyValue(const char *key, const char *value);
-// Whether a player's kill of a creature scores in a multiplayer game.
-bool LibraryMonsterKillsScore();
-// Whether creatures' ranged attacks light their point of launch.
-bool LibraryCreatureMuzzleLights();
 // Sounds the world precaches for one framework library only (its data).
 extern const char *const gWorldLibrarySounds[];
 extern const int gWorldLibrarySoundCount;

@@ -14,6 +14,7 @@ const SkillInsertion kSkillValues[] = {{"sk_nihilanth_zap", "sk_roy_health", &gR
 
 }  // namespace
 
+// Sweetmaw's launcher idle (3 s after a fidget) and saved trip-mine beam.
 extern const GameLibraryData g_LibraryData = {
     .name = "atonwick_amd64",
     .cvars = gStockCvars,
@@ -22,4 +23,6 @@ extern const GameLibraryData g_LibraryData = {
     .insertion_count = 1,
     .skill_insertions = kSkillValues,
     .skill_insertion_count = 1,
+    .launcher_fidget_idle = 3,
+    .weapons = {.mine_beam_saved = true},
 };

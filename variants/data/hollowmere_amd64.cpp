@@ -68,14 +68,33 @@ const ItemAmount kItemAmounts[] = {
     {"ammo_buckshot", 6},
 };
 
+// What a deathmatch player spawns with where the map gives no equipment.
+const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
+
+// The zombie modification's night vision, music and bump lights.
+const char *const kUnregisteredMessages[] = {"NVG", "NVGActivate", "PlayMP3", "BumpLight"};
+
 template <typename T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
 }
 
+const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 68, 200, nullptr, 0, 0, 100};
+
 }  // namespace
 
-// The cheat with everything gives only the base game's weapons.
+// The cheat with everything gives only the base game's weapons. Its monster
+// makers place their children by locus; its alien grunt steps on its own
+// feet, its soldiers' clips hold 6 shells or 30 rounds, its ceiling turrets
+// are pitched from their spawn on and its sentries rest as the map says;
+// every volley of bullets lights its place; its tanks reach 4096 units
+// unless the map says otherwise, report their state in their record and
+// give the player his normal view back; its ambient sounds take their volume
+// from a ratio. Its weapons: the crowbar's miss shown from the server, the
+// rifle's event with its fire animation and shell and a late shot waiting
+// 0.2 s, a rifle grenade that kicks the view, the revolver put away in half
+// a second and the guns, the empty launcher and the empty snark nest with
+// their holster animations.
 extern const GameLibraryData g_LibraryData = {
     .name = "hollowmere_amd64",
     .cvars = gStockCvars,
@@ -93,6 +112,32 @@ extern const GameLibraryData g_LibraryData = {
     .precached_weapon_count = CountOf(kPrecachedWeapons),
     .item_amounts = kItemAmounts,
     .item_amount_count = CountOf(kItemAmounts),
+    .makers_place_by_locus = true,
+    .agrunt_own_steps = true,
+    .soldier_shotgun_clip = 6,
+    .soldier_rifle_clip = 30,
+    .ceiling_turret_pitched_at_spawn = true,
+    .sentry_rest_from_map = true,
+    .volley_light = {true, true, 0, 0},
+    .deathmatch_loadout = &kLoadout,
+    .unregistered_messages = kUnregisteredMessages,
+    .unregistered_message_count = CountOf(kUnregisteredMessages),
+    .tank_default_range = 4096,
+    .tank_record_holds_state = true,
+    .tank_release_resets_view = true,
+    .ambient_volume_from_ratio = true,
+    .weapons =
+        {
+            .crowbar_miss_from_server = true,
+            .rifle_event_names_fire = true,
+            .rifle_late_margin = 0,
+            .rifle_late_wait = 0.2f,
+            .rifle_grenade_kick = 10,
+            .revolver_holster_time = 0.5f,
+            .guns_holster_animated = true,
+            .launcher_holsters_empty = true,
+            .empty_nest_put_away = true,
+        },
 };
 
 // The world precaches no sounds of its own beyond the framework's.

@@ -2,6 +2,7 @@
 #include "game.h"
 #include "library_data.h"
 #include "world.h"
+#include "zombie_weapons.h"
 
 cvar_t sv_game_build_commit = {"sv_game_build_commit", "5c2e9f1-dirty", 0, 0, nullptr};
 cvar_t sv_game_build_branch = {"sv_game_build_branch", "ashgrove", 0, 0, nullptr};
@@ -55,13 +56,29 @@ const CvarDefault kDefaults[] = {
     {"mp_teamlist", "Blue;Red"}, {"mp_timeleft", "20"},  {"mp_timelimit", "20"},
 };
 
+// What a deathmatch player spawns with where the map gives no equipment; the
+// suit holds twice the armour, the buster's too.
+const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9mmhandgun"};
+const char *const kLoadoutThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
+                                    "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
+
 template <class T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
 }
 
+const DeathmatchLoadout kLoadout = {kLoadoutFirst, CountOf(kLoadoutFirst), 100, 250,
+                                    kLoadoutThen,  CountOf(kLoadoutThen),  50,  200};
+
 }  // namespace
 
+// Its creatures' kills score and their attacks light up; its volleys of
+// bullets light their place for half a second, the players' not; its player
+// spawns with 120 health, sees red at his death, keeps his death camera where
+// he fell, sees the name of the player he aims at and bleeds only with
+// "mp_allowblood"; its suit holds 200; its levels change in deathmatch games
+// too; its world reads the gauss jump key; its launcher idles 3 s after a
+// fidget, as Sweetmaw's does.
 extern const GameLibraryData g_LibraryData = {
     .name = "kx_amd64",
     .cvars = gStockCvars,
@@ -74,6 +91,21 @@ extern const GameLibraryData g_LibraryData = {
     .default_count = CountOf(kDefaults),
     .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
     .teamplay_description = "KX Teamplay",
+    .creature_kills_score = true,
+    .creature_muzzle_lights = true,
+    .agrunt_sounds_hornets = false,
+    .volley_light = {true, false, 0.5f, 320},
+    .player_spawn_health = 120,
+    .death_fade = true,
+    .death_cam_stays_at_body = true,
+    .names_under_crosshair = true,
+    .player_blood_needs_allowblood = true,
+    .full_armour = 200,
+    .deathmatch_loadout = &kLoadout,
+    .deathmatch_level_changes = true,
+    .gauss_jump_world_key = true,
+    .launcher_fidget_idle = 3,
+    .weapons = kZombieWeaponWays,
 };
 
 // The zombie modification's bullets whizz past.

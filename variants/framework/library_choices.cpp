@@ -1,140 +1,16 @@
-// What a library built on the framework chooses inside the framework's code.
-// The framework profile is compiled once for all its libraries; this file is
-// compiled again for each of them, with that library's switches
-// (VT_ZOMBIE_MOD for the zombie modification), so a library's choice costs a
-// few lines here rather than a second compile of the profile.
-#include <cstring>
-
+// What a library built on the framework chooses inside the framework's code
+// that data cannot say. The framework profile is compiled once for all its
+// libraries; this file is compiled again for each of them, with that library's
+// switches (VT_ZOMBIE_MOD for the zombie modification), so a library's choice
+// costs a few lines here rather than a second compile of the profile. The
+// rest of what a library chooses is its data (variants/data/<library>.cpp).
 #include "extdll.h"
-#include "library_data.h"
-#include "util.h"
-#include "world.h"
 #include "library_bots.h"
-
-bool LibraryWorldKeyValue(const char *key, const char *value) {
-#ifdef VT_ZOMBIE_MOD
-  // A single-player gauss shot may lift the player on a map that allows it.
-  if (FStrEq(key, "allow_sp_gjump")) {
-    g_allowGJump = UTIL_TextToInt(value);
-    return true;
-  }
-#else
-  (void)key;
-  (void)value;
-#endif
-  return false;
-}
-
-bool LibraryCreatureMuzzleLights() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool LibraryMonsterKillsScore() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool LibraryLocusMakers() {
-#ifdef VT_ZOMBIE_MOD
-  return false;
-#else
-  return true;
-#endif
-}
-
-bool LibraryZombieCreatures() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
 
 const LibraryBotHooks *LibraryBots() {
 #ifdef VT_ZOMBIE_MOD
   return ZombieBots();
 #else
   return nullptr;
-#endif
-}
-
-bool LibraryRegistersMessage(const char *name) {
-#ifdef VT_ZOMBIE_MOD
-  (void)name;
-  return true;
-#else
-  // The zombie modification's night vision, music and bump lights.
-  static const char *const kZombieMessages[] = {"NVG", "NVGActivate", "PlayMP3", "BumpLight"};
-  for (const char *own : kZombieMessages)
-    if (std::strcmp(name, own) == 0) return false;
-  return true;
-#endif
-}
-
-VolleyLight LibraryVolleyLight() {
-#ifdef VT_ZOMBIE_MOD
-  return {true, false, 0.5f, 320};
-#else
-  return {true, true, 0, 0};
-#endif
-}
-
-bool LibraryZombiePlayer() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool LibraryGatesPlayerBlood() {
-#ifdef VT_ZOMBIE_MOD
-  return true;  // "mp_allowblood"
-#else
-  return false;
-#endif
-}
-
-DeathmatchLoadout LibraryDeathmatch() {
-#ifdef VT_ZOMBIE_MOD
-  static const char *const kFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9mmhandgun"};
-  static const char *const kThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
-                                      "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
-  // The suit holds twice the armour.
-  return {kFirst, 3, 100, 250, kThen, 7, 50, 200};
-#else
-  static const char *const kFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
-  return {kFirst, 2, 68, 200, nullptr, 0, 0, 100};
-#endif
-}
-
-bool LibraryZombieWorld() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool LibraryZombieWeapons() {
-#ifdef VT_ZOMBIE_MOD
-  return true;
-#else
-  return false;
-#endif
-}
-
-float LibraryFullArmour() {
-#ifdef VT_ZOMBIE_MOD
-  return 200;
-#else
-  return 100;
 #endif
 }
