@@ -268,6 +268,12 @@ VT_REPLACEABLE int LargeAlienBlood(CBaseEntity *) { return kAlienBlood; }
 VT_REPLACEABLE int SlaveBlood() { return kAlienBlood; }
 VT_REPLACEABLE int SoldierClass(CBaseEntity *) { return CLASS_HUMAN_MILITARY; }
 VT_REPLACEABLE int GuardClass(CBaseEntity *) { return CLASS_PLAYER_ALLY; }
+VT_REPLACEABLE const char *KeptModel(CBaseEntity *, const char *own) { return own; }
+
+float KeptHealth(const CBaseMonster &creature, float own) {
+  if (kMapHealthKept && creature.pev->health != 0) return creature.pev->health;
+  return creature.CreatureHealth(own);
+}
 
 void CBaseMonster::FadeMonster() {
   pev->framerate = 0;

@@ -59,6 +59,13 @@ constexpr int kRevolverOwnId = 16;
 inline constexpr const char *kRifleModels[] = {"models/v_AK47.mdl", "models/w_AK47.mdl", "models/p_AK47.mdl"};
 // A deathmatch spawn's pistol rounds are carried up to 50.
 constexpr int kSpawnPistolCarry = 50;
+// Its trip-mine beam is invisible, and its mine arms without a sound.
+constexpr int kMineBeamBrightness = 0;
+constexpr bool kMineActivateSound = false;
+// Its soldiers' squad leaders look like the others.
+constexpr bool kSoldierLeadersStandOut = false;
+// Its player's weapons sit in seven slots.
+constexpr int kItemSlots = 7;
 #else
 constexpr int kShotgunSequenceShift = 0;
 constexpr int kShotgunOwnClip = 0;
@@ -67,6 +74,19 @@ constexpr bool kShotgunDoubleShot = true;
 constexpr int kRevolverOwnId = 0;
 inline constexpr const char *kRifleModels[] = {"models/v_9mmAR.mdl", "models/w_9mmAR.mdl", "models/p_9mmAR.mdl"};
 constexpr int kSpawnPistolCarry = 250;
+constexpr int kMineBeamBrightness = 64;
+constexpr bool kMineActivateSound = true;
+constexpr bool kSoldierLeadersStandOut = true;
+constexpr int kItemSlots = 6;
+#endif
+
+// Whether the weapons' timers are kept for the client's prediction (relative
+// to the weapon's own clock): not on the older revision's base, whose timers
+// are in server time.
+#ifdef VT_OLDER_BASE
+constexpr int kWeaponPrediction = 0;
+#else
+constexpr int kWeaponPrediction = 1;
 #endif
 
 #ifdef VT_GNAWFIELD
@@ -75,13 +95,40 @@ constexpr int kSpawnPistolCarry = 250;
 inline constexpr char kSquidSpitModel[] = "sprites/redbspit.spr";
 inline constexpr char kSquidSprayModel[] = "sprites/redtspit.spr";
 constexpr bool kSquidSpitHurtsBySize = true;
-// The attack helicopter saves its shot counter after the stock fields.
+// The attack helicopter saves its shot counter after the stock fields and
+// starts without rockets.
 constexpr int kApacheSavedFields = 15;
+constexpr bool kApacheSpawnsArmed = false;
+// Its alien grunt, gunship, zombies and scientists keep the health a map
+// gives them (the others, and every creature elsewhere, their own); its
+// scientists keep the map's skin too, the dark head's skin only taking the
+// place of skin 0.
+constexpr bool kMapHealthKept = true;
+constexpr bool kSciMapSkinKept = true;
+// Its soldiers, guards and talkers with this spawn flag are zombies.
+constexpr int kZombieVariant = 64;
+// The spawn flags of an alien grunt that fights in melee only, of a houndeye
+// that bites (it must come close, its warm-up bites and its blast is only a
+// hunting cry) and of a soldier's repel spawner whose soldier wears the rope
+// of his own model.
+constexpr int kAGruntMeleeOnlyFlag = 256;
+constexpr int kHoundBiteFlag = 256;
+constexpr int kOwnRopeFlag = 32;
+// The houndeye's warm-up draws from its first three cries.
+constexpr int kHoundWarmUps = 3;
 #else
 inline constexpr char kSquidSpitModel[] = "sprites/bigspit.spr";
 inline constexpr char kSquidSprayModel[] = "sprites/tinyspit.spr";
 constexpr bool kSquidSpitHurtsBySize = false;
 constexpr int kApacheSavedFields = 14;
+constexpr bool kApacheSpawnsArmed = true;
+constexpr bool kMapHealthKept = false;
+constexpr bool kSciMapSkinKept = false;
+constexpr int kZombieVariant = 0;  // none
+constexpr int kAGruntMeleeOnlyFlag = 0;
+constexpr int kHoundBiteFlag = 0;
+constexpr int kOwnRopeFlag = 0;
+constexpr int kHoundWarmUps = 2;
 #endif
 
 // --- Effects, spawning and saving of the world ------------------------------------

@@ -4,6 +4,7 @@
 #include "cbase.h"
 #include "shared_random.h"
 #include "user_messages.h"
+#include "profile_values.h"
 #include "sentences.h"
 
 // Edicts, variable blocks, offsets and indexes.
@@ -294,11 +295,6 @@ enum { PITCH_NORM = 100 };
 // revision (VT_OLDER_BASE), where nothing is predicted and every weapon timer
 // is an absolute time that expires when the clock passes it.
 float UTIL_WeaponTimeBase();
-#ifdef VT_OLDER_BASE
-constexpr int kWeaponPrediction = 0;
-#else
-constexpr int kWeaponPrediction = 1;
-#endif
 
 // A float of game state as a whole number, truncated toward zero; NaN reads
 // as 0 and values past the int range stop at its ends.

@@ -8,37 +8,12 @@
 // Hollowmere's generic monster is a talker: it greets, follows and turns its
 // head as talkers do (spawn flag 8), while its keys, box, class and saved
 // record are the framework's generic monster's (no talker's record).
-class CGenericMonster : public CTalkMonster {
- public:
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
-  void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
-  void SetYawSpeed() override { pev->yaw_speed = 90; }
-  int ISoundMask() override { return 0; }
-  int HasCustomGibs() override { return m_iszGibModel; }
-  string_t m_iszGibModel;  // the model its gibs are pieces of
-};
-
-// Its player-model monster stays the framework's plain one.
-class CPlayerMonster : public CBaseMonster {
- public:
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
-  void SetYawSpeed() override { pev->yaw_speed = 90; }
-  int ISoundMask() override { return 0; }
-  int HasCustomGibs() override { return m_iszGibModel; }
-  string_t m_iszGibModel;
-};
+using CGenericBase = CTalkMonster;
 #else
-class CGenericMonster : public CBaseMonster {
+using CGenericBase = CBaseMonster;
+#endif
+
+class CGenericMonster : public CGenericBase {
  public:
 #ifdef VT_FRAMEWORK
   void Spawn() override;
@@ -59,11 +34,12 @@ class CGenericMonster : public CBaseMonster {
   int Restore(CRestore &restore) override;
   int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
   void HandleAnimEvent(MonsterEvent_t *event) override { CBaseMonster::HandleAnimEvent(event); }
+  void SetYawSpeed() override { pev->yaw_speed = 90; }
+  int ISoundMask() override { return 0; }
+#ifndef VT_HOLLOWMERE
   void PlayScriptedSentence(const char *sentence, float duration, float volume, float attenuation, int concurrent,
                             CBaseEntity *listener) override;
   void MonsterThink() override;
-  void SetYawSpeed() override { pev->yaw_speed = 90; }
-  int ISoundMask() override { return 0; }
 
   // Whether and where its head turns (a library's own; still in the stock one).
   void SetUpHead();
@@ -75,6 +51,23 @@ class CGenericMonster : public CBaseMonster {
 
  protected:
   void SpawnWithModel(const char *model);
+#endif
+};
+
+#ifdef VT_HOLLOWMERE
+// Its player-model monster stays the framework's plain one.
+class CPlayerMonster : public CBaseMonster {
+ public:
+  void Spawn() override;
+  void Precache() override;
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+  int Classify() override { return CreatureClass(CLASS_PLAYER_ALLY); }
+  void SetYawSpeed() override { pev->yaw_speed = 90; }
+  int ISoundMask() override { return 0; }
+  int HasCustomGibs() override { return m_iszGibModel; }
+  string_t m_iszGibModel;
 };
 #endif
 

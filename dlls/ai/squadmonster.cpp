@@ -136,13 +136,6 @@ int CSquadMonster::SquadRecruit(int searchRadius, int maxMembers) {
   return size;
 }
 
-// Quillary's soldier leaders look like the others.
-#ifdef VT_QUILLARY
-constexpr bool kQuillaryLeaders = true;
-#else
-constexpr bool kQuillaryLeaders = false;
-#endif
-
 void CSquadMonster::StartMonster() {
   CBaseMonster::StartMonster();
   if (!(m_afCapability & CAP_SQUAD) || InSquad()) return;
@@ -150,7 +143,7 @@ void CSquadMonster::StartMonster() {
   if (!FStringNull(pev->netname) && !(pev->spawnflags & SF_SQUADMONSTER_LEADER)) return;
   const int size = SquadRecruit(kRecruitRadius, kRecruitMembers);
   if (size) ALERT(at_aiconsole, "Squad of %d %s formed\n", size, STRING(pev->classname));
-  if (IsLeader() && FClassnameIs(pev, "monster_human_grunt") && !kQuillaryLeaders) {
+  if (IsLeader() && FClassnameIs(pev, "monster_human_grunt") && kSoldierLeadersStandOut) {
     SetBodygroup(1, 1);
     pev->skin = 0;
   }

@@ -28,9 +28,6 @@ enum { kAGruntHornetSlots = 0x30, kAGruntChaseSlot = 0x40 };
 constexpr int kAGruntArmourHitGroup = 10;
 constexpr float kAGruntHornetSpeed = 300;
 constexpr int kAGruntDamage = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
-#ifdef VT_GNAWFIELD
-constexpr int kAGruntMeleeOnly = 256;
-#endif
 #ifdef VT_FRAMEWORK
 constexpr int kAGruntDropsGun = 1024;  // spawn flag: a hornet gun falls when he dies
 #endif
@@ -53,10 +50,11 @@ bool AGruntFiringSound() {
 #endif
 }
 
-#ifndef VT_GNAWFIELD
+}  // namespace
+
 // A foot's step (0 left, 1 right): one draw between the two sounds of its
 // row. Hollowmere's grunt steps on its own feet, the others on ladder rungs.
-const char *AGruntStep(int foot) {
+VT_REPLACEABLE const char *AGruntStep(int foot) {
   const int draw = RANDOM_LONG(0, 1);
 #ifdef VT_FRAMEWORK
   if (g_LibraryData.agrunt_own_steps) {
@@ -69,7 +67,8 @@ const char *AGruntStep(int foot) {
                                             {"player/pl_ladder1.wav", "player/pl_ladder3.wav"}};
   return kLadder[foot][draw == 0 ? 0 : 1];
 }
-#endif
+
+namespace {
 
 const Task_t tlAGruntFail[] = {
     {TASK_STOP_MOVING, 0}, {TASK_SET_ACTIVITY, ACT_IDLE}, {TASK_WAIT_SECONDS, 2}, {TASK_WAIT_FOR_CLIENT_PVS, 0}};
@@ -177,53 +176,28 @@ void CAGrunt::Spawn() {
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = SmallAlienBlood();
   pev->effects = 0;
-#ifdef VT_GNAWFIELD
-  // Gnawfield's keeps the map's health and never talks.
-  if (pev->health == 0) pev->health = gSkillData.sk_agrunt_health;
-#else
-  pev->health = CreatureHealth(gSkillData.sk_agrunt_health);
-#endif
+  pev->health = KeptHealth(*this, gSkillData.sk_agrunt_health);
   m_flFieldOfView = 0.2f;
   m_MonsterState = MS_NONE;
   m_afCapability = CAP_SQUAD;
   m_HackedGunPos = Vector(24, 64, 48);
 #ifndef VT_GNAWFIELD
+  // Gnawfield's never talks.
   m_flNextSpeakTime = m_flNextWordTime = gpGlobals->time + 10 + static_cast<float>(RANDOM_LONG(0, 10));
 #endif
   MonsterInit();
 }
 
 #ifdef VT_GNAWFIELD
-const char *const kZorkSteps[] = {"zork/leftfoot2.wav", "zork/leftfoot4.wav", "zork/rightfoot1.wav",
-                                  "zork/rightfoot3.wav"};
+extern const char *const kZorkSteps[] = {"zork/leftfoot2.wav", "zork/leftfoot4.wav", "zork/rightfoot1.wav",
+                                         "zork/rightfoot3.wav"};
 #endif
 
 void CAGrunt::Precache() {
   g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
-#ifdef VT_GNAWFIELD
-  // The voice of the map's sound set, or the built-in one; its own footsteps.
-  if (HasSoundSet(pev)) {
-    PrecacheSoundSet(pev, pAttackSounds, m_ownAttack);
-    PrecacheSoundSet(pev, pIdleSounds, m_ownIdle);
-    PrecacheSoundSet(pev, pAlertSounds, m_ownAlert);
-    PrecacheSoundSet(pev, pPainSounds, m_ownPain);
-    PrecacheSoundSet(pev, pDieSounds, m_ownDie);
-  } else {
-    PrecacheSoundList(pIdleSounds);
-    PrecacheSoundList(pDieSounds);
-    PrecacheSoundList(pPainSounds);
-    PrecacheSoundList(pAttackSounds);
-    PrecacheSoundList(pAlertSounds);
-  }
-#else
-  PrecacheSoundList(pAttackSounds);
-  PrecacheSoundList(pDieSounds);
-  PrecacheSoundList(pPainSounds);
-  PrecacheSoundList(pIdleSounds);
-  PrecacheSoundList(pAlertSounds);
-#endif
+  PrecacheVoice();
 #ifdef VT_FRAMEWORK
   if (g_LibraryData.agrunt_sounds_hornets) PrecacheSoundList(kAGruntFireSounds);
   if (g_LibraryData.agrunt_own_steps) PrecacheSoundList(kAGruntStepSounds);
@@ -234,6 +208,14 @@ void CAGrunt::Precache() {
   PrecacheSoundList(kZorkSteps);
 #endif
   UTIL_PrecacheOther("hornet");
+}
+
+VT_REPLACEABLE void CAGrunt::PrecacheVoice() {
+  PrecacheSoundList(pAttackSounds);
+  PrecacheSoundList(pDieSounds);
+  PrecacheSoundList(pPainSounds);
+  PrecacheSoundList(pIdleSounds);
+  PrecacheSoundList(pAlertSounds);
 }
 
 // Its box reaches above the hull, so shots at its head land.
@@ -315,12 +297,10 @@ void CAGrunt::PainSound() {
   if (m_flNextPainTime > gpGlobals->time) return;
   m_flNextPainTime = gpGlobals->time + 0.6f;
   StopTalking();
-#ifdef VT_GNAWFIELD
-  Voice(SoundSetEntry(pev, pPainSounds, m_ownPain, RANDOM_LONG(0, 4)));
-#else
-  Voice(RandomSound(pPainSounds));
-#endif
+  Voice(PainCry());
 }
+
+VT_REPLACEABLE const char *CAGrunt::PainCry() { return RandomSound(pPainSounds); }
 
 // --- armour ---------------------------------------------------------------------------
 
@@ -360,12 +340,7 @@ int CAGrunt::CheckMeleeAttack1(float dot, float distance) {
 // again soon.
 int CAGrunt::CheckRangeAttack1(float dot, float distance) {
   if (gpGlobals->time < m_flNextHornetAttackCheck) return m_fCanHornetAttack;
-#ifdef VT_GNAWFIELD
-  // Gnawfield's with spawn flag 256 fights in melee only.
-  const bool hornets = !(pev->spawnflags & kAGruntMeleeOnly);
-#else
-  const bool hornets = true;
-#endif
+  const bool hornets = !(pev->spawnflags & kAGruntMeleeOnlyFlag);
   CBaseEntity *enemy = m_hEnemy;
   if (hornets && enemy && HasConditions(COND_SEE_ENEMY) && distance >= 100 && distance <= 1024 && dot >= 0.5f &&
       NoFriendlyFire()) {
@@ -464,21 +439,12 @@ void CAGrunt::HandleAnimEvent(MonsterEvent_t *event) {
     return;
   }
   switch (event->event) {
-#ifdef VT_GNAWFIELD
-    case AGRUNT_AE_LEFT_FOOT:
-      EMIT_SOUND_DYN(edict(), CHAN_BODY, kZorkSteps[RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, 70);
-      break;
-    case AGRUNT_AE_RIGHT_FOOT:
-      EMIT_SOUND_DYN(edict(), CHAN_BODY, kZorkSteps[2 + RANDOM_LONG(0, 1)], 1, ATTN_NORM, 0, 70);
-      break;
-#else
     case AGRUNT_AE_LEFT_FOOT:
       EMIT_SOUND_DYN(edict(), CHAN_BODY, AGruntStep(0), 1, ATTN_NORM, 0, 70);
       break;
     case AGRUNT_AE_RIGHT_FOOT:
       EMIT_SOUND_DYN(edict(), CHAN_BODY, AGruntStep(1), 1, ATTN_NORM, 0, 70);
       break;
-#endif
     case AGRUNT_AE_LEFT_PUNCH:
       Punch(-25, 0, 250);
       break;

@@ -42,6 +42,9 @@ class CAGrunt : public CSquadMonster {
 #else
   void AttackSound();
 #endif
+  // The voice's precache and the pain cry: Gnawfield's read a sound set.
+  void PrecacheVoice();
+  const char *PainCry();
 
   int m_fCanHornetAttack;
   float m_flNextHornetAttackCheck;
@@ -86,3 +89,10 @@ class CAGrunt : public CSquadMonster {
 };
 
 extern int iAgruntMuzzleFlash;
+
+// The sound of a step of the foot (0 left, 1 right).
+const char *AGruntStep(int foot);
+#ifdef VT_GNAWFIELD
+// Gnawfield's grunt's steps: two of the left foot, two of the right.
+extern const char *const kZorkSteps[4];
+#endif

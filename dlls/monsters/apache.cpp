@@ -151,11 +151,7 @@ void CApache::Spawn() {
 
   pev->flags |= FL_MONSTER;
   pev->takedamage = DAMAGE_AIM;
-#ifdef VT_GNAWFIELD
-  if (pev->health == 0) pev->health = gSkillData.*OwnMake().health;
-#else
-  pev->health = CreatureHealth(gSkillData.*OwnMake().health);
-#endif
+  pev->health = KeptHealth(*this, gSkillData.*OwnMake().health);
   m_flFieldOfView = -0.707f;
 
   pev->sequence = 0;
@@ -170,11 +166,7 @@ void CApache::Spawn() {
     SetTouch(&CApache::FlyTouch);
     SetNextThink(1.0f);
   }
-#ifdef VT_GNAWFIELD
-  m_iRockets = 0;  // Gnawfield's carries none
-#else
-  m_iRockets = kRocketLoad;
-#endif
+  m_iRockets = kApacheSpawnsArmed ? kRocketLoad : 0;
 }
 
 void CApache::Precache() {
@@ -398,21 +390,14 @@ Vector CApache::BarrelDirection(const Vector &gun) {
   return Direction(barrel - gun);
 }
 
+// The gun fires whenever it is on target.
+VT_REPLACEABLE bool CApache::GunFires(bool onTarget) { return onTarget; }
+
 int CApache::FireGun() {
   Vector gun;
   const Vector to = AimGun(false, &gun);
   const Vector gunDirection = BarrelDirection(gun);
-#ifdef VT_GNAWFIELD
-  // Every second call on target fires; a burst broken off leaves the count
-  // even, so the next call on target fires.
-  const bool onTarget = DotProduct(gunDirection, to) > kGunOnTarget;
-  const int shots = m_iShots;
-  if (onTarget) m_iShots = shots + 1;
-  const bool fires = onTarget && shots % 2 == 0;
-  if (!fires && m_iShots % 2 != 0) ++m_iShots;
-#else
-  const bool fires = DotProduct(gunDirection, to) > kGunOnTarget;
-#endif
+  const bool fires = GunFires(DotProduct(gunDirection, to) > kGunOnTarget);
   if (fires) {
     FireBullets(1, gun, gunDirection, Vector(0.0349f, 0.0349f, 0.0349f), 8192, BULLET_MONSTER_12MM, 1, 0, pev);
     EMIT_SOUND_DYN(edict(), CHAN_WEAPON, "turret/tu_fire1.wav", 1, 0.3f, 0, PITCH_NORM);

@@ -34,6 +34,9 @@ class CApache : public CBaseMonster {
 #else
   int FireGun();
 #endif
+  // Whether a call of FireGun with the gun on target (or off it) fires:
+  // Gnawfield's keeps a cadence.
+  bool GunFires(bool onTarget);
   void FireRocket();
 
   int m_iRockets;

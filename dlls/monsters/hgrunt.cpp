@@ -66,9 +66,6 @@ enum { SLOT_ENGAGE = 0x3, SLOT_GRENADE = 0xc };
 enum { kQueuedCover = 3, kQueuedCharge = 5 };
 
 constexpr int kRopeSolid = 0x20;  // beam flag: a solid line
-#ifdef VT_GNAWFIELD
-constexpr int kOwnRope = 32;  // repel spawn flag: the soldier wears his model's rope
-#endif
 constexpr float kSentenceVolume = 0.35f;
 constexpr float kGrenadeClearance = 256;
 constexpr float kLimp = 20;
@@ -276,11 +273,7 @@ void CHGrunt::Spawn() {
   m_cAmmoLoaded = m_cClipSize;
 
   pev->skin = RANDOM_LONG(0, 99) > 79 ? 1 : 0;
-#ifdef VT_GNAWFIELD
   const bool zombie = IsZombieVariant(this);
-#else
-  const bool zombie = false;
-#endif
   if (pev->weapons & HGRUNT_SHOTGUN) {
     SetBodygroup(HEAD_GROUP, zombie ? HEAD_COMMANDER : HEAD_SHOTGUN);
   } else if (pev->weapons & HGRUNT_GRENADELAUNCHER) {
@@ -1035,12 +1028,7 @@ CBaseMonster *RappellingGrunt(const Vector &at, const Vector &angles, float fall
 void CHGruntRepel::RepelUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, pev->origin + Vector(0, 0, -kRepelReach), dont_ignore_monsters, edict(), &tr);
-#ifdef VT_GNAWFIELD
-  // Gnawfield's soldier may wear the rope of his own model (spawn flag 32).
-  const bool ownRope = (pev->spawnflags & kOwnRope) != 0;
-#else
-  const bool ownRope = false;
-#endif
+  const bool ownRope = (pev->spawnflags & kOwnRopeFlag) != 0;
   if (CBaseMonster *grunt = RappellingGrunt(pev->origin, pev->angles, tr.fraction, !ownRope, RepelledClass())) {
     grunt->m_vecLastPosition = tr.end_position;
 #ifdef VT_GNAWFIELD
@@ -1088,12 +1076,7 @@ void CDeadHGrunt::DressCorpse() {
 }
 
 void CDeadHGrunt::Spawn() {
-#ifdef VT_GNAWFIELD
-  const char *model = KeptModel(this, IsZombieVariant(this) ? "models/zgrunt.mdl" : "models/hgrunt.mdl");
-#else
-  const char *model = "models/hgrunt.mdl";
-#endif
-  LieAs(model);
+  LieAs(KeptModel(this, IsZombieVariant(this) ? "models/zgrunt.mdl" : "models/hgrunt.mdl"));
   MonsterInitDead();
 }
 

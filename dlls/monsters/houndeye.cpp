@@ -132,36 +132,24 @@ void CHoundeye::Spawn() {
   MonsterInit();
 }
 
-#ifdef VT_GNAWFIELD
-// Gnawfield's biting houndeye (spawn flag 256): the warm-up bites, the blast
-// is only a hunting cry, and it must come close.
-constexpr int kHoundBites = 256;
-const char *const kHoundBiteSounds[] = {"houndeye/rex_bite1.wav", "houndeye/rex_bite2.wav", "houndeye/rex_bite3.wav"};
-#endif
+// The cries every houndeye precaches.
+extern const char *const kHoundVoice[] = {
+    "houndeye/he_alert1.wav", "houndeye/he_alert2.wav", "houndeye/he_alert3.wav", "houndeye/he_die1.wav",
+    "houndeye/he_die2.wav",   "houndeye/he_die3.wav",   "houndeye/he_idle1.wav",  "houndeye/he_idle2.wav",
+    "houndeye/he_idle3.wav",  "houndeye/he_hunt1.wav",  "houndeye/he_hunt2.wav",  "houndeye/he_hunt3.wav",
+    "houndeye/he_pain1.wav",  "houndeye/he_pain3.wav",  "houndeye/he_pain4.wav",  "houndeye/he_pain5.wav"};
 
 void CHoundeye::Precache() {
-  static const char *const kSounds[] = {
-      "houndeye/he_alert1.wav", "houndeye/he_alert2.wav",  "houndeye/he_alert3.wav",  "houndeye/he_die1.wav",
-      "houndeye/he_die2.wav",   "houndeye/he_die3.wav",    "houndeye/he_idle1.wav",   "houndeye/he_idle2.wav",
-      "houndeye/he_idle3.wav",  "houndeye/he_hunt1.wav",   "houndeye/he_hunt2.wav",   "houndeye/he_hunt3.wav",
-      "houndeye/he_pain1.wav",  "houndeye/he_pain3.wav",   "houndeye/he_pain4.wav",   "houndeye/he_pain5.wav",
-#ifdef VT_GNAWFIELD
-      "houndeye/he_attack1.wav", "houndeye/he_attack2.wav", "houndeye/he_attack3.wav",
-  };
-  static const char *const kBlasts[] = {"houndeye/he_blast1.wav", "houndeye/he_blast2.wav", "houndeye/he_blast3.wav"};
-  g_engfuncs.precache_model("models/houndeye.mdl");
-  PrecacheSoundList(kHoundBiteSounds);
-  PrecacheSoundList(kSounds);
-  if (pev->spawnflags & kHoundBites) return;
-  PrecacheSoundList(kBlasts);
-#else
-      "houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_blast1.wav", "houndeye/he_blast2.wav",
-      "houndeye/he_blast3.wav",
-  };
   g_engfuncs.precache_model(CreatureModel("models/houndeye.mdl"));
-  PrecacheSoundList(kSounds);
-#endif
+  PrecacheSounds();
   m_iSpriteTexture = g_engfuncs.precache_model("sprites/shockwave.spr");
+}
+
+VT_REPLACEABLE void CHoundeye::PrecacheSounds() {
+  static const char *const kAttack[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_blast1.wav",
+                                        "houndeye/he_blast2.wav", "houndeye/he_blast3.wav"};
+  PrecacheSoundList(kHoundVoice);
+  PrecacheSoundList(kAttack);
 }
 
 // --- voice ----------------------------------------------------------------------------
@@ -195,38 +183,15 @@ void CHoundeye::WarnSound() {
   Voice(RandomSound(kHunt));
 }
 
+VT_REPLACEABLE bool CHoundeye::WarmUpBites() { return false; }
+
 void CHoundeye::WarmUpSound() {
-#ifdef VT_GNAWFIELD
-  if (pev->spawnflags & kHoundBites) {
-    Bite();
-    return;
-  }
+  if (WarmUpBites()) return;
   static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav", "houndeye/he_attack2.wav"};
-#else
-  static const char *const kWarm[] = {"houndeye/he_attack1.wav", "houndeye/he_attack3.wav"};
-#endif
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kWarm), 0.7f, ATTN_NORM, 0, 100);
+  static_assert(kHoundWarmUps <= static_cast<int>(ARRAYSIZE(kWarm)));
+  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, kWarm[RANDOM_LONG(0, kHoundWarmUps - 1)], 0.7f, ATTN_NORM, 0, 100);
 }
 
-#ifdef VT_GNAWFIELD
-// The bite: it throws a player forward and up, and sounds hit or miss.
-void CHoundeye::Bite() {
-  CBaseEntity *hurt =
-      CheckTraceHullAttack(80, static_cast<int>(gSkillData.sk_houndeye_dmg_blast * 0.4f), DMG_SLASH);
-  if (hurt) {
-    if (hurt->pev->flags & (FL_MONSTER | FL_CLIENT)) {
-      hurt->pev->punchangle.x = 8;
-      hurt->pev->punchangle.y = RANDOM_LONG(-8, 8);
-      hurt->pev->punchangle.z = RANDOM_LONG(-8, 8);
-    }
-    if (hurt->IsPlayer()) hurt->pev->velocity = hurt->pev->velocity + gpGlobals->forward * 100 + gpGlobals->up * 50;
-    Vector mouth, angles;
-    GetAttachment(0, mouth, angles);
-    SpawnBlood(mouth, hurt->BloodColor(), 25);
-  }
-  EMIT_SOUND_DYN(edict(), CHAN_WEAPON, RandomSound(kHoundBiteSounds), 0.7f, ATTN_NORM, 0, 100);
-}
-#endif
 
 // --- senses ---------------------------------------------------------------------------
 
@@ -248,11 +213,7 @@ int CHoundeye::FCanActiveIdle() {
 }
 
 int CHoundeye::CheckRangeAttack1(float dot, float distance) {
-#ifdef VT_GNAWFIELD
-  const float reach = (pev->spawnflags & kHoundBites) ? 64 : 192;
-#else
-  const float reach = 192;
-#endif
+  const float reach = (pev->spawnflags & kHoundBiteFlag) ? 64 : 192;
   return distance <= reach && dot >= 0.3f;
 }
 
@@ -352,7 +313,7 @@ void CHoundeye::SonicAttack() {
   static const char *const kBlast[] = {"houndeye/he_blast1.wav", "houndeye/he_blast2.wav", "houndeye/he_blast3.wav"};
 #ifdef VT_GNAWFIELD
   // A biting houndeye only cries out: no waves, no damage.
-  if (pev->spawnflags & kHoundBites) {
+  if (pev->spawnflags & kHoundBiteFlag) {
     WarnSound();
     return;
   }

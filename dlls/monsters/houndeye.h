@@ -4,6 +4,9 @@
 #include "soundent.h"
 #include "squadmonster.h"
 
+// The cries every houndeye precaches.
+extern const char *const kHoundVoice[16];
+
 class CHoundeye : public CSquadMonster {
  public:
   void Spawn() override;
@@ -42,10 +45,10 @@ class CHoundeye : public CSquadMonster {
   static const Schedule_t *const m_scheduleList[11];
 
  private:
-#ifdef VT_GNAWFIELD
-  // The biting houndeye's warm-up (spawn flag 256).
-  void Bite();
-#endif
+  // The attack's sounds precached, and the warm-up's bite (Gnawfield's
+  // biting houndeye bites instead of crying out, and says so).
+  void PrecacheSounds();
+  bool WarmUpBites();
   void Voice(const char *sample);
   void BlastRing(float axisHeight);
   float BlastDamage(CBaseEntity *victim);

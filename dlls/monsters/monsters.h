@@ -4,6 +4,7 @@
 
 #include "util.h"
 #include "basemonster.h"
+#include "profile_values.h"
 
 // Precaches every sample of a creature's sound table.
 template <size_t N>
@@ -52,18 +53,18 @@ int GuardClass(CBaseEntity *guard);
 // while it precaches (a creature's sound set); 0 carries none.
 void UTIL_PrecacheOtherWith(const char *className, string_t message);
 
-#ifdef VT_GNAWFIELD
-// Gnawfield's soldiers, guards and talkers with this spawn flag are zombies.
-constexpr int kZombieVariant = 64;
+// Whether a soldier, guard or talker is a zombie (by the profile's spawn flag).
 inline bool IsZombieVariant(const CBaseEntity *creature) { return (creature->pev->spawnflags & kZombieVariant) != 0; }
-// A Gnawfield creature that wears the map's model keeps its own default in
-// the model variable when the map names none, so that its precache, its spawn
-// and a save see one name.
-inline const char *KeptModel(CBaseEntity *creature, const char *own) {
-  if (FStringNull(creature->pev->model)) creature->pev->model = MAKE_STRING(own);
-  return STRING(creature->pev->model);
-}
+// The model of a creature that may wear the map's: its own (`own`), or, in
+// Gnawfield, the map's, its own default being kept in the model variable when
+// the map names none, so that its precache, its spawn and a save see one name.
+const char *KeptModel(CBaseEntity *creature, const char *own);
+// The health a creature that may keep the map's spawns with: the map's, where
+// the profile keeps it and the map gives one, or its own (`own`, through
+// CreatureHealth).
+float KeptHealth(const CBaseMonster &creature, float own);
 
+#ifdef VT_GNAWFIELD
 // Gnawfield's alien grunt and zombie may read their voice from a sound folder
 // that the map names in `message`: each built-in path ("agrunt/..." or
 // "zombie/...", a six-letter folder word) becomes the folder plus the rest of

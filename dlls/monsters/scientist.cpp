@@ -53,23 +53,11 @@ static_assert(SG_DECLINE - SG_OK + 1 == ARRAYSIZE(kPreDisasterGroups));
 // The head of a body value; negative for a negative body a map may give.
 int SciHead(int body) { return body % kSciHeads; }
 
-// Gnawfield's scientists keep the health and the skin a map gives them: the
-// dark head's skin only takes the place of skin 0.
-#ifdef VT_GNAWFIELD
-constexpr bool kSciMapLook = true;
-#else
-constexpr bool kSciMapLook = false;
-#endif
-
-float SciHealth(const CBaseMonster &scientist, float own) {
-  if (kSciMapLook && scientist.pev->health != 0) return scientist.pev->health;
-  return scientist.CreatureHealth(own);
-}
 
 // A standing scientist or his corpse: the dark head wears the dark skin, any
 // other head the first.
 void SciStandingSkin(entvars_t *pev) {
-  if (!kSciMapLook || pev->skin == 0) pev->skin = SciHead(pev->body) == kDarkHead ? 1 : 0;
+  if (!kSciMapSkinKept || pev->skin == 0) pev->skin = SciHead(pev->body) == kDarkHead ? 1 : 0;
 }
 
 // A friend list in a scientist's own search order; numbers past the lists
@@ -225,7 +213,7 @@ void CScientist::SpawnAs(const char *model, int heads, bool ownSkin) {
   // The voice is chosen by the head while precaching.
   if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
   Precache();
-  SpawnStanding(model, SciHealth(*this, gSkillData.sk_scientist_health * Voice().healthFactor));
+  SpawnStanding(model, KeptHealth(*this, gSkillData.sk_scientist_health * Voice().healthFactor));
   if (!ownSkin) SciStandingSkin(pev);
   MonsterInit();
   SetUse(&CTalkMonster::FollowerUse);
@@ -689,7 +677,7 @@ void CSittingScientist::SeatAs(const char *model, int heads, bool ownSkin) {
   // He sits before the disaster, unless a line lets the map seat him after it.
   if (!(pev->spawnflags & kSitAfterDisasterFlag)) pev->spawnflags |= MONSTER_SF_PRE_DISASTER;
   if (pev->body == -1) pev->body = RANDOM_LONG(0, heads - 1);
-  if (!ownSkin && SciHead(pev->body) == kDarkHead && (!kSciMapLook || pev->skin == 0)) pev->skin = 1;
+  if (!ownSkin && SciHead(pev->body) == kDarkHead && (!kSciMapSkinKept || pev->skin == 0)) pev->skin = 1;
   m_firstSitSequence = LookupSequence("sitlookleft");
   pev->sequence = m_firstSitSequence + RANDOM_LONG(0, SIT_SEQUENCES - 1);
   ResetSequenceInfo();

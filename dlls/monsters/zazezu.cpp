@@ -23,9 +23,7 @@ constexpr int kBaHelmetHitGroup = 10;
 constexpr float kBaMuzzleHeight = 55;
 constexpr float kBaGunRange = 1024;
 constexpr float kBaSpread = 0.01745f;
-#ifdef VT_GNAWFIELD
 constexpr float kZombieSpread = 0.08716f;
-#endif
 constexpr float kBaFacingDot = 0.96f;
 constexpr float kBaAttackCheckHold = 1.5f;
 static_assert(ACT_ARM == 33);
@@ -129,11 +127,7 @@ void CZazezu::SpawnAs(const char *model, float health) {
 // guard his sentences again.
 void CZazezu::Precache() {
   static const char *const kSounds[] = {"zazezu/ba_attack1.wav", "zazezu/ba_attack2.wav"};
-#ifdef VT_GNAWFIELD
-  g_engfuncs.precache_model(KeptModel(this, "models/zazezu.mdl"));
-#else
-  g_engfuncs.precache_model(CreatureModel("models/zazezu.mdl"));
-#endif
+  g_engfuncs.precache_model(KeptModel(this, CreatureModel("models/zazezu.mdl")));
   PrecacheSoundList(kSounds);
   PrecacheSoundList(kBaPainSounds);
   PrecacheSoundList(kBaDeathSounds);
@@ -224,12 +218,8 @@ void CZazezu::FirePistol(const char *sound, int bulletType) {
   const Vector direction = ShootAtEnemy(muzzle);
   SetBlending(0, UTIL_VecToAngles(direction).x);
   pev->effects = EF_MUZZLEFLASH;
-#ifdef VT_GNAWFIELD
   // A zombie guard shoots wide.
   const float spread = IsZombieVariant(this) ? kZombieSpread : kBaSpread;
-#else
-  const float spread = kBaSpread;
-#endif
   FireBullets(1, muzzle, direction, Vector(spread, spread, spread), kBaGunRange, bulletType);
   if (sound) {
     const int r = RANDOM_LONG(0, 20);
@@ -445,12 +435,7 @@ void CDeadZazezu::KeyValue(KeyValueData *kvd) {
 }
 
 void CDeadZazezu::Spawn() {
-#ifdef VT_GNAWFIELD
-  const char *model = KeptModel(this, "models/zazezu.mdl");
-#else
-  const char *model = "models/zazezu.mdl";
-#endif
-  SpawnAs(model, "Dead zazezu with bad pose\n", 8);
+  SpawnAs(KeptModel(this, "models/zazezu.mdl"), "Dead zazezu with bad pose\n", 8);
 }
 
 void CDeadZazezu::SpawnAs(const char *model, const char *badPoseAlert, float health) {

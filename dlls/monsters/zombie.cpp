@@ -71,11 +71,7 @@ void CZombie::Spawn() {
   pev->solid = SOLID_SLIDEBOX;
   pev->movetype = MOVETYPE_STEP;
   m_bloodColor = make.blood();
-#ifdef VT_GNAWFIELD
-  if (pev->health == 0) pev->health = gSkillData.*make.health;
-#else
-  pev->health = CreatureHealth(gSkillData.*make.health);
-#endif
+  pev->health = KeptHealth(*this, gSkillData.*make.health);
   pev->view_ofs = Vector(0, 0, 28);
   m_flFieldOfView = 0.5f;
   m_MonsterState = MS_NONE;

@@ -62,11 +62,7 @@ enum {
   MAX_ITEMS = 5,
   CSUITPLAYLIST = 4,
   CSUITNOREPEAT = 32,
-#ifdef VT_QUILLARY
-  MAX_PLAYER_ITEM_TYPES = 7,  // Quillary's seven slot lists
-#else
-  MAX_PLAYER_ITEM_TYPES = 6,
-#endif
+  MAX_PLAYER_ITEM_TYPES = kItemSlots,
   MAX_PLAYER_AMMO_SLOTS = 32,
   TEAM_NAME_LENGTH = 16,
 };
@@ -206,6 +202,8 @@ class CBasePlayer : public CBaseMonster {
 
   // Impulses: the flashlight, the spray, the logo and the cheats.
   void CheatImpulseCommands(int impulse);
+  // Impulse 102's gift to a cheating player (Quillary's: its heavy weapons).
+  void CheatGift();
   int FlashlightIsOn() { return (pev->effects & EF_DIMLIGHT) != 0; }
   void FlashlightTurnOn();
   void FlashlightTurnOff();

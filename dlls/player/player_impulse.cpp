@@ -65,15 +65,11 @@ const char *const kEverything[] = {
     "weapon_snark",       "weapon_hornetgun", "weapon_uzi",    "weapon_shockrifle", "weapon_ak47",
 };
 #elif defined(VT_QUILLARY)
-// Quillary's two sets: the close-quarters weapons, then the heavy ones.
+// Quillary's two sets: the close-quarters weapons, then (impulse 102, its
+// layer's gift) the heavy ones.
 const char *const kEverything[] = {
     "item_suit",     "weapon_holster", "weapon_torch",   "weapon_crowbar", "weapon_9mmhandgun",
     "ammo_9mmclip",  "weapon_shotgun", "ammo_buckshot",  "weapon_9mmAR",   "ammo_9mmAR",
-};
-const char *const kHeavyWeapons[] = {
-    "item_suit",       "weapon_handgrenade", "weapon_tripmine", "weapon_357",         "ammo_357",
-    "weapon_crossbow", "ammo_crossbow",      "weapon_egon",     "weapon_gauss",       "ammo_gaussclip",
-    "weapon_sillyrocket", "ammo_rpgclip",    "weapon_satchel",  "weapon_snark",       "weapon_hornetgun",
 };
 #else
 const auto &kEverything = gStockCheatItems;
@@ -260,6 +256,9 @@ CBaseEntity *CBasePlayer::FindEntityForward(CBaseEntity *entity) {
   return ObjectOf(tr.hit);
 }
 
+// Impulse 102's gift: a gib.
+VT_REPLACEABLE void CBasePlayer::CheatGift() { CGib::SpawnRandomGibs(pev, 1, 1); }
+
 void CBasePlayer::CheatImpulseCommands(int impulse) {
   if (g_engfuncs.cvar_float("sv_cheats") == 0) return;
   switch (impulse) {
@@ -292,13 +291,7 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       break;
 #endif
     case 102:
-#ifdef VT_QUILLARY
-      gEvilImpulse101 = 1;
-      for (const char *item : kHeavyWeapons) GiveNamedItem(item);
-      gEvilImpulse101 = 0;
-#else
-      CGib::SpawnRandomGibs(pev, 1, 1);
-#endif
+      CheatGift();
       break;
     case 103: {
       CBaseEntity *entity = FindEntityForward(this);

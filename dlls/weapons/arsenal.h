@@ -40,13 +40,18 @@ class CCrowbar : public CBasePlayerWeapon {
   // every swing but one that killed.
   float HitRefireTime();
   void AfterSwing();
+  // A swing's trace (`tr`, from `source` to `end`), its event on the first
+  // swing and, on a miss, its timing; true on a hit, whose animations it
+  // plays.
+  bool SwingLands(int first, TraceResult *tr, Vector *source, Vector *end);
 };
 
-#if !VT_CLIENT_WEAPONS
 // A melee swing's trace from the player's gun position 32 units along his
-// view (without punch), widened to the head hull when the line slips past;
-// `source` and `end` are where it ran (the end moves to a hull hit).
+// view (without punch), widened on the server to the head hull when the line
+// slips past; `source` and `end` are where it ran (the end moves to a hull
+// hit).
 TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end);
+#if !VT_CLIENT_WEAPONS
 // What a melee weapon sounds like striking flesh (three) and a wall (two).
 struct MeleeSounds {
   const char *const *flesh;
@@ -142,6 +147,10 @@ class CMP5 : public CBasePlayerWeapon {
   // what the shooter sees and hears of one (the code line's firing event).
   void PrecacheLauncher();
   void LauncherFired();
+  // The rounds of a rifle found in the world (Quillary's AK47 is partly
+  // spent in single player) and the models of the grenade and the clip.
+  int FoundRounds();
+  void PrecacheClipAndGrenade();
 
   void Spawn() override;
   void Precache() override;

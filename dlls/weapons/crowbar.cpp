@@ -140,30 +140,55 @@ void CCrowbar::Holster(int) {
   SendWeaponAnim(CROWBAR_HOLSTER, 1, 0);
 }
 
+void CCrowbar::SwingAgain() { Swing(0); }
+
+void CCrowbar::Smack() { DecalGunshot(&m_trLastHit, BULLET_PLAYER_CROWBAR); }
+
+TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end) {
+  UTIL_MakeVectors(player->pev->v_angle);
+  *source = player->GetGunPosition();
+  *end = *source + Vector(gpGlobals->forward) * kCrowbarReach;
+
+  TraceResult tr;
+  UTIL_TraceLine(*source, *end, dont_ignore_monsters, player->edict(), &tr);
+#if !VT_CLIENT_WEAPONS
+  if (tr.fraction >= 1.0f) {
+    // The line slipped past: a fatter trace catches edges and small things.
+    UTIL_TraceHull(*source, *end, dont_ignore_monsters, head_hull, player->edict(), &tr);
+    if (tr.fraction < 1.0f) {
+      CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
+      if (!hit || hit->IsBSPModel())
+        FindHullIntersection(*source, tr, kCrowbarHeadHullMins, kCrowbarHeadHullMaxs, player->edict());
+      *end = tr.end_position;
+    }
+  }
+#endif
+  return tr;
+}
+
+bool CCrowbar::SwingLands(int first, TraceResult *tr, Vector *source, Vector *end) {
+  *tr = MeleeReach(m_pPlayer, source, end);
+  if (first) PlaySwingEvent(*this);
+  if (tr->fraction >= 1.0f) {
+    TakeMissTiming(*this, first);
+    return false;
+  }
+  SendWeaponAnim(m_iSwingCount % 2 == 0 ? CROWBAR_HIT_A : CROWBAR_HIT_B, 1, 0);
+  ++m_iSwingCount;
+  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+  return true;
+}
+
 #if VT_CLIENT_WEAPONS
 
 // The client swings once and always takes the miss: its trace hits nothing,
 // and the server's answer replaces the timer on the next prediction.
 void CCrowbar::PrimaryAttack() { Swing(1); }
 
-void CCrowbar::SwingAgain() { Swing(0); }
-
-void CCrowbar::Smack() { DecalGunshot(&m_trLastHit, BULLET_PLAYER_CROWBAR); }
-
 int CCrowbar::Swing(int first) {
-  UTIL_MakeVectors(m_pPlayer->pev->v_angle);
-  const Vector source = m_pPlayer->GetGunPosition();
+  Vector source, end;
   TraceResult tr;
-  UTIL_TraceLine(source, source + Vector(gpGlobals->forward) * kCrowbarReach, dont_ignore_monsters,
-                 m_pPlayer->edict(), &tr);
-  if (first) PlaySwingEvent(*this);
-  if (tr.fraction >= 1.0f) {
-    TakeMissTiming(*this, first);
-    return 0;
-  }
-  SendWeaponAnim(m_iSwingCount % 2 == 0 ? CROWBAR_HIT_A : CROWBAR_HIT_B, 1, 0);
-  ++m_iSwingCount;
-  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
+  if (!SwingLands(first, &tr, &source, &end)) return 0;
   m_flNextPrimaryAttack = GetNextAttackDelay(kCrowbarHitRefire);
   return 1;
 }
@@ -176,30 +201,6 @@ VT_REPLACEABLE void CCrowbar::PrimaryAttack() {
   // framework's weapon clock: the next frame).
   SetThink(&CCrowbar::SwingAgain);
   SetNextThink(kCrowbarRetryDelay);
-}
-
-void CCrowbar::SwingAgain() { Swing(0); }
-
-void CCrowbar::Smack() { DecalGunshot(&m_trLastHit, BULLET_PLAYER_CROWBAR); }
-
-TraceResult MeleeReach(CBasePlayer *player, Vector *source, Vector *end) {
-  UTIL_MakeVectors(player->pev->v_angle);
-  *source = player->GetGunPosition();
-  *end = *source + Vector(gpGlobals->forward) * kCrowbarReach;
-
-  TraceResult tr;
-  UTIL_TraceLine(*source, *end, dont_ignore_monsters, player->edict(), &tr);
-  if (tr.fraction >= 1.0f) {
-    // The line slipped past: a fatter trace catches edges and small things.
-    UTIL_TraceHull(*source, *end, dont_ignore_monsters, head_hull, player->edict(), &tr);
-    if (tr.fraction < 1.0f) {
-      CBaseEntity *hit = CBaseEntity::Instance(tr.hit);
-      if (!hit || hit->IsBSPModel())
-        FindHullIntersection(*source, tr, kCrowbarHeadHullMins, kCrowbarHeadHullMaxs, player->edict());
-      *end = tr.end_position;
-    }
-  }
-  return tr;
 }
 
 const MeleeSounds &CrowbarSounds() {
@@ -245,19 +246,11 @@ VT_REPLACEABLE const char *const *MeleeFleshSounds(CBaseEntity *) { return nullp
 
 VT_REPLACEABLE int CCrowbar::Swing(int first) {
   Vector source, end;
-  TraceResult tr = MeleeReach(m_pPlayer, &source, &end);
-
-  if (first) PlaySwingEvent(*this);
-
-  if (tr.fraction >= 1.0f) {
-    TakeMissTiming(*this, first);
+  TraceResult tr;
+  if (!SwingLands(first, &tr, &source, &end)) {
     AfterSwing();
     return 0;
   }
-
-  SendWeaponAnim(m_iSwingCount % 2 == 0 ? CROWBAR_HIT_A : CROWBAR_HIT_B, 1, 0);
-  ++m_iSwingCount;
-  m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 
   // A rested crowbar (its refire time counted down to the floor) strikes
   // with full force; quick follow-ups only with half, except in multiplayer.

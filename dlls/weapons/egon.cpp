@@ -163,11 +163,7 @@ void CEgon::Attack() {
     m_shakeTime = 0;
     m_pPlayer->m_iWeaponVolume = 450;
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 0.1f;
-#ifdef VT_QUILLARY  // a time of its own, saved as a time
-    m_shootTime = UTIL_WeaponTimeBase() + kEgonStartUpTime;
-#else
-    pev->weapon_timer = UTIL_WeaponTimeBase() + kEgonStartUpTime;
-#endif
+    ArmStartUp(UTIL_WeaponTimeBase() + kEgonStartUpTime);
     pev->dmgtime = gpGlobals->time + GetPulseInterval();
     m_fireState = EGON_FIRING;
     return;
@@ -175,32 +171,31 @@ void CEgon::Attack() {
 
   Fire(source, aim);
   m_pPlayer->m_iWeaponVolume = 450;
-#ifdef VT_QUILLARY
-  if (m_shootTime != 0 && gpGlobals->time > m_shootTime) {
-    PlayFireEvent(0);  // the running sound takes over
-    m_shootTime = 0;
-  }
-#else
-  if (pev->weapon_timer <= UTIL_WeaponTimeBase()) {
-    PlayFireEvent(0);  // the running sound takes over
-    pev->weapon_timer = kEgonTimerDone;
-  }
-#endif
+  if (StartUpOver()) PlayFireEvent(0);  // the running sound takes over
   if (!HasAmmo()) {
     EndAttack();
     m_flNextPrimaryAttack = m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 1.0f;
   }
 }
 
-void CEgon::EndAttack() {
-#ifdef VT_QUILLARY
-  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_STATIC, "weapons/egon_run3.wav", 0, ATTN_NORM, SND_STOP, PITCH_NORM);
-  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/egon_off1.wav", 0.98f, ATTN_NORM, 0, PITCH_NORM);
-#else
+// The start-up's end is kept in the weapon timer; once over, the timer holds
+// a mark that never expires again.
+VT_REPLACEABLE void CEgon::ArmStartUp(float over) { pev->weapon_timer = over; }
+VT_REPLACEABLE bool CEgon::StartUpOver() {
+  if (pev->weapon_timer > UTIL_WeaponTimeBase()) return false;
+  pev->weapon_timer = kEgonTimerDone;
+  return true;
+}
+
+// The stop's sounds are the client's, by an event.
+VT_REPLACEABLE void CEgon::SoundStop() {
   g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usEgonStopEvent, 0,
                             m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0,
                             m_fireState != EGON_OFF ? 1 : 0, 0, 0, 0);
-#endif
+}
+
+void CEgon::EndAttack() {
+  SoundStop();
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + 2.0f;
   m_flNextPrimaryAttack = m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.5f;
   m_fireState = EGON_OFF;

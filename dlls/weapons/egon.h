@@ -55,6 +55,12 @@ class CEgon : public CBasePlayerWeapon {
 
  private:
   void PlayFireEvent(int startUp);
+  // The start-up's timer: armed to run out at `over`; whether it has run
+  // out (once). Quillary's keeps a time of its own, saved as a time. The
+  // stop's sounds: Quillary's server plays them.
+  void ArmStartUp(float over);
+  bool StartUpOver();
+  void SoundStop();
 };
 
 #ifdef VT_GNAWFIELD

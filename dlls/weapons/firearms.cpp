@@ -302,29 +302,31 @@ void CPython::WeaponIdle() {
 
 // --- the 9mm automatic rifle and its grenade launcher ---------------------------------
 
+// The rounds a rifle found in the world holds: its clip in multiplayer, its
+// world rounds else, unless the library's data says otherwise.
+VT_REPLACEABLE int CMP5::FoundRounds() {
+  return GivenAmount(STRING(pev->classname), WeaponsInMultiplayer() ? RifleClip() : kRifleWorldRounds);
+}
+
+// The grenade's model and the clip's.
+VT_REPLACEABLE void CMP5::PrecacheClipAndGrenade() {
+  g_engfuncs.precache_model("models/grenade.mdl");
+  g_engfuncs.precache_model("models/w_9mmARclip.mdl");
+}
+
 void CMP5::Spawn() {
   pev->classname = MAKE_STRING("weapon_9mmAR");
   Precache();
   g_engfuncs.set_model(edict(), kRifleModels[1]);
   m_iId = WeaponId(WEAPON_MP5);
-#ifdef VT_QUILLARY  // an AK47 found in single player is partly spent
-  m_iDefaultAmmo = WeaponsInMultiplayer() ? 40 : RANDOM_LONG(1, 37);
-#else
-  m_iDefaultAmmo = GivenAmount(STRING(pev->classname), WeaponsInMultiplayer() ? RifleClip() : kRifleWorldRounds);
-#endif
+  m_iDefaultAmmo = FoundRounds();
   FallInit();
 }
 
 void CMP5::Precache() {
   for (const char *model : kRifleModels) g_engfuncs.precache_model(model);
   m_iShellModel = g_engfuncs.precache_model("models/shell.mdl");
-#ifdef VT_QUILLARY
-  g_engfuncs.precache_model("models/w_akclip.mdl");  // the magazine a reload throws away
-  g_engfuncs.precache_model("models/grenade.mdl");
-#else
-  g_engfuncs.precache_model("models/grenade.mdl");
-  g_engfuncs.precache_model("models/w_9mmARclip.mdl");
-#endif
+  PrecacheClipAndGrenade();
   PrecacheAll(kMP5Sounds, ARRAYSIZE(kMP5Sounds), g_engfuncs.precache_sound);
   m_usRifleEvent = g_engfuncs.precache_event(1, "events/mp5.sc");
 #ifndef VT_QUILLARY  // the AK47 has no launcher

@@ -14,9 +14,6 @@ LINK_ENTITY_TO_CLASS(weapon_hornetgun, CHgun)
 namespace {
 
 enum { HGUN_IDLE1 = 0, HGUN_FIDGETSWAY = 1, HGUN_FIDGETSHAKE = 2, HGUN_DOWN = 3, HGUN_UP = 4 };
-#ifdef VT_QUILLARY
-constexpr int kHgunShowFire = 5;
-#endif
 
 constexpr int kHgunId = 11;
 constexpr int kHgunWorldHornets = 8;
@@ -111,18 +108,18 @@ void CHgun::Reload() {
   }
 }
 
+// The launch is shown by the client, through an event.
+VT_REPLACEABLE void CHgun::ShowLaunch() {
+  const Vector zero(0, 0, 0);
+  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usHornetFireEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
+}
+
 void CHgun::Launched(int volume) {
   m_flRechargeTime = gpGlobals->time + RechargeInterval();
   --*Hornets();
   m_pPlayer->m_iWeaponVolume = volume;
   m_pPlayer->m_iWeaponFlash = 128;
-  const Vector zero(0, 0, 0);
-#ifdef VT_QUILLARY  // the gun shows its firing itself
-  (void)zero;
-  SendWeaponAnim(kHgunShowFire, 1, 0);
-#else
-  g_engfuncs.playback_event(FEV_FIRING, m_pPlayer->edict(), m_usHornetFireEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);
-#endif
+  ShowLaunch();
   m_pPlayer->SetAnimation(PLAYER_ATTACK1);
   m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
 }

@@ -32,4 +32,6 @@ class CHgun : public CBasePlayerWeapon {
   int *Hornets();
   float RechargeInterval();
   void Launched(int volume);
+  // How a launch is shown (Quillary's gun shows its firing itself).
+  void ShowLaunch();
 };

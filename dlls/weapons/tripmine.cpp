@@ -22,14 +22,6 @@ enum {
 };
 
 constexpr int kTripmineId = 13;
-// Quillary's beam is invisible, and its mine arms without a sound.
-#ifdef VT_QUILLARY
-constexpr int kMineBeamBrightness = 0;
-constexpr bool kMineActivateSound = false;
-#else
-constexpr int kMineBeamBrightness = 64;
-constexpr bool kMineActivateSound = true;
-#endif
 constexpr float kTripmineReach = 128;
 constexpr float kTripmineWallOffset = 8;
 

@@ -69,11 +69,7 @@ struct AmmoInfo {
 };
 
 // Quillary carries its items in seven slot lists (player and weapon box).
-#ifdef VT_QUILLARY
-enum { MAX_WEAPONS = 32, MAX_AMMO_SLOTS = 32, MAX_ITEM_TYPES = 7 };
-#else
-enum { MAX_WEAPONS = 32, MAX_AMMO_SLOTS = 32, MAX_ITEM_TYPES = 6 };
-#endif
+enum { MAX_WEAPONS = 32, MAX_AMMO_SLOTS = 32, MAX_ITEM_TYPES = kItemSlots };
 enum {
   ITEMFLAG_SELECT_EMPTY = 1,
   ITEMFLAG_NO_AUTO_RELOAD = 2,

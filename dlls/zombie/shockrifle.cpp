@@ -186,13 +186,11 @@ void CShockRifle::PrimaryAttack() {
   UTIL_MakeVectors(angles);
   angles.x = -angles.x;
   const Vector forward = gpGlobals->forward;
-  const Vector start = player->GetGunPosition() + forward * 16 + Vector(gpGlobals->right) * 16 -
+  [[maybe_unused]] const Vector start = player->GetGunPosition() + forward * 16 + Vector(gpGlobals->right) * 16 -
                        Vector(gpGlobals->up) * 12;
 #if !VT_CLIENT_WEAPONS
   if (CBaseEntity *bolt = CBaseEntity::Create("shock", start, angles, player->edict()))
     bolt->pev->velocity = forward * kBoltSpeed;
-#else
-  (void)start;
 #endif
   m_flRechargeTime = gpGlobals->time + kRechargeAfterShot;
   --*charges;

@@ -75,17 +75,9 @@ void CSwort::Smack() {
 }
 
 int CSwort::Swing(int first) {
-#if VT_CLIENT_WEAPONS
-  // The client's trace meets nothing: the swing takes the miss's timing.
-  UTIL_MakeVectors(m_pPlayer->pev->v_angle);
-  const Vector source = m_pPlayer->GetGunPosition();
-  const Vector end = source + Vector(gpGlobals->forward) * 32;
-  TraceResult tr;
-  UTIL_TraceLine(source, end, dont_ignore_monsters, m_pPlayer->edict(), &tr);
-#else
+  // The client's trace meets nothing: its swing takes the miss's timing.
   Vector source, end;
   TraceResult tr = MeleeReach(m_pPlayer, &source, &end);
-#endif
   if (first) {
     const Vector zero(0, 0, 0);
     g_engfuncs.playback_event(FEV_NOTHOST, m_pPlayer->edict(), m_usSwortEvent, 0, zero, zero, 0, 0, 0, 0, 0, 0);

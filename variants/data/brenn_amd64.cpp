@@ -20,7 +20,7 @@ const char *const kCheatItems[] = {
     "ammo_gf_ap9",    "weapon_gf_chaingun", "weapon_gf_medkit",  "weapon_gf_shovel",  "weapon_gf_sniper",
     "ammo_gf_sniper", "weapon_gf_spanner", "weapon_gf_taurus",   "ammo_gf_taurus",
 };
-constexpr int kVehicleClass = 15;
+constexpr int kGnawfieldVehicleClass = 15;
 // Track train sound sets for "sounds" 2 to 6.
 const TrainSoundSet kTrainSets[] = {
     {"plats/ttrain_brake2.wav", "plats/ttrain_start2.wav", "plats/train_use2.wav"},
@@ -74,7 +74,7 @@ extern const GameLibraryData g_LibraryData = {
     .snark_blood = kRedBlood,
     .cheat_items = kCheatItems,
     .cheat_item_count = CountOf(kCheatItems),
-    .vehicle_class = kVehicleClass,
+    .vehicle_class = kGnawfieldVehicleClass,
     .train_sound_sets = kTrainSets,
     .train_sound_set_count = CountOf(kTrainSets),
     .breakable_extra_objects = kBreakableObjects,

@@ -4,7 +4,9 @@
 // and a crowbar wound up while the attack is held that strikes when it is let
 // go. Its hand grenade is the later one (variants/revised-weapons).
 #include "arsenal.h"
+#include "egon.h"
 #include "glock.h"
+#include "hornetgun.h"
 #include "player.h"
 #include "quillary_weapons.h"
 #include "skilldata.h"
@@ -19,6 +21,12 @@ enum { GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_HOLSTER = 8 };
 enum { MP5_RELOAD = 3 };
 enum { CROWBAR_RAISE = 3, CROWBAR_RAISED = 4, CROWBAR_STRIKE = 5, CROWBAR_MISS = 6 };
 constexpr float kCrowbarWindUp = 0.4f;
+constexpr int kHgunShowFire = 5;
+const char *const kHeavyWeapons[] = {
+    "item_suit",       "weapon_handgrenade", "weapon_tripmine", "weapon_357",         "ammo_357",
+    "weapon_crossbow", "ammo_crossbow",      "weapon_egon",     "weapon_gauss",       "ammo_gaussclip",
+    "weapon_sillyrocket", "ammo_rpgclip",    "weapon_satchel",  "weapon_snark",       "weapon_hornetgun",
+};
 
 }  // namespace
 
@@ -138,4 +146,36 @@ int CCrowbar::Swing(int) {
   pev->nextthink = gpGlobals->time + 0.2f;
   m_flNextPrimaryAttack = now + 0.5f;
   return 1;
+}
+
+// An AK47 found in single player is partly spent.
+int CMP5::FoundRounds() { return WeaponsInMultiplayer() ? kRifleClip : RANDOM_LONG(1, 37); }
+
+// The magazine a reload throws away, and the grenade.
+void CMP5::PrecacheClipAndGrenade() {
+  g_engfuncs.precache_model("models/w_akclip.mdl");
+  g_engfuncs.precache_model("models/grenade.mdl");
+}
+
+// The hornet gun shows its firing itself.
+void CHgun::ShowLaunch() { SendWeaponAnim(kHgunShowFire, 1, 0); }
+
+// The egon's start-up keeps a time of its own, saved as a time; its stop is
+// sounded from the server.
+void CEgon::ArmStartUp(float over) { m_shootTime = over; }
+bool CEgon::StartUpOver() {
+  if (m_shootTime == 0 || gpGlobals->time <= m_shootTime) return false;
+  m_shootTime = 0;
+  return true;
+}
+void CEgon::SoundStop() {
+  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_STATIC, "weapons/egon_run3.wav", 0, ATTN_NORM, SND_STOP, PITCH_NORM);
+  EMIT_SOUND_DYN(m_pPlayer->edict(), CHAN_WEAPON, "weapons/egon_off1.wav", 0.98f, ATTN_NORM, 0, PITCH_NORM);
+}
+
+// Impulse 102 gives the heavy weapons.
+void CBasePlayer::CheatGift() {
+  gEvilImpulse101 = 1;
+  for (const char *item : kHeavyWeapons) GiveNamedItem(item);
+  gEvilImpulse101 = 0;
 }
