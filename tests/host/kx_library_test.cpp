@@ -187,6 +187,10 @@ TEST_F(KxLibraryTest, ASavedFamilyComesBackLinked) {
     EXPECT_EQ(after.seatOffset, Vector(10, 0, 0));
     EXPECT_FALSE(fresh.hasAlert("Missing movewith entity train\n"));
     fresh.endLevel();
+    // The copy leaves the process with this host: the global states the save
+    // carried (whatever earlier tests left in the library) go first, as a new
+    // game would drop them.
+    fresh.game().ResetGlobalState();
   }
 }
 
