@@ -27,12 +27,6 @@ IMPLEMENT_WEAPON_SAVERESTORE(CGauss, CBasePlayerWeapon)
 
 namespace {
 
-#ifdef VT_FRAMEWORK
-constexpr bool kFrameworkGauss = true;
-#else
-constexpr bool kFrameworkGauss = false;
-#endif
-
 enum {
   GAUSS_IDLE = 0,
   GAUSS_IDLE2 = 1,
@@ -105,8 +99,7 @@ void CGauss::Holster(int) {
   if (kWeaponPrediction)
     g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usGaussFireEvent, 0.01f,
                               m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0, 0, 0, 0, 1);
-  // The framework's gun takes a second to put away.
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + (kFrameworkGauss ? 1.0f : 0.5f);
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGaussHolsterTime;
   SendWeaponAnim(GAUSS_HOLSTER, 1, 0);
   m_fInAttack = GAUSS_CHARGE_NONE;
   // The older revision cuts the spin sound off from the server.
@@ -218,9 +211,7 @@ void CGauss::ChargeStep() {
 // The rest of a charging step: the spin rises, or the held charge overloads
 // (which stops the spin).
 VT_REPLACEABLE void CGauss::ChargeAtPitch(int pitch) {
-  if (kFrameworkGauss) {
-    // The framework's spin sounds on every step, the overloading one too,
-    // and the overload stops nothing.
+  if (kGaussSpinsThroughOverload) {
     Spin(pitch);
     if (Overcharged()) Overcharge(pitch, false);
     return;
@@ -244,7 +235,7 @@ void CGauss::Spin(int pitch) {
 // shocked.
 void CGauss::Overcharge(int pitch, bool stopSpin) {
   CBasePlayer *player = m_pPlayer;
-  if (kFrameworkGauss) player->m_iWeaponFlash = 768;
+  if (kGaussLightsHolder) player->m_iWeaponFlash = 768;
   m_iSpinSoundState = GAUSS_SPIN_CHANGE_PITCH;
   player->m_iWeaponVolume = 256;
   if (stopSpin) PlaySpin(pitch, 0, 1);
@@ -352,7 +343,7 @@ void CGauss::StartFire() {
     if (!WeaponsInMultiplayer() && keepsFloor) player->pev->velocity.z = upward;
   }
   player->SetAnimation(PLAYER_ATTACK1);
-  if (kFrameworkGauss) player->m_iWeaponFlash = 512;
+  if (kGaussLightsHolder) player->m_iWeaponFlash = 512;
 
   player->m_flAftershockTime = gpGlobals->time + UTIL_SharedRandomFloat(player->m_iRandomSeed, 0.3f, 0.8f);
   Fire(source, aim, damage);
