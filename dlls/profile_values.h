@@ -139,9 +139,12 @@ constexpr int kTargetSentToClientsFlag = 1;
 // The solid type of a flying gib: a trigger's (1), which touches without
 // blocking.
 constexpr int kFlyingGibSolid = 1;
+// A beam whose damage is 0 or less heals what it touches at that rate.
+constexpr bool kBeamsHeal = true;
 #else
 constexpr int kTargetSentToClientsFlag = 0;  // none: a target is a plain point
 constexpr int kFlyingGibSolid = 3;  // a slide box's, as a monster's
+constexpr bool kBeamsHeal = false;  // a beam without damage does nothing
 #endif
 
 // --- Creatures and their AI -----------------------------------------------------
