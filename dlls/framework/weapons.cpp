@@ -1,7 +1,7 @@
 // The framework's weapon registry and what its weapon base adds: the
 // precache that fixes its arsenal's ids, the selection notice, the clip
 // drain of a weapon strip, the arsenal's pick-ups of its own, and the
-// trip mine's beam colours.
+// trip mine's beam colours, and the gauss jump a map allows.
 #include "weapons.h"
 
 #include "arsenal.h"
@@ -9,10 +9,12 @@
 #include <cstdio>
 
 #include "effects.h"
+#include "gauss.h"
 #include "library_data.h"
 #include "player.h"
 #include "tripmine.h"
 #include "util.h"
+#include "world.h"
 
 namespace {
 
@@ -151,3 +153,6 @@ void CTripmineGrenade::PaintBeam() {
     m_pBeam->SetBrightness(kRedMineBeamBrightness);
   }
 }
+
+// A map's world allows the gauss jump ("allow_sp_gjump").
+bool CGauss::GaussJumpAllowed() { return g_allowGJump != 0; }
