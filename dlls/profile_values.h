@@ -139,9 +139,12 @@ constexpr int kTargetSentToClientsFlag = 1;
 // The solid type of a flying gib: a trigger's (1), which touches without
 // blocking.
 constexpr int kFlyingGibSolid = 1;
+// A beam whose damage is 0 or less heals what it touches at that rate.
+constexpr bool kBeamsHeal = true;
 #else
 constexpr int kTargetSentToClientsFlag = 0;  // none: a target is a plain point
 constexpr int kFlyingGibSolid = 3;  // a slide box's, as a monster's
+constexpr bool kBeamsHeal = false;  // a beam without damage does nothing
 #endif
 
 // --- Creatures and their AI -----------------------------------------------------
@@ -201,9 +204,18 @@ constexpr int kCrossbowHolsterLoaded = 7;
 constexpr int kCrossbowHolsterEmpty = 7;
 constexpr int kCrossbowReload = 5;
 inline constexpr char kCrossbowFireSound[] = "weapons/arrow6_fire.wav";
+// Its gauss gun takes a second to put away; its spin sounds on every charging
+// step, the overloading one too, and the overload stops nothing; its shot and
+// its overload light up the holder.
+constexpr float kGaussHolsterTime = 1.0f;
+constexpr bool kGaussSpinsThroughOverload = true;
+constexpr bool kGaussLightsHolder = true;
 #else
 constexpr int kCrossbowHolsterLoaded = 10;
 constexpr int kCrossbowHolsterEmpty = 11;
 constexpr int kCrossbowReload = 7;
 inline constexpr char kCrossbowFireSound[] = "weapons/xbow_fire1.wav";
+constexpr float kGaussHolsterTime = 0.5f;
+constexpr bool kGaussSpinsThroughOverload = false;  // the overload stops the spin
+constexpr bool kGaussLightsHolder = false;
 #endif

@@ -1,14 +1,20 @@
 // The framework's weapon registry and what its weapon base adds: the
 // precache that fixes its arsenal's ids, the selection notice, the clip
-// drain of a weapon strip, and the arsenal's pick-ups of its own.
+// drain of a weapon strip, the arsenal's pick-ups of its own, and the
+// trip mine's beam colours, and the gauss jump a map allows.
 #include "weapons.h"
 
 #include "arsenal.h"
 
 #include <cstdio>
 
+#include "effects.h"
+#include "gauss.h"
+#include "library_data.h"
 #include "player.h"
+#include "tripmine.h"
 #include "util.h"
+#include "world.h"
 
 namespace {
 
@@ -132,3 +138,21 @@ void CBasePlayerWeapon::DestroyExhausted() {
   SetThink(&CBasePlayerItem::DestroyItem);
   SetNextThink(0.1f);
 }
+
+// A trip mine's beam: the zombie modification's colour and brightness are the
+// server's to set, read at every beam made; Hollowmere's beam is red.
+void CTripmineGrenade::PaintBeam() {
+  if (g_LibraryData.weapons.mine_beam_server_colour) {
+    m_pBeam->SetColor(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorred")),
+                      UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorgreen")),
+                      UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorblue")));
+    m_pBeam->SetBrightness(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_tripmine")));
+  } else {
+    constexpr int kRedMineBeamBrightness = 64;
+    m_pBeam->SetColor(255, 0, 0);
+    m_pBeam->SetBrightness(kRedMineBeamBrightness);
+  }
+}
+
+// A map's world allows the gauss jump ("allow_sp_gjump").
+bool CGauss::GaussJumpAllowed() { return g_allowGJump != 0; }

@@ -13,7 +13,6 @@
 #else
 #include "skilldata.h"
 #include "soundent.h"
-#include "world.h"  // the map's gauss jump
 #endif
 
 LINK_ENTITY_TO_CLASS(weapon_gauss, CGauss)
@@ -26,12 +25,6 @@ TYPEDESCRIPTION CGauss::m_SaveData[] = {
 IMPLEMENT_WEAPON_SAVERESTORE(CGauss, CBasePlayerWeapon)
 
 namespace {
-
-#ifdef VT_FRAMEWORK
-constexpr bool kFrameworkGauss = true;
-#else
-constexpr bool kFrameworkGauss = false;
-#endif
 
 enum {
   GAUSS_IDLE = 0,
@@ -105,8 +98,7 @@ void CGauss::Holster(int) {
   if (kWeaponPrediction)
     g_engfuncs.playback_event(FEV_RELIABLE | FEV_GLOBAL, m_pPlayer->edict(), m_usGaussFireEvent, 0.01f,
                               m_pPlayer->pev->origin, m_pPlayer->pev->angles, 0, 0, 0, 0, 0, 1);
-  // The framework's gun takes a second to put away.
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + (kFrameworkGauss ? 1.0f : 0.5f);
+  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGaussHolsterTime;
   SendWeaponAnim(GAUSS_HOLSTER, 1, 0);
   m_fInAttack = GAUSS_CHARGE_NONE;
   // The older revision cuts the spin sound off from the server.
@@ -218,9 +210,7 @@ void CGauss::ChargeStep() {
 // The rest of a charging step: the spin rises, or the held charge overloads
 // (which stops the spin).
 VT_REPLACEABLE void CGauss::ChargeAtPitch(int pitch) {
-  if (kFrameworkGauss) {
-    // The framework's spin sounds on every step, the overloading one too,
-    // and the overload stops nothing.
+  if (kGaussSpinsThroughOverload) {
     Spin(pitch);
     if (Overcharged()) Overcharge(pitch, false);
     return;
@@ -244,7 +234,7 @@ void CGauss::Spin(int pitch) {
 // shocked.
 void CGauss::Overcharge(int pitch, bool stopSpin) {
   CBasePlayer *player = m_pPlayer;
-  if (kFrameworkGauss) player->m_iWeaponFlash = 768;
+  if (kGaussLightsHolder) player->m_iWeaponFlash = 768;
   m_iSpinSoundState = GAUSS_SPIN_CHANGE_PITCH;
   player->m_iWeaponVolume = 256;
   if (stopSpin) PlaySpin(pitch, 0, 1);
@@ -297,15 +287,29 @@ void CGauss::WeaponIdle() {
   SendWeaponAnim(anim, 1, 0);
 }
 
+float CGauss::ChargeDamage() {
+  CBasePlayer *player = m_pPlayer;
+  if (player->m_flChargeStartTime > gpGlobals->time) player->m_flChargeStartTime = gpGlobals->time;
+  const float charge = gpGlobals->time - player->m_flChargeStartTime;
+  return charge > GetFullChargeTime() ? kGaussMaxDamage : kGaussMaxDamage * charge / GetFullChargeTime();
+}
+
+// The shot's events: the beam, then the spin's end.
+void CGauss::PlayFireEvents(float damage) {
+  CBasePlayer *player = m_pPlayer;
+  g_engfuncs.playback_event(FEV_FIRING, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
+                            player->pev->angles, damage, 0, 0, 0, m_fPrimaryFire ? 1 : 0, 0);
+  g_engfuncs.playback_event(FEV_FIRING | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
+                            player->pev->origin, player->pev->angles, 0, 0, 0, 0, 0, 1);
+}
+
 #if VT_CLIENT_WEAPONS
 
 // The client predicts the shot's events and asks for the push back, which
 // its prediction applies after the command; it traces and damages nothing.
 void CGauss::StartFire() {
   CBasePlayer *player = m_pPlayer;
-  if (player->m_flChargeStartTime > gpGlobals->time) player->m_flChargeStartTime = gpGlobals->time;
-  const float charge = gpGlobals->time - player->m_flChargeStartTime;
-  float damage = charge > GetFullChargeTime() ? kGaussMaxDamage : kGaussMaxDamage * charge / GetFullChargeTime();
+  float damage = ChargeDamage();
   if (m_fPrimaryFire) damage = 20;
   if (m_fInAttack != 3) {
     player->SetAnimation(PLAYER_ATTACK1);
@@ -319,40 +323,31 @@ void CGauss::Fire(Vector, Vector, float damage) {
   CBasePlayer *player = m_pPlayer;
   player->m_iWeaponVolume = 450;
   if (!m_fPrimaryFire) g_irunninggausspred = 1;
-  g_engfuncs.playback_event(FEV_FIRING, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
-                            player->pev->angles, damage, 0, 0, 0, m_fPrimaryFire ? 1 : 0, 0);
-  g_engfuncs.playback_event(FEV_FIRING | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
-                            player->pev->origin, player->pev->angles, 0, 0, 0, 0, 0, 1);
+  PlayFireEvents(damage);
 }
 
 #else
 
+VT_REPLACEABLE bool CGauss::GaussJumpAllowed() { return false; }
+
 void CGauss::StartFire() {
   CBasePlayer *player = m_pPlayer;
-  if (player->m_flChargeStartTime > gpGlobals->time) player->m_flChargeStartTime = gpGlobals->time;
-
   UTIL_MakeVectors(player->pev->v_angle + player->pev->punchangle);
   const Vector aim = gpGlobals->forward;
   const Vector source = player->GetGunPosition();
 
-  const float charge = gpGlobals->time - player->m_flChargeStartTime;
-  float damage = charge > GetFullChargeTime() ? kGaussMaxDamage : kGaussMaxDamage * charge / GetFullChargeTime();
+  float damage = ChargeDamage();
   if (m_fPrimaryFire) damage = gSkillData.sk_plr_gauss;
 
   if (!m_fPrimaryFire) {
     // Knocked back: along the floor only in single player, unless the
-    // framework's map allows the gauss jump.
+    // gauss jump is allowed.
     const float upward = player->pev->velocity.z;
     player->pev->velocity = player->pev->velocity - aim * damage * 5;
-#ifdef VT_FRAMEWORK
-    const bool keepsFloor = !g_allowGJump;
-#else
-    const bool keepsFloor = true;
-#endif
-    if (!WeaponsInMultiplayer() && keepsFloor) player->pev->velocity.z = upward;
+    if (!WeaponsInMultiplayer() && !GaussJumpAllowed()) player->pev->velocity.z = upward;
   }
   player->SetAnimation(PLAYER_ATTACK1);
-  if (kFrameworkGauss) player->m_iWeaponFlash = 512;
+  if (kGaussLightsHolder) player->m_iWeaponFlash = 512;
 
   player->m_flAftershockTime = gpGlobals->time + UTIL_SharedRandomFloat(player->m_iRandomSeed, 0.3f, 0.8f);
   Fire(source, aim, damage);
@@ -363,10 +358,7 @@ void CGauss::StartFire() {
 void CGauss::Fire(Vector source, Vector direction, float damage) {
   CBasePlayer *player = m_pPlayer;
   player->m_iWeaponVolume = 450;
-  g_engfuncs.playback_event(FEV_FIRING, player->edict(), m_usGaussFireEvent, 0, player->pev->origin,
-                            player->pev->angles, damage, 0, 0, 0, m_fPrimaryFire ? 1 : 0, 0);
-  g_engfuncs.playback_event(FEV_FIRING | FEV_RELIABLE | FEV_GLOBAL, player->edict(), m_usGaussFireEvent, 0.01f,
-                            player->pev->origin, player->pev->angles, 0, 0, 0, 0, 0, 1);
+  PlayFireEvents(damage);
 
   Vector end = source + direction * kGaussBeamLength;
   edict_t *ignore = player->edict();

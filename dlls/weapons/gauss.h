@@ -43,6 +43,15 @@ class CGauss : public CBasePlayerWeapon {
   void Spin(int pitch);
   void Overcharge(int pitch, bool stopSpin);
   void PlaySpin(int pitch, int changePitch, int stop);
+  // The damage of a released charge by how long it was held (from now at
+  // the most): the beam's full strength once it is fully charged.
+  float ChargeDamage();
+  // The events of a shot of the given damage.
+  void PlayFireEvents(float damage);
+  // Whether a charged shot's push back may lift its shooter off the floor in
+  // single player (GaussJumpAllowed): never on the stock line, where the
+  // framework's map allows it.
+  bool GaussJumpAllowed();
   // The flags of a spin event; a library may send the overcharge's stop
   // (`stop` set) otherwise than the rest.
   int SpinEventFlags(int stop);

@@ -150,7 +150,6 @@ constexpr float kMineBlastProbe = 64;
 constexpr float kMineDropOffset = 24;
 constexpr float kMineBeamTolerance = 0.001f;
 constexpr int kMineNeverRespawn = 0x40000000;
-constexpr int kRedMineBeamBrightness = 64;
 
 bool TripmineDeathmatch() { return g_pGameRules && g_pGameRules->IsDeathmatch(); }
 
@@ -342,25 +341,14 @@ void CTripmineGrenade::MakeBeam() {
   if (!m_pBeam) return;
   m_pBeam->pev->spawnflags |= BeamSpawnFlags();
   m_pBeam->PointEntInit(end, entindex());
-#ifdef VT_FRAMEWORK
-  // The zombie modification's colour and brightness are the server's to set,
-  // read at every beam made; Hollowmere's beam is red.
-  if (g_LibraryData.weapons.mine_beam_server_colour) {
-    m_pBeam->SetColor(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorred")),
-                      UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorgreen")),
-                      UTIL_WholeNumber(g_engfuncs.cvar_float("mp_minecolorblue")));
-    m_pBeam->SetScrollRate(255);
-    m_pBeam->SetBrightness(UTIL_WholeNumber(g_engfuncs.cvar_float("mp_tripmine")));
-  } else {
-    m_pBeam->SetColor(255, 0, 0);
-    m_pBeam->SetScrollRate(255);
-    m_pBeam->SetBrightness(kRedMineBeamBrightness);
-  }
-#else
-  m_pBeam->SetColor(0, 214, 198);
   m_pBeam->SetScrollRate(255);
+  PaintBeam();
+}
+
+// The beam's colour and brightness: the stock line's is cyan.
+VT_REPLACEABLE void CTripmineGrenade::PaintBeam() {
+  m_pBeam->SetColor(0, 214, 198);
   m_pBeam->SetBrightness(kMineBeamBrightness);
-#endif
 }
 
 // The beam is a temporary entity: never saved, a restored mine makes it again

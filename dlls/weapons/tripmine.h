@@ -56,6 +56,8 @@ class CTripmineGrenade : public CGrenade {
   VT_EXPORT void DelayDeathThink();
 
   void MakeBeam();
+  // Colours the beam just made (PaintBeam): the libraries' beams differ.
+  void PaintBeam();
   void KillBeam();
 
   // The fields its save record holds, and the flags its beam is made with:

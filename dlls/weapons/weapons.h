@@ -100,14 +100,11 @@ enum {
   BULLET_PLAYER_CROWBAR = 5,
 #ifdef VT_FRAMEWORK
   BULLET_PLAYER_EXTRA = 6,  // the zombie modification's player gun
-  BULLET_MONSTER_9MM = 7,
-  BULLET_MONSTER_MP5 = 8,
-  BULLET_MONSTER_12MM = 9,
-#else
-  BULLET_MONSTER_9MM = 6,
-  BULLET_MONSTER_MP5 = 7,
-  BULLET_MONSTER_12MM = 8,
 #endif
+  // The monsters' types follow the players' (from 6, or 7 with the extra).
+  BULLET_MONSTER_9MM,
+  BULLET_MONSTER_MP5,
+  BULLET_MONSTER_12MM,
 };
 // Engine message that plays a view-model animation.
 enum { SVC_WEAPONANIM = 35 };

@@ -132,13 +132,6 @@ class CLightningBase : public CBeam {
 bool IsPointEntity(entvars_t *pev);
 inline bool IsPointEntity(CBaseEntity *entity) { return IsPointEntity(entity->pev); }
 
-#ifdef VT_FRAMEWORK
-// A beam whose damage is 0 or less heals what it touches at that rate.
-constexpr bool kBeamsHeal = true;
-#else
-constexpr bool kBeamsHeal = false;
-#endif
-
 class CSprite : public CPointEntity {
  public:
   float m_lastTime;
