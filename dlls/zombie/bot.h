@@ -59,8 +59,9 @@ int BotSkillIndex(int skill);
 float BotAimErrorScale(float distance);
 
 // One bot.cfg line as it is read: leading blanks skipped, tabs and runs of
-// blanks one blank, ended by a line feed or a carriage return (which eats
-// the character after it), at most 79 characters. `pos` moves past it.
+// blanks one blank, ended by a line feed, a carriage return or both (a lone
+// carriage return leaves the next line whole), at most 79 characters. `pos`
+// moves past it.
 constexpr size_t kBotLineLength = 79;
 void BotReadLine(const char *text, size_t length, size_t *pos, char (&line)[kBotLineLength + 1]);
 // A line split at single blanks into a command and up to three arguments
