@@ -7,9 +7,6 @@
 #include "gamerules.h"
 #include "library_data.h"
 #include "world.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -34,32 +31,25 @@ Vector AttackDirection(CBaseEntity *victim, entvars_t *inflictor) {
 
 }  // namespace
 
-// What each line's creatures do of their own on a hit, a kill and a gibbing.
-// The framework tells human from alien gibs by blood colour; machines and
-// creatures of no class have none.
-#ifdef VT_FRAMEWORK
-namespace {
-enum { MEM_SUSPICIOUS = 0x4 };
-enum { REACT_PROVOKE = 2, REACT_SUSPECT = 3 };
-constexpr int kBloodColorYellow = 195;
-}  // namespace
+// What each line's creatures do of their own on a hit and a gibbing: the
+// stock line's ignore a player's hit, throw no gibs of their own and tell
+// human from alien gibs by class.
+VT_REPLACEABLE void CBaseMonster::ReactToPlayerHit(entvars_t *) {}
+VT_REPLACEABLE bool CBaseMonster::ThrowsOwnGibs() { return false; }
 
-// A map may have a creature provoked by a player's first hit (2), or only
-// suspicious of a hit from behind while it has no enemy (3).
-void CBaseMonster::ReactToPlayerHit(entvars_t *attacker) {
-  if (!(attacker->flags & FL_CLIENT)) return;
-  if (m_iPlayerReact == REACT_PROVOKE) {
-    Remember(MEM_PROVOKED);
-  } else if (m_iPlayerReact == REACT_SUSPECT && !m_hEnemy) {
-    if (HasMemory(MEM_SUSPICIOUS) || UTIL_IsFacing(attacker, pev->origin))
-      Remember(MEM_PROVOKED);
-    else
-      Remember(MEM_SUSPICIOUS);
-  }
+VT_REPLACEABLE int CBaseMonster::HasHumanGibs() {
+  const int c = Classify();
+  return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
 }
 
-// In the zombie modification's multiplayer games a kill scores for the
-// player who made it, or for the player who owns what made it.
+VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
+  const int c = Classify();
+  return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
+}
+
+// Where the library asks for it (the zombie modification), a kill in a
+// multiplayer game scores for the player who made it, or for the player who
+// owns what made it.
 void CBaseMonster::ScoreKill(entvars_t *attacker) {
   if (!g_LibraryData.creature_kills_score || !g_pGameRules || !g_pGameRules->IsMultiplayer() || !attacker) return;
   CBaseEntity *killer = ObjectOf(ENT(attacker));
@@ -70,42 +60,6 @@ void CBaseMonster::ScoreKill(entvars_t *attacker) {
   CBaseEntity *owner = FNullEnt(attacker->owner) ? nullptr : ObjectOf(attacker->owner);
   if (owner && owner->IsPlayer()) owner->AddPoints(1, 0);
 }
-
-// A creature's own gib model is thrown with human numbering.
-bool CBaseMonster::ThrowsOwnGibs() {
-  const int custom = HasCustomGibs();
-  if (!custom) return false;
-  if (CvarOn("violence_hgibs")) {
-    CGib::SpawnHeadGib(pev, STRING(custom));
-    CGib::SpawnRandomGibs(pev, 4, 1, STRING(custom));
-  }
-  return true;
-}
-
-int CBaseMonster::HasHumanGibs() {
-  const int c = Classify();
-  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == BLOOD_COLOR_RED;
-}
-
-VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
-  const int c = Classify();
-  return c != CLASS_NONE && c != CLASS_MACHINE && m_bloodColor == kBloodColorYellow;
-}
-#else
-void CBaseMonster::ReactToPlayerHit(entvars_t *) {}
-void CBaseMonster::ScoreKill(entvars_t *) {}
-bool CBaseMonster::ThrowsOwnGibs() { return false; }
-
-int CBaseMonster::HasHumanGibs() {
-  const int c = Classify();
-  return c == CLASS_PLAYER || c == CLASS_HUMAN_PASSIVE || c == CLASS_HUMAN_MILITARY || c == CLASS_PLAYER_ALLY;
-}
-
-VT_REPLACEABLE int CBaseMonster::HasAlienGibs() {
-  const int c = Classify();
-  return c >= CLASS_ALIEN_MILITARY && c <= CLASS_INSECT;
-}
-#endif
 
 int CBaseMonster::TakeHealth(float amount, int damage_bits) {
   if (!pev->takedamage) return 0;

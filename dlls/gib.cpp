@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "animation.h"
 #include "func_break.h"
 #include "profile_values.h"
 #include "soundent.h"
@@ -15,12 +14,6 @@ constexpr float kMaxGibSpeed = 1500;
 constexpr float kFirstLandCheck = 4;
 constexpr float kLandCheck = 0.5f;
 constexpr float kStickyLife = 10;
-
-CGib *NewGib(const char *model) {
-  CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
-  if (gib) gib->Spawn(model);
-  return gib;
-}
 
 int VictimBlood(entvars_t *victim) {
   CBaseEntity *object = ObjectOf(ENT(victim));
@@ -54,6 +47,12 @@ void Spin(CGib *gib, float lowX, float highX, float lowY, float highY) {
 
 }  // namespace
 
+CGib *CGib::NewGib(const char *model) {
+  CGib *gib = GetClassPtr(static_cast<CGib *>(nullptr));
+  if (gib) gib->Spawn(model);
+  return gib;
+}
+
 void CGib::Spawn(const char *model) {
   pev->movetype = MOVETYPE_BOUNCE;
   pev->friction = 0.55f;
@@ -77,15 +76,10 @@ void CGib::LimitVelocity() {
   if (speed > kMaxGibSpeed) pev->velocity = pev->velocity.Normalize() * kMaxGibSpeed;
 }
 
-#ifdef VT_FRAMEWORK
 void CGib::SpawnHeadGib(entvars_t *victim) { SpawnHeadGib(victim, "models/hgibs.mdl"); }
 
 void CGib::SpawnHeadGib(entvars_t *victim, const char *model) {
   CGib *gib = NewGib(model);
-#else
-void CGib::SpawnHeadGib(entvars_t *victim) {
-  CGib *gib = NewGib("models/hgibs.mdl");
-#endif
   if (!gib) return;
   gib->pev->body = 0;
   if (victim) {
@@ -108,34 +102,25 @@ void CGib::SpawnHeadGib(entvars_t *victim) {
   gib->LimitVelocity();
 }
 
-#ifdef VT_FRAMEWORK
 void CGib::SpawnRandomGibs(entvars_t *victim, int count, int human) {
-  if (human)
-    SpawnRandomGibs(victim, count, 1, "models/hgibs.mdl");
-  else
-    SpawnRandomGibs(victim, count, 0, "models/agibs.mdl");
+  SpawnRandomGibs(victim, count, human, human ? "models/hgibs.mdl" : "models/agibs.mdl");
 }
 
-// The first gib asks the engine for the model: without its data that one gib
-// stays, still, where it was made.
+// The stock gib models have six human pieces (the head first) and four
+// alien ones.
+VT_REPLACEABLE bool CGib::ReadyRandomGibs(const char *, int, int human, CGib **, int *subModels) {
+  *subModels = human ? 6 : 4;
+  return true;
+}
+
 void CGib::SpawnRandomGibs(entvars_t *victim, int count, int human, const char *model) {
-  if (count == 0) return;
-  CGib *first = NewGib(model);
-  if (!first) return;
-  void *data = g_engfuncs.model_header(first->edict());
-  if (!data || count < 0) return;
-  const int subModels = GetBodyPartModelCount(data, 0);
+  CGib *first = nullptr;
+  int subModels = 0;
+  if (!ReadyRandomGibs(model, count, human, &first, &subModels)) return;
   for (int i = 0; i < count; ++i) {
-    CGib *gib = i == 0 ? first : NewGib(model);
+    CGib *gib = i == 0 && first ? first : NewGib(model);
     if (!gib) return;
     gib->pev->body = RANDOM_LONG(human ? 1 : 0, subModels - 1);
-#else
-void CGib::SpawnRandomGibs(entvars_t *victim, int count, int human) {
-  for (int i = 0; i < count; ++i) {
-    CGib *gib = NewGib(human ? "models/hgibs.mdl" : "models/agibs.mdl");
-    if (!gib) return;
-    gib->pev->body = human ? RANDOM_LONG(1, 5) : RANDOM_LONG(0, 3);
-#endif
     if (victim) {
       Vector origin;
       origin.x = victim->absmin.x + victim->size.x * RANDOM_FLOAT(0, 1);

@@ -16,6 +16,8 @@ class CGib : public CBaseEntity {
 
   using CBaseEntity::Spawn;
   void Spawn(const char *model);
+  // A new gib of the model, spawned; null when none is free.
+  static CGib *NewGib(const char *model);
   int ObjectCaps() override { return FCAP_DONT_SAVE; }
   void LimitVelocity();
 
@@ -27,12 +29,14 @@ class CGib : public CBaseEntity {
   // victim's health; without a victim the gibs stay where they were made.
   static void SpawnHeadGib(entvars_t *victim);
   static void SpawnRandomGibs(entvars_t *victim, int count, int human);
-#ifdef VT_FRAMEWORK
   // The same with a model of the creature's own; a random gib's body is
-  // drawn from the sub-models of the model's first body part (human
-  // numbering leaves out sub-model 0, the head).
+  // drawn from the model's sub-models (human numbering leaves out sub-model
+  // 0, the head).
   static void SpawnHeadGib(entvars_t *victim, const char *model);
   static void SpawnRandomGibs(entvars_t *victim, int count, int human, const char *model);
-#endif
+  // Readies `count` random gibs of the model: the number of sub-models
+  // their bodies are drawn from, and a first gib when this made one already;
+  // false when no gib is to be made.
+  static bool ReadyRandomGibs(const char *model, int count, int human, CGib **first, int *subModels);
   static void SpawnStickyGibs(entvars_t *victim, const Vector &origin, int count);
 };

@@ -73,6 +73,9 @@ bool MakersPlaceByLocus();
 // `after` (null: the first) that targets a door of the name.
 edict_s *GraphLinkEntity(const char *model);
 edict_s *NextDoorOpener(edict_s *after, const char *name);
+// Whether contents of the type, deep around a flyer, hold water it swims in
+// (the framework's walked-in contents hold none).
+bool ContentsHoldWater(int contents);
 // A line's own schedule for a script by how its monster reaches the mark;
 // null where the line has none.
 const Schedule_t *PlacedScriptSchedule(int moveTo);

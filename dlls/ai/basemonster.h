@@ -309,6 +309,9 @@ class CBaseMonster : public CBaseToggle {
   // reaction, a kill may score, and a creature may throw gibs of its own
   // model (whether it did).
   void ReactToPlayerHit(entvars_t *attacker);
+  // Whether the map sets how the monster treats a target of the class
+  // (on the framework: players, by the map's reaction), and to what.
+  bool MapSetsRelationship(int otherClass, int *relationship);
   void ScoreKill(entvars_t *attacker);
   bool ThrowsOwnGibs();
   virtual int HasHumanGibs();
@@ -335,6 +338,10 @@ class CBaseMonster : public CBaseToggle {
   // faces it (turn type 1), moves to the script (not mode 0) and the turn
   // and move targets differ unless it only turns (mode 5).
   int ScriptedAimHolds();
+  // Whether a script has the monster shoot at a point of its own rather
+  // than at its enemy (on the framework: the middle of the target a script
+  // faces it toward), and that point.
+  bool ScriptAimPoint(Vector *point);
   // Under a script: the unit direction from `from` to the script's target
   // when the scripted aim test holds, else `ahead`.
   Vector ScriptedAimDirection(const Vector &from, const Vector &ahead);

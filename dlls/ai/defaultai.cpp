@@ -101,10 +101,6 @@ const Task_t tlScriptedWait[] = {
 const Task_t tlScriptedFace[] = {{TASK_STOP_MOVING, 0},     {TASK_FACE_SCRIPT, 0},
                                  {TASK_FACE_IDEAL, 0},      {TASK_WAIT_FOR_SCRIPT, 0},
                                  {TASK_PLAY_SCRIPT, 0} VT_END_OF_SCRIPT};
-#ifdef VT_FRAMEWORK
-const Task_t tlTeleportToScript[] = {
-    {TASK_PLANT_ON_SCRIPT, 0}, {TASK_WAIT_FOR_SCRIPT, 0}, {TASK_PLAY_SCRIPT, 0}, {TASK_END_SCRIPT, 0}};
-#endif
 #undef VT_END_OF_SCRIPT
 const Task_t tlCower[] = {{TASK_STOP_MOVING, 0}, {TASK_PLAY_SEQUENCE, ACT_COWER}};
 const Task_t tlTakeCoverFromOrigin[] = {
@@ -173,9 +169,6 @@ VT_SCHEDULE(slFail, tlFail, COND_CAN_ATTACK, 0, "Fail");
 
 }  // namespace
 
-#ifdef VT_FRAMEWORK
-VT_SCHEDULE(slTeleportToScript, tlTeleportToScript, kDamage, 0, "TeleportToScript");
-#endif
 #undef VT_SCHEDULE
 
 const Schedule_t *ScheduleIdleStand() { return &slIdleStand; }

@@ -13,6 +13,17 @@ using CGenericBase = CTalkMonster;
 using CGenericBase = CBaseMonster;
 #endif
 
+// What the plain monsters share with the framework's generic monsters: the
+// player's model, spawn flags 4 (neither solid nor hurt), 8 (the centred box)
+// and 32 (not hurt), whether a model stands centred on its origin (human
+// models) rather than on it, a plain monster of a model (that box, red blood,
+// 8 health, started as a monster), and keeping one from harm by the flags.
+inline constexpr char kPlayerMonsterModel[] = "models/player.mdl";
+enum { SF_GENERICMONSTER_NOTSOLID = 4, SF_GENERICMONSTER_CENTRED = 8, SF_GENERICMONSTER_UNHURT = 32 };
+bool GenericModelCentred(const char *model);
+void SpawnPlainMonster(CBaseMonster *monster, const char *model);
+void KeepFromHarm(CBaseMonster *monster, bool unhurtFlag);
+
 class CGenericMonster : public CGenericBase {
  public:
 #ifdef VT_FRAMEWORK

@@ -75,13 +75,12 @@ int CGraph::HullIndex(const CBaseEntity *entity) const {
   return NODE_HUMAN_HULL;
 }
 
+// Every deep contents holds water to the stock line.
+VT_REPLACEABLE bool ContentsHoldWater(int) { return true; }
+
 int CGraph::NodeType(const CBaseEntity *entity) const {
   if (entity->pev->movetype != MOVETYPE_FLY) return NODE_TYPE_LAND;
-  bool inWater = entity->pev->waterlevel != 0;
-#ifdef VT_FRAMEWORK
-  // The framework's walking contents hold no water a flyer swims in.
-  inWater = inWater && entity->pev->watertype != CONTENTS_WALK;
-#endif
+  const bool inWater = entity->pev->waterlevel != 0 && ContentsHoldWater(entity->pev->watertype);
   return inWater ? NODE_TYPE_WATER : NODE_TYPE_AIR;
 }
 

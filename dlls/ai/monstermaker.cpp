@@ -80,12 +80,9 @@ void CMonsterMaker::Spawn() {
     SetThink(&CMonsterMaker::MakerThink);
     SetNextThink(m_flDelay);
   }
-  // A single monster is the map's to keep; many fade when they die.
-  m_fFadeChildren = m_cNumMonsters != 1;
-#ifdef VT_FRAMEWORK
-  // ... unless the map keeps them, which it cannot for an endless supply.
-  if (m_cNumMonsters != -1 && (pev->spawnflags & SF_MONSTERMAKER_NO_FADE)) m_fFadeChildren = 0;
-#endif
+  // A single monster is the map's to keep; many fade when they die, unless
+  // the map keeps them.
+  m_fFadeChildren = m_cNumMonsters != 1 && !MapKeepsChildren();
   m_flGround = 0;
 }
 
@@ -109,6 +106,9 @@ void CMonsterMaker::TakeActivatorPlace(CBaseEntity *activator) {
   m_vecChildAngles = activator->pev->angles;
   m_vecChildVelocity = activator->pev->velocity;
 }
+
+// The stock maker's map never keeps its many children.
+VT_REPLACEABLE bool CMonsterMaker::MapKeepsChildren() const { return false; }
 
 // The stock maker makes its child where it stands, tells its target before
 // the child exists and hands it nothing of its own.

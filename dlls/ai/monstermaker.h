@@ -62,6 +62,9 @@ class CMonsterMaker : public CBaseMonster {
   void TakeActivatorPlace(CBaseEntity *activator);
   void FindChildPlace();
   bool PlaceOccupied(const Vector &place);
+  // Whether the map keeps the children that fade when they die (on the
+  // framework by a flag, which an endless supply cannot take).
+  bool MapKeepsChildren() const;
   // What each line's maker does of its own as it makes a child: the target
   // told before the child exists, what the child is handed before and after
   // its spawn, and the interval started again after a spawn delay; whether

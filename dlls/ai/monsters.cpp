@@ -561,21 +561,19 @@ Vector CBaseMonster::GetGunPosition() {
          gpGlobals->up * m_HackedGunPos.z;
 }
 
+// A stock monster's script never chooses what it shoots at.
+VT_REPLACEABLE bool CBaseMonster::ScriptAimPoint(Vector *) { return false; }
+
 Vector CBaseMonster::ShootAtEnemy(const Vector &shootOrigin) {
-#ifdef VT_FRAMEWORK
-  // A script facing its monster toward a target has it shoot at the
-  // target's middle.
-  CCineMonster *script = m_pCine;
-  CBaseEntity *turn = m_hTargetEnt;
-  if (script && script->m_fTurnType == 1 && turn) {
-    const Vector aim = (turn->pev->absmin + turn->pev->absmax) * 0.5f - shootOrigin;
-    if (aim == Vector(0, 0, 0)) return Vector(0, 0, 1);
-    return aim.Normalize();
+  Vector point;
+  Vector aim;
+  if (ScriptAimPoint(&point)) {
+    aim = point - shootOrigin;
+  } else {
+    CBaseEntity *enemy = m_hEnemy;
+    if (!enemy) return gpGlobals->forward;
+    aim = enemy->BodyTarget(shootOrigin) - enemy->pev->origin + m_vecEnemyLKP - shootOrigin;
   }
-#endif
-  CBaseEntity *enemy = m_hEnemy;
-  if (!enemy) return gpGlobals->forward;
-  const Vector aim = enemy->BodyTarget(shootOrigin) - enemy->pev->origin + m_vecEnemyLKP - shootOrigin;
   if (aim == Vector(0, 0, 0)) return Vector(0, 0, 1);
   return aim.Normalize();
 }

@@ -71,18 +71,13 @@ int ClassRelationship(int own, int other) {
   return kRelationships[own][other];
 }
 
+// The classes alone say how a stock monster treats players.
+VT_REPLACEABLE bool CBaseMonster::MapSetsRelationship(int, int *) { return false; }
+
 int CBaseMonster::IRelationship(CBaseEntity *target) {
   const int other = target ? target->Classify() : CLASS_NONE;
-#ifdef VT_FRAMEWORK
-  // A map may set how the monster treats players whatever the classes say.
-  if (other == CLASS_PLAYER && m_iPlayerReact != PLAYER_REACT_TABLE) {
-    switch (m_iPlayerReact) {
-      case PLAYER_REACT_IGNORE: return R_NONE;
-      case PLAYER_REACT_HATE: return R_HATE;
-      default: return HasMemory(MEM_PROVOKED) ? R_HATE : R_NONE;
-    }
-  }
-#endif
+  int relationship = R_NONE;
+  if (MapSetsRelationship(other, &relationship)) return relationship;
   return ClassRelationship(Classify(), other);
 }
 

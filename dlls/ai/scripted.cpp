@@ -29,11 +29,8 @@ CCineHandle::operator CCineMonster *() const {
 // --- scripted_sequence and aiscripted_sequence --------------------------------------
 
 LINK_ENTITY_TO_CLASS(scripted_sequence, CCineMonster)
-#ifdef VT_FRAMEWORK
-// One class for the three: the class name chooses what differs.
-LINK_ENTITY_TO_CLASS(aiscripted_sequence, CCineMonster)
-LINK_ENTITY_TO_CLASS(scripted_action, CCineMonster)
 
+#ifdef VT_FRAMEWORK
 TYPEDESCRIPTION CCineMonster::m_SaveData[] = {
     DEFINE_FIELD(CCineMonster, m_iState, ftInteger),
     DEFINE_FIELD(CCineMonster, m_iszIdle, ftString),
@@ -59,8 +56,6 @@ TYPEDESCRIPTION CCineMonster::m_SaveData[] = {
     DEFINE_FIELD(CCineMonster, m_iPriority, ftInteger),
 };
 #else
-LINK_ENTITY_TO_CLASS(aiscripted_sequence, CCineAI)
-
 TYPEDESCRIPTION CCineMonster::m_SaveData[] = {
     DEFINE_FIELD(CCineMonster, m_iszIdle, ftString),
     DEFINE_FIELD(CCineMonster, m_iszPlay, ftString),
@@ -296,6 +291,8 @@ VT_REPLACEABLE void CCineMonster::DelayStart(int raise) {
 // The stock line's own: a script that may override the monster's state by
 // its flag, and the AI script class.
 #ifndef VT_FRAMEWORK
+LINK_ENTITY_TO_CLASS(aiscripted_sequence, CCineAI)
+
 int CCineMonster::FCanOverrideState() { return (pev->spawnflags & SF_SCRIPT_OVERRIDESTATE) != 0; }
 
 // One found by name may be busy; one found near the script must be idle.
@@ -365,11 +362,11 @@ int CCineMonster::StartSequence(CBaseMonster *target, string_t sequenceName, int
   return PlaySequence(target, sequenceName, "%s: unknown scripted sequence \"%s\"\n");
 }
 
+// A stock script plays once per trigger and keeps no state of its own.
+VT_REPLACEABLE void CCineMonster::RearmAfterSequence() {}
+
 void CCineMonster::SequenceDone(CBaseMonster *monster) {
-#ifdef VT_FRAMEWORK
-  m_iRepeatsLeft = m_iRepeats;
-  m_iState = STATE_OFF;
-#endif
+  RearmAfterSequence();
   if (!(pev->spawnflags & SF_SCRIPT_REPEATABLE)) {
     SetThink(&CBaseEntity::SUB_Remove);
     SetNextThink(0.1f);
@@ -649,11 +646,12 @@ void CScriptedSentence::Spawn() {
   if (m_flVolume <= 0) m_flVolume = 1.0f;
 }
 
+// The stock sentence finds its speaker by name alone.
+VT_REPLACEABLE void CScriptedSentence::KeepActivator(CBaseEntity *) {}
+
 void CScriptedSentence::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   if (!m_active) return;
-#ifdef VT_FRAMEWORK
-  m_hActivator = activator;  // names the speaker through "*locus"
-#endif
+  KeepActivator(activator);
   SetThink(&CScriptedSentence::FindThink);
   SetNextThink(0);
 }

@@ -119,6 +119,8 @@ class CCineMonster : public CBaseMonster {
   void AllowInterrupt(int allow);
   int CanInterrupt();
   void SequenceDone(CBaseMonster *monster);
+  // What a script sets again as its sequence ends, for its next run.
+  void RearmAfterSequence();
   void DelayStart(int raise);
   void CancelScript();
   // The monster the script holds, or null.
@@ -191,6 +193,8 @@ class CScriptedSentence : public CBaseToggle {
   void MarkPlaying();
   void WaitToRefire();
   CBaseEntity *NextNamed(CBaseEntity *after, const char *name);
+  // What a use keeps of its activator, to find the speaker with.
+  void KeepActivator(CBaseEntity *activator);
   CBaseToggle *FindEntity();
   int AcceptableSpeaker(CBaseToggle *speaker);
   int StartSentence(CBaseToggle *speaker);

@@ -9,10 +9,8 @@
 
 float CTalkMonster::g_talkWaitTime;
 
-#ifdef VT_FRAMEWORK
-const char *CTalkMonster::m_szFriends[5] = {"monster_zazezu", "monster_scientist", "monster_sitting_scientist",
-                                            "monster_zazezu_suit", "monster_barniel"};
-#else
+// The framework's list (its type is the framework's own) is in its layer.
+#ifndef VT_FRAMEWORK
 const char *const CTalkMonster::m_szFriends[3] = {"monster_zazezu", "monster_scientist",
                                                     "monster_sitting_scientist"};
 #endif
@@ -173,34 +171,20 @@ void CTalkMonster::KeyValue(KeyValueData *kvd) {
 void CTalkMonster::Precache() {
   if (!FStringNull(m_iszUse)) m_szGroup[SG_OK] = STRING(m_iszUse);
   if (!FStringNull(m_iszUnUse)) m_szGroup[SG_WAIT] = STRING(m_iszUnUse);
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(m_iszDecline)) m_szGroup[SG_DECLINE] = STRING(m_iszDecline);
-#endif
+  TakeMapRefusal();
 }
+
+// The stock talker refuses in its own words only.
+VT_REPLACEABLE void CTalkMonster::TakeMapRefusal() {}
 
 void CTalkMonster::TalkInit() {
   g_talkWaitTime = 0;
-#ifdef VT_FRAMEWORK
-  // A voice of the map's own: every group named from its prefix.
-  if (!FStringNull(m_iszSpeakAs)) {
-    static const char *const kSuffixes[SG_COUNT] = {
-        "ANSWER", "QUESTION", "IDLE",   "STARE",   "OK",      "WAIT",    "NOTOK", "STOP",  "NOSHOOT", "HELLO",
-        "PHELLO", "PIDLE",    "PQUESTION", "PLHURT1", "PLHURT2", "PLHURT3", "SMELL", "WOUND", "MORTAL"};
-    static const char *const kPreDisasterSuffixes[] = {"PFOLLOW", "PWAIT", "POK"};
-    const bool preDisaster = (pev->spawnflags & MONSTER_SF_PRE_DISASTER) != 0;
-    for (int group = 0; group < SG_COUNT; ++group) {
-      const char *suffix = kSuffixes[group];
-      if (preDisaster && group >= SG_OK && group <= SG_DECLINE) suffix = kPreDisasterSuffixes[group - SG_OK];
-      char name[64];
-      UTIL_CopyText(name, sizeof(name), STRING(m_iszSpeakAs));
-      UTIL_AppendText(name, sizeof(name), "_");
-      UTIL_AppendText(name, sizeof(name), suffix);
-      m_szGroup[group] = STRING(ALLOC_STRING(name));
-    }
-  }
-#endif
+  TakeMapVoice();
   m_voicePitch = PITCH_NORM;
 }
+
+// The stock talker speaks with its own voice only.
+VT_REPLACEABLE void CTalkMonster::TakeMapVoice() {}
 
 // --- speaking ------------------------------------------------------------------------
 

@@ -178,6 +178,10 @@ class CTalkMonster : public CBaseMonster {
   // creature's own group.
   const char *DeclineGroup(const char *own) const;
   void SetDeclineGroup(const char *name);
+  // What a talker takes of the map's words as it is set up: its own refusal
+  // sentence (at precache), every group from a voice's prefix (at TalkInit).
+  void TakeMapRefusal();
+  void TakeMapVoice();
   void StartFollowing(CBaseEntity *leader);
   float TargetDistance();
 

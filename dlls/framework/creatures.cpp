@@ -27,6 +27,16 @@ int CBaseMonster::ScriptedAimHolds() {
   return script->m_fMoveTo == SCRIPT_MOVE_FACE || !FStrEq(STRING(script->m_iszAttack), STRING(script->m_iszMoveTarget));
 }
 
+// A script facing its monster toward a target has it shoot at the target's
+// middle.
+bool CBaseMonster::ScriptAimPoint(Vector *point) {
+  CCineMonster *script = m_pCine;
+  CBaseEntity *turn = m_hTargetEnt;
+  if (!script || script->m_fTurnType != 1 || !turn) return false;
+  *point = (turn->pev->absmin + turn->pev->absmax) * 0.5f;
+  return true;
+}
+
 // A path point that names none found leaves the transport without a goal.
 CBaseEntity *COsprey::MissingPoint() { return nullptr; }
 

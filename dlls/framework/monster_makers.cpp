@@ -29,6 +29,10 @@ void CMonsterMaker::FindChildPlace() {
   }
 }
 
+bool CMonsterMaker::MapKeepsChildren() const {
+  return m_cNumMonsters != -1 && (pev->spawnflags & SF_MONSTERMAKER_NO_FADE);
+}
+
 void CMonsterMaker::MakeMonsterThink() { MakeMonster(); }
 
 // The target hears of the child as it is decided or made (TryMakeMonster).

@@ -8,6 +8,16 @@
 #include "schedule.h"
 #include "scripted.h"
 
+// One class for the three: the class name chooses what differs.
+LINK_ENTITY_TO_CLASS(aiscripted_sequence, CCineMonster)
+LINK_ENTITY_TO_CLASS(scripted_action, CCineMonster)
+
+// Each run plays its repeats afresh, and the script is off until triggered.
+void CCineMonster::RearmAfterSequence() {
+  m_iRepeatsLeft = m_iRepeats;
+  m_iState = STATE_OFF;
+}
+
 // A script with an idle loop takes its monster early; an unnamed one starts
 // on its own. An "aiscripted_sequence", or a script that may override the
 // monster's state, takes a monster in any state.
@@ -179,6 +189,9 @@ int CScriptedSentence::PlayThroughSuit() {
 
 void CScriptedSentence::MarkPlaying() { m_playing = 1; }
 
+// The activator names the speaker through "*locus".
+void CScriptedSentence::KeepActivator(CBaseEntity *activator) { m_hActivator = activator; }
+
 // On while it plays, then ready again once the refire delay has passed.
 void CScriptedSentence::WaitToRefire() {
   SetThink(&CScriptedSentence::DurationThink);
@@ -229,6 +242,14 @@ int CBaseMonster::CanPlaySequence(int flags) {
 
 // A monster placed on the mark at once, or turned where it stands, is planted
 // there and ends the script through the framework's own task.
+namespace {
+const Task_t tlTeleportToScript[] = {
+    {TASK_PLANT_ON_SCRIPT, 0}, {TASK_WAIT_FOR_SCRIPT, 0}, {TASK_PLAY_SCRIPT, 0}, {TASK_END_SCRIPT, 0}};
+}  // namespace
+
+const Schedule_t slTeleportToScript = {tlTeleportToScript, static_cast<int32_t>(ARRAYSIZE(tlTeleportToScript)),
+                                       COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE, 0, "TeleportToScript"};
+
 const Schedule_t *PlacedScriptSchedule(int moveTo) {
   return moveTo == SCRIPT_MOVE_INSTANT || moveTo == SCRIPT_MOVE_TURN_IN_PLACE ? &slTeleportToScript : nullptr;
 }

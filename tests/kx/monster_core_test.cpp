@@ -679,6 +679,23 @@ TEST_F(ScriptedSentenceTest, WithoutSpeakerOrPlayerItSaysSoOnceAndGivesUp) {
   EXPECT_EQ(AlertCount("ScriptedSentence: can't find \"player\" to play HEV sentence!?\n"), 1);
 }
 
+// A sentence whose speaker is "*locus" is said by what used it; a use
+// without an activator finds no one.
+TEST_F(ScriptedSentenceTest, ALocusSpeakerIsTheActivatorOfTheUse) {
+  Start({{{"classname", "scripted_sentence"}, {"targetname", "say"}, {"sentence", "HEV_AAA"}, {"entity", "*locus"},
+          {"duration", "1"}},
+         {{"classname", "monster_furniture"}, {"targetname", "chair"}}});
+  CBaseEntity *say = Named("say");
+  say->Use(nullptr, nullptr, USE_TOGGLE, 0);
+  Seconds(0.1f);
+  EXPECT_EQ(AlertCount("Playing sentence HEV_AAA (1.0)\n"), 0);
+  EXPECT_EQ(say->GetState(), STATE_OFF);
+  say->Use(Named("chair"), nullptr, USE_TOGGLE, 0);
+  Seconds(0.1f);
+  EXPECT_EQ(AlertCount("Playing sentence HEV_AAA (1.0)\n"), 1);
+  EXPECT_EQ(say->GetState(), STATE_ON);
+}
+
 TEST_F(ScriptedSentenceTest, FurnitureTakesTheClassTheMapGivesIt) {
   Start({{{"classname", "monster_furniture"}, {"targetname", "chair"}, {"m_iClass", "5"}},
          {{"classname", "monster_furniture"}, {"targetname", "table"}}});
