@@ -27,6 +27,8 @@ extern Vector vJumpOrigin, vJumpAngles;  // where the spectator jumps when no pl
 extern int iJumpSpectator;               // a jump to vJumpOrigin is pending
 extern Vector g_ev_punchangle;           // extra punch of the weapon events, decaying each frame
 extern int v_resetCamera, v_cameraMode;
+// The view model's model while the sky is drawn, on the client that draws it.
+extern struct model_s *g_savedViewModel;
 void V_Init();
 void V_PunchAxis(int axis, float value);
 void V_DropPunchAngle(float frametime, float *punch);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cl_services.h"
+#include "client_hooks.h"
 #include "ev_hldm.h"
 #include "pm_defs.h"
 #include "pm_math.h"
@@ -203,13 +204,16 @@ void EV_VTDM_BulletFlyBySound(int index, const float *source, const float *end) 
                                98 + EV_RandomInt(0, 3));
 }
 
+// The base game's client traces every player's bullets, and a bullet neither
+// passes by the listener nor smokes where it strikes.
+VT_REPLACEABLE bool EV_TracesBulletsOf(int) { return true; }
+VT_REPLACEABLE void EV_BulletFlies(int, const float *, const float *) {}
+VT_REPLACEABLE void EV_BulletStrikes(pmtrace_s *, const float *, const float *) {}
+
 void EV_VTDM_FireBullets(int index, const float *forward, const float *right, const float *up, int shots,
                          const float *source, const float *aim, float distance, int bulletType, int tracerFrequency,
                          int *tracerCount, float spreadX, float spreadY) {
-#if VT_ZOMBIE_CLIENT
-  // The modification's client traces only its own player's bullets.
-  if (!EV_IsLocal(index)) return;
-#endif
+  if (!EV_TracesBulletsOf(index)) return;
   if (shots < 1) return;
   const Vector f(forward), r(right), u(up), a(aim);
   for (int shot = 0; shot < shots; ++shot) {
@@ -234,30 +238,16 @@ void EV_VTDM_FireBullets(int index, const float *forward, const float *right, co
     gEngfuncs.events->set_solid_players(index - 1);
     gEngfuncs.events->set_trace_hull(2);
     gEngfuncs.events->player_trace(source, &end.x, 0, -1, &trace);
-#if VT_ZOMBIE_CLIENT
-    EV_VTDM_BulletFlyBySound(index, source, &end.x);
-#endif
+    EV_BulletFlies(index, source, &end.x);
     const bool traced =
         EV_VTDM_CheckTracer(index, source, trace.end_position, forward, right, bulletType, tracerFrequency,
                             tracerCount) != 0;
-    if (trace.fraction != 1.0f) {
-#if VT_ZOMBIE_CLIENT
-      if (bulletType == BULLET_PLAYER_BUCKSHOT) {
-        EV_VTDM_DecalGunshot(&trace, bulletType);
-        EV_VTDM_SmokePuff(&trace, source, &end.x);
-      } else if (bulletType != BULLET_PLAYER_MP5 || !traced) {
-        EV_VTDM_PlayTextureSound(index, &trace, source, &end.x, bulletType);
-        EV_VTDM_DecalGunshot(&trace, bulletType);
-        EV_VTDM_SmokePuff(&trace, source, &end.x);
-      }
-#else
-      // The base game's client: no smoke; buckshot makes no texture sound, and
-      // an automatic rifle's shot that drew a tracer neither sound nor decal.
-      const bool tracedRifle = bulletType == BULLET_PLAYER_MP5 && traced;
-      if (bulletType != BULLET_PLAYER_BUCKSHOT && !tracedRifle)
-        EV_VTDM_PlayTextureSound(index, &trace, source, &end.x, bulletType);
-      if (!tracedRifle) EV_VTDM_DecalGunshot(&trace, bulletType);
-#endif
+    // Buckshot makes no texture sound, and an automatic rifle's shot that
+    // drew a tracer leaves no mark at all.
+    if (trace.fraction != 1.0f && !(bulletType == BULLET_PLAYER_MP5 && traced)) {
+      if (bulletType != BULLET_PLAYER_BUCKSHOT) EV_VTDM_PlayTextureSound(index, &trace, source, &end.x, bulletType);
+      EV_VTDM_DecalGunshot(&trace, bulletType);
+      EV_BulletStrikes(&trace, source, &end.x);
     }
     gEngfuncs.events->pop_pm_states();
   }

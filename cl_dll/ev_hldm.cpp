@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cl_services.h"
+#include "client_values.h"
 #include "ev_hldm.h"
 #include "pm_defs.h"
 #include "pm_math.h"
@@ -121,11 +122,6 @@ void FireBulletWeapon(const event_args_s *args, const BulletWeapon &w) {
 }
 
 // shell, bounce, shells, scales; kick, punch; anims, scope, flash; sounds, volume, pitch; bullets
-#if VT_ZOMBIE_CLIENT
-constexpr char kPistolShell[] = "models/9mm_shell.mdl";
-#else
-constexpr char kPistolShell[] = "models/shell.mdl";
-#endif
 constexpr BulletWeapon kGlock1 = {kPistolShell, SHELL_BULLET, 1, 20, -12, 4, Kick::Punch, -2, 3, 0, 4,
                                   false, true, {"weapons/pl_gun3.wav", nullptr}, 0.92f, 1, 98, 3,
                                   false, 1, 1, 0, 0, 0, 0, kBulletDistance, 1, 0};
@@ -196,18 +192,10 @@ void Swing(const event_args_s *args, const char *sound, int &counter) {
 int g_iSwing;
 int g_iSwort;
 
-#if VT_ZOMBIE_CLIENT
-constexpr char kCrossbowFire[] = "weapons/arrow6_fire.wav";
-constexpr char kCrossbowReload[] = "weapons/arrow6_reload.wav";
-#else
-constexpr char kCrossbowFire[] = "weapons/xbow_fire1.wav";
-constexpr char kCrossbowReload[] = "weapons/xbow_reload1.wav";
-#endif
-
 void CrossbowSounds(const Shooter &s) {
-  Sound(s.index, s.origin, EV_CHAN_WEAPON, kCrossbowFire, 1, 93 + EV_RandomInt(0, 15));
+  Sound(s.index, s.origin, EV_CHAN_WEAPON, kCrossbowSounds[0], 1, 93 + EV_RandomInt(0, 15));
   const float volume = EV_RandomFloat(0.95f, 1);
-  Sound(s.index, s.origin, EV_CHAN_ITEM, kCrossbowReload, volume, 93 + EV_RandomInt(0, 15));
+  Sound(s.index, s.origin, EV_CHAN_ITEM, kCrossbowSounds[1], volume, 93 + EV_RandomInt(0, 15));
 }
 
 // The bolt stays where it struck: every frame it is put back.

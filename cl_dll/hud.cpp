@@ -8,6 +8,8 @@
 #include <strings.h>
 
 #include "cl_services.h"
+#include "client_hooks.h"
+#include "client_values.h"
 #include "parsemsg.h"
 
 CHud gHUD;
@@ -17,10 +19,6 @@ float in_fov;
 cvar_t *hud_textmode;
 cvar_t *cl_lw;
 cvar_t *cl_viewbob;
-#if VT_ZOMBIE_CLIENT
-cvar_t *cl_rollangle;
-cvar_t *cl_rollspeed;
-#endif
 hud_player_info_t g_PlayerInfoList[MAX_PLAYERS + 1];
 
 namespace {
@@ -48,9 +46,7 @@ CHud::~CHud() {
   delete[] m_spriteHandles;
   delete[] m_spriteRects;
   delete[] m_spriteNames;
-#if VT_ZOMBIE_CLIENT
   DeleteShinySurfaces();
-#endif
   FreeElementList();
 }
 
@@ -62,15 +58,13 @@ void CHud::FreeElementList() {
   }
 }
 
-#if VT_ZOMBIE_CLIENT
-void CHud::DeleteShinySurfaces() {
-  while (m_shinySurfaces) {
-    CShinySurface *next = m_shinySurfaces->m_next;
-    delete m_shinySurfaces;
-    m_shinySurfaces = next;
-  }
-}
-#endif
+// The base game's client hooks none of the zombie modification's messages,
+// keeps no particle element or shiny surfaces and registers no roll of its own.
+VT_REPLACEABLE void CHud::HookMapEffects() {}
+VT_REPLACEABLE void CHud::HookSwallowedMessages() {}
+VT_REPLACEABLE CHudBase *CHud::ParticleElement() { return nullptr; }
+VT_REPLACEABLE void CHud::DeleteShinySurfaces() {}
+VT_REPLACEABLE void RegisterViewRoll() {}
 
 void CHud::AddHudElem(CHudBase *element) {
   if (!element) return;
@@ -93,30 +87,14 @@ void CHud::Init() {
   HOOK_HUD_MESSAGE(ViewMode);
   HOOK_HUD_MESSAGE(SetFOV);
   HOOK_HUD_MESSAGE(Concuss);
-#if VT_ZOMBIE_CLIENT
-  HOOK_HUD_MESSAGE(HUDColor);
-  HOOK_HUD_MESSAGE(SetFog);
-  HOOK_HUD_MESSAGE(KeyedDLight);
-  HOOK_HUD_MESSAGE(AddShine);
-  HOOK_HUD_MESSAGE(SetSky);
-  HOOK_HUD_MESSAGE(PlayMP3);
-
-  gEngfuncs.add_command("stopaudio", [] {
-    if (IsPellarZURN() || !gEngfuncs.get_cvar_pointer("gl_overbright"))
-      gEngfuncs.play_music(nullptr, 0);
-    else
-      gEngfuncs.client_cmd("mp3 stop\n");
-  });
-#endif
+  HookMapEffects();
   for (const char *command : {"+commandmenu", "-commandmenu", "ForceCloseCommandMenu", "special"})
     gEngfuncs.add_command(command, NoCommand);
 
   for (const char *message : {"ValClass", "TeamNames", "Feign", "Detpack", "BuildSt", "RandomPC", "ServerName",
                               "Spectator", "AllowSpec"})
     gEngfuncs.hook_user_msg(message, IgnoredMessage);
-#if VT_ZOMBIE_CLIENT
-  gEngfuncs.hook_user_msg("BumpLight", [](const char *, int, void *) { return 1; });
-#endif
+  HookSwallowedMessages();
   gEngfuncs.hook_user_msg("VGUIMenu", IgnoredMessage);
 
   gEngfuncs.register_variable("hud_classautokill", "1", 3);
@@ -124,9 +102,6 @@ void CHud::Init() {
   hud_textmode = gEngfuncs.register_variable("hud_textmode", "0", 1);
   m_logoShown = 0;
   m_fov = 0;
-#if VT_ZOMBIE_CLIENT
-  m_hudColor = 0xFF0000;
-#endif
   gEngfuncs.register_variable("zoom_sensitivity_ratio", "1.2", 1);
   gEngfuncs.register_variable("cl_autowepswitch", "1", 3);
   m_defaultFov = gEngfuncs.register_variable("default_fov", "90", 1);
@@ -137,10 +112,8 @@ void CHud::Init() {
   cl_viewbob = gEngfuncs.register_variable("cl_viewbob", "1", 1);
 
   m_spriteList = nullptr;
-#if VT_ZOMBIE_CLIENT
   // The surfaces are owned here: a second start frees them rather than drop them.
   DeleteShinySurfaces();
-#endif
   FreeElementList();
   m_time = 1.0f;
   m_overlayFlags = 0;
@@ -148,24 +121,15 @@ void CHud::Init() {
   CHudBase *const elements[] = {
       &m_ammo,     &m_health,      &m_sayText,       &m_spectator,   &m_geiger,      &m_train,
       &m_battery,  &m_flashlight,  &m_message,       &m_statusBar,   &m_deathNotice, &m_ammoSecondary,
-      &m_textMessage, &m_statusIcons, &m_motd,       &m_scoreboard,
-#if VT_ZOMBIE_CLIENT
-      &m_particle,
-#endif
-      &m_menu,
+      &m_textMessage, &m_statusIcons, &m_motd,       &m_scoreboard,  ParticleElement(), &m_menu,
   };
-  for (CHudBase *element : elements) element->Init();
+  for (CHudBase *element : elements)
+    if (element) element->Init();
 
   MsgFunc_ResetHUD(nullptr, 0, nullptr);
-#if VT_ZOMBIE_CLIENT
-  cl_rollangle = gEngfuncs.register_variable("cl_rollangle", "0.65", 17);
-  cl_rollspeed = gEngfuncs.register_variable("cl_rollspeed", "300", 17);
-  gEngfuncs.client_cmd("richpresence_gamemode\n");
-  gEngfuncs.client_cmd("richpresence_update\n");
-#else
-  gEngfuncs.server_cmd("richpresence_gamemode\n");
-  gEngfuncs.server_cmd("richpresence_update\n");
-#endif
+  RegisterViewRoll();
+  (gEngfuncs.*kRichPresenceCommand)("richpresence_gamemode\n");
+  (gEngfuncs.*kRichPresenceCommand)("richpresence_update\n");
 }
 
 int CHud::ScreenResolution(int width, int height) const {
@@ -181,9 +145,7 @@ void CHud::VidInit() {
   gEngfuncs.get_screen_info(&m_screenInfo);
 
   m_logoSprite = 0;
-#if VT_ZOMBIE_CLIENT
   DeleteShinySurfaces();
-#endif
 
   m_maxResolution = 640;
   if (!m_spriteList) {
@@ -229,13 +191,10 @@ void CHud::VidInit() {
     CHudBase *const elements[] = {
         &m_ammo,      &m_health,     &m_spectator, &m_geiger,        &m_train,       &m_battery,
         &m_flashlight, &m_message,   &m_statusBar, &m_deathNotice,   &m_sayText,     &m_menu,
-        &m_ammoSecondary, &m_textMessage, &m_statusIcons,
-#if VT_ZOMBIE_CLIENT
-        &m_particle,
-#endif
-        &m_motd,      &m_scoreboard,
+        &m_ammoSecondary, &m_textMessage, &m_statusIcons, ParticleElement(), &m_motd, &m_scoreboard,
     };
-    for (CHudBase *element : elements) element->VidInit();
+    for (CHudBase *element : elements)
+      if (element) element->VidInit();
     return;
   }
   if (HUD_MessageBox("There is something wrong with your game data! Please, reinstall\n"))

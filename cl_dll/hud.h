@@ -792,8 +792,20 @@ class CHud {
   int MsgFunc_KeyedDLight(const char *name, int size, void *buffer);
   int MsgFunc_AddShine(const char *name, int size, void *buffer);
   int MsgFunc_SetSky(const char *name, int size, void *buffer);
-  void DeleteShinySurfaces();
 #endif
+  // The steps of Init and VidInit in which the zombie modification's client
+  // differs: each does nothing (or answers none) on the base game's client,
+  // and the zombie client's layer (cl_dll/zombie/) defines it again.
+  // Hooks the messages of what the server sets of the view (HUD colour, fog,
+  // keyed lights, shine, sky, music), with the HUD's starting colour, and the
+  // command that stops the music.
+  void HookMapEffects();
+  // Hooks the messages taken and dropped: answered as handled, never read.
+  void HookSwallowedMessages();
+  // The particle element, where the client has one.
+  CHudBase *ParticleElement();
+  // Frees the map's shiny surfaces, where the client keeps any.
+  void DeleteShinySurfaces();
 
   // Text and number drawing.
   int DrawHudString(int x, int y, int right_limit, const char *text, int r, int g, int b);

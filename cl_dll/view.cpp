@@ -9,6 +9,7 @@
 
 #include "cl_entity.h"
 #include "cl_services.h"
+#include "client_hooks.h"
 #include "hud.h"
 #include "pm_defs.h"
 #include "pm_math.h"
@@ -25,6 +26,7 @@ int v_resetCamera = 1;
 int v_cameraMode = 2;
 float v_cameraFocusAngle = 35;
 float v_cameraRelaxAngle = 5;
+model_s *g_savedViewModel;
 
 namespace {
 
@@ -109,8 +111,6 @@ struct PastOrigin {
 PastOrigin g_pastOrigins[64];
 int g_pastOriginCount;
 Vector g_lastStoredOrigin;
-// The view model's model while the sky is drawn.
-model_s *g_savedViewModel;
 // The spectator's smoothed velocity of the watched player, and its weapon.
 Vector g_watchedVelocity;
 int g_lastWeaponModel;
@@ -322,25 +322,14 @@ static void V_SmoothLag(ref_params_s *params, cl_entity_s *view) {
   view->origin += shift;
 }
 
+// The base game's client draws no sky pass.
+VT_REPLACEABLE bool V_ViewAfterSky(ref_params_s *, cl_entity_s *) { return false; }
+VT_REPLACEABLE void V_ViewFromSky(ref_params_s *) {}
+
 void V_CalcNormalRefdef(ref_params_s *params) {
   cl_entity_s *view = gEngfuncs.get_view_model();
-#if VT_ZOMBIE_CLIENT
-  if (params->nextView == 1) {
-    // The second pass after the sky: the normal view again.
-    if (view) view->model = g_savedViewModel;
-    params->viewangles = v_angles;
-    params->vieworg = v_origin;
-    params->nextView = 0;
-    return;
-  }
-#endif
+  if (V_ViewAfterSky(params, view)) return;
   cl_entity_s *watched = WatchesOnly() ? gEngfuncs.get_entity_by_index(g_iUser2) : gEngfuncs.get_local_player();
-#if VT_ZOMBIE_CLIENT
-  if (gHUD.m_skyMode == 1 && view) {
-    g_savedViewModel = view->model;
-    view->model = nullptr;
-  }
-#endif
 
   const float bob = V_CalcBob(params);
   params->vieworg = params->simorg + params->viewheight;
@@ -431,13 +420,7 @@ void V_CalcNormalRefdef(ref_params_s *params) {
   g_lastViewTime = params->time;
   v_origin = params->vieworg;
   RenderFog();
-
-#if VT_ZOMBIE_CLIENT
-  if (gHUD.m_skyMode == 1) {
-    params->vieworg = gHUD.m_skyPosition;
-    params->nextView = 1;
-  }
-#endif
+  V_ViewFromSky(params);
 }
 
 void V_CalcIntermissionRefdef(ref_params_s *params) {

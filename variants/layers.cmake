@@ -27,6 +27,14 @@ set_target_properties(vt_zombie PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE
 target_link_libraries(vt_zombie PUBLIC vt_profile_framework)
 target_include_directories(vt_zombie PUBLIC ${PROJECT_SOURCE_DIR}/dlls/zombie)
 
+# The zombie modification's client's own steps (cl_dll/zombie): its HUD's
+# messages and elements, the view's roll and sky pass and the bullets' flight
+# and strike, over the client profile that only glint_amd64 links.
+file(GLOB VT_CLIENT_ZOMBIE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cl_dll/zombie/*.cpp)
+add_library(vt_client_zombie OBJECT ${VT_CLIENT_ZOMBIE_SOURCES})
+set_target_properties(vt_client_zombie PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+target_link_libraries(vt_client_zombie PUBLIC vt_profile_client_zombie)
+
 # The derived framework's movement: a layer over the stock movement
 # (pm_shared/), linked into kx_amd64 and hollowmere_amd64 and, for its
 # prediction, into glint_amd64.

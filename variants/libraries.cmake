@@ -72,10 +72,12 @@ endif()
 # Client libraries: the zombie modification's and the base game's.
 vt_add_game_library(glint_amd64
   PROFILE client_zombie
-  LAYERS vt_pm_shared vt_pm_derived vt_profile_client_weapons_zombie vt_sweetmaw_deploys_client_weapons_zombie
+  LAYERS vt_client_zombie vt_pm_shared vt_pm_derived vt_profile_client_weapons_zombie
+    vt_sweetmaw_deploys_client_weapons_zombie
   DATA ${VT_DATA_DIR}/glint_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/client.txt ${VT_EXPORTS_DIR}/client-zombie.txt
-  REPLACES ${VT_REPLACES_DIR}/client.txt ${VT_REPLACES_DIR}/pm-derived.txt ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
+  REPLACES ${VT_REPLACES_DIR}/client.txt ${VT_REPLACES_DIR}/client-zombie.txt ${VT_REPLACES_DIR}/pm-derived.txt
+    ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
 vt_add_game_library(glint_ppc
   PROFILE client_base
   LAYERS vt_pm_shared vt_profile_client_weapons_base

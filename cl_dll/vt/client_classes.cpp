@@ -7,7 +7,6 @@
 // and every entity query answers no.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "arsenal.h"
 #include "com_weapons.h"
@@ -128,33 +127,6 @@ int CBaseEntity::ShouldToggle(USE_TYPE, int) { return 0; }
 CBaseEntity *CBaseEntity::Create(const char *, const Vector &, const Vector &, edict_t *) { return nullptr; }
 CBaseEntity *CBaseEntity::Instance(edict_t *) { return nullptr; }
 
-#ifdef VT_FRAMEWORK
-namespace {
-// A key's number, held within an int whatever the text says.
-int WholeNumber(const char *text) {
-  const long long value = std::strtoll(text, nullptr, 10);
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-}  // namespace
-
-// The framework's entity base as prediction meets it: no passes, no parents,
-// no lists; a think is never run on the client.
-void CBaseEntity::SetNextThink(float, int) {}
-void CBaseEntity::AbsoluteNextThink(float, int) {}
-void CBaseEntity::ThinkCorrection() {}
-void CBaseEntity::Activate() {}
-int CBaseEntity::ObjectCaps() { return m_pMoveWith ? m_pMoveWith->ObjectCaps() & FCAP_ACROSS_TRANSITION : FCAP_ACROSS_TRANSITION; }
-// No client object receives keys; the base's own are read as on the server,
-// the parent's name without the engine's string table.
-void CBaseEntity::KeyValue(KeyValueData *kvd) {
-  int *member = FStrEq(kvd->szKeyName, "skill") ? &m_iLFlags : FStrEq(kvd->szKeyName, "style") ? &m_iStyle : nullptr;
-  kvd->fHandled = member != nullptr;
-  if (member) *member = WholeNumber(kvd->szValue);
-}
-STATE CBaseToggle::GetState() { return STATE_ON; }
-void CBasePlayerWeapon::UpdateItemInfo() {}
-#endif
-
 // The spread of the last shot, drawn as the server draws it; nothing is traced.
 Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector, Vector, Vector spread, float, int, int, int,
                                       entvars_t *attacker, int sharedRandom) {
@@ -228,9 +200,8 @@ void CBaseMonster::StartTask(const Task_t *) {}
 void CBaseMonster::RunTask(const Task_t *) {}
 const Schedule_t *CBaseMonster::GetScheduleOfType(int) { return nullptr; }
 const Schedule_t *CBaseMonster::GetSchedule() { return nullptr; }
-#ifdef VT_FRAMEWORK
-int CBaseMonster::CanPlaySequence(int) { return 0; }
-#else
+// The framework's monster reads one flag word (vt/framework/).
+#ifndef VT_FRAMEWORK
 int CBaseMonster::CanPlaySequence(int, int) { return 0; }
 #endif
 MONSTERSTATE CBaseMonster::GetIdealState() { return static_cast<MONSTERSTATE>(3); }
@@ -271,9 +242,6 @@ void CBasePlayer::Precache() {}
 int CBasePlayer::Save(CSave &) { return 0; }
 int CBasePlayer::Restore(CRestore &) { return 0; }
 int CBasePlayer::Classify() { return 0; }
-#ifdef VT_FRAMEWORK
-int CBasePlayer::BloodColor() { return DONT_BLEED; }
-#endif
 const char *CBasePlayer::TeamID() { return ""; }
 Vector CBasePlayer::BodyTarget(const Vector &) {
   return Center() + pev->view_ofs * RANDOM_FLOAT(0.5f, 1.1f);

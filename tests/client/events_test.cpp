@@ -91,6 +91,15 @@ TEST_F(EventsTest, AnotherPlayersPistolShotIsHeardButNotTraced) {
   EXPECT_TRUE(host.callsOf(15, vt::host::ClientCall::Events).empty()) << "no bullet traced";
 }
 
+TEST_F(EventsTest, LocalBulletPuffsSmokeFromTheWallItStrikes) {
+  const int smoke = host.addStudioModelBytes("sprites/wallsmoke.spr", {});
+  host.playEvent("events/glock1.sc", Shot(1));
+  const auto puffs = host.effectsOf(50);
+  ASSERT_EQ(puffs.size(), 1u);
+  EXPECT_EQ(puffs[0]->model, smoke);
+  EXPECT_FLOAT_EQ(puffs[0]->a.x, 100) << "on the wall's face";
+}
+
 TEST_F(EventsTest, BulletHolesByWhatTheWallIs) {
   struct Case {
     int classNumber, renderMode;
@@ -147,10 +156,13 @@ TEST_F(EventsTest, ShotgunPelletsByTheNumberOfClients) {
     host.maxClients = clients;
     host.calls.clear();
     host.effectsMade.clear();
+    host.sounds.clear();
     host.playEvent("events/shotgun2.sc", Shot(1));
     EXPECT_EQ(host.callsOf(15, vt::host::ClientCall::Events).size(), clients == 1 ? 12u : 8u);
     EXPECT_TRUE(host.effectsOf(43).empty()) << "no tracers";
     EXPECT_EQ(host.effectsOf(48).size(), 2u) << "two shells";
+    EXPECT_FALSE(host.effectsOf(53).empty()) << "pellet holes";
+    for (const auto &sound : host.sounds) EXPECT_NE(sound.channel, 6) << "pellets make no impact sound";
   }
   host.maxClients = 1;
 }

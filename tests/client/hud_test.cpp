@@ -53,6 +53,8 @@ TEST_F(ClientTest, StartUpRegistersMessagesAndVariablesInOrder) {
       "hud_deathnotice_time", "cl_scoreboard_bg", "cl_showpacketloss", "cl_rollangle", "cl_rollspeed"};
   EXPECT_EQ(host.console.registrationOrder(), variables);
   EXPECT_EQ(host.console.find("cl_rollangle")->flags, 17);
+  EXPECT_STREQ(host.console.find("cl_rollangle")->string, "0.65");
+  EXPECT_STREQ(host.console.find("cl_rollspeed")->string, "300");
   EXPECT_EQ(host.console.find("hud_classautokill")->flags, 3);
   EXPECT_EQ(host.console.find("cl_forwardspeed")->flags, 1);
   EXPECT_EQ(cl_lw, host.console.find("cl_lw")) << "the engine's own variable, looked up";

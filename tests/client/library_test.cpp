@@ -89,6 +89,57 @@ TEST_F(LibraryTest, BaseGameClientLeavesTheModificationsAdditionsOut) {
   host.entries().HUD_Shutdown();
 }
 
+// The base game's client starts as the zombie modification's does, less the
+// modification's additions: the same messages hooked, variables registered
+// and commands added, in the same order (the engine's peers count on it), and
+// its rich presence commands sent to the server instead.
+TEST_F(LibraryTest, BaseGameClientStartsInTheModificationsOrderLessItsAdditions) {
+  struct Start {
+    std::vector<std::string> hooks, variables, commands, sent;
+  };
+  const auto started = [](vt::host::ClientHost &client, const std::vector<std::string> &sent) {
+    Start start{client.hookOrder(), {}, client.console.commandOrder(), sent};
+    for (const std::string &name : client.console.registrationOrder()) {
+      const cvar_t *variable = client.console.find(name.c_str());
+      const bool identity = name.rfind("cl_game_build_", 0) == 0;  // each library's own
+      start.variables.push_back(name + "=" + (identity ? "" : variable->string) + "/" +
+                                std::to_string(variable->flags));
+    }
+    return start;
+  };
+  std::string error;
+  Load(VT_GLINT_PPC);
+  ASSERT_TRUE(host.startUp(&error)) << error;
+  EXPECT_TRUE(host.localCommands.empty());
+  const Start base = started(host, host.serverCommands);
+  host.entries().HUD_Shutdown();
+
+  vt::host::ClientHost zombie;
+  ASSERT_TRUE(zombie.loadClient(VT_GLINT_AMD64, &error)) << error;
+  zombie.files.addFile("sprites/hud.txt", DigitSpriteList({320, 640}));
+  ASSERT_TRUE(zombie.startUp(&error)) << error;
+  EXPECT_TRUE(zombie.serverCommands.empty());
+  Start expected = started(zombie, zombie.localCommands);
+  zombie.entries().HUD_Shutdown();
+  const std::vector<std::string> additions = {"HUDColor", "SetFog", "KeyedDLight", "AddShine", "SetSky", "PlayMP3",
+                                              "BumpLight", "Particle", "cl_rollangle=0.65/17",
+                                              "cl_rollspeed=300/17", "stopaudio"};
+  for (std::vector<std::string> *names : {&expected.hooks, &expected.variables, &expected.commands}) {
+    const size_t before = names->size();
+    names->erase(std::remove_if(names->begin(), names->end(),
+                                [&](const std::string &name) {
+                                  return std::find(additions.begin(), additions.end(), name) != additions.end();
+                                }),
+                 names->end());
+    EXPECT_LT(names->size(), before) << "each list has additions to leave out";
+  }
+  EXPECT_EQ(base.hooks, expected.hooks);
+  EXPECT_EQ(base.variables, expected.variables);
+  EXPECT_EQ(base.commands, expected.commands);
+  EXPECT_EQ(base.sent, expected.sent);
+  EXPECT_EQ(base.sent, (std::vector<std::string>{"richpresence_gamemode\n", "richpresence_update\n"}));
+}
+
 // The base game's client hooks the base game's twenty weapon events; its
 // crossbow and pistol sound and eject as the base game's, and another
 // player's bullets leave their marks and sounds where they hit.
@@ -136,6 +187,7 @@ TEST_F(LibraryTest, BaseGameClientPlaysTheBaseGamesWeaponEvents) {
   ASSERT_EQ(decals.size(), 1u) << "the other player's bullet marks the wall";
   EXPECT_EQ(decals[0]->entity, 5);
   EXPECT_GE(host.sounds.size(), 2u) << "the shot and the bullet's hit";
+  EXPECT_TRUE(host.effectsOf(50).empty()) << "no smoke where it struck";
   host.entries().HUD_Shutdown();
 }
 

@@ -114,6 +114,30 @@ TEST_F(ViewTest, PunchesAddToTheViewAndDecay) {
   EXPECT_FLOAT_EQ(g_ev_punchangle[0], 8.5f) << "10 - (10 + 5) x 0.1";
 }
 
+// With the map's sky on, a frame is drawn twice: first from the sky's camera
+// without the view model, then the view as the first pass worked it out.
+TEST_F(ViewTest, SkyIsDrawnFromItsCameraBeforeTheView) {
+  model_s gun{};
+  host.viewModel.model = &gun;
+  gHUD.m_skyMode = 1;
+  gHUD.m_skyPosition = Vector(-64, 32, 512);
+  Frame();
+  EXPECT_EQ(params.vieworg, Vector(-64, 32, 512));
+  EXPECT_EQ(params.nextView, 1);
+  EXPECT_EQ(host.viewModel.model, nullptr);
+
+  params.vieworg = Vector(0, 0, 0);
+  V_CalcRefdef(&params);  // the same frame's second pass
+  EXPECT_EQ(params.nextView, 0);
+  EXPECT_EQ(host.viewModel.model, &gun);
+  EXPECT_NEAR(EyeHeight(), 0, 1e-4f) << "the eye of the first pass";
+
+  gHUD.m_skyMode = 0;
+  Frame();
+  EXPECT_EQ(params.nextView, 0) << "no sky, one pass";
+  EXPECT_NEAR(EyeHeight(), 0, 1e-4f);
+}
+
 TEST_F(ViewTest, NegativeLagSmoothingIsSetBackToZero) {
   host.console.set("cl_vsmoothing", "-1");
   params.smoothing = 1;
