@@ -79,6 +79,13 @@ bool ContentsHoldWater(int contents);
 // A line's own schedule for a script by how its monster reaches the mark;
 // null where the line has none.
 const Schedule_t *PlacedScriptSchedule(int moveTo);
+// Whether a script that holds the monster aims its attacks, enemy or not:
+// at the script's target, or ahead where it has none.
+bool ScriptAimsAttacks(const CBaseMonster &monster);
+// Whether a player's hurt provokes the monster (the map may keep it calm).
+bool HurtProvokes(const CBaseMonster &monster);
+// Whether the alien grunt precaches the sounds it fires its hornets with.
+bool AGruntPrecachesHornetSounds();
 
 
 // --- Tasks and schedules ----------------------------------------------------------

@@ -24,6 +24,10 @@ constexpr int kVehicleClass = 17;
 // The classes that feel about each other: the stock table's 14 and three
 // more of the framework's own.
 constexpr int kRelationshipClasses = 17;
+// The spawn flag that keeps a soldier's or a guard's gun on him when he dies.
+constexpr int kKeepsGunFlag = 1024;
+// What a soldier's shot from an empty magazine sounds (the magazine stops it).
+inline constexpr char kSoldierEmptyClick[] = "weapons/dryfire1.wav";
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
@@ -32,6 +36,8 @@ constexpr int kHeadlessScientistPitch = 100;  // the talker's normal pitch
 constexpr int kCyclicMakerStartFlags = 1;  // start on, as any maker
 constexpr int kVehicleClass = 14;  // past the stock table's 14 classes
 constexpr int kRelationshipClasses = 14;
+constexpr int kKeepsGunFlag = 0;  // every gun falls
+inline constexpr char kSoldierEmptyClick[] = "";  // none: no magazine stops a shot
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and
@@ -159,9 +165,9 @@ constexpr float kCineFirstThink = 0.1f;
 // A talker's refusal to follow the one who provoked it is told at this alert
 // level (at_aiconsole).
 constexpr int kFollowRefusalAlert = 2;
-// The spawn flag that gives the security guard the pre-disaster groups (the
-// monster's pre-disaster flag).
-constexpr int kGuardPreDisasterVoiceFlag = 256;
+// The spawn flag that gives the security guard and the scientist their
+// pre-disaster groups (the monster's pre-disaster flag).
+constexpr int kPreDisasterVoiceFlag = 256;
 // The spawn flag that seats a sitting scientist after the disaster.
 constexpr int kSitAfterDisasterFlag = 1024;
 // A soldier without grenades has no grenade sequence (1; the stock one takes
@@ -179,7 +185,7 @@ constexpr int kOspreyEmptySquad = 0;
 constexpr int kOspreyLookAhead = 0;
 constexpr float kCineFirstThink = 1.0f;  // its interval
 constexpr int kFollowRefusalAlert = 1;  // at_console
-constexpr int kGuardPreDisasterVoiceFlag = 0;  // none: he speaks as after it
+constexpr int kPreDisasterVoiceFlag = 0;  // none: they speak as after it
 constexpr int kSitAfterDisasterFlag = 0;  // none: he always sits before it
 constexpr int kGruntNeedsGrenades = 0;
 constexpr int kDeadGruntBodies = 4;

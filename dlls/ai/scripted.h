@@ -125,13 +125,14 @@ class CCineMonster : public CBaseMonster {
   void CancelScript();
   // The monster the script holds, or null.
   CBaseMonster *HeldMonster() const;
+  // Whether this is a scripted_action, which plays an activity (the
+  // framework's).
+  int IsAction() { return FClassnameIs(pev, "scripted_action"); }
   // Where the script sends its monster: the script's own place, or in the
   // framework its move target; null once that is gone.
 #ifdef VT_FRAMEWORK
   CBaseEntity *MoveTarget();
   VT_EXPORT void InitIdleThink();
-  // Whether this is a scripted_action, which plays an activity.
-  int IsAction() { return FClassnameIs(pev, "scripted_action"); }
 #else
   CBaseEntity *MoveTarget() { return this; }
 #endif

@@ -2,8 +2,12 @@
 // asks its line.
 #include <algorithm>
 
-#include "islave.h"
+#include "bigmomma.h"
+#include "bullsquid.h"
+#include "gargantua.h"
+#include "nihilanth.h"
 #include "osprey.h"
+#include "tentacle.h"
 #include "scripted.h"
 #include "profile_hooks.h"
 
@@ -18,6 +22,9 @@ const char *CBaseMonster::CreatureModel(const char *own) const {
   return FStringNull(pev->model) ? own : STRING(pev->model);
 }
 float CBaseMonster::CreatureHealth(float own) const { return pev->health != 0 ? pev->health : own; }
+
+// A script aims its monster's attacks while it holds it.
+bool ScriptAimsAttacks(const CBaseMonster &monster) { return monster.m_pCine != nullptr; }
 
 // A script may have its monster aim at its turn target while it plays.
 int CBaseMonster::ScriptedAimHolds() {
@@ -37,6 +44,16 @@ bool CBaseMonster::ScriptAimPoint(Vector *point) {
   return true;
 }
 
+// The transport starts at its own speed, whatever the map says, until a
+// corner gives one.
+float COsprey::StartSpeed(float) {
+  constexpr float kOspreyOwnSpeed = 80;
+  return kOspreyOwnSpeed;
+}
+
+// A touch puts its next think two seconds off.
+void COsprey::HitTouch(CBaseEntity *) { SetNextThink(2); }
+
 // A path point that names none found leaves the transport without a goal.
 CBaseEntity *COsprey::MissingPoint() { return nullptr; }
 
@@ -54,5 +71,74 @@ float NihilanthPace(float health, float full) {
   return std::max(2 - ratio, kSlowest);
 }
 
-// A slave the map makes indifferent to players is not stirred by a hurt.
-bool CISlave::ProvokedByHurt() { return m_iPlayerReact == 0; }
+// Parked: it only animates.
+void CNihilanth::NullThink() {
+  StudioFrameAdvance();
+  SetNextThink(0.5f);
+}
+
+// Woken by a use, it hunts from the next think on.
+void CNihilanth::StartupUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) { StartHunting(); }
+
+// Only the level's brushes end a fall, and at once.
+void CNihilanth::CrashTouch(CBaseEntity *other) {
+  if (other->pev->solid != SOLID_BSP) return;
+  SetTouch(nullptr);
+  SetNextThink(0);
+}
+
+// A creature the map sets to treat players its own way is not stirred by a
+// hurt.
+bool HurtProvokes(const CBaseMonster &monster) { return monster.m_iPlayerReact == 0; }
+
+// Her hop is the sequence named "jump", whatever its activity tag.
+void CBigMomma::SetActivity(Activity activity) {
+  if (activity == ACT_HOP) {
+    PlayActivitySequence(activity, LookupSequence("jump"));
+    return;
+  }
+  CBaseMonster::SetActivity(activity);
+}
+
+// The bullsquid answers to its proper name too.
+LINK_ENTITY_TO_CLASS(monster_bullsquid, CBullsquid)
+
+namespace {
+
+constexpr int kGargScriptedFlameAction = 3;    // a scripted action's second melee attack
+constexpr float kGargScriptedFlameTime = 4.5f;  // the longest a scripted flame burns
+
+// Whether a scripted action has the gargantua play its flame attack.
+bool GargantuaScriptedFlame(CGargantua &garg) {
+  CCineMonster *script = garg.m_pCine;
+  return script && script->IsAction() && script->m_fAction == kGargScriptedFlameAction;
+}
+
+}  // namespace
+
+bool CGargantua::StartScriptedFlame() {
+  if (!GargantuaScriptedFlame(*this)) return false;
+  StartFlame(kGargScriptedFlameTime);
+  return true;
+}
+
+// The flame sweeps while its animation plays; an animation that ends with
+// no repeat left ends the flame early, and the script goes on.
+bool CGargantua::RunScriptedFlame() {
+  if (!GargantuaScriptedFlame(*this)) return false;
+  CCineMonster *script = m_pCine;
+  if (!m_fSequenceFinished) {
+    FlameSweep();
+    return true;
+  }
+  if (script->m_iRepeatsLeft > 0) return false;
+  EndFlame();
+  script->SequenceDone(this);
+  return true;
+}
+
+// It only animates.
+void CTentacle::Test() {
+  StudioFrameAdvance();
+  SetNextThink(0.1f);
+}

@@ -7,6 +7,7 @@
 #include "skilldata.h"
 #include "weapons.h"
 #include "library_data.h"
+#include "profile_hooks.h"
 
 
 namespace {
@@ -28,25 +29,18 @@ enum { kAGruntHornetSlots = 0x30, kAGruntChaseSlot = 0x40 };
 constexpr int kAGruntArmourHitGroup = 10;
 constexpr float kAGruntHornetSpeed = 300;
 constexpr int kAGruntDamage = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
-#ifdef VT_FRAMEWORK
-constexpr int kAGruntDropsGun = 1024;  // spawn flag: a hornet gun falls when he dies
-#endif
 
 const char *const kAGruntFireSounds[] = {"agrunt/ag_fire1.wav", "agrunt/ag_fire2.wav", "agrunt/ag_fire3.wav"};
-#ifdef VT_FRAMEWORK
 const char *const kAGruntStepSounds[] = {"agrunt/ag_step1.wav", "agrunt/ag_step2.wav", "agrunt/ag_step3.wav",
                                          "agrunt/ag_step4.wav"};
-#endif
 
 // Quillary's alien grunt launches its hornets without a sound of its own, and
 // the zombie modification's neither; Hollowmere's sounds them.
 bool AGruntFiringSound() {
 #if defined(VT_QUILLARY)
   return false;
-#elif defined(VT_FRAMEWORK)
-  return g_LibraryData.agrunt_sounds_hornets;
 #else
-  return true;
+  return g_LibraryData.agrunt_sounds_hornets;
 #endif
 }
 
@@ -56,13 +50,11 @@ bool AGruntFiringSound() {
 // row. Hollowmere's grunt steps on its own feet, the others on ladder rungs.
 VT_REPLACEABLE const char *AGruntStep(int foot) {
   const int draw = RANDOM_LONG(0, 1);
-#ifdef VT_FRAMEWORK
   if (g_LibraryData.agrunt_own_steps) {
     static const char *const kOwn[2][2] = {{"agrunt/ag_step4.wav", "agrunt/ag_step2.wav"},
                                            {"agrunt/ag_step3.wav", "agrunt/ag_step1.wav"}};
     return kOwn[foot][draw == 1 ? 0 : 1];
   }
-#endif
   static const char *const kLadder[2][2] = {{"player/pl_ladder2.wav", "player/pl_ladder4.wav"},
                                             {"player/pl_ladder1.wav", "player/pl_ladder3.wav"}};
   return kLadder[foot][draw == 0 ? 0 : 1];
@@ -193,15 +185,16 @@ extern const char *const kZorkSteps[] = {"zork/leftfoot2.wav", "zork/leftfoot4.w
                                          "zork/rightfoot3.wav"};
 #endif
 
+// The stock grunt sounds its hornets without precaching them.
+VT_REPLACEABLE bool AGruntPrecachesHornetSounds() { return false; }
+
 void CAGrunt::Precache() {
   g_engfuncs.precache_model(CreatureModel("models/agrunt.mdl"));
   PrecacheSoundList(pAttackHitSounds);
   PrecacheSoundList(pAttackMissSounds);
   PrecacheVoice();
-#ifdef VT_FRAMEWORK
-  if (g_LibraryData.agrunt_sounds_hornets) PrecacheSoundList(kAGruntFireSounds);
+  if (AGruntPrecachesHornetSounds()) PrecacheSoundList(kAGruntFireSounds);
   if (g_LibraryData.agrunt_own_steps) PrecacheSoundList(kAGruntStepSounds);
-#endif
   g_engfuncs.precache_sound("hassault/hw_shoot1.wav");
   iAgruntMuzzleFlash = g_engfuncs.precache_model("sprites/muz4.spr");
 #ifdef VT_GNAWFIELD
@@ -401,19 +394,6 @@ void CAGrunt::FireHornet(int muzzleFlash) {
 
 // The stock hornet keeps to its own side.
 VT_REPLACEABLE void CAGrunt::EnlistHornet(CBaseMonster *) {}
-
-#ifdef VT_FRAMEWORK
-// A soldier the map arms drops a hornet gun where his arm was.
-void CAGrunt::Killed(entvars_t *attacker, int gib) {
-  if (pev->spawnflags & kAGruntDropsGun) {
-    pev->body = 1;
-    Vector origin, angles;
-    GetAttachment(0, origin, angles);
-    DropItem("weapon_hornetgun", origin, angles);
-  }
-  CSquadMonster::Killed(attacker, gib);
-}
-#endif
 
 void CAGrunt::Punch(float yaw, float forwardPush, float rightPush) {
   CBaseEntity *hurt = CheckTraceHullAttack(100, static_cast<int>(gSkillData.sk_agrunt_dmg_punch), DMG_CLUB);

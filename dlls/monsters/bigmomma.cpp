@@ -10,6 +10,7 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
+#include "profile_hooks.h"
 
 int gSpitSprite = 0;
 int gSpitDebrisSprite = 0;
@@ -297,17 +298,6 @@ void CBigMomma::Precache() {
   g_engfuncs.precache_sound("bullchicken/bc_spithit2.wav");
 }
 
-#ifdef VT_FRAMEWORK
-// Her hop is the sequence named "jump", whatever its activity tag.
-void CBigMomma::SetActivity(Activity activity) {
-  if (activity == ACT_HOP) {
-    PlayActivitySequence(activity, LookupSequence("jump"));
-    return;
-  }
-  CBaseMonster::SetActivity(activity);
-}
-#endif
-
 void CBigMomma::Activate() {
   CBaseMonster::Activate();
   if (!m_hTargetEnt.Get()) Remember(MEM_BM_ADVANCE_NODE);
@@ -441,14 +431,12 @@ void CBigMomma::LaunchMortar() {
   m_mortarTime = gpGlobals->time + RANDOM_FLOAT(2, 15);
   const Vector start = pev->origin + Vector(0, 0, kBMSackHeight);
   Vector velocity = pev->movedir;
-#ifdef VT_FRAMEWORK
   // A script lobs it onto its target when the arc is clear.
   CBaseEntity *target = m_hTargetEnt;
-  if (m_pCine && target) {
+  if (ScriptAimsAttacks(*this) && target) {
     const Vector toss = VecCheckSplatToss(pev, start, target->pev->origin, RANDOM_FLOAT(150, 500));
     if (toss != Vector(0, 0, 0)) velocity = toss;
   }
-#endif
   const char *sample = RandomSound(pSackSounds);
   Sound(CHAN_WEAPON, sample, 100 + RANDOM_LONG(-5, 5));
   if (CBMortar *mortar = CBMortar::Shoot(edict(), start, velocity)) mortar->pev->gravity = 1;

@@ -11,6 +11,7 @@
 #include "skilldata.h"
 #include "soundent.h"
 #include "weapons.h"
+#include "profile_hooks.h"
 
 int iSquidSpitSprite;
 
@@ -117,9 +118,6 @@ void SquidSpitSpray(const Vector &origin, const Vector &direction, int count, in
 }  // namespace
 
 LINK_ENTITY_TO_CLASS(monster_bullchicken, CBullsquid)
-#ifdef VT_FRAMEWORK
-LINK_ENTITY_TO_CLASS(monster_bullsquid, CBullsquid)
-#endif
 LINK_ENTITY_TO_CLASS(squidspit, CSquidSpit)
 
 TYPEDESCRIPTION CBullsquid::m_SaveData[] = {
@@ -353,10 +351,8 @@ void CBullsquid::Spit(int size) {
   UTIL_MakeVectors(pev->angles);
   const Vector start = pev->origin + gpGlobals->forward * 37 + gpGlobals->up * 23 + gpGlobals->right * 8;
   Vector direction = UnitOrUp(enemy->pev->origin + enemy->pev->view_ofs - start);
-#ifdef VT_FRAMEWORK
   // A script aims it at its target, or straight ahead.
-  if (m_pCine) direction = ScriptedAimDirection(start, gpGlobals->forward);
-#endif
+  if (ScriptAimsAttacks(*this)) direction = ScriptedAimDirection(start, gpGlobals->forward);
   direction.x += RANDOM_FLOAT(-0.05f, 0.05f);
   direction.y += RANDOM_FLOAT(-0.05f, 0.05f);
   direction.z += RANDOM_FLOAT(-0.05f, 0);

@@ -12,6 +12,7 @@
 #include "monsters.h"
 #include "skilldata.h"
 #include "weapons.h"
+#include "profile_hooks.h"
 
 namespace {
 
@@ -272,10 +273,8 @@ void CController::HandleAnimEvent(MonsterEvent_t *event) {
         ball->pev->velocity = Vector(0, 0, 32);
         if (CBaseMonster *head = ball->MyMonsterPointer()) {
           head->m_hEnemy = m_hEnemy;
-#ifdef VT_FRAMEWORK
           // Under a script it hunts the script's target, whatever that holds.
-          if (m_pCine) head->m_hEnemy = m_hTargetEnt;
-#endif
+          if (ScriptAimsAttacks(*this)) head->m_hEnemy = m_hTargetEnt;
         }
       }
       m_iBall[0] = 0;
@@ -309,14 +308,12 @@ void CController::FireVolley() {
     CBaseEntity *enemy = m_hEnemy;
     Vector direction;
     bool fires = false;
-#ifdef VT_FRAMEWORK
     // A script aims the volley at its target, or straight ahead, enemy or not.
-    if (m_pCine) {
+    if (ScriptAimsAttacks(*this)) {
       UTIL_MakeVectors(pev->angles);
       direction = ScriptedAimDirection(pev->origin, gpGlobals->forward) * speed;
       fires = true;
     }
-#endif
     if (!fires && enemy) {
       if (HasConditions(COND_SEE_ENEMY))
         m_vecEstVelocity = m_vecEstVelocity * 0.5f + enemy->pev->velocity * 0.5f;

@@ -16,6 +16,7 @@
 #include "soundent.h"
 #include "weapons.h"
 #include "scripted.h"
+#include "profile_hooks.h"
 
 int gStompSprite = 0;
 int gGargGibModel = 0;
@@ -38,10 +39,6 @@ constexpr int kGargHurtBits = DMG_CRUSH | DMG_BLAST | DMG_ENERGYBEAM | 0x800000;
 constexpr float kGargSwipeReach = 80;
 constexpr float kGargFlameLength = 330;
 constexpr float kGargFlameSweep = 4.5f;
-#ifdef VT_FRAMEWORK
-constexpr int kGargScriptedFlameAction = 3;    // a scripted action's second melee attack
-constexpr float kGargScriptedFlameTime = 4.5f;  // the longest a scripted flame burns
-#endif
 constexpr float kGargFlameFarthest = 400;
 constexpr float kGargFlameWidestYaw = 60;
 constexpr float kGargFlameFullReach = 64;
@@ -508,10 +505,8 @@ void CGargantua::HandleAnimEvent(MonsterEvent_t *event) {
       m_seeTime = gpGlobals->time + 12;
       break;
     case GARG_AE_BREATHE: {
-#ifdef VT_FRAMEWORK
-      // Gagged, it breathes silently until something stirs it.
-      if ((pev->spawnflags & MONSTER_SF_GAG) && m_MonsterState == MS_IDLE) break;
-#endif
+      // Gagged, it may breathe silently until something stirs it.
+      if (ScriptSoundsGagged(*this)) break;
       const char *breath = RandomSound(pBreatheSounds);
       EMIT_SOUND_DYN(edict(), CHAN_VOICE, breath, 1, ATTN_NORM, 0, 100 + RANDOM_LONG(-10, 10));
       break;
@@ -725,25 +720,12 @@ const Schedule_t *CGargantua::GetScheduleOfType(int type) {
   }
 }
 
-#ifdef VT_FRAMEWORK
-// Whether a scripted action has it play its flame attack.
-bool CGargantua::ScriptedFlame() {
-  CCineMonster *script = m_pCine;
-  return script && script->IsAction() && script->m_fAction == kGargScriptedFlameAction;
-}
-#endif
+// The stock line's scripts play the gargantua's animations only.
+VT_REPLACEABLE bool CGargantua::StartScriptedFlame() { return false; }
+VT_REPLACEABLE bool CGargantua::RunScriptedFlame() { return false; }
 
 void CGargantua::StartTask(const Task_t *task) {
-#ifdef VT_FRAMEWORK
-  if (task->iTask == TASK_PLAY_SCRIPT && ScriptedFlame()) {
-    FlameCreate();
-    m_flWaitFinished = gpGlobals->time + kGargScriptedFlameTime;
-    m_flameTime = gpGlobals->time + 6;
-    m_flameX = 0;
-    m_flameY = 0;
-    return;
-  }
-#endif
+  if (task->iTask == TASK_PLAY_SCRIPT && StartScriptedFlame()) return;
   switch (task->iTask) {
     case TASK_GARG_SOUND_ATTACK:
       if (RANDOM_LONG(0, 100) < 30)
@@ -751,11 +733,7 @@ void CGargantua::StartTask(const Task_t *task) {
       TaskComplete();
       break;
     case TASK_GARG_FLAME_SWEEP:
-      FlameCreate();
-      m_flWaitFinished = gpGlobals->time + task->flData;
-      m_flameTime = gpGlobals->time + 6;
-      m_flameX = 0;
-      m_flameY = 0;
+      StartFlame(task->flData);
       break;
     case TASK_DIE:
       m_flWaitFinished = gpGlobals->time + kGargDieBurst;
@@ -769,24 +747,7 @@ void CGargantua::StartTask(const Task_t *task) {
 }
 
 void CGargantua::RunTask(const Task_t *task) {
-#ifdef VT_FRAMEWORK
-  if (task->iTask == TASK_PLAY_SCRIPT && ScriptedFlame()) {
-    CCineMonster *script = m_pCine;
-    if (!m_fSequenceFinished) {
-      FlameSweep();
-      return;
-    }
-    if (script->m_iRepeatsLeft <= 0) {
-      // The animation ended the flame early: the script goes on.
-      FlameDestroy();
-      FlameControls(0, 0);
-      SetBoneController(0, 0);
-      SetBoneController(1, 0);
-      script->SequenceDone(this);
-      return;
-    }
-  }
-#endif
+  if (task->iTask == TASK_PLAY_SCRIPT && RunScriptedFlame()) return;
   switch (task->iTask) {
     case TASK_DIE:
       if (gpGlobals->time > m_flWaitFinished) {
@@ -804,24 +765,34 @@ void CGargantua::RunTask(const Task_t *task) {
   }
 }
 
+void CGargantua::StartFlame(float seconds) {
+  FlameCreate();
+  m_flWaitFinished = gpGlobals->time + seconds;
+  m_flameTime = gpGlobals->time + 6;
+  m_flameX = 0;
+  m_flameY = 0;
+}
+
+void CGargantua::EndFlame() {
+  FlameDestroy();
+  FlameControls(0, 0);
+  SetBoneController(0, 0);
+  SetBoneController(1, 0);
+}
+
 // One step of the sweep, towards its enemy (a script's target while a
-// script leads it); the sweep's time up ends it and its task.
+// script aims it); the sweep's time up ends it and its task.
 void CGargantua::FlameSweep() {
   if (gpGlobals->time > m_flWaitFinished) {
-    FlameDestroy();
+    EndFlame();
     TaskComplete();
-    FlameControls(0, 0);
-    SetBoneController(0, 0);
-    SetBoneController(1, 0);
     return;
   }
   FlameUpdate();
   float pitch = 0;
   float yaw = 0;
   CBaseEntity *aimAt = m_hEnemy;
-#ifdef VT_FRAMEWORK
-  if (m_pCine) aimAt = m_hTargetEnt;
-#endif
+  if (ScriptAimsAttacks(*this)) aimAt = m_hTargetEnt;
   if (aimAt) {
     const Vector eye = pev->origin + Vector(0, 0, 64);
     const Vector direction = aimAt->BodyTarget(eye) - eye;

@@ -71,9 +71,14 @@ class CGargantua : public CBaseMonster {
   void FlameControls(float angleX, float angleY);
   void FlameUpdate();
   void FlameSweep();
-#ifdef VT_FRAMEWORK
-  bool ScriptedFlame();
-#endif
+  // A sweep's start, burning at most `seconds`, and its end: the flames out
+  // and the head straight.
+  void StartFlame(float seconds);
+  void EndFlame();
+  // A script's flame attack (the framework's scripted action 3): its start
+  // and a step of it, each whether it took the script's task.
+  bool StartScriptedFlame();
+  bool RunScriptedFlame();
   void FlameDamage(Vector start, Vector end, entvars_t *inflictor, entvars_t *attacker, float damage,
                    int classIgnore, int damage_bits);
   void FlameDestroy();

@@ -11,6 +11,7 @@
 #include "skilldata.h"
 #include "weapons.h"
 #include "scripted.h"
+#include "profile_hooks.h"
 
 namespace {
 
@@ -184,12 +185,8 @@ void CHAssassin::Precache() {
 
 // Shots in quick succession tighten from 0.1 to 0.02; a pause of 2 s resets.
 void CHAssassin::Shoot() {
-  bool fires = m_hEnemy.Get() != nullptr;
-#ifdef VT_FRAMEWORK
-  // A script has it fire at the script's target, enemy or not.
-  fires = fires || m_pCine;
-#endif
-  if (!fires) return;
+  // A script may have it fire at the script's target, enemy or not.
+  if (!m_hEnemy.Get() && !ScriptAimsAttacks(*this)) return;
   const Vector source = GetGunPosition();
   const Vector direction = ShootAtEnemy(source);
   if (m_flLastShot + 2 < gpGlobals->time) {
@@ -222,15 +219,12 @@ void CHAssassin::HandleAnimEvent(MonsterEvent_t *event) {
       UTIL_MakeVectors(pev->angles);
       const Vector launch = pev->origin + gpGlobals->forward * 34 + Vector(0, 0, 32);
       Vector velocity = m_vecTossVelocity;
-#ifdef VT_FRAMEWORK
       // A scripted action throws at its target, or lobs ahead.
-      CCineMonster *script = m_pCine;
-      if (script && script->IsAction()) {
+      if (ScriptAimsAttacks(*this) && m_pCine->IsAction()) {
         CBaseEntity *target = m_hTargetEnt;
         velocity = ScriptedAimHolds() ? VecCheckToss(pev, launch, target->pev->origin, 0.5f)
                                       : ScriptedLob(gSkillData.sk_hgrunt_gspeed);
       }
-#endif
       CGrenade::ShootTimed(pev, launch, velocity, 2.0f);
       m_flNextGrenadeCheck = gpGlobals->time + 6;
       m_fThrowGrenade = 0;
@@ -241,9 +235,8 @@ void CHAssassin::HandleAnimEvent(MonsterEvent_t *event) {
       pev->movetype = MOVETYPE_TOSS;
       pev->flags &= ~FL_ONGROUND;
       pev->velocity = m_vecJumpVelocity;
-#ifdef VT_FRAMEWORK
       // A script leaps it onto its target, or ahead when no toss gets there.
-      if (m_pCine) {
+      if (ScriptAimsAttacks(*this)) {
         const Vector forward = gpGlobals->forward;
         Vector velocity(0, 0, 0);
         if (ScriptedAimHolds()) {
@@ -254,7 +247,6 @@ void CHAssassin::HandleAnimEvent(MonsterEvent_t *event) {
           velocity = (forward * 32 + Vector(0, 0, kAssassinLeapHeight)) * AssassinLeapScale();
         pev->velocity = velocity;
       }
-#endif
       m_flNextJump = gpGlobals->time + 3.0f;
       break;
     default:

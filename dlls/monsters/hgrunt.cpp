@@ -13,6 +13,7 @@
 #include "weapons.h"
 #include "library_data.h"
 #include "profile_values.h"
+#include "profile_hooks.h"
 
 namespace {
 
@@ -293,9 +294,7 @@ void CHGrunt::Precache() {
   };
   g_engfuncs.precache_model(SoldierModel());
   PrecacheSoundList(kSounds);
-#ifdef VT_FRAMEWORK
-  g_engfuncs.precache_sound("weapons/dryfire1.wav");
-#endif
+  if (kSoldierEmptyClick[0] != '\0') g_engfuncs.precache_sound(kSoldierEmptyClick);
   // A restored soldier precaches again after his saved fields are read: he
   // keeps the voice he had.
   if (m_voicePitch == 0) m_voicePitch = RANDOM_LONG(0, 1) == 1 ? 109 + RANDOM_LONG(0, 7) : 100;
@@ -377,12 +376,9 @@ void CHGrunt::DeathSound() {
 // --- senses and damage ------------------------------------------------------------------
 
 VT_REPLACEABLE int CHGrunt::IRelationship(CBaseEntity *target) {
-  bool nemesis = FClassnameIs(target->pev, "monster_alien_grunt");
-#ifdef VT_FRAMEWORK
-  // A soldier the map puts on another side has no quarrel of his own with
-  // alien soldiers.
-  nemesis = nemesis && m_iClass == 0;
-#endif
+  // A soldier the map puts on another side (a class of its own) has no
+  // quarrel of his own with alien soldiers.
+  const bool nemesis = FClassnameIs(target->pev, "monster_alien_grunt") && CreatureClass(0) == 0;
   if (nemesis || FClassnameIs(target->pev, "monster_gargantua")) return R_NEMESIS;
   return CSquadMonster::IRelationship(target);
 }
@@ -535,29 +531,25 @@ void CHGrunt::FireGun(const Vector &spread, int shots, int bulletType, int shell
   SetBlending(0, UTIL_VecToAngles(direction).x);
 }
 
-// What each line's soldier does of its own. The framework's fires at a
-// script's target too, and lobs or launches his grenades onto it.
-#ifdef VT_FRAMEWORK
 // Shots in a soldier's magazine: Hollowmere's hold fewer.
 int CHGrunt::SoldierClip(bool shotgun) {
   return shotgun ? g_LibraryData.soldier_shotgun_clip : g_LibraryData.soldier_rifle_clip;
 }
 
-// Spawn flag 1024: his gun never drops.
-bool CHGrunt::KeepsGun() const { return (pev->spawnflags & 1024) != 0; }
+bool CHGrunt::KeepsGun() const { return (pev->spawnflags & kKeepsGunFlag) != 0; }
 
-bool CHGrunt::HasSomethingToShoot() { return m_pCine || m_hEnemy.Get() != nullptr; }
+// The stock line's scripts leave a creature's attacks to its enemy.
+VT_REPLACEABLE bool ScriptAimsAttacks(const CBaseMonster &) { return false; }
 
-// An empty magazine fires nothing; the aim still shows.
-bool CHGrunt::EmptyMagazine() {
-  if (m_cAmmoLoaded > 0) return false;
-  SetBlending(0, UTIL_VecToAngles(ShootAtEnemy(GetGunPosition())).x);
-  return true;
-}
+// A script may have him fire at its target, enemy or not.
+bool CHGrunt::HasSomethingToShoot() { return ScriptAimsAttacks(*this) || m_hEnemy.Get() != nullptr; }
+
+// The stock soldier's magazine never stops a shot.
+VT_REPLACEABLE bool CHGrunt::EmptyMagazine() { return false; }
 
 // A script has him lob it onto its target, or up ahead.
 void CHGrunt::ScriptedToss(Vector &toss) {
-  if (!m_pCine) return;
+  if (!ScriptAimsAttacks(*this)) return;
   toss = Vector(0, 0, 0);
   CBaseEntity *target = m_hTargetEnt;
   if (target && ScriptedAimHolds()) toss = VecCheckToss(pev, GetGunPosition(), target->pev->origin, 0.5f);
@@ -567,20 +559,12 @@ void CHGrunt::ScriptedToss(Vector &toss) {
 // A script has him fire it at its target as the throw test gives it, or up
 // ahead.
 void CHGrunt::ScriptedLaunch(Vector &launch) {
-  if (!m_pCine) return;
+  if (!ScriptAimsAttacks(*this)) return;
   CBaseEntity *target = m_hTargetEnt;
   launch = target && ScriptedAimHolds()
                ? VecCheckThrow(pev, GetGunPosition(), target->pev->origin, gSkillData.*Kind().gspeed, 0.5f)
                : ScriptedLob(gSkillData.*Kind().gspeed);
 }
-#else
-int CHGrunt::SoldierClip(bool shotgun) { return shotgun ? 8 : 36; }
-bool CHGrunt::KeepsGun() const { return false; }
-bool CHGrunt::HasSomethingToShoot() { return m_hEnemy.Get() != nullptr; }
-bool CHGrunt::EmptyMagazine() { return false; }
-void CHGrunt::ScriptedToss(Vector &) {}
-void CHGrunt::ScriptedLaunch(Vector &) {}
-#endif
 
 const char *CHGrunt::BurstSound() { return RANDOM_LONG(0, 1) == 1 ? "hgrunt/gr_mgun1.wav" : "hgrunt/gr_mgun2.wav"; }
 

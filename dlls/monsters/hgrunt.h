@@ -109,9 +109,9 @@ class CHGrunt : public CSquadMonster {
   // A burst of his rifle, and the sound it makes.
   const char *FireBurst();
   static const char *BurstSound();
-  // What each line's soldier does of its own: whether he keeps his gun when
-  // he dies, whether an empty magazine stops a shot (the aim still shows),
-  // and a grenade he tosses or launches for a script.
+  // Whether he keeps his gun when he dies, whether an empty magazine stops a
+  // shot (the aim still shows: the framework's), and a grenade he tosses or
+  // launches for a script that aims him.
   bool KeepsGun() const;
   // Shots in his magazine: Hollowmere's soldiers hold fewer.
   static int SoldierClip(bool shotgun);

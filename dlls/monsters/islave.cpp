@@ -9,6 +9,7 @@
 #include "skilldata.h"
 #include "soundent.h"
 #include "weapons.h"
+#include "profile_hooks.h"
 
 namespace {
 
@@ -179,12 +180,12 @@ int CISlave::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage,
     CBaseEntity *by = attacker ? CBaseEntity::Instance(attacker) : nullptr;
     if (by && IRelationship(by) <= R_NONE) return 0;
   }
-  if (ProvokedByHurt()) Remember(MEM_PROVOKED);
+  if (HurtProvokes(*this)) Remember(MEM_PROVOKED);
   return CSquadMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
 }
 
-// Every hurt provokes a slave.
-VT_REPLACEABLE bool CISlave::ProvokedByHurt() { return true; }
+// Every hurt provokes a creature.
+VT_REPLACEABLE bool HurtProvokes(const CBaseMonster &) { return true; }
 
 void CISlave::Killed(entvars_t *attacker, int gib) {
   ClearBeams();

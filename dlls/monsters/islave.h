@@ -18,8 +18,6 @@ class CISlave : public CSquadMonster {
   int Classify() override;
   void TraceAttack(entvars_t *attacker, float damage, Vector direction, TraceResult *tr, int damage_bits) override;
   int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
-  // Whether a hurt provokes the slave.
-  bool ProvokedByHurt();
   void Killed(entvars_t *attacker, int gib) override;
   void UpdateOnRemove() override;
   void HandleAnimEvent(MonsterEvent_t *event) override;

@@ -259,32 +259,14 @@ void CNihilanth::StartupThink() {
   for (int i = 0; i < kMaxSpheres; ++i) EmitSphere();
   m_hRecharger = nullptr;
 
+  StartHunting();
+}
+
+void CNihilanth::StartHunting() {
   SetThink(&CNihilanth::HuntThink);
   SetUse(&CNihilanth::CommandUse);
   SetNextThink(kNihThink);
 }
-
-#ifdef VT_FRAMEWORK
-// Parked: it only animates.
-void CNihilanth::NullThink() {
-  StudioFrameAdvance();
-  SetNextThink(0.5f);
-}
-
-// Woken by a use, it hunts from the next think on.
-void CNihilanth::StartupUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  SetThink(&CNihilanth::HuntThink);
-  SetNextThink(kNihThink);
-  SetUse(&CNihilanth::CommandUse);
-}
-
-// Only the level's brushes end a fall, and at once.
-void CNihilanth::CrashTouch(CBaseEntity *other) {
-  if (other->pev->solid != SOLID_BSP) return;
-  SetTouch(nullptr);
-  SetNextThink(0);
-}
-#endif
 
 void CNihilanth::HuntThink() {
   SetNextThink(kNihThink);

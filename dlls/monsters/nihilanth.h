@@ -40,6 +40,8 @@ class CNihilanth : public CBaseMonster {
   VT_EXPORT void CrashTouch(CBaseEntity *other);
 #endif
 
+  // It hunts from the next think on, and a use commands it.
+  void StartHunting();
   void Flight();
   void NextActivity();
   void FloatSequence();

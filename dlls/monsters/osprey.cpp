@@ -22,9 +22,6 @@ namespace {
 
 constexpr float kOspreyThink = 0.1f;
 constexpr float kOspreyCruise = 400;  // points slower than this are stops
-#ifdef VT_FRAMEWORK
-constexpr float kOspreyOwnSpeed = 80;   // where no corner gave one
-#endif
 constexpr float kOspreyEngineReserve = 200;
 constexpr float kOspreyEngineOffset = 340;
 constexpr float kOspreyRotorVolume = 1;
@@ -106,6 +103,9 @@ int COsprey::Restore(CRestore &restore) {
   return read;
 }
 
+// It starts at the speed the map gives it.
+VT_REPLACEABLE float COsprey::StartSpeed(float mapSpeed) { return mapSpeed; }
+
 void COsprey::Spawn() {
   Precache();
   pev->movetype = MOVETYPE_FLY;
@@ -118,9 +118,7 @@ void COsprey::Spawn() {
   m_flRightHealth = kOspreyEngineReserve;
   m_flLeftHealth = kOspreyEngineReserve;
   pev->health = 400;
-#ifdef VT_FRAMEWORK
-  pev->speed = kOspreyOwnSpeed;  // whatever the map says
-#endif
+  pev->speed = StartSpeed(pev->speed);
   m_flFieldOfView = 0;
   m_bloodColor = DONT_BLEED;
   pev->sequence = 0;
@@ -152,11 +150,6 @@ void COsprey::Precache() {
 void COsprey::CommandUse(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetNextThink(kOspreyThink);
 }
-
-#ifdef VT_FRAMEWORK
-// A touch puts its next think two seconds off.
-void COsprey::HitTouch(CBaseEntity *) { SetNextThink(2); }
-#endif
 
 // The census: the living soldiers it will keep up.
 void COsprey::FindAllThink() {

@@ -33,8 +33,9 @@ class COsprey : public CBaseMonster {
 #endif
 
   void UpdateGoal();
-  // What stands for a path point that names none found, and the speed of
-  // the leg toward a point.
+  // Its speed at its start from the map's, what stands for a path point that
+  // names none found, and the speed of the leg toward a point.
+  float StartSpeed(float mapSpeed);
   CBaseEntity *MissingPoint();
   float LegSpeed(CBaseEntity *goal);
   void Flight();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "monsters.h"
 #include "sentences.h"
@@ -44,11 +43,7 @@ const char *const kSentenceGroups[SG_COUNT] = {
     "SC_STOP",   "SC_SCARED",   "SC_HELLO",  "SC_PHELLO", "SC_PIDLE", "SC_PQUEST",
     "!SC_CUREA", "!SC_CUREB",   "!SC_CUREC", "SC_SMELL",  "SC_WOUND", "SC_MORTAL",
 };
-#ifdef VT_FRAMEWORK
-// Before the disaster he follows, waits and refuses in other words.
-const char *const kPreDisasterGroups[] = {"SC_PFOLLOW", "SC_PWAIT", "SC_POK"};
-static_assert(SG_DECLINE - SG_OK + 1 == ARRAYSIZE(kPreDisasterGroups));
-#endif
+static_assert(kPreDisasterVoiceFlag == 0 || kPreDisasterVoiceFlag == MONSTER_SF_PRE_DISASTER);
 
 // The head of a body value; negative for a negative body a map may give.
 int SciHead(int body) { return body % kSciHeads; }
@@ -245,10 +240,12 @@ void CScientist::TalkInit() {
   const ScientistVoice &voice = Voice();
   if (!HasMapVoice()) {
     std::copy(voice.groups, voice.groups + SG_COUNT, m_szGroup);
-#ifdef VT_FRAMEWORK
-    if (pev->spawnflags & MONSTER_SF_PRE_DISASTER)
-      std::copy(std::begin(kPreDisasterGroups), std::end(kPreDisasterGroups), m_szGroup + SG_OK);
-#endif
+    // Before the disaster he follows, waits and refuses in other words.
+    if (pev->spawnflags & kPreDisasterVoiceFlag) {
+      m_szGroup[SG_OK] = "SC_PFOLLOW";
+      m_szGroup[SG_WAIT] = "SC_PWAIT";
+      SetDeclineGroup("SC_POK");
+    }
   }
   const int head = SciHead(pev->body);
   m_voicePitch = head >= 0 ? kHeadPitch[head] : kHeadlessScientistPitch;

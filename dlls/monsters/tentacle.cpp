@@ -213,14 +213,6 @@ void CTentacle::Start() {
   SetNextThink(0.1f);
 }
 
-#ifdef VT_FRAMEWORK
-// It only animates.
-void CTentacle::Test() {
-  StudioFrameAdvance();
-  SetNextThink(0.1f);
-}
-#endif
-
 // --- hearing and choosing ---------------------------------------------------------------
 
 // A sound heard again within half a second is led by its apparent velocity

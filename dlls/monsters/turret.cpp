@@ -19,13 +19,8 @@ namespace {
 
 // Whether a ceiling turret takes its pitch at its spawn rather than when it
 // starts, and a sentry its rest from the map: Hollowmere's creatures.
-#ifdef VT_FRAMEWORK
 bool CeilingPitchAtSpawn() { return g_LibraryData.ceiling_turret_pitched_at_spawn; }
 bool SentryRestsFromMap() { return g_LibraryData.sentry_rest_from_map; }
-#else
-constexpr bool CeilingPitchAtSpawn() { return false; }
-constexpr bool SentryRestsFromMap() { return false; }
-#endif
 
 constexpr float kTurretRange = 1200;
 constexpr float kFiringCone = 0.866f;  // cosine of 30 degrees

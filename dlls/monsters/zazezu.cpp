@@ -11,6 +11,7 @@
 #include "skilldata.h"
 #include "soundent.h"
 #include "weapons.h"
+#include "profile_hooks.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr float kZombieSpread = 0.08716f;
 constexpr float kBaFacingDot = 0.96f;
 constexpr float kBaAttackCheckHold = 1.5f;
 static_assert(ACT_ARM == 33);
-static_assert(kGuardPreDisasterVoiceFlag == 0 || kGuardPreDisasterVoiceFlag == MONSTER_SF_PRE_DISASTER);
+static_assert(kPreDisasterVoiceFlag == 0 || kPreDisasterVoiceFlag == MONSTER_SF_PRE_DISASTER);
 
 constexpr int kBaHurt = COND_LIGHT_DAMAGE | COND_HEAVY_DAMAGE;
 constexpr int kBaFollowInterrupts = kBaHurt | COND_UNNAMED_IDLE_INTERRUPT | COND_NEW_ENEMY | COND_HEAR_SOUND;
@@ -140,7 +141,7 @@ void CZazezu::TalkInit() {
   m_voicePitch = PITCH_NORM;
   // A voice of the map's own keeps the groups named from it.
   if (HasMapVoice()) return;
-  const bool preDisaster = (pev->spawnflags & kGuardPreDisasterVoiceFlag) != 0;
+  const bool preDisaster = (pev->spawnflags & kPreDisasterVoiceFlag) != 0;
   static const std::pair<int, const char *> kGroups[] = {
       {SG_ANSWER, "BA_ANSWER"}, {SG_QUESTION, "BA_QUESTION"}, {SG_IDLE, "BA_IDLE"},   {SG_STARE, "BA_STARE"},
       {SG_STOP, "BA_STOP"},     {SG_SCARED, "BA_SCARED"},     {SG_HELLO, "BA_HELLO"}, {SG_PHELLO, nullptr},
@@ -314,10 +315,8 @@ int CZazezu::TakeDamageSaying(entvars_t *inflictor, entvars_t *attacker, float d
   const int result = CTalkMonster::TakeDamage(inflictor, attacker, damage, damage_bits);
   bool reacts = IsAlive() && pev->deadflag != DEAD_DYING && m_MonsterState != MS_PRONE && attacker &&
                 (attacker->flags & FL_CLIENT);
-#ifdef VT_FRAMEWORK
   // A map may keep him calm whoever shoots him.
-  reacts = reacts && m_iPlayerReact == 0;
-#endif
+  reacts = reacts && HurtProvokes(*this);
 #ifdef VT_GNAWFIELD
   // A zombie guard pays a player's shots no heed.
   reacts = reacts && !IsZombieVariant(this);

@@ -50,17 +50,16 @@ class CZazezu : public CTalkMonster {
   // A sentence he speaks by name: the map's voice prefix on the framework,
   // or `own`.
   const char *OwnSentence(char (&name)[32], const char *suffix, const char *own = "BA") const;
-  // The framework's guard may carry a magnum (a map's "frags"), keep his gun
-  // when he dies (flag 1024) and wear a body of the map's, from which the
-  // gun's bodies count.
+  // Whether he keeps his gun when he dies (a flag only the framework has).
+  int KeepsGun() const { return (pev->spawnflags & kKeepsGunFlag) != 0; }
+  // The framework's guard may carry a magnum (a map's "frags") and wear a
+  // body of the map's, from which the gun's bodies count.
 #ifdef VT_FRAMEWORK
   int CarriesMagnum() const { return pev->frags != 0; }
-  int KeepsGun() const { return (pev->spawnflags & 1024) != 0; }
   int BaseBody() const { return m_iBaseBody; }
   void KeepBaseBody() { m_iBaseBody = pev->body; }
 #else
   static int CarriesMagnum() { return 0; }
-  static int KeepsGun() { return 0; }
   static int BaseBody() { return 0; }
   static void KeepBaseBody() {}
 #endif
