@@ -496,6 +496,12 @@ class CPointEntity : public CBaseEntity {
   int ObjectCaps() override { return 0; }
 };
 
+// Removes itself at once: a map entity whose keys are for the map's tools.
+class CNullEntity : public CBaseEntity {
+ public:
+  void Spawn() override { g_engfuncs.remove_entity(edict()); }
+};
+
 // An entity that may wait before it fires its targets and that removes the
 // entities named by its kill target when it fires.
 class CBaseDelay : public CBaseEntity {
