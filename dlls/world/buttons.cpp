@@ -488,9 +488,7 @@ void CMomentaryRotButton::Spawn() {
 }
 
 void CMomentaryRotButton::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-#ifdef VT_FRAMEWORK
-  if (IsLockedByMaster()) return;  // a wheel whose master is off does not turn
-#endif
+  if (kWheelHeedsMaster && IsLockedByMaster()) return;
   pev->ideal_yaw = Position(pev->angles);
   UpdateAllButtons(pev->ideal_yaw, 1);
   // The targets hear where the wheel will be at its next think.
