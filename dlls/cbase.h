@@ -496,6 +496,12 @@ class CPointEntity : public CBaseEntity {
   int ObjectCaps() override { return 0; }
 };
 
+// Removes itself at once: a map entity whose keys are for the map's tools.
+class CNullEntity : public CBaseEntity {
+ public:
+  void Spawn() override { g_engfuncs.remove_entity(edict()); }
+};
+
 // An entity that may wait before it fires its targets and that removes the
 // entities named by its kill target when it fires.
 class CBaseDelay : public CBaseEntity {
@@ -633,11 +639,12 @@ class CBaseToggle : public CBaseAnimating {
   VT_EXPORT void LinearMoveDoneNow();
   VT_EXPORT void AngularMoveNow();
   VT_EXPORT void AngularMoveDoneNow();
+#endif
   // A move that waits for the desired pass to start: the rate it will set
   // (the velocity of a linear move, the angular velocity of a turn) and its
-  // travel time. False, with nothing written, when no move waits.
+  // travel time. False, with nothing written, when no move waits (on the
+  // stock line none does).
   bool PendingMove(Vector *velocity, Vector *avelocity, float *time);
-#endif
 
   static float AxisValue(int flags, const Vector &angles);
   static void AxisDir(entvars_t *pev);

@@ -12,6 +12,7 @@ class CBasePlayer;
 class CBasePlayerWeapon;
 class Vector;
 struct Schedule_t;
+struct KeyValueData_s;
 struct edict_s;
 
 // --- Moving brushes: doors, trains, platforms, buttons, breakables --------------
@@ -28,6 +29,9 @@ CBaseEntity *MoverFindNamedFor(CBaseEntity *after, const char *name, CBaseEntity
 bool ButtonFiresBeforeReturn();
 // Sets the first think of a pendulum that swings from its spawn on.
 void SchedulePendulumStart(CBaseEntity *pendulum);
+// Takes a corner's or a track node's "turnspeed" key for the trains that
+// pass (`flag` marks that it gives one); false when the key is another.
+bool TakeTurnSpeed(CBaseEntity *node, KeyValueData_s *kvd, int flag);
 
 
 // --- Triggers, relays, effects, lights and sounds of the world ----------------

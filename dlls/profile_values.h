@@ -225,3 +225,20 @@ constexpr float kGaussHolsterTime = 0.5f;
 constexpr bool kGaussSpinsThroughOverload = false;  // the overload stops the spin
 constexpr bool kGaussLightsHolder = false;
 #endif
+
+// --- Moving brushes -----------------------------------------------------------------
+#ifdef VT_FRAMEWORK
+// A use that asks a pendulum for the state it is in (swinging is on) does
+// nothing, and a pendulum that comes to rest says so on the console.
+constexpr bool kPendulumUseKeepsState = true;
+constexpr bool kPendulumReportsRest = true;
+// The spawn flag that keeps a player's use from pushing a pushable.
+constexpr int kPushableNoUseFlag = 0x200;
+// A wheel whose master is off does not turn.
+constexpr bool kWheelHeedsMaster = true;
+#else
+constexpr bool kPendulumUseKeepsState = false;  // every use turns it
+constexpr bool kPendulumReportsRest = false;
+constexpr int kPushableNoUseFlag = 0;  // none: a player's use always pushes
+constexpr bool kWheelHeedsMaster = false;  // a wheel reads no master
+#endif

@@ -172,12 +172,15 @@ const char *SaveOwnerName(const entvars_t *pev);
 
 // Save and Restore of a class whose record, named after the class, follows
 // its base's.
-#define IMPLEMENT_SAVERESTORE(derived, base)                                   \
-  int derived::Save(CSave &save) {                                            \
+#define IMPLEMENT_SAVERESTORE(derived, base) IMPLEMENT_SAVERESTORE_MARKED(, derived, base)
+// The same, replaceable by a layer whose line writes its record otherwise.
+#define IMPLEMENT_REPLACEABLE_SAVERESTORE(derived, base) IMPLEMENT_SAVERESTORE_MARKED(VT_REPLACEABLE, derived, base)
+#define IMPLEMENT_SAVERESTORE_MARKED(mark, derived, base)                      \
+  mark int derived::Save(CSave &save) {                                       \
     if (!base::Save(save)) return 0;                                          \
     return save.WriteFields(SaveOwnerName(pev), #derived, this, m_SaveData, ARRAYSIZE(m_SaveData)); \
   }                                                                           \
-  int derived::Restore(CRestore &restore) {                                   \
+  mark int derived::Restore(CRestore &restore) {                              \
     if (!base::Restore(restore)) return 0;                                    \
     return restore.ReadFields(#derived, this, m_SaveData, ARRAYSIZE(m_SaveData)); \
   }

@@ -7,12 +7,6 @@
 
 // --- point entities ----------------------------------------------------------
 
-// Removes itself at once.
-class CNullEntity : public CBaseEntity {
- public:
-  void Spawn() override { g_engfuncs.remove_entity(edict()); }
-};
-
 // A deathmatch start that a master may switch off.
 class CBaseDMStart : public CPointEntity {
  public:
@@ -34,11 +28,6 @@ class CBaseDMStart : public CPointEntity {
 };
 
 LINK_ENTITY_TO_CLASS(info_null, CNullEntity)
-#ifdef VT_FRAMEWORK
-// Their keys are for the map compiler only.
-LINK_ENTITY_TO_CLASS(info_texlights, CNullEntity)
-LINK_ENTITY_TO_CLASS(info_compile_parameters, CNullEntity)
-#endif
 LINK_ENTITY_TO_CLASS(info_player_start, CPointEntity)
 LINK_ENTITY_TO_CLASS(info_landmark, CPointEntity)
 LINK_ENTITY_TO_CLASS(info_player_deathmatch, CBaseDMStart)

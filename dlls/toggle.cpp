@@ -61,7 +61,6 @@ const FloatKey kFloatKeys[] = {
     {"delay", &CBaseToggle::m_flDelay},
 };
 
-#ifndef VT_FRAMEWORK
 // The remaining error a move corrects with one more, slow move.
 constexpr float kArrivalTolerance = 0.03125f;
 constexpr float kCorrectionSpeed = 100.0f;
@@ -71,7 +70,6 @@ void WaitForever(entvars_t *pev, Vector entvars_t::*rate) {
   pev->*rate = Vector(0, 0, 0);
   pev->nextthink = -1;
 }
-#endif
 constexpr int kVoiceChannel = 2;
 constexpr int kNormalPitch = 100;
 
@@ -96,13 +94,14 @@ void CBaseToggle::KeyValue(KeyValueData *kvd) {
   }
 }
 
-#ifndef VT_FRAMEWORK
+// The stock line's moves, on the mover's own clock (the framework moves in
+// its desired pass).
 // A speed of 0 (a map may say so) would take for ever: the mover keeps its
 // place and no arrival comes due, without dividing by zero. A negative speed
 // gives a travel time in the past: the arrival is due at once, so it runs now
 // (a think time behind the mover's clock would never come), and its
 // correcting move brings the mover home.
-void CBaseToggle::LinearMove(const Vector &destination, float speed) {
+VT_REPLACEABLE void CBaseToggle::LinearMove(const Vector &destination, float speed) {
   m_vecFinalDest = destination;
   if (destination == pev->origin || speed < 0) {
     LinearMoveDone();
@@ -119,7 +118,7 @@ void CBaseToggle::LinearMove(const Vector &destination, float speed) {
   pev->velocity = delta / travelTime;
 }
 
-void CBaseToggle::LinearMoveDone() {
+VT_REPLACEABLE void CBaseToggle::LinearMoveDone() {
   if ((m_vecFinalDest - pev->origin).Length() > kArrivalTolerance) {
     LinearMove(m_vecFinalDest, kCorrectionSpeed);
     return;
@@ -130,7 +129,9 @@ void CBaseToggle::LinearMoveDone() {
   if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
 }
 
-void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
+VT_REPLACEABLE bool CBaseToggle::PendingMove(Vector *, Vector *, float *) { return false; }
+
+VT_REPLACEABLE void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
   m_vecFinalAngle = destinationAngles;
   if (destinationAngles == pev->angles || speed < 0) {
     AngularMoveDone();
@@ -147,14 +148,12 @@ void CBaseToggle::AngularMove(const Vector &destinationAngles, float speed) {
   pev->avelocity = delta / travelTime;
 }
 
-void CBaseToggle::AngularMoveDone() {
+VT_REPLACEABLE void CBaseToggle::AngularMoveDone() {
   pev->angles = m_vecFinalAngle;
   pev->avelocity = Vector(0, 0, 0);
   pev->nextthink = -1;
   if (m_pfnCallWhenMoveDone) (this->*m_pfnCallWhenMoveDone)();
 }
-
-#endif
 
 int CBaseToggle::IsLockedByMaster() {
   if (!FStringNull(m_sMaster) && !UTIL_IsMasterTriggered(m_sMaster, m_hActivator)) return 1;
@@ -172,12 +171,10 @@ int RotationAxis(int flags) {
 
 }  // namespace
 
-#ifndef VT_FRAMEWORK
-void CBaseToggle::AxisDir(entvars_t *pev) {
+VT_REPLACEABLE void CBaseToggle::AxisDir(entvars_t *pev) {
   static const Vector kDirections[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   pev->movedir = kDirections[RotationAxis(pev->spawnflags)];
 }
-#endif
 
 float CBaseToggle::AxisValue(int flags, const Vector &angles) { return angles[RotationAxis(flags)]; }
 

@@ -48,6 +48,11 @@ void CMomentaryDoor::PostSpawn() {
   m_vecPosition2 = m_vecPosition2 - ParentOrigin(this);
 }
 
+void CMomentaryDoor::ReportArrived() { m_iState = STATE_OFF; }
+
+// Its think time is the framework's to keep.
+void CMomentaryDoor::AfterStopSound() {}
+
 // The door starts at rest; it keeps no default speed (without one it takes
 // the same time to any place).
 void CMomentaryDoor::PlaceStops() {

@@ -19,3 +19,30 @@ bool ButtonFiresBeforeReturn() { return true; }
 string_t CBasePlatTrain::ChosenSound(const CNumberedSounds &table, int number, string_t mapSound) {
   return table.PrecacheOr(number, mapSound);
 }
+
+// --- lifts: their stops follow a parent, and a use sets them off at the next think ---
+
+namespace {
+constexpr float kPlatMoveDelay = 0.01f;  // a lift moves this long after a use
+}  // namespace
+
+void CFuncPlat::PostSpawn() {
+  if (!m_pMoveWith) return;
+  m_vecPosition1 = m_vecPosition1 - m_pMoveWith->pev->origin;
+  m_vecPosition2 = m_vecPosition2 - m_pMoveWith->pev->origin;
+}
+
+// Moves start in the desired pass: the time comes from the way and speed.
+float CFuncPlat::MoveTime(const Vector &destination) {
+  const Vector parent = m_pMoveWith ? m_pMoveWith->pev->origin : Vector(0, 0, 0);
+  return pev->speed > 0 ? (destination + parent - pev->origin).Length() / pev->speed : 0;
+}
+
+// The move starts at the next think, not inside the use.
+void CFuncPlat::SetOff(int up) {
+  if (up)
+    SetThink(&CFuncPlat::CallGoUp);
+  else
+    SetThink(&CFuncPlat::CallGoDown);
+  SetNextThink(kPlatMoveDelay);
+}

@@ -8,6 +8,10 @@
 #include "movewith.h"
 #include "util.h"
 
+// Their keys are for the map compiler only.
+LINK_ENTITY_TO_CLASS(info_texlights, CNullEntity)
+LINK_ENTITY_TO_CLASS(info_compile_parameters, CNullEntity)
+
 namespace {
 
 // Each part of a "name(activator)" text.

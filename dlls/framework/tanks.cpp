@@ -2,9 +2,12 @@
 // player at tank controls, else the gun's own choice of the enemy it hates
 // most. The controls look their guns up on every use, so one controls entity
 // may command several guns; a sequence takes one gun for a scripted moment.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "arsenal.h"
+#include "effects.h"
 #include "func_tank.h"
 #include "library_data.h"
 #include "movewith.h"
@@ -530,3 +533,61 @@ void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_
 }
 
 CBaseEntity *CFuncTank::OwnTarget() { return BestVisibleEnemy(); }
+
+void CFuncTank::StopTurnBeforeAim() {}
+
+void CFuncTank::LaserShotTrips(CLaser *laser, TraceResult &tr) {
+  if (FStringNull(laser->pev->target)) return;
+  if (CBaseEntity *tripped = laser->GetTripEntity(&tr))
+    FireTargets(STRING(laser->pev->target), tripped, laser, USE_TOGGLE, 0);
+}
+
+// --- the gun's record ------------------------------------------------------------------
+
+namespace {
+
+// Hollowmere's record: the same fields up to the laser spot, then its own
+// order of the rest, with the state the gun reports before its class.
+constexpr int kTankSharedFields = 25;
+TYPEDESCRIPTION gTankStateRecordEnd[] = {
+    DEFINE_FIELD(CFuncTank, m_flNextAttack, ftTime),
+    DEFINE_FIELD(CFuncTank, m_iBulletDamage, ftInteger),
+    DEFINE_FIELD(CFuncTank, m_iszMaster, ftString),
+    DEFINE_FIELD(CFuncTank, m_iszFireMaster, ftString),
+    DEFINE_FIELD(CFuncTank, m_iszLocusFire, ftString),
+    DEFINE_FIELD(CFuncTank, m_pFireProxy, ftHandle),
+    DEFINE_FIELD(CFuncTank, m_iActive, ftInteger),
+    DEFINE_FIELD(CFuncTank, m_iTankClass, ftInteger),
+};
+constexpr int kTankStateRecordFields = kTankSharedFields + static_cast<int>(ARRAYSIZE(gTankStateRecordEnd));
+
+struct TankRecord {
+  TYPEDESCRIPTION *fields;
+  int count;
+};
+
+TankRecord TankSaveRecord() {
+  if (!g_LibraryData.tank_record_holds_state) return {CFuncTank::m_SaveData, CFuncTank::m_SaveFieldCount};
+  static TYPEDESCRIPTION record[kTankStateRecordFields];
+  static const bool built = [] {
+    std::copy(CFuncTank::m_SaveData, CFuncTank::m_SaveData + kTankSharedFields, record);
+    std::copy(std::begin(gTankStateRecordEnd), std::end(gTankStateRecordEnd), record + kTankSharedFields);
+    return true;
+  }();
+  (void)built;
+  return {record, kTankStateRecordFields};
+}
+
+}  // namespace
+
+int CFuncTank::Save(CSave &save) {
+  if (!CBaseEntity::Save(save)) return 0;
+  const TankRecord record = TankSaveRecord();
+  return save.WriteFields(SaveOwnerName(pev), "CFuncTank", this, record.fields, record.count);
+}
+
+int CFuncTank::Restore(CRestore &restore) {
+  if (!CBaseEntity::Restore(restore)) return 0;
+  const TankRecord record = TankSaveRecord();
+  return restore.ReadFields("CFuncTank", this, record.fields, record.count);
+}

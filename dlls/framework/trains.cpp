@@ -8,6 +8,7 @@
 
 #include "framework_calls.h"
 #include "movers.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 namespace {
@@ -503,6 +504,29 @@ void CFuncTrain::ReadyToSpawn() {
 
 // --- func_tracktrain -------------------------------------------------------------------
 
+// Its sounds are its map's or the defaults, and it arrives exactly at its
+// think time.
+const char *CFuncTrackTrain::StartSound() const { return STRING(pev->noise2); }
+const char *CFuncTrackTrain::BrakeSound() const { return STRING(pev->noise1); }
+
+void CFuncTrackTrain::ReadyToSpawn() {
+  // The map's turn rate drives the axes the track does not steer.
+  m_vecBaseAvel = pev->avelocity;
+  if (FStringNull(pev->target)) {
+    if (FStringNull(pev->targetname))
+      ALERT(at_console, "func_tracktrain with no target\n");
+    else
+      ALERT(at_console, "func_tracktrain %s has no target\n", STRING(pev->targetname));
+  }
+}
+
+void CFuncTrackTrain::ReadySounds() {
+  if (FStringNull(pev->noise1)) pev->noise1 = MAKE_STRING(kTrainBrake);
+  if (FStringNull(pev->noise2)) pev->noise2 = MAKE_STRING(kTrainStart);
+}
+
+void CFuncTrackTrain::ThinkIn(float delay) { SetNextThink(delay, 1); }
+
 // The think that moves it: the step waits for the desired pass, after its
 // parent and the frame's other movers have moved.
 void CFuncTrackTrain::SetMotionThink() { SetThink(&CFuncTrackTrain::PostponeNext); }
@@ -632,3 +656,15 @@ void CFuncTrackTrain::TurnWithThrottle(float throttle) {
 
 // Its next step waits for the desired pass.
 void CFuncTrackTrain::MoveOn() { UTIL_DesiredAction(this); }
+
+// A turn speed for the trains that pass: three numbers into avelocity, marked
+// by a spawn flag; an empty value gives none.
+bool TakeTurnSpeed(CBaseEntity *node, KeyValueData *kvd, int flag) {
+  if (!FStrEq(kvd->szKeyName, "turnspeed")) return false;
+  if (kvd->szValue[0] != '\0') {
+    UTIL_StringToVector(&node->pev->avelocity.x, kvd->szValue);
+    node->pev->spawnflags |= flag;
+  }
+  kvd->fHandled = 1;
+  return true;
+}

@@ -485,9 +485,7 @@ void CPendulum::Spawn() {
 VT_REPLACEABLE void SchedulePendulumStart(CBaseEntity *pendulum) { pendulum->pev->nextthink = gpGlobals->time + 0.1f; }
 
 void CPendulum::PendulumUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-#ifdef VT_FRAMEWORK
-  if (!ShouldToggle(type)) return;
-#endif
+  if (kPendulumUseKeepsState && !ShouldToggle(type, pev->speed != 0)) return;
   if (pev->speed != 0) {
     if (pev->spawnflags & SF_PENDULUM_AUTO_RETURN) {
       const float delta = CBaseToggle::AxisDelta(pev->spawnflags, pev->angles, m_start);
@@ -531,9 +529,7 @@ void CPendulum::PENDULUM_SWING() {
   if (m_dampSpeed < kPendulumRestSpeed) {
     UTIL_SetAngles(this, m_center);
     pev->speed = 0;
-#ifdef VT_FRAMEWORK
-    ALERT(at_console, "**CANCELLING pendulum think!\n");
-#endif
+    if (kPendulumReportsRest) ALERT(at_console, "**CANCELLING pendulum think!\n");
     SetThink(nullptr);
     UTIL_SetAvelocity(this, Vector(0, 0, 0));
   } else {

@@ -22,7 +22,6 @@ enum {
   SF_BUTTON_TOUCH_ONLY = 0x100,
   SF_BUTTON_USEKEY = 0x200  // the framework's: switches whether the player's use key counts
 };
-enum { SF_SPARK_CYCLIC = 0x10, SF_SPARK_TOGGLE = 0x20, SF_SPARK_START_ON = 0x40 };
 
 constexpr float kDefaultButtonSpeed = 40;
 constexpr float kDefaultButtonLip = 4;
@@ -488,9 +487,7 @@ void CMomentaryRotButton::Spawn() {
 }
 
 void CMomentaryRotButton::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-#ifdef VT_FRAMEWORK
-  if (IsLockedByMaster()) return;  // a wheel whose master is off does not turn
-#endif
+  if (kWheelHeedsMaster && IsLockedByMaster()) return;
   pev->ideal_yaw = Position(pev->angles);
   UpdateAllButtons(pev->ideal_yaw, 1);
   // The targets hear where the wheel will be at its next think.
@@ -583,52 +580,6 @@ void CMomentaryRotButton::UpdateSelfReturn(float value) {
 
 // --- env_spark ----------------------------------------------------------------------
 
-class CEnvSpark : public CBaseEntity {
- public:
-  float m_flDelay;
-#ifdef VT_FRAMEWORK
-  STATE m_iState;  // on while a toggled spark runs
-
-  STATE GetState() override { return m_iState; }
-  VT_EXPORT void SparkCyclic(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  VT_EXPORT void SparkWait();
-#endif
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override { PrecacheSparkSounds(); }
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-
-  VT_EXPORT void SparkThink();
-  VT_EXPORT void SparkStart(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  VT_EXPORT void SparkStop(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-
- private:
-  void NextSpark();
-  void SparkToggled(bool on);
-  // Its think and use by its flags; none for a spark that only waits.
-  void ChooseHandlers() {
-    SetThink(nullptr);
-    SetUse(nullptr);
-#ifdef VT_FRAMEWORK
-    if (pev->spawnflags & SF_SPARK_CYCLIC) {
-      SetUse(&CEnvSpark::SparkCyclic);
-      return;
-    }
-#endif
-    if (!(pev->spawnflags & SF_SPARK_TOGGLE)) {
-      SetThink(&CEnvSpark::SparkThink);
-    } else if (pev->spawnflags & SF_SPARK_START_ON) {
-      SetThink(&CEnvSpark::SparkThink);
-      SetUse(&CEnvSpark::SparkStop);
-    } else {
-      SetUse(&CEnvSpark::SparkStart);
-    }
-  }
-};
 
 LINK_ENTITY_TO_CLASS(env_spark, CEnvSpark)
 LINK_ENTITY_TO_CLASS(env_debris, CEnvSpark)
@@ -660,68 +611,46 @@ void CEnvSpark::KeyValue(KeyValueData *kvd) {
 
 // A spark's next one comes after a pause of 0.1 s and up to its delay more;
 // SparkToggled marks a toggled spark's start and stop.
-#ifdef VT_FRAMEWORK
-// A cyclic spark makes one spark per use, at most one per pause; only a
-// spark that thinks on its own gets a first spark and a default pause.
 void CEnvSpark::Spawn() {
-  m_iState = STATE_OFF;
   ChooseHandlers();
-  if (m_pfnThink) {
-    SetNextThink(0.1f + RANDOM_FLOAT(0, 1.5f));
-    if (m_flDelay <= 0) m_flDelay = 1.5f;
-  }
+  StartSparking();
   Precache();
 }
 
-void CEnvSpark::SparkThink() {
-  DoSpark(pev, pev->origin);
-  if (pev->spawnflags & SF_SPARK_CYCLIC)
-    SetThink(nullptr);
-  else
-    NextSpark();
-}
-
-void CEnvSpark::NextSpark() { SetNextThink(0.1f + RANDOM_FLOAT(0, m_flDelay)); }
-
-// The framework's toggled spark reports its state, and a stopped one's
-// think is cancelled.
-void CEnvSpark::SparkToggled(bool on) {
-  if (!on) DontThink();
-  m_iState = on ? STATE_ON : STATE_OFF;
-}
-
-// Inside its pause a use only makes sure one spark follows when the pause
-// ends, however many uses come.
-void CEnvSpark::SparkCyclic(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  if (m_pfnThink) {
+// Its think and use by its flags; none for a spark that only waits.
+void CEnvSpark::ChooseHandlers() {
+  SetThink(nullptr);
+  SetUse(nullptr);
+  if (UsedCyclically()) return;
+  if (!(pev->spawnflags & SF_SPARK_TOGGLE)) {
     SetThink(&CEnvSpark::SparkThink);
-    return;
+  } else if (pev->spawnflags & SF_SPARK_START_ON) {
+    SetThink(&CEnvSpark::SparkThink);
+    SetUse(&CEnvSpark::SparkStop);
+  } else {
+    SetUse(&CEnvSpark::SparkStart);
   }
-  DoSpark(pev, pev->origin);
-  SetThink(&CEnvSpark::SparkWait);
-  SetNextThink(m_flDelay);
 }
 
-void CEnvSpark::SparkWait() { SetThink(nullptr); }
-#else
-void CEnvSpark::Spawn() {
-  ChooseHandlers();
+// The stock line's spark: none sparks once per use, and its first think
+// comes within 1.6 s of its spawn.
+VT_REPLACEABLE bool CEnvSpark::UsedCyclically() { return false; }
+
+VT_REPLACEABLE void CEnvSpark::StartSparking() {
   pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, 1.5f);
   if (m_flDelay <= 0) m_flDelay = 1.5f;
-  Precache();
 }
 
-void CEnvSpark::SparkThink() {
+VT_REPLACEABLE void CEnvSpark::SparkThink() {
   NextSpark();
   DoSpark(pev, pev->origin);
 }
 
 // Summed from the server's time in this order, as the stock spark's times
 // always were.
-void CEnvSpark::NextSpark() { pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay); }
+VT_REPLACEABLE void CEnvSpark::NextSpark() { pev->nextthink = gpGlobals->time + 0.1f + RANDOM_FLOAT(0, m_flDelay); }
 
-void CEnvSpark::SparkToggled(bool) {}
-#endif
+VT_REPLACEABLE void CEnvSpark::SparkToggled(bool) {}
 
 void CEnvSpark::SparkStart(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
   SetUse(&CEnvSpark::SparkStop);

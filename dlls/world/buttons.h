@@ -1,7 +1,8 @@
 #pragma once
-// The momentary rotating button, declared here because a library gives one of
-// its functions a version of its own.
+// The momentary rotating button and the spark, declared here because a
+// library or the framework gives some of their functions versions of their own.
 #include "cbase.h"
+#include "movers.h"
 
 // A wheel or lever that turns while a player holds the use key on it; its
 // position from 0 (start) to 1 (end) drives its targets.
@@ -37,4 +38,42 @@ class CMomentaryRotButton : public CBaseToggle {
  private:
   // Where `angles` lie between the start (0) and the end (1).
   float Position(const Vector &angles) const;
+};
+
+// A spark at its place: at random pauses, toggled by uses, or (on the
+// framework) one per use.
+class CEnvSpark : public CBaseEntity {
+ public:
+  enum { SF_SPARK_CYCLIC = 0x10, SF_SPARK_TOGGLE = 0x20, SF_SPARK_START_ON = 0x40 };
+
+  float m_flDelay;
+#ifdef VT_FRAMEWORK
+  STATE m_iState;  // on while a toggled spark runs
+
+  STATE GetState() override { return m_iState; }
+  VT_EXPORT void SparkCyclic(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void SparkWait();
+#endif
+
+  static TYPEDESCRIPTION m_SaveData[];
+
+  void Spawn() override;
+  void Precache() override { PrecacheSparkSounds(); }
+  void KeyValue(KeyValueData *kvd) override;
+  int Save(CSave &save) override;
+  int Restore(CRestore &restore) override;
+
+  VT_EXPORT void SparkThink();
+  VT_EXPORT void SparkStart(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+  VT_EXPORT void SparkStop(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
+
+ private:
+  void NextSpark();
+  void SparkToggled(bool on);
+  // Its think and use by its flags; none for a spark that only waits.
+  void ChooseHandlers();
+  // What each line's spark does of its own: whether it makes one spark per
+  // use (it takes that use handler), and its first think and default pause.
+  bool UsedCyclically();
+  void StartSparking();
 };

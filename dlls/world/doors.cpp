@@ -379,9 +379,7 @@ VT_REPLACEABLE void CMomentaryDoor::Use(CBaseEntity *activator, CBaseEntity *cal
 }
 
 void CMomentaryDoor::MomentaryMoveDone() {
-#ifdef VT_FRAMEWORK
-  m_iState = STATE_OFF;
-#endif
+  ReportArrived();
   SetThink(&CMomentaryDoor::StopMoveSound);
   pev->nextthink = pev->ltime + 0.1f;
 }
@@ -389,8 +387,9 @@ void CMomentaryDoor::MomentaryMoveDone() {
 void CMomentaryDoor::StopMoveSound() {
   StopMoverSound(edict(), pev->noise1);
   PlayMoverSound(edict(), pev->noise2);
-#ifndef VT_FRAMEWORK
-  pev->nextthink = -1;
-#endif
+  AfterStopSound();
   SetThink(nullptr);
 }
+
+VT_REPLACEABLE void CMomentaryDoor::ReportArrived() {}
+VT_REPLACEABLE void CMomentaryDoor::AfterStopSound() { pev->nextthink = -1; }

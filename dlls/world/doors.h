@@ -155,6 +155,11 @@ class CMomentaryDoor : public CBaseToggle {
   void PlaceStops();
   // The stop sound's number that the key "stopsnd" gives.
   static uint8_t StopSoundFromKey(const char *text);
+  // What each line's door does as it arrives (the framework's reports that
+  // it no longer moves) and once its stop sound plays (the stock line's
+  // clears its think time).
+  void ReportArrived();
+  void AfterStopSound();
 
 #ifdef VT_FRAMEWORK
   // The framework's lever door reports whether it moves and where it was sent,

@@ -462,9 +462,7 @@ void CPushable::Touch(CBaseEntity *other) {
 
 void CPushable::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (activator && activator->IsPlayer()) {
-#ifdef VT_FRAMEWORK
-    if (pev->spawnflags & SF_PUSH_NO_USE) return;
-#endif
+    if (pev->spawnflags & kPushableNoUseFlag) return;
     if (activator->pev->velocity != Vector(0, 0, 0)) Move(activator, 0);
     return;
   }

@@ -29,7 +29,7 @@ enum {
   SF_BREAK_CROWBAR = 0x100
 };
 // Spawn flags of func_pushable; the framework's keeps the player's use key off.
-enum { SF_PUSH_BREAKABLE = 0x80, SF_PUSH_NO_USE = 0x200 };
+enum { SF_PUSH_BREAKABLE = 0x80 };
 // A broken brush that does not come back is removed this soon.
 constexpr float kBreakRemoveDelay = 0.1f;
 

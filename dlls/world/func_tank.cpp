@@ -13,9 +13,6 @@
 #include "player.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -94,57 +91,11 @@ TYPEDESCRIPTION CFuncTank::m_SaveData[] = {
 #endif
 };
 
-#ifndef VT_FRAMEWORK
-IMPLEMENT_SAVERESTORE(CFuncTank, CBaseEntity)
-#else
-namespace {
+const int CFuncTank::m_SaveFieldCount = static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData));
 
-// Hollowmere's record: the same fields up to the laser spot, then its own
-// order of the rest, with the state the gun reports before its class.
-constexpr int kTankSharedFields = 25;
-TYPEDESCRIPTION gTankStateRecordEnd[] = {
-    DEFINE_FIELD(CFuncTank, m_flNextAttack, ftTime),
-    DEFINE_FIELD(CFuncTank, m_iBulletDamage, ftInteger),
-    DEFINE_FIELD(CFuncTank, m_iszMaster, ftString),
-    DEFINE_FIELD(CFuncTank, m_iszFireMaster, ftString),
-    DEFINE_FIELD(CFuncTank, m_iszLocusFire, ftString),
-    DEFINE_FIELD(CFuncTank, m_pFireProxy, ftHandle),
-    DEFINE_FIELD(CFuncTank, m_iActive, ftInteger),
-    DEFINE_FIELD(CFuncTank, m_iTankClass, ftInteger),
-};
-constexpr int kTankStateRecordFields = kTankSharedFields + static_cast<int>(ARRAYSIZE(gTankStateRecordEnd));
-
-struct TankRecord {
-  TYPEDESCRIPTION *fields;
-  int count;
-};
-
-TankRecord TankSaveRecord() {
-  if (!g_LibraryData.tank_record_holds_state) return {CFuncTank::m_SaveData, static_cast<int>(ARRAYSIZE(CFuncTank::m_SaveData))};
-  static TYPEDESCRIPTION record[kTankStateRecordFields];
-  static const bool built = [] {
-    std::copy(CFuncTank::m_SaveData, CFuncTank::m_SaveData + kTankSharedFields, record);
-    std::copy(std::begin(gTankStateRecordEnd), std::end(gTankStateRecordEnd), record + kTankSharedFields);
-    return true;
-  }();
-  (void)built;
-  return {record, kTankStateRecordFields};
-}
-
-}  // namespace
-
-int CFuncTank::Save(CSave &save) {
-  if (!CBaseEntity::Save(save)) return 0;
-  const TankRecord record = TankSaveRecord();
-  return save.WriteFields(SaveOwnerName(pev), "CFuncTank", this, record.fields, record.count);
-}
-
-int CFuncTank::Restore(CRestore &restore) {
-  if (!CBaseEntity::Restore(restore)) return 0;
-  const TankRecord record = TankSaveRecord();
-  return restore.ReadFields("CFuncTank", this, record.fields, record.count);
-}
-#endif
+// The record as the stock line writes it; Hollowmere's framework orders its
+// end otherwise.
+IMPLEMENT_REPLACEABLE_SAVERESTORE(CFuncTank, CBaseEntity)
 
 namespace {
 
@@ -308,9 +259,7 @@ void CFuncTank::FireOnce(CBaseEntity *attacker) {
 // --- aiming ----------------------------------------------------------------------------
 
 void CFuncTank::Think() {
-#ifndef VT_FRAMEWORK  // the framework's gun keeps turning while it has nothing new to aim at
-  pev->avelocity = Vector(0, 0, 0);
-#endif
+  StopTurnBeforeAim();
   TrackTarget();
   if (std::fabs(pev->avelocity.x) > 1 || std::fabs(pev->avelocity.y) > 1)
     StartRotSound();
@@ -577,13 +526,7 @@ void CFuncTankLaser::Fire(const Vector &barrelEnd, const Vector &forward, entvar
       laser->TurnOn();
       laser->pev->dmgtime = gpGlobals->time - 1.0f;
       laser->FireAtPoint(tr);
-#ifdef VT_FRAMEWORK
-      // What crosses the shot trips the laser's target.
-      if (!FStringNull(laser->pev->target)) {
-        if (CBaseEntity *tripped = laser->GetTripEntity(&tr))
-          FireTargets(STRING(laser->pev->target), tripped, laser, USE_TOGGLE, 0);
-      }
-#endif
+      LaserShotTrips(laser, tr);
       laser->DontThink();
     }
   }
@@ -667,6 +610,8 @@ VT_REPLACEABLE Vector CFuncTank::ArcCentre() const { return Vector(m_pitchCenter
 VT_REPLACEABLE void CFuncTank::ShotShown() {}
 VT_REPLACEABLE void CFuncTank::UpdateSpot() {}
 VT_REPLACEABLE void CFuncTank::ShowSpot(bool) {}
+VT_REPLACEABLE void CFuncTank::StopTurnBeforeAim() { pev->avelocity = Vector(0, 0, 0); }
+VT_REPLACEABLE void CFuncTank::LaserShotTrips(CLaser *, TraceResult &) {}
 
 VT_REPLACEABLE void CFuncTank::TryFire(const Vector &barrelEnd, const Vector &forward, entvars_t *pevAttacker) {
   Fire(barrelEnd, forward, pevAttacker);

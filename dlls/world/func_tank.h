@@ -6,6 +6,7 @@
 #include "cbase.h"
 
 class CBasePlayer;
+class CLaser;
 
 enum {
   SF_TANK_ACTIVE = 0x0001,
@@ -63,6 +64,7 @@ class CFuncTank : public CBaseEntity {
   string_t m_iszMaster;
 
   static TYPEDESCRIPTION m_SaveData[];
+  static const int m_SaveFieldCount;  // the fields of m_SaveData
 
   void Spawn() override;
   void Precache() override;
@@ -144,6 +146,12 @@ class CFuncTank : public CBaseEntity {
   void UpdateSpot();
   // Shows the laser spot again, or hides it until then.
   void ShowSpot(bool shown);
+  // Stops the turn at each think before the aim sets it again; the
+  // framework's gun keeps turning while it has nothing new to aim at.
+  void StopTurnBeforeAim();
+  // What a laser gun's shot along `tr` trips: on the framework, whatever
+  // crosses it fires the laser's target.
+  void LaserShotTrips(CLaser *laser, TraceResult &tr);
 #ifndef VT_FRAMEWORK
   CBasePlayer *Controller() const;
 #endif

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "pathcorner.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 namespace {
@@ -24,25 +25,8 @@ TYPEDESCRIPTION CPathCorner::m_SaveData[] = {
 
 IMPLEMENT_SAVERESTORE(CPathCorner, CPointEntity)
 
-namespace {
-
-#ifdef VT_FRAMEWORK
-// A turn speed for the trains that pass: three numbers into avelocity, marked
-// by a spawn flag; an empty value gives none.
-bool TakeTurnSpeed(CBaseEntity *node, KeyValueData *kvd, int flag) {
-  if (!FStrEq(kvd->szKeyName, "turnspeed")) return false;
-  if (kvd->szValue[0] != '\0') {
-    UTIL_StringToVector(&node->pev->avelocity.x, kvd->szValue);
-    node->pev->spawnflags |= flag;
-  }
-  kvd->fHandled = 1;
-  return true;
-}
-#else
-bool TakeTurnSpeed(CBaseEntity *, KeyValueData *, int) { return false; }
-#endif
-
-}  // namespace
+// The stock line's corners read no turn speed.
+VT_REPLACEABLE bool TakeTurnSpeed(CBaseEntity *, KeyValueData *, int) { return false; }
 
 void CPathCorner::KeyValue(KeyValueData *kvd) {
   if (FStrEq(kvd->szKeyName, "wait")) {

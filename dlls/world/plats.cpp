@@ -23,7 +23,6 @@ const CNumberedSounds kPlatStopTable{1, kPlatStopSounds, ARRAYSIZE(kPlatStopSoun
 constexpr float kDefaultPlatSpeed = 150;
 constexpr float kDefaultPlatVolume = 0.85f;
 constexpr float kPlatReturnDelay = 3;
-constexpr float kPlatMoveDelay = 0.01f;  // the framework's lift moves this long after a use
 constexpr float kTriggerInset = 25;
 constexpr float kNarrowPlat = 50;  // narrower lifts get a trigger one unit thick on their centre line
 
@@ -176,40 +175,16 @@ void CFuncPlat::Spawn() {
   }
 }
 
-#ifdef VT_FRAMEWORK
-void CFuncPlat::PostSpawn() {
-  if (!m_pMoveWith) return;
-  m_vecPosition1 = m_vecPosition1 - m_pMoveWith->pev->origin;
-  m_vecPosition2 = m_vecPosition2 - m_pMoveWith->pev->origin;
-}
-
-// Moves start in the desired pass: the time comes from the way and speed.
-float CFuncPlat::MoveTime(const Vector &destination) {
-  const Vector parent = m_pMoveWith ? m_pMoveWith->pev->origin : Vector(0, 0, 0);
-  return pev->speed > 0 ? (destination + parent - pev->origin).Length() / pev->speed : 0;
-}
-#else
+// The stock lift moves at once when used.
 // The move just started has set the arrival.
-float CFuncPlat::MoveTime(const Vector &) { return pev->nextthink - pev->ltime; }
-#endif
+VT_REPLACEABLE float CFuncPlat::MoveTime(const Vector &) { return pev->nextthink - pev->ltime; }
 
-#ifdef VT_FRAMEWORK
-// The move starts at the next think, not inside the use.
-void CFuncPlat::SetOff(int up) {
-  if (up)
-    SetThink(&CFuncPlat::CallGoUp);
-  else
-    SetThink(&CFuncPlat::CallGoDown);
-  SetNextThink(kPlatMoveDelay);
-}
-#else
-void CFuncPlat::SetOff(int up) {
+VT_REPLACEABLE void CFuncPlat::SetOff(int up) {
   if (up)
     GoUp();
   else
     GoDown();
 }
-#endif
 
 void CFuncPlat::PlatUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   if (IsTogglePlat()) {

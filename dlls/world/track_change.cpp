@@ -147,9 +147,7 @@ void CFuncTrackChange::UpdateTrain(const Vector &dest) {
   Vector velocity = pev->velocity;
   Vector avelocity = pev->avelocity;
   float time = pev->nextthink - pev->ltime;
-#ifdef VT_FRAMEWORK
   PendingMove(&velocity, &avelocity, &time);
-#endif
   entvars_t *train = m_train->pev;
   UTIL_SetVelocity(m_train, velocity);
   UTIL_SetAvelocity(m_train, avelocity);

@@ -29,8 +29,6 @@ constexpr int kTrainEventFlags = 10;         // reliable update
 
 const char *const kTrackTrainSounds[] = {"plats/ttrain1.wav", "plats/ttrain2.wav", "plats/ttrain3.wav",
                                          "plats/ttrain4.wav", "plats/ttrain6.wav", "plats/ttrain7.wav"};
-const char *const kTrainBrake = "plats/ttrain_brake1.wav";
-const char *const kTrainStart = "plats/ttrain_start1.wav";
 
 // Degrees brought into 0..360.
 float FixupAngle(float angle) {
@@ -423,40 +421,17 @@ void CFuncTrackTrain::Precache() {
   m_usTrainEvent = g_engfuncs.precache_event(1, "events/train.sc");
 }
 
-// What each line's track train does of its own. On the framework the train
-// arrives exactly at its think time.
-#ifdef VT_FRAMEWORK
-const char *CFuncTrackTrain::StartSound() const { return STRING(pev->noise2); }
-const char *CFuncTrackTrain::BrakeSound() const { return STRING(pev->noise1); }
+// What each line's track train does of its own: the stock line's sounds come
+// from the library's sound set, and the train arrives on its own clock.
+VT_REPLACEABLE const char *CFuncTrackTrain::StartSound() const { return SoundSet() ? SoundSet()->start : kTrainStart; }
+VT_REPLACEABLE const char *CFuncTrackTrain::BrakeSound() const { return SoundSet() ? SoundSet()->brake : kTrainBrake; }
 
-void CFuncTrackTrain::ReadyToSpawn() {
-  // The map's turn rate drives the axes the track does not steer.
-  m_vecBaseAvel = pev->avelocity;
-  if (FStringNull(pev->target)) {
-    if (FStringNull(pev->targetname))
-      ALERT(at_console, "func_tracktrain with no target\n");
-    else
-      ALERT(at_console, "func_tracktrain %s has no target\n", STRING(pev->targetname));
-  }
-}
-
-void CFuncTrackTrain::ReadySounds() {
-  if (FStringNull(pev->noise1)) pev->noise1 = MAKE_STRING(kTrainBrake);
-  if (FStringNull(pev->noise2)) pev->noise2 = MAKE_STRING(kTrainStart);
-}
-
-void CFuncTrackTrain::ThinkIn(float delay) { SetNextThink(delay, 1); }
-#else
-const char *CFuncTrackTrain::StartSound() const { return SoundSet() ? SoundSet()->start : kTrainStart; }
-const char *CFuncTrackTrain::BrakeSound() const { return SoundSet() ? SoundSet()->brake : kTrainBrake; }
-
-void CFuncTrackTrain::ReadyToSpawn() {
+VT_REPLACEABLE void CFuncTrackTrain::ReadyToSpawn() {
   if (FStringNull(pev->target)) ALERT(at_console, "FuncTrain with no target\n");
 }
 
-void CFuncTrackTrain::ReadySounds() { pev->noise = 0; }
-void CFuncTrackTrain::ThinkIn(float delay) { pev->nextthink = pev->ltime + delay; }
-#endif
+VT_REPLACEABLE void CFuncTrackTrain::ReadySounds() { pev->noise = 0; }
+VT_REPLACEABLE void CFuncTrackTrain::ThinkIn(float delay) { pev->nextthink = pev->ltime + delay; }
 
 const TrainSoundSet *CFuncTrackTrain::SoundSet() const {
   const GameLibraryData &library = g_LibraryData;

@@ -61,6 +61,9 @@ edict_t *FindNamedOfClass(string_t name, const char *classname);
 // none, the wait between its blows to what blocks it and its first think; a
 // track train's think while it moves.
 constexpr float kDefaultTrainDamage = 2;
+// A track train's brake and start sounds where nothing names others.
+inline constexpr char kTrainBrake[] = "plats/ttrain_brake1.wav";
+inline constexpr char kTrainStart[] = "plats/ttrain_start1.wav";
 constexpr float kBlockedDamageInterval = 0.5f;
 constexpr float kFirstThink = 0.1f;
 constexpr float kTrackKeepAlive = 0.5f;

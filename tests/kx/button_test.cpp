@@ -1,6 +1,7 @@
 // Buttons, sparks and simple brushes of the framework as a level runs them:
 // the use and touch handlers by flags, light styles switched with buttons and
-// walls, the no-movement press, sparks by state, and the shine message.
+// walls, the no-movement press, sparks by state, the shine message, and
+// wheels and pendulums as their master and uses allow.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -271,6 +272,43 @@ TEST_F(KxButtonTest, APendulumSwingsWithItsRiderAndADampedOneRestsAtItsCentre) {
   EXPECT_EQ(rider->pev->angles, Vector(0, 45, 0));
   EXPECT_EQ(rider->pev->avelocity, Vector(0, 0, 0));
   EXPECT_TRUE(host.hasAlert("**CANCELLING pendulum think!\n"));
+}
+
+// A use that asks a pendulum for the state it is in does nothing: "on" leaves
+// one swinging, "off" one at rest.
+TEST_F(KxButtonTest, APendulumIgnoresAUseForTheStateItIsIn) {
+  factories["func_pendulum"] = func_pendulum;
+  StartWithPlayer({{{"classname", "func_pendulum"}, {"targetname", "swing"}, {"model", "*1"}, {"spawnflags", "1"},
+                    {"distance", "90"}, {"speed", "100"}}});
+  CBaseEntity *pendulum = Named("swing");
+  const auto useAndRun = [&](USE_TYPE type) {
+    pendulum->Use(Player(), Player(), type, 0);
+    for (int i = 0; i < 3; ++i) RunFrame();
+    return pendulum->GetState();
+  };
+  for (int i = 0; i < 3; ++i) RunFrame();
+  ASSERT_EQ(pendulum->GetState(), STATE_ON);
+  EXPECT_EQ(useAndRun(USE_ON), STATE_ON);
+  EXPECT_EQ(useAndRun(USE_OFF), STATE_OFF);
+  EXPECT_EQ(useAndRun(USE_OFF), STATE_OFF);
+  EXPECT_EQ(useAndRun(USE_ON), STATE_ON);
+}
+
+// A wheel whose master is off neither turns for a player's use nor tells its
+// target anything.
+TEST_F(KxButtonTest, AWheelLockedByItsMasterStaysStill) {
+  factories["momentary_rot_button"] = momentary_rot_button;
+  StartWithPlayer({{{"classname", "momentary_rot_button"}, {"targetname", "wheel"}, {"model", "*1"},
+                    {"target", "valve"}, {"distance", "90"}, {"speed", "90"}, {"master", "shut"}},
+                   Recorder("valve"), Recorder("shut")});
+  CBaseEntity *wheel = Named("wheel");
+  for (int i = 0; i < 5; ++i) {
+    wheel->Use(Player(), Player(), USE_SET, 1);
+    RunFrame();
+  }
+  EXPECT_EQ(wheel->pev->angles.y, 0);
+  EXPECT_EQ(wheel->pev->avelocity, Vector(0, 0, 0));
+  EXPECT_TRUE(CKxRecorder::sUses.empty());
 }
 
 class KxBreakableTest : public KxButtonTest {
