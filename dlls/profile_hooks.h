@@ -9,6 +9,7 @@
 class CBaseEntity;
 class CBaseMonster;
 class CBasePlayer;
+class CBasePlayerItem;
 class CBasePlayerWeapon;
 class Vector;
 struct Schedule_t;
@@ -96,4 +97,23 @@ bool AGruntPrecachesHornetSounds();
 
 
 // --- Weapons, the player, tanks and level changes ------------------------------
+// What the library's bots make of a player's spawn (the framework's: his
+// bot camera ends).
+void TellBotsOfSpawn(CBasePlayer *player);
+// Moves a dead player's camera to `origin`, turned as `angles` say or, without
+// them, as seen from his body; answers whether the death camera's common
+// steps follow.
+bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles);
+// What the spawn spot a player was placed at does beyond his place (the
+// framework's may give the suit from then on).
+void SpawnSpotTaken(edict_s *spot);
+// Whether the suit lying in the world refuses the player who touches it.
+bool SuitRefuses(CBasePlayer *player);
+// Stops what a weapon's holster set going as the player loses it.
+void StopHolsteredItem(CBasePlayerItem *item);
+// What every client precaches beyond the stock line: the sprites of the
+// bullets' impacts (after the player's model), and the voices a listening
+// player hears and the bots' models (after everything else of the player's).
+void PrecacheImpactSprites();
+void PrecacheVoicesAndBots();
 

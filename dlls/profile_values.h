@@ -202,6 +202,13 @@ inline constexpr char kPlayerRecordOwner[] = "cPLAYER";
 inline constexpr char kPlayerRecordOwner[] = "PLAYER";
 #endif
 
+// How much a lit flashlight adds to its bearer's light as monsters see it.
+#ifdef VT_FRAMEWORK
+constexpr int kFlashlightShowsBearer = 200;
+#else
+constexpr int kFlashlightShowsBearer = 0;
+#endif
+
 // --- Weapons ----------------------------------------------------------------------
 #ifdef VT_FRAMEWORK
 // The framework's crossbow model has one holster and one reload sequence,

@@ -22,11 +22,7 @@ constexpr float kRefusalInterval = 0.62f;
 constexpr float kFullArmor = 100;
 // With "chargerfix" a suit already full is refused: batteries fill the zombie
 // modification's suit to 200.
-#ifdef VT_FRAMEWORK
 float ChargerFixArmor() { return g_LibraryData.full_armour; }
-#else
-float ChargerFixArmor() { return kFullArmor; }
-#endif
 
 // One point of health; it counts only when the player took it.
 int GiveHealthPoint(CWallCharger &, CBasePlayer *player) { return player->TakeHealth(1, DMG_GENERIC) ? 1 : 0; }
@@ -121,13 +117,6 @@ void CWallCharger::Spawn() {
 // The stock charger shows nothing of its charge (the framework's shows it in
 // a light style).
 VT_REPLACEABLE void CWallCharger::ShowCharge(bool) {}
-
-#ifdef VT_FRAMEWORK
-STATE CWallCharger::GetState() {
-  if (m_iOn == 2) return STATE_IN_USE;
-  return m_iJuice > 0 ? STATE_ON : STATE_OFF;
-}
-#endif
 
 int CWallCharger::Capacity() const { return static_cast<int>(gSkillData.*Kind().capacity); }
 

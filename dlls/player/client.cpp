@@ -10,14 +10,12 @@
 #include "gamerules.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "rule_sets.h"
 #include "soundent.h"
 #include "spectator.h"
 #include "user_messages.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 int g_fGameOver = 0;
 int giPrecacheGrunt = 0;
@@ -462,29 +460,14 @@ void ClientPrecache() {
   };
   for (const char *sound : kSounds) g_engfuncs.precache_sound(sound);
   g_engfuncs.precache_model("models/player.mdl");
-#ifdef VT_FRAMEWORK
-  g_engfuncs.precache_model("sprites/wallsmoke.spr");
-#endif
+  PrecacheImpactSprites();
   for (const char *sound : kSelectionSounds) g_engfuncs.precache_sound(sound);
   if (giPrecacheGrunt) UTIL_PrecacheOther("monster_human_grunt");
-#ifdef VT_FRAMEWORK
-  // The voices a listening player hears from the modification's people.
-  static const char *const kVoices[] = {
-      "hgrunt/gr_pain1.wav",       "hgrunt/gr_pain2.wav",         "hgrunt/gr_pain3.wav",
-      "hgrunt/gr_pain4.wav",       "hgrunt/gr_pain5.wav",         "zazezu/ba_bring.wav",
-      "zazezu/ba_pain1.wav",       "zazezu/ba_pain2.wav",         "zazezu/ba_pain3.wav",
-      "zazezu/ba_die1.wav",        "scientist/sci_fear8.wav",     "scientist/sci_fear13.wav",
-      "scientist/sci_fear14.wav",  "scientist/sci_fear15.wav",    "scientist/sci_pain3.wav",
-      "zazezu/ba_another.wav",     "zazezu/ba_endline.wav",       "zazezu/ba_gotone.wav",
-      "zazezu/ba_seethat.wav",     "zazezu/ba_tomb.wav",          "scientist/odorfromyou.wav",
-      "scientist/smellburn.wav",   "scientist/somethingfoul.wav", "scientist/youlookbad.wav",
-      "scientist/youneedmedic.wav", "zazezu/teamup2.wav",         "zazezu/seeya.wav",
-      "zazezu/ba_raincheck.wav",
-  };
-  if (!g_engfuncs.is_dedicated_server())
-    for (const char *sound : kVoices) g_engfuncs.precache_sound(sound);
-  if (const LibraryBotHooks *bots = LibraryBots()) bots->precache();
-  g_engfuncs.precache_model("models/mechgibs.mdl");
-#endif
+  PrecacheVoicesAndBots();
   for (int i = 0; i < g_LibraryData.client_sound_count; ++i) g_engfuncs.precache_sound(g_LibraryData.client_sounds[i]);
 }
+
+// The stock line precaches nothing more for its clients.
+VT_REPLACEABLE void PrecacheImpactSprites() {}
+
+VT_REPLACEABLE void PrecacheVoicesAndBots() {}

@@ -8,6 +8,7 @@
 #include "gamerules.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
@@ -15,11 +16,7 @@
 namespace {
 
 constexpr unsigned kItemSuitBit = 1u << 31;
-#ifdef VT_FRAMEWORK
 float MaxArmor() { return g_LibraryData.full_armour; }
-#else
-float MaxArmor() { return 100; }
-#endif
 enum { ITEM_ANTIDOTE = 2, ITEM_SECURITY = 3 };
 enum { SF_SUIT_SHORTLOGON = 0x1 };
 enum { EF_MUZZLEFLASH_ITEM = 0x2 };
@@ -33,6 +30,9 @@ VT_REPLACEABLE float CBasePlayer::ArmorPercent() const { return pev->armorvalue 
 const char *BatteryPickupSound() { return g_LibraryData.battery_pickup_sound; }
 
 VT_REPLACEABLE float HealthKitAmount(CBaseEntity *) { return gSkillData.sk_healthkit; }
+
+// The stock suit is taken by whoever touches it.
+VT_REPLACEABLE bool SuitRefuses(CBasePlayer *) { return false; }
 
 // The stock suit is taken once, with its logon.
 VT_REPLACEABLE int CBasePlayer::PutOnSuit(int spawnflags) {
@@ -70,9 +70,7 @@ class CItemSuit : public CItem {
   }
   void Precache() override { g_engfuncs.precache_model("models/w_suit.mdl"); }
   int MyTouch(CBasePlayer *player) override {
-#ifdef VT_FRAMEWORK
-    if (player->pev->deadflag != DEAD_NO) return 0;
-#endif
+    if (SuitRefuses(player)) return 0;
     return player->PutOnSuit(pev->spawnflags);
   }
 };

@@ -14,9 +14,7 @@
 #include "user_messages.h"
 #include "util.h"
 #include "weapons.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
+#include "profile_hooks.h"
 #ifdef VT_QUILLARY
 #include "quillary_player.h"
 #endif
@@ -104,10 +102,8 @@ void CBasePlayer::Spawn() {
   m_bitsDamageType = 0;
   m_afPhysicsFlags = 0;
   m_fLongJump = 0;
-#ifdef VT_FRAMEWORK
-  m_flNextNameDisplay = 0;
+  RestartNameDisplay();
   if (g_LibraryData.death_fade) SendDeathFade(false);  // a new life lifts the death's red
-#endif
 
   edict_t *e = edict();
   g_engfuncs.set_physics_key_value(e, "slj", "0");
@@ -159,12 +155,15 @@ void CBasePlayer::Spawn() {
 #ifdef VT_QUILLARY  // a slower player
   g_engfuncs.set_client_max_speed(edict(), 200);
 #endif
-#ifdef VT_FRAMEWORK
-  if (const LibraryBotHooks *bots = LibraryBots()) bots->player_spawned(this);  // his bot camera ends
-#endif
+  TellBotsOfSpawn(this);
 
   if (g_pGameRules) g_pGameRules->PlayerSpawn(this);
 }
+
+// The stock line shows no names under the crosshair and has no bots.
+VT_REPLACEABLE void CBasePlayer::RestartNameDisplay() {}
+
+VT_REPLACEABLE void TellBotsOfSpawn(CBasePlayer *) {}
 
 // A graph loaded from its file names its doors by model only: the map's
 // entities exist once a player is precached, so the links are bound here.
@@ -241,12 +240,6 @@ void CBasePlayer::SetDuckedHull() {
 
 int CBasePlayer::Classify() { return CLASS_PLAYER; }
 
-#ifdef VT_FRAMEWORK
-int CBasePlayer::BloodColor() {
-  return !g_LibraryData.player_blood_needs_allowblood || g_engfuncs.cvar_float("mp_allowblood") != 0 ? m_bloodColor : DONT_BLEED;
-}
-#endif
-
 const char *CBasePlayer::TeamID() { return pev ? m_szTeam : ""; }
 
 Vector CBasePlayer::BodyTarget(const Vector &from) {
@@ -255,9 +248,7 @@ Vector CBasePlayer::BodyTarget(const Vector &from) {
 
 int CBasePlayer::Illumination() {
   int light = CBaseEntity::Illumination() + m_iWeaponFlash;
-#ifdef VT_FRAMEWORK
-  if (FlashlightIsOn()) light += 200;  // a torch makes its bearer easy to see
-#endif
+  if (FlashlightIsOn()) light += kFlashlightShowsBearer;
   return light > 255 ? 255 : light;
 }
 
@@ -272,10 +263,10 @@ void CBasePlayer::EnableControl(int enable) {
     pev->flags &= ~FL_FROZEN;
   else
     pev->flags |= FL_FROZEN;
-#ifdef VT_FRAMEWORK
-  if (!enable) pev->velocity = Vector(0, 0, 0);  // a frozen player stops where he is
-#endif
+  if (!enable) StopWhenFrozen();
 }
+
+VT_REPLACEABLE void CBasePlayer::StopWhenFrozen() {}
 
 void CBasePlayer::SetCustomDecalFrames(int frames) { m_iSprayFrames = frames >= 1 && frames <= 7 ? frames : -1; }
 

@@ -202,6 +202,10 @@ class CBasePlayer : public CBaseMonster {
 
   // Impulses: the flashlight, the spray, the logo and the cheats.
   void CheatImpulseCommands(int impulse);
+  // An impulse of the line's own, answered before the cheats: whether it was
+  // one (the stock line has none); and a cheat impulse of its own.
+  bool OwnImpulse(int impulse);
+  void OwnCheatImpulse(int impulse);
   // Impulse 102's gift to a cheating player (Quillary's: its heavy weapons).
   void CheatGift();
   int FlashlightIsOn() { return (pev->effects & EF_DIMLIGHT) != 0; }
@@ -213,6 +217,9 @@ class CBasePlayer : public CBaseMonster {
   int HasWeapons();
   int IsOnLadder() { return pev->movetype == MOVETYPE_FLY; }
   void EnableControl(int enable);
+  // What a player frozen in place does beyond the freeze: the stock line's
+  // keeps moving as he went, the framework's stops.
+  void StopWhenFrozen();
   void SetCustomDecalFrames(int frames);
   int GetCustomDecalFrames() { return m_iSprayFrames; }
   void SetPrefsFromUserinfo(char *infobuffer);
@@ -281,6 +288,19 @@ class CBasePlayer : public CBaseMonster {
   void UpdateGeigerCounter();
   void UpdatePlayerSound();
   void PlayerUse();
+  // The object within `range` that he aims at and may use as `usable` caps
+  // say, found before the search around him (none on the stock line), and
+  // whether the search around him passes over an object of the caps.
+  CBaseEntity *UseTargetAimedAt(float range, int usable);
+  static bool UseSearchSkips(int caps);
+  // A spectator's think, ended before the suit and the buttons: whether it
+  // ended (never on the stock line).
+  bool SpectatorThinkEnded();
+  // The word the manned tank hears every frame while he holds its controls
+  // (the framework's tanks need none), and what a press of the use key does
+  // meanwhile (the framework's lets go of them).
+  void KeepTankManned(CBaseEntity *tank);
+  void UseWhileManning();
   static int TrainSpeed(int speed, int max);
 
   // Damage and death.
@@ -297,10 +317,18 @@ class CBasePlayer : public CBaseMonster {
   // The death think's end once he is respawned: he thinks no more.
   void EndDeathThink();
   void StartDeathCam();
-#ifdef VT_FRAMEWORK
-  void SendDeathFade(bool dying);  // the death's red, or its lifting
+  // The death's red, or its lifting (where the library's data marks a death
+  // so).
+  void SendDeathFade(bool dying);
+  // The name and health of the player under the crosshair (the stock line
+  // shows none), and a new life's: shown at once.
   void ShowNameUnderCrosshair();
-#endif
+  void RestartNameDisplay();
+  // Whether the suit's alarm sounds at his death (always on the stock line).
+  bool DeathAlarmSounds();
+  // The red flash of a blow that got through the armour (none on the stock
+  // line).
+  void FlashHurt(float damage);
   void SetAnimation(PLAYER_ANIM animation);
 
   // Observers.
@@ -322,6 +350,9 @@ class CBasePlayer : public CBaseMonster {
   void LeaveTrain(CBaseEntity *train);
   void SuitWarnings(int type, float healthBefore, bool taken);
 };
+
+// The client's weapon display emptied: no weapon, no clip.
+void SendNoCurrentWeapon(CBasePlayer *player);
 
 // Whether the water the player stands in is deep enough to swim in (not to
 // walk or jump). The framework's walk content is deep but walked in.

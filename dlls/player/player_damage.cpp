@@ -9,6 +9,7 @@
 #include "gamerules.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "sentences.h"
 #include "skilldata.h"
 #include "soundent.h"
@@ -110,13 +111,7 @@ int CBasePlayer::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dam
       damage = reduced;
     }
   }
-#ifdef VT_FRAMEWORK
-  {
-    // A red flash as strong as the blow that got through the armour.
-    const int alpha = UTIL_WholeNumber(3 * damage);
-    UTIL_ScreenFade(this, Vector(128, 0, 0), 1, 1, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha, 0);
-  }
-#endif
+  FlashHurt(damage);
 
   const int taken = CBaseMonster::TakeDamage(inflictor, attacker, static_cast<float>(UTIL_WholeNumber(damage)),
                                              damage_bits);
@@ -138,6 +133,8 @@ int CBasePlayer::TakeDamage(entvars_t *inflictor, entvars_t *attacker, float dam
   SuitWarnings(damage_bits, healthBefore, taken != 0);
   return taken;
 }
+
+VT_REPLACEABLE void CBasePlayer::FlashHurt(float) {}
 
 void CBasePlayer::SuitWarnings(const int type, float healthBefore, bool taken) {
   int bits = type;
@@ -180,9 +177,8 @@ void CBasePlayer::SuitWarnings(const int type, float healthBefore, bool taken) {
   }
 }
 
-#ifdef VT_FRAMEWORK
-// The framework marks a death with a dark red screen, lifted at the next
-// spawn or when the death camera starts.
+// A death marked with a dark red screen, lifted at the next spawn or when the
+// death camera starts.
 void CBasePlayer::SendDeathFade(bool dying) {
   constexpr int kFadeFlags = FFADE_OUT | FFADE_STAYOUT;
   const Vector kDeathRed(128, 0, 0);
@@ -191,7 +187,6 @@ void CBasePlayer::SendDeathFade(bool dying) {
   else
     UTIL_ScreenFade(this, kDeathRed, 1, 15, 0, kFadeFlags);
 }
-#endif
 
 void CBasePlayer::LetGoOfControls() {
   if (CBaseEntity *tank = m_pTank) tank->Use(this, this, USE_OFF, 0);
@@ -199,9 +194,7 @@ void CBasePlayer::LetGoOfControls() {
 }
 
 void CBasePlayer::Killed(entvars_t *attacker, int gib) {
-#ifdef VT_FRAMEWORK
   if (g_LibraryData.death_fade) SendDeathFade(true);
-#endif
   if (m_pActiveItem) m_pActiveItem->Holster(0);
   if (g_pGameRules) g_pGameRules->PlayerKilled(this, attacker, g_pevLastInflictor);
   LetGoOfControls();
@@ -248,12 +241,10 @@ void CBasePlayer::DeathSound() {
   static const char *const kPain[] = {"player/pl_pain5.wav", "player/pl_pain6.wav", "player/pl_pain7.wav"};
   const int pick = RANDOM_LONG(1, 5);
   if (pick >= 1 && pick <= 3) EMIT_SOUND_DYN(edict(), CHAN_VOICE, kPain[pick - 1], 1, ATTN_NORM, 0, PITCH_NORM);
-#ifdef VT_FRAMEWORK
-  // The suit's alarm needs a suit, except in deathmatch.
-  if (!HasSuit() && !(g_pGameRules && g_pGameRules->IsDeathmatch())) return;
-#endif
-  EMIT_GROUPNAME_SUIT(edict(), "HEV_DEAD");
+  if (DeathAlarmSounds()) EMIT_GROUPNAME_SUIT(edict(), "HEV_DEAD");
 }
+
+VT_REPLACEABLE bool CBasePlayer::DeathAlarmSounds() { return true; }
 
 void CBasePlayer::PlayerDeathThink() {
   if (pev->flags & FL_ONGROUND) {
@@ -296,9 +287,7 @@ void CBasePlayer::PlayerDeathThink() {
 
   if (IsMultiplayerGame() && gpGlobals->time > m_flDeathTime + kDeathCamAfter && !(m_afPhysicsFlags & PFLAG_OBSERVER)) {
     StartDeathCam();
-#ifdef VT_FRAMEWORK
     if (g_LibraryData.death_fade) SendDeathFade(false);
-#endif
   }
 
   if (pev->observer_mode) return;
@@ -316,38 +305,21 @@ void CBasePlayer::PlayerDeathThink() {
 
 VT_REPLACEABLE void CBasePlayer::EndDeathThink() { pev->nextthink = -1; }
 
-namespace {
-
-// Where a dead player's camera goes. The zombie modification's stays where he
-// fell (DeathCamStaysAtBody). Else WatchDeathFrom moves it to a place, turned
-// as `angles` say or, without them, as seen from his body, and answers whether
-// the camera's common steps follow: the framework's dead player watches as an
-// observer, who above his body is all he becomes.
-#ifdef VT_FRAMEWORK
-bool DeathCamStaysAtBody() { return g_LibraryData.death_cam_stays_at_body; }
-
-bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles) {
-  player->StartObserver(origin, angles ? *angles : UTIL_VecToAngles(origin - player->pev->origin));
-  return angles != nullptr;
-}
-#else
-bool DeathCamStaysAtBody() { return false; }
-
-// The view is turned after the move: above the body it takes the engine's
-// angles of the null vector, the way from the new place to itself.
-bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles) {
+// Where a dead player's camera goes: where he fell, if the library's data
+// says so (the zombie modification's); else WatchDeathFrom moves it to a
+// place. The stock line's view is turned after the move: above the body it
+// takes the engine's angles of the null vector, the way from the new place to
+// itself.
+VT_REPLACEABLE bool WatchDeathFrom(CBasePlayer *player, const Vector &origin, const Vector *angles) {
   UTIL_SetOrigin(player->pev, origin);
   player->pev->angles = player->pev->v_angle = angles ? *angles : UTIL_VecToAngles(origin - player->pev->origin);
   return true;
 }
-#endif
-
-}  // namespace
 
 void CBasePlayer::StartDeathCam() {
   if (pev->view_ofs == Vector(0, 0, 0)) return;
 
-  if (DeathCamStaysAtBody()) {
+  if (g_LibraryData.death_cam_stays_at_body) {
     // Without an intermission spot only the body is left behind, on every
     // pass of the death think, as the view offset stays.
     CopyToBodyQue(pev);

@@ -42,29 +42,10 @@ constexpr float kFlashlightOnDelay = 1.2f;
 constexpr float kFlashlightOffDelay = 0.2f;
 enum { DECAL_LAMBDA6 = 10, BLOOD_COLOR_SPLAT = 247 };
 
-#ifdef VT_FRAMEWORK
-// Impulses 90 to 92 let a mapper fire a named target from the console.
-constexpr USE_TYPE kImpulseTargetUses[] = {USE_TOGGLE, USE_ON, USE_OFF};
-
-void FireImpulseTarget(CBasePlayer *player, USE_TYPE type) {
-  const char *target = g_engfuncs.cvar_string("wisp_impulsetarget");
-  if (target && *target) FireTargets(target, player, player, type, 0);
-}
-#endif
 enum { ALL_NODE_REALMS = 7 };
 
 // What the cheat with everything hands out, in this order.
-#ifdef VT_FRAMEWORK
-const char *const kEverything[] = {
-    "item_suit",          "item_battery",    "weapon_crowbar", "weapon_swort",    "weapon_9mmhandgun",
-    "weapon_eagel",       "ammo_9mmclip",    "ammo_eagelclip", "weapon_autoshotgun", "weapon_shotgun",
-    "ammo_buckshot",      "weapon_9mmAR",    "weapon_minigun", "ammo_minigun",    "weapon_9mm41a",
-    "ammo_9mmAR",         "ammo_minigun",    "ammo_ARgrenades", "weapon_handgrenade", "weapon_tripmine",
-    "weapon_357",         "ammo_357",        "weapon_crossbow", "ammo_crossbow",  "weapon_egon",
-    "weapon_gauss",       "ammo_gaussclip",  "weapon_rpg",     "ammo_rpgclip",    "weapon_satchel",
-    "weapon_snark",       "weapon_hornetgun", "weapon_uzi",    "weapon_shockrifle", "weapon_ak47",
-};
-#elif defined(VT_QUILLARY)
+#ifdef VT_QUILLARY
 // Quillary's two sets: the close-quarters weapons, then (impulse 102, its
 // layer's gift) the heavy ones.
 const char *const kEverything[] = {
@@ -219,13 +200,8 @@ void CBasePlayer::ImpulseCommands() {
         m_flNextSprayTime = gpGlobals->time + g_engfuncs.cvar_float("decalfrequency");
       break;
     }
-#ifdef VT_FRAMEWORK
-    case 204:  // the client asks for everything again
-      ForceClientDllUpdate();
-      break;
-#endif
     default:
-      CheatImpulseCommands(impulse);
+      if (!OwnImpulse(impulse)) CheatImpulseCommands(impulse);
       break;
   }
   pev->impulse = 0;
@@ -283,13 +259,6 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       }
       gEvilImpulse101 = 0;
       break;
-#ifdef VT_FRAMEWORK
-    case 90:
-    case 91:
-    case 92:
-      FireImpulseTarget(this, kImpulseTargetUses[impulse - 90]);
-      break;
-#endif
     case 102:
       CheatGift();
       break;
@@ -346,6 +315,12 @@ void CBasePlayer::CheatImpulseCommands(int impulse) {
       break;
     }
     default:
+      OwnCheatImpulse(impulse);
       break;
   }
 }
+
+// The stock line has no impulses of its own.
+VT_REPLACEABLE bool CBasePlayer::OwnImpulse(int) { return false; }
+
+VT_REPLACEABLE void CBasePlayer::OwnCheatImpulse(int) {}

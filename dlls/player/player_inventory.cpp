@@ -7,6 +7,7 @@
 #include "game.h"
 #include "gamerules.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "satchel.h"
 #include "skilldata.h"
 #include "user_messages.h"
@@ -42,7 +43,8 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < MAX_PLAYER_ITEM_TYPES; }
 
 int MinInt(int a, int b) { return a < b ? a : b; }
 
-// The client's weapon display emptied: no weapon, no clip.
+}  // namespace
+
 void SendNoCurrentWeapon(CBasePlayer *player) {
   g_engfuncs.message_begin(MSG_ONE, gmsgCurWeapon, nullptr, player->edict());
   g_engfuncs.write_byte(0);
@@ -50,15 +52,6 @@ void SendNoCurrentWeapon(CBasePlayer *player) {
   g_engfuncs.write_byte(0);
   g_engfuncs.message_end();
 }
-
-#ifdef VT_FRAMEWORK
-// The ammunition a selective strip's amounts act on, in the order they come.
-const char *const kStripAmmo[] = {"9mm",     "357",       "buckshot",       "bolts",  "ARgrenades", "rockets",
-                                  "uranium", "Satchel Charge", "Snarks", "Trip Mine", "Hand Grenade", "Hornets"};
-constexpr int kStripAmounts = sizeof(kStripAmmo) / sizeof(kStripAmmo[0]);
-#endif
-
-}  // namespace
 
 // --- taking items in and out -------------------------------------------------------
 
@@ -126,11 +119,7 @@ int CBasePlayer::RemovePlayerItem(CBasePlayerItem *item, int callHolster) {
   if (m_pActiveItem == item) {
     ResetAutoaim();
     if (callHolster) item->Holster(0);
-#ifdef VT_FRAMEWORK
-    // Whatever the holster scheduled stops too.
-    item->DontThink();
-    item->SetThink(nullptr);
-#endif
+    StopHolsteredItem(item);
     m_pActiveItem = nullptr;
     pev->viewmodel = 0;
     pev->weaponmodel = 0;
@@ -147,6 +136,9 @@ int CBasePlayer::RemovePlayerItem(CBasePlayerItem *item, int callHolster) {
   }
   return 0;
 }
+
+// On the stock line what the holster scheduled goes on.
+VT_REPLACEABLE void StopHolsteredItem(CBasePlayerItem *) {}
 
 void CBasePlayer::SelectItem(const char *itemName) {
   if (!itemName) return;
@@ -179,17 +171,6 @@ int CBasePlayer::AmmoInventory(int index) {
   if (index < 0 || index >= MAX_PLAYER_AMMO_SLOTS) return -1;
   return m_rgAmmo[index];
 }
-
-#ifdef VT_FRAMEWORK
-int CBasePlayer::RemoveAmmo(const char *name, int amount) {
-  if (amount == -1 || amount == -3) return amount;  // the callers' marks for "none" and "not counted"
-  const int id = ::GetAmmoIndex(name);
-  if (id < 0) return -1;
-  int &count = m_rgAmmo[id];
-  count = amount > 0 && count > amount ? count - amount : 0;
-  return id;
-}
-#endif
 
 int CBasePlayer::GiveAmmo(int amount, const char *name, int max) {
   if (!name) return -1;
@@ -305,67 +286,6 @@ void CBasePlayer::RemoveAllItems(int removeSuit) {
   SendNoCurrentWeapon(this);
 }
 
-#ifdef VT_FRAMEWORK
-void CBasePlayer::RemoveItems(int keep, int bullets, int magnum, int shotgun, int crossbow, int argrenades,
-                              int rockets, int uranium, int satchels, int snarks, int tripmines, int handgrenades,
-                              int hornets) {
-  const int amounts[kStripAmounts] = {bullets, magnum,  shotgun, crossbow,  argrenades,   rockets,
-                                      uranium, satchels, snarks, tripmines, handgrenades, hornets};
-  // Hornets to leave mean the gun that makes them stays.
-  if (hornets != 0) keep |= 1 << WeaponId(WEAPON_HORNETGUN);
-  for (int i = 0; i < kStripAmounts; ++i) RemoveAmmo(kStripAmmo[i], amounts[i]);
-
-  const auto kept = [keep](CBasePlayerItem *item) { return (keep & item->WeaponBit()) != 0; };
-  // Drains the item's clip; one that goes loses its place and is dropped, and
-  // the answer is true.
-  const auto strip = [&](CBasePlayerItem *item) {
-    if (CBasePlayerWeapon *weapon = item->GetWeaponPtr())
-      weapon->DrainClip(this, kept(item), bullets, magnum, shotgun, crossbow, argrenades, rockets, uranium, satchels,
-                        snarks, tripmines, handgrenades);
-    if (kept(item)) return false;
-    if (m_pLastItem == item) m_pLastItem = nullptr;
-    item->Drop();
-    return true;
-  };
-  for (CBasePlayerItem *&head : m_rgpPlayerItems) {
-    if (!head) continue;
-    CBasePlayerItem *before = head;
-    for (CBasePlayerItem *item = head->m_pNext; item;) {
-      CBasePlayerItem *next = item->m_pNext;
-      if (strip(item))
-        before->m_pNext = next;
-      else
-        before = item;
-      item = next;
-    }
-    CBasePlayerItem *first = head;
-    if (strip(first)) head = first->m_pNext;
-  }
-
-  // The keep mask's bit 0 stands for the suit.
-  constexpr unsigned kSuit = 1u << kSuitBit;
-  const unsigned old = static_cast<unsigned>(pev->weapons);
-  unsigned bits = old & static_cast<unsigned>(keep) & ~kSuit;
-  if ((old & kSuit) && !(keep & 1)) bits |= kSuit;
-  pev->weapons = static_cast<int>(bits);
-
-  CBasePlayerItem *held = m_pActiveItem;
-  const bool heldTaken = held && !kept(held);
-  if (held && !heldTaken) {
-    CBasePlayerWeapon *weapon = held->GetWeaponPtr();
-    if (weapon && !weapon->IsUseable()) weapon->m_flTimeWeaponIdle = UTIL_WeaponTimeBase();
-  } else if (heldTaken) {
-    ResetAutoaim();
-    held->Holster(0);
-    pev->viewmodel = 0;
-    pev->weaponmodel = 0;
-    m_pActiveItem = nullptr;
-  }
-  UpdateClientData();
-  if (heldTaken) SendNoCurrentWeapon(this);
-}
-#endif
-
 void CBasePlayer::PackDeadPlayerItems() {
   const int weaponRules = g_pGameRules->DeadPlayerWeapons(this);
   const int ammoRules = g_pGameRules->DeadPlayerAmmo(this);
@@ -452,16 +372,16 @@ void CBasePlayer::ItemPreFrame() {
 
 void CBasePlayer::ItemPostFrame() {
   if (m_pTank) {
-#ifdef VT_FRAMEWORK
-    // A new press of the use key lets go of the tank controls.
-    if (m_afButtonPressed & IN_USE) PlayerUse();
-#endif
+    UseWhileManning();
     return;
   }
   if (m_flNextAttack > UTIL_WeaponTimeBase()) return;
   ImpulseCommands();
   if (m_pActiveItem) m_pActiveItem->ItemPostFrame();
 }
+
+// On the stock line the use key does nothing while he mans a tank.
+VT_REPLACEABLE void CBasePlayer::UseWhileManning() {}
 
 void CBasePlayer::CountDownWeaponTimers() {
   const float frameTime = gpGlobals->frame_time;

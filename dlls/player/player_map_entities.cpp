@@ -89,25 +89,6 @@ TYPEDESCRIPTION CStripWeapons::m_SaveData[] = {
 };
 
 IMPLEMENT_SAVERESTORE(CStripWeapons, CPointEntity)
-
-void CStripWeapons::KeyValue(KeyValueData *kvd) {
-  static const struct {
-    const char *key;
-    int CStripWeapons::*member;
-  } kAmounts[] = {{"bullets", &CStripWeapons::m_i9mm},        {"magnum", &CStripWeapons::m_i357},
-                  {"shotgun", &CStripWeapons::m_iBuck},       {"crossbow", &CStripWeapons::m_iBolt},
-                  {"argrenades", &CStripWeapons::m_iARGren},  {"rockets", &CStripWeapons::m_iRock},
-                  {"uranium", &CStripWeapons::m_iUranium},    {"satchels", &CStripWeapons::m_iSatchel},
-                  {"snarks", &CStripWeapons::m_iSnark},       {"tripmines", &CStripWeapons::m_iTrip},
-                  {"handgrenades", &CStripWeapons::m_iGren},  {"hornetgun", &CStripWeapons::m_iHornet}};
-  for (const auto &entry : kAmounts)
-    if (FStrEq(kvd->szKeyName, entry.key)) {
-      this->*entry.member = UTIL_TextToInt(kvd->szValue);
-      kvd->fHandled = 1;
-      return;
-    }
-  CPointEntity::KeyValue(kvd);
-}
 #endif
 
 void CStripWeapons::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {

@@ -2,6 +2,7 @@
 // whoever stands on the last resort.
 #include "gamerules.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "util.h"
 #include "world.h"
 
@@ -11,9 +12,6 @@ constexpr float kSpotClearance = 128;
 constexpr float kTelefragDamage = 300;
 // A deathmatch walk that already has a last spot steps this far at most.
 constexpr int kDeathmatchWalk = 10;
-#ifdef VT_FRAMEWORK
-constexpr int SF_SPAWN_GIVES_SUIT = 1;  // a start that gives the suit from here on
-#endif
 
 bool Usable(CBaseEntity *spot) { return spot && !FNullEnt(spot->edict()); }
 
@@ -103,8 +101,9 @@ edict_t *CGameRules::GetPlayerSpawnSpot(CBasePlayer *player) {
   pev->angles = spot->v.angles;
   pev->punchangle = Vector(0, 0, 0);
   pev->fixangle = 1;
-#ifdef VT_FRAMEWORK
-  if (spot->v.spawnflags & SF_SPAWN_GIVES_SUIT) g_startSuit = 1;
-#endif
+  SpawnSpotTaken(spot);
   return spot;
 }
+
+// A stock spawn spot is a place and nothing more.
+VT_REPLACEABLE void SpawnSpotTaken(edict_t *) {}

@@ -66,9 +66,7 @@ VT_REPLACEABLE bool CBasePlayer::WearsPlainSuit() const { return false; }
 bool CBasePlayer::SuitServes() const { return HasSuit() && !(WearsPlainSuit() && !IsMultiplayerGame()); }
 
 void CBasePlayer::PreThink() {
-#ifdef VT_FRAMEWORK
   if (g_LibraryData.names_under_crosshair) ShowNameUnderCrosshair();
-#endif
   const int changed = m_afButtonLast ^ pev->button;
   m_afButtonPressed = changed & pev->button;
   m_afButtonReleased = changed & ~pev->button;
@@ -87,13 +85,7 @@ void CBasePlayer::PreThink() {
 
   UpdateClientData();
   CheckTimeBasedDamage();
-#ifdef VT_FRAMEWORK
-  // A spectator's think ends here: no suit, no buttons, no impulses.
-  if (pev->observer_mode) {
-    pev->impulse = 0;
-    return;
-  }
-#endif
+  if (SpectatorThinkEnded()) return;
   CheckSuitUpdate();
 
   if (pev->observer_mode) {
@@ -191,9 +183,7 @@ void CBasePlayer::PostThink() {
   if (!g_fGameOver && IsAlive()) {
     if (CBaseEntity *tank = m_pTank) {
       if (tank->OnControls(pev) && !pev->weaponmodel) {
-#ifndef VT_FRAMEWORK  // the framework's tanks need no word while manned
-        tank->Use(this, this, USE_SET, 2);
-#endif
+        KeepTankManned(tank);
       } else {
         tank->Use(this, this, USE_OFF, 0);
       }
@@ -546,26 +536,12 @@ void CBasePlayer::PlayerUse() {
 
   UTIL_MakeVectors(pev->v_angle);
   constexpr int kUsable = FCAP_IMPULSE_USE | FCAP_CONTINUOUS_USE | FCAP_ONOFF_USE;
-  CBaseEntity *target = nullptr;
-#ifdef VT_FRAMEWORK
-  // What the player aims at within reach comes first; only objects that
-  // allow it are found by the search around him.
-  {
-    const Vector eye = pev->origin + pev->view_ofs;
-    TraceResult tr;
-    UTIL_TraceLine(eye, eye + gpGlobals->forward * kUseRange, dont_ignore_monsters, edict(), &tr);
-    CBaseEntity *aimed = tr.fraction != 1.0f && tr.hit ? ObjectOf(tr.hit) : nullptr;
-    if (aimed && (aimed->ObjectCaps() & kUsable)) target = aimed;
-  }
-#endif
+  CBaseEntity *target = UseTargetAimedAt(kUseRange, kUsable);
   float best = kUseMinDot;
   for (CBaseEntity *e = target ? nullptr : UTIL_FindEntityInSphere(nullptr, pev->origin, kUseRange); e;
        e = UTIL_FindEntityInSphere(e, pev->origin, kUseRange)) {
     const int caps = e->ObjectCaps();
-    if (!(caps & kUsable)) continue;
-#ifdef VT_FRAMEWORK
-    if (caps & FCAP_ONLY_DIRECT_USE) continue;
-#endif
+    if (!(caps & kUsable) || UseSearchSkips(caps)) continue;
     const Vector toCentre = VecBModelOrigin(e->pev) - (pev->origin + pev->view_ofs);
     const Vector los = UTIL_ClampVectorToBox(toCentre, e->pev->size * 0.5f);
     const float dot = DotProduct(los, gpGlobals->forward);
@@ -605,29 +581,18 @@ void CBasePlayer::Jump() {
   if (ground && FClassnameIs(ground->pev, "func_vehicle")) pev->velocity = pev->velocity + ground->pev->velocity;
 }
 
-#ifdef VT_FRAMEWORK
-// The name and health of the player under the crosshair, shown twice a
-// second at most while one is there.
-void CBasePlayer::ShowNameUnderCrosshair() {
-  constexpr float kNameRange = 1300;
-  constexpr float kNameRefresh = 0.5f;
-  static const hudtextparms_t kNameText = {0.01f, 0.91f, 0, 240, 110, 0, 100, 100, 100, 100, 100,
-                                           1.0f,  1.5f,  0, 0, 1};
-  if (!(gpGlobals->time > m_flNextNameDisplay)) return;
-  UTIL_MakeVectors(pev->v_angle);
-  const Vector eye = pev->origin + pev->view_ofs;
-  TraceResult tr;
-  UTIL_TraceLine(eye, eye + gpGlobals->forward * kNameRange, dont_ignore_monsters, edict(), &tr);
-  if (tr.fraction == 1.0f || !tr.hit || tr.hit == INDEXENT(0)) return;
-  CBaseEntity *seen = ObjectOf(tr.hit);
-  if (!seen || !seen->IsPlayer()) return;
-  char text[64];
-  std::snprintf(text, sizeof(text), "%s - %d%%", STRING(seen->pev->netname),
-                seen->IsAlive() ? UTIL_WholeNumber(seen->pev->health) : 0);
-  UTIL_HudMessage(this, kNameText, text);
-  m_flNextNameDisplay = gpGlobals->time + kNameRefresh;
-}
-#endif
+// The stock line shows no names under the crosshair, finds every usable
+// object by the search around the player and has spectators think on.
+VT_REPLACEABLE void CBasePlayer::ShowNameUnderCrosshair() {}
+
+VT_REPLACEABLE CBaseEntity *CBasePlayer::UseTargetAimedAt(float, int) { return nullptr; }
+
+VT_REPLACEABLE bool CBasePlayer::UseSearchSkips(int) { return false; }
+
+VT_REPLACEABLE bool CBasePlayer::SpectatorThinkEnded() { return false; }
+
+// A manned tank hears every frame that it is manned.
+VT_REPLACEABLE void CBasePlayer::KeepTankManned(CBaseEntity *tank) { tank->Use(this, this, USE_SET, 2); }
 
 void CBasePlayer::Duck() {
   if ((pev->button & IN_DUCK) && m_IdealActivity != ACT_LEAP) SetAnimation(PLAYER_WALK);

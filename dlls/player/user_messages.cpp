@@ -43,19 +43,6 @@ int gmsgTeamNames = 0;
 int gmsgStatusText = 0;
 int gmsgStatusValue = 0;
 int gmsgLogo = 0;
-#ifdef VT_FRAMEWORK
-int gmsgSetFog = 0;
-int gmsgKeyedDLight = 0;
-int gmsgSetSky = 0;
-int gmsgHUDColor = 0;
-int gmsgAddShine = 0;
-int gmsgParticle = 0;
-int gmsgNVG = 0;
-int gmsgNVGActivate = 0;
-int gmsgStatusIcon = 0;
-int gmsgPlayMP3 = 0;
-int gmsgBumpLight = 0;
-#endif
 #ifdef VT_QUILLARY
 int gmsgPlayMP3 = 0;
 int gmsgStopMP3 = 0;
@@ -142,9 +129,7 @@ void SendPlayMP3(edict_t *client, const char *track) {
 void LinkUserMessages() {
   if (gmsgSelAmmo) return;
   for (const UserMessageDefinition &m : gUserMessages) {
-#ifdef VT_FRAMEWORK
     if (!LibraryRegistersMessage(m.name)) continue;
-#endif
     *m.type = g_engfuncs.register_user_message(m.name, m.size);
   }
 }

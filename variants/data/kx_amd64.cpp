@@ -62,6 +62,18 @@ const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_swort", "weapon_9
 const char *const kLoadoutThen[] = {"weapon_9mm41a", "weapon_autoshotgun", "weapon_minigun", "weapon_eagel",
                                     "weapon_uzi",    "weapon_shockrifle",  "weapon_ak47"};
 
+// What its cheat with everything hands out, in this order: its own weapons
+// among the stock ones.
+const char *const kCheatItems[] = {
+    "item_suit",          "item_battery",    "weapon_crowbar", "weapon_swort",    "weapon_9mmhandgun",
+    "weapon_eagel",       "ammo_9mmclip",    "ammo_eagelclip", "weapon_autoshotgun", "weapon_shotgun",
+    "ammo_buckshot",      "weapon_9mmAR",    "weapon_minigun", "ammo_minigun",    "weapon_9mm41a",
+    "ammo_9mmAR",         "ammo_minigun",    "ammo_ARgrenades", "weapon_handgrenade", "weapon_tripmine",
+    "weapon_357",         "ammo_357",        "weapon_crossbow", "ammo_crossbow",  "weapon_egon",
+    "weapon_gauss",       "ammo_gaussclip",  "weapon_rpg",     "ammo_rpgclip",    "weapon_satchel",
+    "weapon_snark",       "weapon_hornetgun", "weapon_uzi",    "weapon_shockrifle", "weapon_ak47",
+};
+
 template <class T, int N>
 constexpr int CountOf(const T (&)[N]) {
   return N;
@@ -91,6 +103,8 @@ extern const GameLibraryData g_LibraryData = {
     .default_count = CountOf(kDefaults),
     .game_description = "Ashgrove Dynamic Lighting Editon Beta 4",
     .teamplay_description = "KX Teamplay",
+    .cheat_items = kCheatItems,
+    .cheat_item_count = CountOf(kCheatItems),
     .creature_kills_score = true,
     .creature_muzzle_lights = true,
     .agrunt_sounds_hornets = false,
