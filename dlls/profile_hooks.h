@@ -6,6 +6,8 @@
 // variants/replaces/framework.txt). Hooks that need a class's own members are
 // the class's non-virtual members, declared in its header.
 
+#include "records.h"  // string_t
+
 class CBaseEntity;
 class CBaseMonster;
 class CBasePlayer;
@@ -46,6 +48,13 @@ void ShowLadder(CBaseEntity &ladder);
 // What an env_render's use does: its render settings given to the entities
 // its target names, for `activator`.
 void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *activator);
+// Whether `key` of `asker` places what it makes for `activator`, and where
+// (its position set), or aims it (its velocity set); false, leaving the
+// value as it was, where the key is empty or the line reads no such key.
+bool KeyPlacesAt(CBaseEntity *asker, CBaseEntity *activator, string_t key, Vector *position);
+bool KeyAimsAlong(CBaseEntity *asker, CBaseEntity *activator, string_t key, Vector *velocity);
+// The sprite an env_funnel shows, `standard` unless the map names another.
+const char *FunnelSprite(CBaseEntity *funnel, const char *standard);
 
 
 // --- Saving, spawning and the player's map entities ----------------------------

@@ -24,6 +24,14 @@ constexpr int kVehicleClass = 17;
 // The classes that feel about each other: the stock table's 14 and three
 // more of the framework's own.
 constexpr int kRelationshipClasses = 17;
+// The delay between a gibshooter's pieces where the map gives none: none,
+// the framework's shooter throws its whole volley at once then.
+constexpr float kGibShooterDefaultDelay = 0;
+// Whether an env_blood without a "color" bleeds red (else colour 0).
+constexpr bool kBloodRedWithoutColor = true;
+// The spawn flag of an env_funnel that plays on every use (else it plays
+// once and is removed).
+constexpr int kFunnelRepeatableFlag = 2;
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
@@ -32,6 +40,9 @@ constexpr int kHeadlessScientistPitch = 100;  // the talker's normal pitch
 constexpr int kCyclicMakerStartFlags = 1;  // start on, as any maker
 constexpr int kVehicleClass = 14;  // past the stock table's 14 classes
 constexpr int kRelationshipClasses = 14;
+constexpr float kGibShooterDefaultDelay = 0.1f;
+constexpr bool kBloodRedWithoutColor = false;
+constexpr int kFunnelRepeatableFlag = 0;
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and
