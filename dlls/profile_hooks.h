@@ -55,6 +55,9 @@ bool KeyPlacesAt(CBaseEntity *asker, CBaseEntity *activator, string_t key, Vecto
 bool KeyAimsAlong(CBaseEntity *asker, CBaseEntity *activator, string_t key, Vector *velocity);
 // The sprite an env_funnel shows, `standard` unless the map names another.
 const char *FunnelSprite(CBaseEntity *funnel, const char *standard);
+// Whether the map rule entities pass a use without an activator (their
+// master is not asked).
+bool RulesPassUseWithoutActivator();
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
