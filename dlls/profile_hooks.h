@@ -71,6 +71,18 @@ void ThinkClockMoved(CBaseEntity *entity, float shift);
 // The error of a handler member, `field` of the record of `owner`, whose
 // function the engine cannot name, so that a save leaves it out.
 void AlertUnnamedHandler(const char *field, const char *owner, const void *address);
+// The alert of a restored class pointer whose entity number `row` names no
+// entity.
+void AlertLostEntity(int row);
+// Whether the current skill level refuses the entity (the framework's
+// "skill" bits) as it spawns.
+bool RefusedBySkill(const CBaseEntity *entity);
+// Whether an entity sees another whose body stops its line of sight (rather
+// than only across a clear line).
+bool SightStoppedByTargetSees();
+// Whether a spectator that follows a player sees what that player sees (the
+// level's visible set from the player's eyes).
+bool SpectatorSeesFollowed();
 
 
 // --- Creatures and their AI -----------------------------------------------------

@@ -1,13 +1,15 @@
 // The framework's own steps of the player and the map entities that act on
 // him, where their shared code asks its line: the suit's charge of its own
 // full suit, the end of the death think through the framework's scheduling,
-// the charger's light, the weapon strip's kept weapons and ammunition, and
-// the intermission spot's target found through aliases.
+// the charger's light, the weapon strip's kept weapons and ammunition, the
+// intermission spot's target found through aliases, and the spectator who
+// sees what the player he follows sees.
 #include "chargers.h"
 #include "library_data.h"
 #include "movers.h"
 #include "player.h"
 #include "player_map_entities.h"
+#include "profile_hooks.h"
 #include "util.h"
 
 float CBasePlayer::ArmorPercent() const { return pev->armorvalue * 100 / g_LibraryData.full_armour; }
@@ -28,3 +30,6 @@ edict_t *CInfoIntermission::FindAimTarget() {
   CBaseEntity *found = UTIL_FindEntityByTargetname(nullptr, STRING(pev->target));
   return found ? found->edict() : nullptr;
 }
+
+// A spectator sees what the player he follows sees.
+bool SpectatorSeesFollowed() { return true; }
