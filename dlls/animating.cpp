@@ -61,10 +61,6 @@ int CBaseAnimating::LookupActivityHeaviest(int activity) {
 int CBaseAnimating::LookupSequence(const char *label) { return ::LookupSequence(ModelHeader(), label); }
 void CBaseAnimating::SetBodygroup(int group, int value) { ::SetBodygroup(ModelHeader(), pev, group, value); }
 int CBaseAnimating::GetBodygroup(int group) { return ::GetBodygroup(ModelHeader(), pev, group); }
-#ifdef VT_FRAMEWORK
-int CBaseAnimating::GetBoneCount() { return ::GetBoneCount(ModelHeader()); }
-void CBaseAnimating::SetBones(const float (*positions)[3], int count) { ::SetBones(ModelHeader(), positions, count); }
-#endif
 int CBaseAnimating::ExtractBbox(int sequence, float *mins, float *maxs) {
   return ::ExtractBbox(ModelHeader(), sequence, mins, maxs);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "studio_data.h"
 #include "util.h"
 
 #define ACTIVITY_ROW(a) {a, #a}
@@ -94,95 +95,9 @@ const activity_map_t activity_map[ACTIVITY_COUNT + 1] = {
 
 namespace {
 
-// Offsets into the studio model data.
-enum {
-  kHeaderName = 8, kHeaderNameBytes = 64,
-  kHeaderEyePosition = 76,
-  kHeaderBoneControllerCount = 148, kHeaderBoneControllerIndex = 152,
-  kHeaderSequenceCount = 164, kHeaderSequenceIndex = 168,
-  kHeaderBodyPartCount = 204, kHeaderBodyPartIndex = 208,
-  kHeaderTransitionCount = 236, kHeaderTransitionIndex = 240,
-
-  kControllerSize = 24, kControllerType = 4, kControllerStart = 8, kControllerEnd = 12, kControllerIndex = 20,
-
-  kSequenceSize = 176, kSequenceLabelBytes = 32,
-  kSequenceFps = 32, kSequenceFlags = 36, kSequenceActivity = 40, kSequenceWeight = 44,
-  kSequenceEventCount = 48, kSequenceEventIndex = 52, kSequenceFrameCount = 56,
-  kSequenceLinearMovement = 76, kSequenceBBMin = 96, kSequenceBBMax = 108,
-  kSequenceBlendType = 128, kSequenceBlendStart = 136, kSequenceBlendEnd = 144,
-  kSequenceEntryNode = 160, kSequenceExitNode = 164, kSequenceNodeFlags = 168,
-
-  kEventSize = 76, kEventFrame = 0, kEventNumber = 4, kEventOptions = 12,
-
-  kBodyPartSize = 76, kBodyPartModelCount = 64, kBodyPartBase = 68,
-
-  kHeaderLength = 72, kHeaderBoneCount = 140, kHeaderBoneIndex = 144, kHeaderSize = 244,
-  kBoneSize = 112, kBoneDefaultPosition = 64,
-};
+using namespace studio_data;
 
 enum { kControllerSlots = 4, kBlendSlots = 2 };
-
-// Fields are copied out rather than read through casts: the data carry no
-// alignment promise of their own.
-class StudioRecord {
- public:
-  explicit StudioRecord(const void *at) : m_at(static_cast<const unsigned char *>(at)) {}
-  int Int(int offset) const {
-    int32_t value;
-    std::memcpy(&value, m_at + offset, sizeof(value));
-    return value;
-  }
-  float Float(int offset) const {
-    float value;
-    std::memcpy(&value, m_at + offset, sizeof(value));
-    return value;
-  }
-  Vector Vec(int offset) const { return Vector(Float(offset), Float(offset + 4), Float(offset + 8)); }
-  const char *Bytes(int offset) const { return reinterpret_cast<const char *>(m_at + offset); }
-  // A text field of `size` bytes, ended within its field even when the data
-  // leave it unterminated.
-  template <size_t N>
-  void Text(int offset, char (&out)[N]) const {
-    static_assert(N > 0);
-    const size_t size = N - 1;
-    const char *text = Bytes(offset);
-    size_t length = 0;
-    while (length < size && text[length]) ++length;
-    std::memcpy(out, text, length);
-    out[length] = '\0';
-  }
-  StudioRecord At(int offset) const { return StudioRecord(m_at + offset); }
-
- private:
-  const unsigned char *m_at;
-};
-
-class StudioModel {
- public:
-  explicit StudioModel(const void *header) : m_header(header) {}
-
-  int SequenceCount() const { return std::max(m_header.Int(kHeaderSequenceCount), 0); }
-  bool HasSequence(int sequence) const { return sequence >= 0 && sequence < SequenceCount(); }
-  StudioRecord Sequence(int sequence) const {
-    return m_header.At(m_header.Int(kHeaderSequenceIndex) + sequence * kSequenceSize);
-  }
-  int ControllerCount() const { return m_header.Int(kHeaderBoneControllerCount); }
-  StudioRecord Controller(int i) const {
-    return m_header.At(m_header.Int(kHeaderBoneControllerIndex) + i * kControllerSize);
-  }
-  int BodyPartCount() const { return m_header.Int(kHeaderBodyPartCount); }
-  StudioRecord BodyPart(int i) const { return m_header.At(m_header.Int(kHeaderBodyPartIndex) + i * kBodyPartSize); }
-  int TransitionCount() const { return m_header.Int(kHeaderTransitionCount); }
-  int Transition(int from, int to) const {
-    const unsigned char *table =
-        reinterpret_cast<const unsigned char *>(m_header.Bytes(m_header.Int(kHeaderTransitionIndex)));
-    return table[static_cast<size_t>(from) * static_cast<size_t>(TransitionCount()) + static_cast<size_t>(to)];
-  }
-  const StudioRecord &Header() const { return m_header; }
-
- private:
-  StudioRecord m_header;
-};
 
 // Frames of a sequence as the frame clock uses them: anything below two is a
 // single frame.
@@ -499,51 +414,3 @@ int GetBodygroup(void *model, entvars_t *pev, int group) {
   return (pev->body / base) % count;
 }
 
-#ifdef VT_FRAMEWORK
-namespace {
-
-// A table of `count` records of `size` bytes at `offset`, inside the model
-// data as long as the header says they are.
-bool TableInside(void *model, int count, int offset, int size) {
-  const int64_t length = StudioRecord(model).Int(kHeaderLength);
-  return length >= kHeaderSize && count >= 0 && offset >= kHeaderSize &&
-         static_cast<int64_t>(offset) + static_cast<int64_t>(count) * size <= length;
-}
-
-// The bone count when the bone table lies inside the model data, else -1
-// with an alert.
-int CheckedBoneCount(void *model) {
-  if (!model) {
-    ALERT(at_error, "Bad header in SetBones!\n");
-    return -1;
-  }
-  const StudioRecord header(model);
-  const int count = header.Int(kHeaderBoneCount);
-  if (!TableInside(model, count, header.Int(kHeaderBoneIndex), kBoneSize)) {
-    ALERT(at_error, "Bad bone table in SetBones!\n");
-    return -1;
-  }
-  return count;
-}
-
-}  // namespace
-
-int GetBoneCount(void *model) { return std::max(CheckedBoneCount(model), 0); }
-
-void SetBones(void *model, const float (*positions)[3], int count) {
-  const int bones = CheckedBoneCount(model);
-  if (bones <= 0 || !positions) return;
-  unsigned char *table = static_cast<unsigned char *>(model) + StudioRecord(model).Int(kHeaderBoneIndex);
-  for (int i = 0; i < std::min(count, bones); ++i)
-    std::memcpy(table + static_cast<size_t>(i) * kBoneSize + kBoneDefaultPosition, positions[i], sizeof(float) * 3);
-}
-
-int GetBodyPartModelCount(void *model, int part) {
-  if (!model) return 0;
-  const StudioModel studio(model);
-  const int parts = studio.BodyPartCount();
-  if (part < 0 || part >= parts || !TableInside(model, parts, studio.Header().Int(kHeaderBodyPartIndex), kBodyPartSize))
-    return 0;
-  return std::max(studio.BodyPart(part).Int(kBodyPartModelCount), 0);
-}
-#endif

@@ -26,6 +26,9 @@ int RefuseEntity(CBaseEntity *entity) {
 // No list of the stock game's outlives an entity's refusal.
 VT_REPLACEABLE void ForgetLinks(CBaseEntity *) {}
 
+// The stock entities spawn at every skill.
+VT_REPLACEABLE bool RefusedBySkill(const CBaseEntity *) { return false; }
+
 int DispatchSpawn(edict_t *e) {
   CBaseEntity *entity = ObjectOf(e);
   if (!entity) return 0;
@@ -35,11 +38,7 @@ int DispatchSpawn(edict_t *e) {
 
   entity = ObjectOf(e);  // spawning may have replaced or removed the object
   if (!entity) return 0;
-  if ((g_pGameRules && !g_pGameRules->IsAllowedToSpawn(entity)) || BeingRemoved(entity)
-#ifdef VT_FRAMEWORK
-      || RefusedBySkill(entity)
-#endif
-  )
+  if ((g_pGameRules && !g_pGameRules->IsAllowedToSpawn(entity)) || BeingRemoved(entity) || RefusedBySkill(entity))
     return RefuseEntity(entity);
 
   // A global entity exists once across levels: the first copy spawned

@@ -1,7 +1,7 @@
 #pragma once
 // What stock code calls of the framework's layer, declared once here below
-// it: locus values, the setters that carry a family along, the bots' hooks
-// and the render fader's entry. The bodies live in dlls/framework/; its own
+// it: locus values, the setters that carry a family along and the bots'
+// hooks. The bodies live in dlls/framework/; its own
 // headers include this one. Nothing of it exists outside the framework.
 
 #ifdef VT_FRAMEWORK
@@ -52,11 +52,4 @@ struct LibraryBotHooks {
 };
 // The library's bots, or null (variants/framework/library_choices.cpp).
 const LibraryBotHooks *LibraryBots();
-
-// Spawn flags of env_render beyond the stock masks (fx 1, amount 2, mode 4,
-// colour 8).
-enum { SF_RENDER_KILL_TARGET = 0x20, SF_RENDER_REMOVE_SELF = 0x40 };
-// Gives `target` the settings of the env_render `manager`; only the first
-// target fires the manager's `netname`.
-void RenderFxAffect(CBaseEntity *manager, CBaseEntity *target, bool first, CBaseEntity *activator);
 #endif

@@ -20,10 +20,6 @@ class CBaseEntity;
 // A refusal of the entity's spawn or restore (-1): the engine frees it as it
 // stands, so nothing of the game's may go on naming it.
 int RefuseEntity(CBaseEntity *entity);
-#ifdef VT_FRAMEWORK
-// Whether the current skill level refuses the entity (its "skill" bits).
-bool RefusedBySkill(const CBaseEntity *entity);
-#endif
 int SaveWriteFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,
                     int count);
 int SaveReadFields(SAVERESTOREDATA *save, const char *name, void *base, TYPEDESCRIPTION *fields,

@@ -8,6 +8,7 @@
 #include "game_entry.h"
 #include "player.h"
 #include "arsenal.h"
+#include "profile_hooks.h"
 #include "util.h"
 #include "weapons.h"
 
@@ -79,15 +80,15 @@ void WriteWeaponState(CBasePlayer *player, clientdata_s *cd) {
 
 }  // namespace
 
+// A stock spectator sees from where he is.
+VT_REPLACEABLE bool SpectatorSeesFollowed() { return false; }
+
 void SetupVisibility(edict_t *view, edict_t *client, unsigned char **pvs, unsigned char **pas) {
   if (!client || !pvs || !pas) return;
   edict_t *viewer = view ? view : client;
-#ifdef VT_FRAMEWORK
-  // A spectator sees what the player he follows sees.
-  if (client->v.observer_target)
+  if (client->v.observer_target && SpectatorSeesFollowed())
     if (CBasePlayer *observer = PlayerOfClient(client))
       if (CBaseEntity *target = observer->m_hObservedTarget) viewer = target->edict();
-#endif
   if (client->v.flags & FL_NO_PVS) {
     *pvs = nullptr;
     *pas = nullptr;

@@ -6,6 +6,8 @@
 // variants/replaces/framework.txt). Hooks that need a class's own members are
 // the class's non-virtual members, declared in its header.
 
+#include "records.h"  // string_t
+
 class CBaseEntity;
 class CBaseMonster;
 class CBasePlayer;
@@ -51,6 +53,16 @@ void ShowLadder(CBaseEntity &ladder);
 // What an env_render's use does: its render settings given to the entities
 // its target names, for `activator`.
 void CopyRenderToTargets(CBaseEntity *copier, CBaseEntity *activator);
+// Whether `key` of `asker` places what it makes for `activator`, and where
+// (its position set), or aims it (its velocity set); false, leaving the
+// value as it was, where the key is empty or the line reads no such key.
+bool KeyPlacesAt(CBaseEntity *asker, CBaseEntity *activator, string_t key, Vector *position);
+bool KeyAimsAlong(CBaseEntity *asker, CBaseEntity *activator, string_t key, Vector *velocity);
+// The sprite an env_funnel shows, `standard` unless the map names another.
+const char *FunnelSprite(CBaseEntity *funnel, const char *standard);
+// Whether the map rule entities pass a use without an activator (their
+// master is not asked).
+bool RulesPassUseWithoutActivator();
 
 
 // --- Saving, spawning and the player's map entities ----------------------------
@@ -64,6 +76,18 @@ void ThinkClockMoved(CBaseEntity *entity, float shift);
 // The error of a handler member, `field` of the record of `owner`, whose
 // function the engine cannot name, so that a save leaves it out.
 void AlertUnnamedHandler(const char *field, const char *owner, const void *address);
+// The alert of a restored class pointer whose entity number `row` names no
+// entity.
+void AlertLostEntity(int row);
+// Whether the current skill level refuses the entity (the framework's
+// "skill" bits) as it spawns.
+bool RefusedBySkill(const CBaseEntity *entity);
+// Whether an entity sees another whose body stops its line of sight (rather
+// than only across a clear line).
+bool SightStoppedByTargetSees();
+// Whether a spectator that follows a player sees what that player sees (the
+// level's visible set from the player's eyes).
+bool SpectatorSeesFollowed();
 
 
 // --- Creatures and their AI -----------------------------------------------------

@@ -28,6 +28,14 @@ constexpr int kRelationshipClasses = 17;
 constexpr int kKeepsGunFlag = 1024;
 // What a soldier's shot from an empty magazine sounds (the magazine stops it).
 inline constexpr char kSoldierEmptyClick[] = "weapons/dryfire1.wav";
+// The delay between a gibshooter's pieces where the map gives none: none,
+// the framework's shooter throws its whole volley at once then.
+constexpr float kGibShooterDefaultDelay = 0;
+// Whether an env_blood without a "color" bleeds red (else colour 0).
+constexpr bool kBloodRedWithoutColor = true;
+// The spawn flag of an env_funnel that plays on every use (else it plays
+// once and is removed).
+constexpr int kFunnelRepeatableFlag = 2;
 #else
 constexpr int kQuietIfStuckFlag = 0;
 constexpr int kWorldStdLightStyles = 13;
@@ -38,6 +46,9 @@ constexpr int kVehicleClass = 14;  // past the stock table's 14 classes
 constexpr int kRelationshipClasses = 14;
 constexpr int kKeepsGunFlag = 0;  // every gun falls
 inline constexpr char kSoldierEmptyClick[] = "";  // none: no magazine stops a shot
+constexpr float kGibShooterDefaultDelay = 0.1f;
+constexpr bool kBloodRedWithoutColor = false;
+constexpr int kFunnelRepeatableFlag = 0;
 #endif
 
 // What a monster reports of a patrol target it cannot find: the framework and

@@ -607,16 +607,16 @@ void CRestore::StoreEntity(char *out, int field_type, edict_t *e) {
   }
 }
 
+// The stock restore says nothing of a class pointer that names no entity.
+VT_REPLACEABLE void AlertLostEntity(int) {}
+
 void CRestore::ReadEntities(char *out, const TYPEDESCRIPTION &field, const char *data) {
   const int memory = kFieldSizes[field.fieldType].memory;
   for (int i = 0; i < EntityElements(field); ++i) {
     int32_t row;
     std::memcpy(&row, data + i * sizeof(row), sizeof(row));
     edict_t *e = EntityFromIndex(row);
-#ifdef VT_FRAMEWORK
-    if (!e && row != -1 && field.fieldType == ftClassPointer)
-      ALERT(at_console, "## Restore: invalid entitynum %d\n", static_cast<int>(row));
-#endif
+    if (!e && row != -1 && field.fieldType == ftClassPointer) AlertLostEntity(row);
     StoreEntity(out + i * memory, field.fieldType, e);
   }
 }

@@ -5,6 +5,8 @@
 
 #include "util.h"
 
+#include "profile_hooks.h"
+
 int g_groupmask = 0;
 int g_groupop = 0;
 
@@ -391,12 +393,12 @@ int CBaseEntity::FVisible(CBaseEntity *entity) {
 
   TraceResult tr;
   UTIL_TraceLine(pev->origin + pev->view_ofs, entity->EyePosition(), ignore_monsters, ignore_glass, edict(), &tr);
-#ifdef VT_FRAMEWORK
-  // A trace that stops on the target itself has reached it.
-  if (tr.hit == entity->edict()) return 1;
-#endif
+  if (tr.hit == entity->edict() && SightStoppedByTargetSees()) return 1;
   return tr.fraction == 1.0f;
 }
+
+// On the stock line only a clear line sees.
+VT_REPLACEABLE bool SightStoppedByTargetSees() { return false; }
 
 int CBaseEntity::FVisible(const Vector &origin) {
   TraceResult tr;

@@ -1,6 +1,7 @@
-// What the framework adds to beams: trip wires that fire once per crossing,
-// beam ends looked up again each time they are switched on, strikes that trip
-// too, and what counts as a point.
+// What the framework adds to beams and sprites: trip wires that fire once per
+// crossing, beam ends looked up again each time they are switched on, strikes
+// that trip too, what counts as a point, and sprites that ride on an entity
+// of the map's choice and fire their targets as they are switched.
 #include <utility>
 
 #include "effects.h"
@@ -94,3 +95,16 @@ void CLightning::TripThink() {
   }
   if (!FStringNull(pev->target)) BeamTrip(GetStartPos(), GetEndPos());
 }
+
+bool CSprite::TakeAttachment() {
+  if (FStringNull(pev->message)) return true;
+  CBaseEntity *followed = UTIL_FindEntityByTargetname(nullptr, STRING(pev->message));
+  if (!followed) {
+    pev->effects = EF_NODRAW;
+    return false;
+  }
+  SetAttachment(followed->edict(), UTIL_WholeNumber(pev->frags));
+  return true;
+}
+
+void CSprite::Switching(USE_TYPE type) { SUB_UseTargets(this, type, 0); }

@@ -7,7 +7,7 @@
 // think through the framework's scheduling, the charger's light and state,
 // the weapon strip's kept weapons and ammunition and its keys, the spawn spot
 // that gives the suit, and the intermission spot's target found through
-// aliases.
+// aliases, and the spectator who sees what the player he follows sees.
 #include <cstdio>
 
 #include "chargers.h"
@@ -199,3 +199,5 @@ void PrecacheVoicesAndBots() {
   if (const LibraryBotHooks *bots = LibraryBots()) bots->precache();
   g_engfuncs.precache_model("models/mechgibs.mdl");
 }
+// A spectator sees what the player he follows sees.
+bool SpectatorSeesFollowed() { return true; }

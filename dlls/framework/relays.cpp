@@ -21,6 +21,21 @@ enum { SF_AUTO_FROMPLAYER = 2 };
 
 }  // namespace
 
+// The relays pass on kill, the use they received and value too (the
+// automatic trigger switches on for them).
+bool FurtherTriggerState(int state, USE_TYPE *type) {
+  static const struct {
+    int state;
+    USE_TYPE type;
+  } kTypes[] = {{4, USE_KILL}, {5, USE_SAME}, {7, USE_VALUE}};
+  for (const auto &entry : kTypes) {
+    if (entry.state != state) continue;
+    *type = entry.type;
+    return true;
+  }
+  return false;
+}
+
 // --- trigger_relay ----------------------------------------------------------------
 
 bool CTriggerRelay::KeyValueOfFramework(KeyValueData *kvd) {

@@ -1,7 +1,7 @@
 // What the framework's saves and restores do otherwise: a global entity found
 // only among the entities of the game, the framework's own think clock moved
-// with a pusher's local time, and a handler the engine cannot name reported
-// with its member, record and address.
+// with a pusher's local time, a handler the engine cannot name reported with
+// its member, record and address, and a restored pointer to no entity.
 #include "profile_hooks.h"
 #include "util.h"
 
@@ -19,3 +19,5 @@ void ThinkClockMoved(CBaseEntity *entity, float shift) {
 void AlertUnnamedHandler(const char *field, const char *owner, const void *address) {
   ALERT(at_error, "Member \"%s\" of \"%s\" contains an invalid function pointer %p!", field, owner, address);
 }
+
+void AlertLostEntity(int row) { ALERT(at_console, "## Restore: invalid entitynum %d\n", row); }

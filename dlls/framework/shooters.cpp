@@ -5,6 +5,7 @@
 // touch something and that live on across a save and load.
 #include "effects.h"
 #include "framework_util.h"
+#include "gib.h"
 #include "locus.h"
 #include "shooters.h"
 #include "util.h"
@@ -189,6 +190,27 @@ bool CEnvShooter::ShotKeyValue(KeyValueData *kvd) {
     return true;
   }
   return ReadMemberKey(this, kvd, kNumbers) || ReadStringKey(this, kvd, kTexts);
+}
+
+int CGibShooter::MapBloodColor() const { return m_iBloodColor; }
+
+bool CEnvShooter::PrecachesModel() const { return !FStringNull(pev->model); }
+
+bool CEnvShooter::ShotInstead(const Vector &position, const Vector &velocity, CBaseEntity **shot) {
+  if (m_iPhysics < kFirstShotPhysics) return false;
+  *shot = CreateShot(position, velocity);
+  return true;
+}
+
+// Sticky pieces stop where they land; the pieces bleed the map's colour.
+void CEnvShooter::DressGib(CGib *gib) {
+  if (m_iPhysics != 0) {
+    gib->pev->movetype = MOVETYPE_TOSS;
+    gib->pev->solid = SOLID_BBOX;
+    UTIL_SetSize(gib->pev, Vector(0, 0, 0), Vector(0, 0, 0));
+    gib->SetTouch(&CGib::StickyGibTouch);
+  }
+  if (m_iBloodColor != 0) gib->m_gibBloodColor = m_iBloodColor;
 }
 
 CBaseEntity *CEnvShooter::CreateShot(const Vector &position, const Vector &velocity) {

@@ -1,9 +1,11 @@
 // Utilities the framework adds: the muzzle light, turning the x axis about
-// another axis, and whether an entity faces a point.
+// another axis, whether an entity faces a point, and a sight line stopped by
+// its target that sees it.
 #include <cmath>
 
 #include "framework_util.h"
 #include "library_data.h"
+#include "profile_hooks.h"
 #include "util.h"
 #include "world.h"
 
@@ -79,3 +81,6 @@ bool UTIL_IsFacing(entvars_t *looker, const Vector &point) {
   UTIL_MakeVectors(view);
   return DotProduct(direction, gpGlobals->forward) > kFacingCosine;
 }
+
+// A trace that stops on the target itself has reached it.
+bool SightStoppedByTargetSees() { return true; }

@@ -61,9 +61,7 @@ edict_t *LandmarkNamed(const char *name) {
 // The zombie modification changes levels under every rule set; the others
 // refuse in a deathmatch game.
 bool RefusesChange() {
-#ifdef VT_FRAMEWORK
   if (g_LibraryData.deathmatch_level_changes) return false;
-#endif
   return g_pGameRules && g_pGameRules->IsDeathmatch();
 }
 

@@ -7,12 +7,10 @@
 #include "effects.h"
 #include "func_break.h"
 #include "gib.h"
+#include "profile_hooks.h"
 #include "profile_values.h"
 #include "shooters.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 namespace {
 
@@ -27,7 +25,7 @@ constexpr float kNormalFalloff = 0.8f;
 enum { kBubbleRenderMode = 2 };  // textured, see-through
 enum { SF_BUBBLES_STARTOFF = 1 };
 enum { SF_BLOOD_RANDOM = 1, SF_BLOOD_STREAM = 2, SF_BLOOD_PLAYER = 4, SF_BLOOD_DECAL = 8 };
-enum { SF_FUNNEL_REVERSE = 1, SF_FUNNEL_REPEATABLE = 2 };
+enum { SF_FUNNEL_REVERSE = 1 };
 constexpr int kYellowBlood = 195;
 constexpr int kRedStreamColor = 70;
 enum { kCanSkins = 6 };
@@ -190,11 +188,6 @@ void CGibShooter::KeyValue(KeyValueData *kvd) {
   kvd->fHandled = 1;
 }
 
-void CGibShooter::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
-  SetThink(&CGibShooter::ShootThink);
-  SetNextThink(0);
-}
-
 void CGibShooter::ShootThink() {
   SetNextThink(m_flDelay);
   CreateGib(pev->origin, Spread(pev->movedir) * m_flGibVelocity);
@@ -211,48 +204,31 @@ void CGibShooter::ShootThink() {
 }
 #endif
 
-// What each line's shooters throw: the framework's take the colour of their
-// blood (alien gibs for yellow) and may throw shots or sticky pieces.
-#ifdef VT_FRAMEWORK
+VT_REPLACEABLE void CGibShooter::Use(CBaseEntity *, CBaseEntity *, USE_TYPE, float) {
+  SetThink(&CGibShooter::ShootThink);
+  SetNextThink(0);
+}
+
+// What a stock shooter throws: red human gibs, and no shots.
+VT_REPLACEABLE int CGibShooter::MapBloodColor() const { return 0; }
+VT_REPLACEABLE bool CEnvShooter::ShotKeyValue(KeyValueData *) { return false; }
+VT_REPLACEABLE bool CEnvShooter::ShotInstead(const Vector &, const Vector &, CBaseEntity **) { return false; }
+VT_REPLACEABLE void CEnvShooter::DressGib(CGib *) {}
+VT_REPLACEABLE bool CEnvShooter::PrecachesModel() const { return true; }
+
 namespace {
 
+// Alien gibs for yellow blood.
 const char *ShooterGibModel(const CGibShooter *shooter) {
-  return shooter->m_iBloodColor == kYellowBlood ? "models/agibs.mdl" : kHumanGibs;
+  return shooter->MapBloodColor() == kYellowBlood ? "models/agibs.mdl" : kHumanGibs;
 }
 
 int ShooterGibBlood(const CGibShooter *shooter) {
-  return shooter->m_iBloodColor != 0 ? shooter->m_iBloodColor : BLOOD_COLOR_RED;
+  const int color = shooter->MapBloodColor();
+  return color != 0 ? color : BLOOD_COLOR_RED;
 }
 
 }  // namespace
-
-bool CEnvShooter::ShotInstead(const Vector &position, const Vector &velocity, CBaseEntity **shot) {
-  if (m_iPhysics < kFirstShotPhysics) return false;
-  *shot = CreateShot(position, velocity);
-  return true;
-}
-
-void CEnvShooter::DressGib(CGib *gib) {
-  if (m_iPhysics != 0) {  // sticky
-    gib->pev->movetype = MOVETYPE_TOSS;
-    gib->pev->solid = SOLID_BBOX;
-    UTIL_SetSize(gib->pev, Vector(0, 0, 0), Vector(0, 0, 0));
-    gib->SetTouch(&CGib::StickyGibTouch);
-  }
-  if (m_iBloodColor != 0) gib->m_gibBloodColor = m_iBloodColor;
-}
-#else
-namespace {
-
-const char *ShooterGibModel(const CGibShooter *) { return kHumanGibs; }
-int ShooterGibBlood(const CGibShooter *) { return BLOOD_COLOR_RED; }
-
-}  // namespace
-
-bool CEnvShooter::ShotKeyValue(KeyValueData *) { return false; }
-bool CEnvShooter::ShotInstead(const Vector &, const Vector &, CBaseEntity **) { return false; }
-void CEnvShooter::DressGib(CGib *) {}
-#endif
 
 void CGibShooter::Precache() { m_iGibModelIndex = g_engfuncs.precache_model(ShooterGibModel(this)); }
 
@@ -260,9 +236,7 @@ void CGibShooter::Spawn() {
   Precache();
   pev->solid = SOLID_NOT;
   pev->effects = EF_NODRAW;
-#ifndef VT_FRAMEWORK
-  if (m_flDelay == 0) m_flDelay = 0.1f;  // the framework throws all at once then
-#endif
+  if (m_flDelay == 0) m_flDelay = kGibShooterDefaultDelay;
   if (m_flGibLife == 0) m_flGibLife = 25;
   SetMovedir(pev);
   pev->body = g_engfuncs.model_frame_count(m_iGibModelIndex);
@@ -356,10 +330,7 @@ void CEnvShooter::KeyValue(KeyValueData *kvd) {
 }
 
 void CEnvShooter::Precache() {
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(pev->model))
-#endif
-    m_iGibModelIndex = g_engfuncs.precache_model(STRING(pev->model));
+  if (PrecachesModel()) m_iGibModelIndex = g_engfuncs.precache_model(STRING(pev->model));
   CBreakable::MaterialSoundPrecache(static_cast<Materials>(m_iGibMaterial));
 }
 
@@ -446,6 +417,11 @@ void CTestEffect::TestThink() {
 
 // --- env_blood -------------------------------------------------------------------------
 
+// The stock effects read no locus keys: they stay where they are and aim as
+// the map set them.
+VT_REPLACEABLE bool KeyPlacesAt(CBaseEntity *, CBaseEntity *, string_t, Vector *) { return false; }
+VT_REPLACEABLE bool KeyAimsAlong(CBaseEntity *, CBaseEntity *, string_t, Vector *) { return false; }
+
 class CBlood : public CPointEntity {
  public:
   void Spawn() override;
@@ -463,9 +439,7 @@ LINK_ENTITY_TO_CLASS(env_blood, CBlood)
 void CBlood::Spawn() {
   PlaceStill(pev);
   SetMovedir(pev);
-#ifdef VT_FRAMEWORK
-  if (pev->impulse == 0) pev->impulse = BLOOD_COLOR_RED;  // red without a "color"
-#endif
+  if (kBloodRedWithoutColor && pev->impulse == 0) pev->impulse = BLOOD_COLOR_RED;
 }
 
 void CBlood::KeyValue(KeyValueData *kvd) {
@@ -482,18 +456,17 @@ void CBlood::KeyValue(KeyValueData *kvd) {
 
 Vector CBlood::Direction(CBaseEntity *activator) {
   if (pev->spawnflags & SF_BLOOD_RANDOM) return UTIL_RandomBloodVector();
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(pev->netname)) return CalcLocus_Velocity(this, activator, STRING(pev->netname));
-#endif
-  return pev->movedir;
+  Vector direction = pev->movedir;
+  KeyAimsAlong(this, activator, pev->netname, &direction);
+  return direction;
 }
 
 Vector CBlood::BloodPosition(CBaseEntity *activator) {
-#ifdef VT_FRAMEWORK
-  if (!(pev->spawnflags & SF_BLOOD_PLAYER) && !FStringNull(pev->target))
-    return CalcLocus_Position(this, activator, STRING(pev->target));
-#endif
-  if (!(pev->spawnflags & SF_BLOOD_PLAYER)) return pev->origin;
+  if (!(pev->spawnflags & SF_BLOOD_PLAYER)) {
+    Vector position = pev->origin;
+    KeyPlacesAt(this, activator, pev->target, &position);
+    return position;
+  }
   CBaseEntity *player = activator && activator->IsPlayer() ? activator : UTIL_PlayerByIndex(1);
   if (!player) return pev->origin;
   Vector jitter;
@@ -532,16 +505,10 @@ class CEnvFunnel : public CBaseDelay {
   void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override;
 };
 
-// The framework's funnel may name its sprite.
-void CEnvFunnel::Precache() {
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(pev->netname)) {
-    m_iSprite = g_engfuncs.precache_model(STRING(pev->netname));
-    return;
-  }
-#endif
-  m_iSprite = g_engfuncs.precache_model(kFunnelSprite);
-}
+void CEnvFunnel::Precache() { m_iSprite = g_engfuncs.precache_model(FunnelSprite(this, kFunnelSprite)); }
+
+// The stock funnel shows the standard sprite.
+VT_REPLACEABLE const char *FunnelSprite(CBaseEntity *, const char *standard) { return standard; }
 
 LINK_ENTITY_TO_CLASS(env_funnel, CEnvFunnel)
 
@@ -555,18 +522,14 @@ void CEnvFunnel::Spawn() {
 // again when repeatable.
 void CEnvFunnel::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   Vector position = pev->origin;
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(pev->message)) position = CalcLocus_Position(this, activator, STRING(pev->message));
-#endif
+  KeyPlacesAt(this, activator, pev->message, &position);
   g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
   g_engfuncs.write_byte(TE_LARGEFUNNEL);
   WriteCoords(position);
   g_engfuncs.write_short(m_iSprite);
   g_engfuncs.write_short((pev->spawnflags & SF_FUNNEL_REVERSE) ? 1 : 0);
   g_engfuncs.message_end();
-#ifdef VT_FRAMEWORK
-  if (pev->spawnflags & SF_FUNNEL_REPEATABLE) return;
-#endif
+  if (pev->spawnflags & kFunnelRepeatableFlag) return;
   SetThink(&CBaseEntity::SUB_Remove);
   SetNextThink(0);
 }
@@ -607,9 +570,7 @@ void CEnvBeverage::Spawn() {
 void CEnvBeverage::Use(CBaseEntity *activator, CBaseEntity *, USE_TYPE, float) {
   if (pev->frags != 0 || pev->health <= 0) return;
   Vector position = pev->origin;
-#ifdef VT_FRAMEWORK
-  if (!FStringNull(pev->target)) position = CalcLocus_Position(this, activator, STRING(pev->target));
-#endif
+  KeyPlacesAt(this, activator, pev->target, &position);
   CBaseEntity *can = CBaseEntity::Create("item_sodacan", position, pev->angles, edict());
   if (!can) return;
   can->pev->skin = pev->skin == kCanSkins ? RANDOM_LONG(0, kCanSkins - 1) : pev->skin;

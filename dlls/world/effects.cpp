@@ -377,18 +377,7 @@ CSprite *CSprite::SpriteCreate(const char *spriteName, const Vector &origin, int
 }
 
 void CSprite::TurnOn() {
-#ifdef VT_FRAMEWORK
-  // The framework's sprite may ride on another entity's attachment; one that
-  // names nothing stays hidden.
-  if (!FStringNull(pev->message)) {
-    CBaseEntity *followed = UTIL_FindEntityByTargetname(nullptr, STRING(pev->message));
-    if (!followed) {
-      pev->effects = EF_NODRAW;
-      return;
-    }
-    SetAttachment(followed->edict(), UTIL_WholeNumber(pev->frags));
-  }
-#endif
+  if (!TakeAttachment()) return;
   pev->effects = 0;
   if ((pev->framerate != 0 && m_maxFrame > 1.0f) || (pev->spawnflags & SF_SPRITE_ONCE)) {
     SetThink(&CSprite::AnimateThink);
@@ -398,23 +387,26 @@ void CSprite::TurnOn() {
   pev->frame = 0;
 }
 
+// The stock sprite follows nothing of the map's choice.
+VT_REPLACEABLE bool CSprite::TakeAttachment() { return true; }
+
 void CSprite::TurnOff() {
   pev->effects = EF_NODRAW;
   DontThink();
 }
 
-// The framework's sprite fires its targets as it is switched.
 void CSprite::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
   const int on = pev->effects != EF_NODRAW;
   if (!ShouldToggle(type, on)) return;
-#ifdef VT_FRAMEWORK
-  SUB_UseTargets(this, on ? USE_OFF : USE_ON, 0);
-#endif
+  Switching(on ? USE_OFF : USE_ON);
   if (on)
     TurnOff();
   else
     TurnOn();
 }
+
+// The stock sprite fires nothing as it is switched.
+VT_REPLACEABLE void CSprite::Switching(USE_TYPE) {}
 
 void CSprite::Animate(float frames) {
   pev->frame += frames;

@@ -164,6 +164,13 @@ class CSprite : public CPointEntity {
   }
   void TurnOn();
   void TurnOff();
+  // Whether the sprite may show as TurnOn goes on: the framework's sprite that
+  // names an entity ("message") rides on its attachment ("frags"), and stays
+  // hidden while the name finds none.
+  bool TakeAttachment();
+  // What the sprite does as a use switches it (`type`: on or off): the
+  // framework's fires its targets.
+  void Switching(USE_TYPE type);
   void Animate(float frames);
   void Expand(float scaleSpeed, float fadeSpeed);
 

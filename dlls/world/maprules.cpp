@@ -5,15 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "maprules.h"
+
 #include "gamerules.h"
 #include "player.h"
-#include "profile_hooks.h"
-#include "util.h"
 
 namespace {
 
 enum { SF_SCORE_NEGATIVE = 1, SF_SCORE_TEAM = 2 };
-enum { SF_ENVTEXT_ALLPLAYERS = 1, SF_ENVTEXT_ONLY_ONCE = 2 };
 enum { SF_TEAMMASTER_FIREONCE = 1, SF_TEAMMASTER_ANYTEAM = 2 };
 enum { SF_TEAMSET_FIREONCE = 1, SF_TEAMSET_CLEARTEAM = 2 };
 enum { SF_PKILL_FIREONCE = 1 };
@@ -46,55 +45,11 @@ bool IsPlayerEntity(CBaseEntity *entity) { return entity && entity->IsPlayer(); 
 
 }  // namespace
 
-class CRuleEntity : public CBaseEntity {
- public:
-  string_t m_iszMaster;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override {
-    pev->solid = SOLID_NOT;
-    pev->movetype = MOVETYPE_NONE;
-    pev->effects = EF_NODRAW;
-  }
-  void KeyValue(KeyValueData *kvd) override {
-    if (FStrEq(kvd->szKeyName, "master")) {
-      m_iszMaster = ALLOC_STRING(kvd->szValue);
-      kvd->fHandled = 1;
-    } else {
-      CBaseEntity::KeyValue(kvd);
-    }
-  }
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-
- protected:
-  // The framework lets a use without an activator through.
-  bool CanFireForActivator(CBaseEntity *activator) {
-#ifdef VT_FRAMEWORK
-    if (!activator) return true;
-#endif
-    return FStringNull(m_iszMaster) || UTIL_IsMasterTriggered(m_iszMaster, activator);
-  }
-  void RemoveWhen(int flag) {
-    if (pev->spawnflags & flag) UTIL_Remove(this);
-  }
-};
-
 TYPEDESCRIPTION CRuleEntity::m_SaveData[] = {
     DEFINE_FIELD(CRuleEntity, m_iszMaster, ftString),
 };
 
 IMPLEMENT_SAVERESTORE(CRuleEntity, CBaseEntity)
-
-class CRulePointEntity : public CRuleEntity {
- public:
-  void Spawn() override {
-    CRuleEntity::Spawn();
-    pev->frame = 0;
-    pev->model = 0;
-  }
-};
 
 class CRuleBrushEntity : public CRuleEntity {
  public:
@@ -143,48 +98,6 @@ LINK_ENTITY_TO_CLASS(game_end, CGameEnd)
 
 // --- text -----------------------------------------------------------------------------
 
-class CGameText : public CRulePointEntity {
- public:
-  hudtextparms_t m_textParms;
-#ifdef VT_FRAMEWORK
-  EHANDLE m_pActivator;  // who used it last: its targets fire for them
-#endif
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  // The text helper cuts what it sends to the longest text a client takes.
-  void Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) override {
-    if (!CanFireForActivator(activator)) return;
-    if (pev->spawnflags & SF_ENVTEXT_ALLPLAYERS)
-      UTIL_HudMessageAll(m_textParms, STRING(pev->message));
-    else if (activator && activator->IsNetClient())
-      UTIL_HudMessage(activator, m_textParms, STRING(pev->message));
-#ifdef VT_FRAMEWORK
-    // The targets fire once the text has faded out.
-    if (!FStringNull(pev->target)) {
-      m_pActivator = activator;
-      SetThink(&CGameText::TriggerThink);
-      SetNextThink(m_textParms.fadeinTime + m_textParms.holdTime + m_textParms.fadeoutTime);
-    } else if (pev->spawnflags & SF_ENVTEXT_ONLY_ONCE) {
-      SetThink(&CBaseEntity::SUB_Remove);
-      SetNextThink(0.1f);
-    }
-#endif
-  }
-#ifdef VT_FRAMEWORK
-  VT_EXPORT void TriggerThink() {
-    SUB_UseTargets(m_pActivator, USE_TOGGLE, 0);
-    if (pev->spawnflags & SF_ENVTEXT_ONLY_ONCE) {
-      SetThink(&CBaseEntity::SUB_Remove);
-      SetNextThink(0.1f);
-    }
-  }
-#endif
-};
-
 LINK_ENTITY_TO_CLASS(game_text, CGameText)
 
 TYPEDESCRIPTION CGameText::m_SaveData[] = {
@@ -195,6 +108,21 @@ TYPEDESCRIPTION CGameText::m_SaveData[] = {
 };
 
 IMPLEMENT_SAVERESTORE(CGameText, CRulePointEntity)
+
+void CGameText::Use(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (!CanFireForActivator(activator)) return;
+  if (pev->spawnflags & SF_ENVTEXT_ALLPLAYERS)
+    UTIL_HudMessageAll(m_textParms, STRING(pev->message));
+  else if (activator && activator->IsNetClient())
+    UTIL_HudMessage(activator, m_textParms, STRING(pev->message));
+  AfterShown(activator);
+}
+
+// The stock text does nothing more.
+VT_REPLACEABLE void CGameText::AfterShown(CBaseEntity *) {}
+
+// The framework lets a use without an activator through.
+VT_REPLACEABLE bool RulesPassUseWithoutActivator() { return false; }
 
 void CGameText::KeyValue(KeyValueData *kvd) {
   struct FloatKey {

@@ -14,25 +14,25 @@
 
 namespace {
 
-// "triggerstate": 0 switches off, 2 toggles, anything else switches on.
+// "triggerstate": 0 switches off, 2 toggles, what the line knows beyond
+// those as it says, anything else switches on.
 USE_TYPE UseTypeOfTriggerState(const char *text) {
   static const struct {
     int state;
     USE_TYPE type;
-  } kTypes[] = {
-    {0, USE_OFF}, {2, USE_TOGGLE},
-#ifdef VT_FRAMEWORK
-    // The framework's relays know more (the automatic trigger does not).
-    {4, USE_KILL}, {5, USE_SAME}, {7, USE_VALUE},
-#endif
-  };
+  } kTypes[] = {{0, USE_OFF}, {2, USE_TOGGLE}};
   const int state = UTIL_TextToInt(text);
   for (const auto &entry : kTypes)
     if (entry.state == state) return entry.type;
+  USE_TYPE further = USE_ON;
+  if (FurtherTriggerState(state, &further)) return further;
   return USE_ON;
 }
 
 }  // namespace
+
+// The stock relays know no more states.
+VT_REPLACEABLE bool FurtherTriggerState(int, USE_TYPE *) { return false; }
 
 // --- trigger_auto -----------------------------------------------------------------
 

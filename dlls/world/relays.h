@@ -9,6 +9,11 @@
 enum { SF_AUTO_FIREONCE = 1, SF_RELAY_FIREONCE = 1 };
 enum { SF_MULTIMAN_THREAD = 1, SF_MULTIMAN_CLONE = static_cast<int>(0x80000000) };
 
+// The use type of a relay's "triggerstate" `state` beyond off (0) and toggle
+// (2), where the line knows more (the framework: kill, same and value);
+// false where it does not, and the relay switches on.
+bool FurtherTriggerState(int state, USE_TYPE *type);
+
 // Fires once when the level has started, and again after every restore.
 class CAutoTrigger : public CBaseDelay {
  public:

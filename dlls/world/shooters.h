@@ -43,6 +43,9 @@ class CGibShooter : public CBaseDelay {
   // The piece thrown from `position` at `velocity`, or null when none is made
   // (gibs switched off, or no free entity: then m_fNoRoom is set).
   virtual CBaseEntity *CreateGib(const Vector &position, const Vector &velocity);
+  // The blood colour the map gives the pieces: 195 throws alien gibs; 0 (as
+  // on the stock line, which has no such key) red human ones.
+  int MapBloodColor() const;
 
   VT_EXPORT void ShootThink();
 
@@ -88,6 +91,8 @@ class CEnvShooter : public CGibShooter {
   bool ShotKeyValue(KeyValueData *kvd);
   bool ShotInstead(const Vector &position, const Vector &velocity, CBaseEntity **shot);
   void DressGib(CGib *gib);
+  // Whether Precache loads the model: the framework's shooter may name none.
+  bool PrecachesModel() const;
 #ifdef VT_FRAMEWORK
   CBaseEntity *CreateShot(const Vector &position, const Vector &velocity);
 #endif

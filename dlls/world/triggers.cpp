@@ -89,9 +89,7 @@ void CTriggerMultiple::Spawn() {
   if (m_flWait == 0) m_flWait = kDefaultRearm;
   InitTrigger();
   SetTouch(&CBaseTrigger::MultiTouch);
-#ifdef VT_FRAMEWORK
   Precache();
-#endif
 }
 
 VT_REPLACEABLE void CBaseTrigger::MultiTouch(CBaseEntity *other) {

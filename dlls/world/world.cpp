@@ -14,9 +14,6 @@
 #include "util.h"
 #include "weapons.h"
 #include "lights.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 LINK_ENTITY_TO_CLASS(worldspawn, CWorld)
 LINK_ENTITY_TO_CLASS(infodecal, CDecal)
@@ -122,16 +119,14 @@ void CWorld::Spawn() {
   Precache();
 }
 
+// The stock line keeps no lists of entities that the world heads.
+VT_REPLACEABLE void CWorld::HeadLists() {}
+
+// The stock world precaches nothing beyond the sounds and gibs of every line.
+VT_REPLACEABLE void CWorld::PrecacheOwn() {}
+
 void CWorld::Precache() {
-#ifdef VT_FRAMEWORK
-  // Lists left from an earlier level are never walked. Only the world entity
-  // heads them: a second worldspawn of a map may be refused and freed.
-  if (ENTINDEX(edict()) == 0) {
-    g_pWorld = this;
-    m_pAssistNext = nullptr;
-    m_pAliasHead = nullptr;
-  }
-#endif
+  HeadLists();
   g_pLastSpawn = nullptr;
   g_engfuncs.set_cvar_string("sv_gravity", "800");
   g_engfuncs.set_cvar_string("sv_stepsize", "18");
@@ -150,10 +145,7 @@ void CWorld::Precache() {
   g_engfuncs.precache_model("models/hgibs.mdl");
   g_engfuncs.precache_model("models/agibs.mdl");
   for (const char *sound : kRicochetSounds) g_engfuncs.precache_sound(sound);
-#ifdef VT_FRAMEWORK
-  for (int i = 0; i < gWorldLibrarySoundCount; ++i) g_engfuncs.precache_sound(gWorldLibrarySounds[i]);
-  g_engfuncs.precache_model("sprites/null.spr");
-#endif
+  PrecacheOwn();
   for (int style = 0; style < kWorldStdLightStyles; ++style)
     g_engfuncs.light_style(style, STRING(GetStdLightStyle(style)));
   g_engfuncs.light_style(63, "a");

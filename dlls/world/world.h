@@ -16,6 +16,14 @@ class CWorld : public CBaseEntity {
   void Spawn() override;
   void Precache() override;
   void KeyValue(KeyValueData *kvd) override;
+
+ private:
+  // Makes this world entity the head of the line's lists of the level's
+  // entities (the framework's assist and alias lists), none of an earlier
+  // level's left in them.
+  void HeadLists();
+  // What the line's world precaches beyond every line's sounds and gibs.
+  void PrecacheOwn();
 };
 
 class CDecal : public CBaseEntity {

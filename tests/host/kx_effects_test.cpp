@@ -510,6 +510,25 @@ TEST_F(KxEffectsTest, BloodFunnelAndCanComeAtTheirLocus) {
   EXPECT_EQ(Named("soda")->v.health, 9);
 }
 
+// A blood stream aims along the velocity its "netname" gives, and a funnel
+// shows the sprite its "netname" names.
+TEST_F(KxEffectsTest, BloodAimsAndAFunnelShowsWhatTheirKeysName) {
+  Start({{{"classname", "env_blood"}, {"targetname", "bleed"}, {"netname", "0 0 -1"}, {"spawnflags", "2"},
+          {"amount", "20"}},
+         {{"classname", "env_funnel"}, {"targetname", "funnel"}, {"netname", "sprites/glow01.spr"}}});
+  Use("bleed");
+  const auto streams = Take("blood stream");
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].integer("dirx"), 0);
+  EXPECT_EQ(streams[0].integer("dirz"), -1);
+  Use("funnel");
+  const auto funnels = Take("large funnel");
+  ASSERT_EQ(funnels.size(), 1u);
+  const auto glow = std::find(host.models.begin(), host.models.end(), "sprites/glow01.spr");
+  ASSERT_NE(glow, host.models.end());
+  EXPECT_EQ(funnels[0].integer("sprite"), glow - host.models.begin() + 1);
+}
+
 // A laser for each value of "m_iStoppedBy" across a glass pane and a player:
 // even values stop at the glass, odd ones pass it; values below 4 stop at
 // the player, 4 and above pass through; 5 reaches the wall.
@@ -702,6 +721,37 @@ TEST_F(KxEffectsTest, AShooterWithoutDelayThrowsItsVolleyInOneFrame) {
   EXPECT_EQ(Take("large funnel").size(), 5u);
   Frames(1);
   EXPECT_EQ(Named("shooter"), nullptr);
+}
+
+// Yellow blood throws alien gibs; an env_shooter's sticky pieces (physics 1)
+// fall without bouncing and stick where they land; a shooter without a model
+// loads none.
+TEST_F(KxEffectsTest, ShootersThrowTheGibsOfTheirBloodAndStickyPieces) {
+  host.spriteFrames["models/agibs.mdl"] = 4;
+  Start({{{"classname", "gibshooter"}, {"targetname", "alien"}, {"origin", "0 0 64"}, {"delay", "0"},
+          {"m_iGibs", "2"}, {"m_iBloodColor", "195"}, {"m_iszTargetName", "alien_gib"}},
+         {{"classname", "env_shooter"}, {"targetname", "sticky"}, {"origin", "0 0 64"}, {"delay", "0"},
+          {"m_iGibs", "1"}, {"shootmodel", "models/hgibs.mdl"}, {"m_iPhysics", "1"}, {"m_iszTargetName", "stuck"}},
+         {{"classname", "env_shooter"}, {"targetname", "bare"}}});
+  EXPECT_EQ(std::count(host.models.begin(), host.models.end(), std::string()), 0);
+  Use("alien");
+  Use("sticky");
+  Frames(1);
+  int aliens = 0, stuck = 0;
+  for (edict_t *gib : OfClass(host, "gib")) {
+    const std::string name = host.string(gib->v.targetname);
+    if (name == "alien_gib") {
+      ++aliens;
+      EXPECT_STREQ(host.string(gib->v.model), "models/agibs.mdl");
+    } else if (name == "stuck") {
+      ++stuck;
+      EXPECT_EQ(gib->v.movetype, 6) << "tossed, not bouncing";
+      EXPECT_EQ(gib->v.solid, 2);
+      EXPECT_EQ(gib->v.maxs, Vector(0, 0, 0));
+    }
+  }
+  EXPECT_EQ(aliens, 2);
+  EXPECT_EQ(stuck, 1);
 }
 
 // Shots fire their touch targets at most once a tenth of a second, the other
