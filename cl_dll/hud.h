@@ -796,6 +796,7 @@ class CHud {
   // The steps of Init and VidInit in which the zombie modification's client
   // differs: each does nothing (or answers none) on the base game's client,
   // and the zombie client's layer (cl_dll/zombie/) defines it again.
+
   // Hooks the messages of what the server sets of the view (HUD colour, fog,
   // keyed lights, shine, sky, music), with the HUD's starting colour, and the
   // command that stops the music.
