@@ -137,7 +137,7 @@ bool CGargantua::RunScriptedFlame() {
   return true;
 }
 
-// It only animates.
+// The tentacle's test think: it only animates.
 void CTentacle::Test() {
   StudioFrameAdvance();
   SetNextThink(0.1f);

@@ -1154,6 +1154,15 @@ TEST_F(HollowmereClientTest, ACeilingTurretHangsFromItsSpawn) {
   }
 }
 
+// Hollowmere's alien grunt steps on its own feet: their four sounds come with
+// it.
+TEST_F(HollowmereClientTest, AnAlienGruntPrecachesItsOwnSteps) {
+  Start({{{{"classname", "monster_alien_grunt"}, {"origin", "200 0 0"}}}});
+  for (const char *step : {"agrunt/ag_step1.wav", "agrunt/ag_step2.wav", "agrunt/ag_step3.wav", "agrunt/ag_step4.wav"})
+    EXPECT_TRUE(host.isPrecachedSound(step)) << step;
+  host.forgetLevel();
+}
+
 // A soldier's magazine holds 6 shells or 30 rounds, and a sentry rests after
 // the map's "maxsleep" or else 15 s: as a saved game records them.
 TEST_F(HollowmereClientTest, SoldiersClipsAndASentrysRestAreSaved) {

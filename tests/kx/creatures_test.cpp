@@ -295,7 +295,8 @@ TEST_F(KxCreatureTest, AGargantuasScriptedFlameEndsTheRunningOne) {
   EXPECT_EQ(Count("beam"), beams) << "no beams left behind";
 }
 
-// It burns while its animation runs and goes out when the animation ends.
+// It burns while its animation runs and goes out when the animation ends,
+// and the script lets it go.
 TEST_F(KxCreatureTest, AGargantuasScriptedFlameBurnsUntilItsAnimationEnds) {
   Start({At("monster_gargantua", Vector(0, 0, 8)), Recorder("mark")});
   CGargantua *garg = First<CGargantua>("monster_gargantua");
@@ -309,9 +310,11 @@ TEST_F(KxCreatureTest, AGargantuasScriptedFlameBurnsUntilItsAnimationEnds) {
   garg->m_fSequenceFinished = false;
   garg->RunTask(&play);
   EXPECT_EQ(Count("beam"), beams) << "still burning";
+  EXPECT_EQ(static_cast<CCineMonster *>(garg->m_pCine), script);
   garg->m_fSequenceFinished = true;
   garg->RunTask(&play);
   EXPECT_EQ(Count("beam"), 0);
+  EXPECT_EQ(static_cast<CCineMonster *>(garg->m_pCine), nullptr) << "the script goes on";
 }
 
 TEST_F(KxCreatureTest, AGaggedIdleGargantuaBreathesSilently) {
