@@ -311,15 +311,16 @@ void CLaser::FireAtPoint(TraceResult &tr) {
   DoSparks(GetStartPos(), tr.end_position);
 }
 
+#endif
+
 // A target name that matches nothing leaves the laser on its last aim.
-void CLaser::StrikeThink() {
+VT_REPLACEABLE void CLaser::StrikeThink() {
   if (CBaseEntity *end = RandomTargetname(STRING(pev->message))) m_firePosition = end->pev->origin;
   TraceResult tr;
   UTIL_TraceLine(pev->origin, m_firePosition, dont_ignore_monsters, nullptr, &tr);
   FireAtPoint(tr);
   SetNextThink(kLaserStrikeInterval);
 }
-#endif
 
 // --- env_sprite ------------------------------------------------------------------------
 

@@ -132,6 +132,15 @@ TEST_F(KxBulletsTest, LineOfSightReachesATargetThatStopsTheTrace) {
   shooter->pev->view_ofs = Vector(0, 0, 0);
   // The target's eyes lie inside its own box: the trace stops on it.
   EXPECT_EQ(shooter->FVisible(target), 1);
+  // A brush target whose eyes lie beyond its far side: the sight line, which
+  // passes monsters by, stops on the near side of its box and still reaches it.
+  target->pev->solid = SOLID_BSP;
+  target->pev->view_ofs = Vector(40, 0, 0);
+  UTIL_SetOrigin(target->pev, target->pev->origin);
+  EXPECT_EQ(shooter->FVisible(target), 1);
+  target->pev->solid = SOLID_BBOX;
+  target->pev->view_ofs = Vector(0, 0, 0);
+  UTIL_SetOrigin(target->pev, target->pev->origin);
   target->pev->flags |= FL_NOTARGET;
   EXPECT_EQ(shooter->FVisible(target), 0);
 }
