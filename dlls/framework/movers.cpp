@@ -2,6 +2,7 @@
 // own name are found through aliases, and "*locus" for the activator; a
 // pressed button fires before it sets off its return; a lift's or a train's
 // sound may be a file the map names.
+#include "buttons.h"
 #include "movers.h"
 #include "plats.h"
 #include "profile_hooks.h"
@@ -38,6 +39,13 @@ float CFuncPlat::MoveTime(const Vector &destination) {
   return pev->speed > 0 ? (destination + parent - pev->origin).Length() / pev->speed : 0;
 }
 
+// A turning lift's axes may be given as a key.
+void CFuncPlatRot::KeyValue(KeyValueData *kvd) {
+  if (!FStrEq(kvd->szKeyName, "axes")) return CFuncPlat::KeyValue(kvd);
+  UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
+  kvd->fHandled = 1;
+}
+
 // The move starts at the next think, not inside the use.
 void CFuncPlat::SetOff(int up) {
   if (up)
@@ -45,4 +53,16 @@ void CFuncPlat::SetOff(int up) {
   else
     SetThink(&CFuncPlat::CallGoDown);
   SetNextThink(kPlatMoveDelay);
+}
+
+// --- buttons: stops that follow a parent, and a use handler players cannot reach ---
+
+// Its stops are taken again once it is linked to its parent, relative to it.
+void CBaseButton::PostSpawn() {
+  SetStops(m_pMoveWith ? pev->origin - m_pMoveWith->pev->origin : pev->origin);
+}
+
+void CBaseButton::ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
+  if (caller && caller->IsPlayer()) return;
+  ButtonUse(activator, caller, type, value);
 }

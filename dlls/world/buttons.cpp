@@ -11,154 +11,16 @@
 
 namespace {
 
-enum {
-  SF_BUTTON_DONTMOVE = 1,
-  SF_ROTBUTTON_NOTSOLID = 1,
-  SF_ROTBUTTON_BACKWARDS = 2,
-  SF_BUTTON_ONLYDIRECT = 0x10,  // the framework's: used only when aimed at
-  SF_BUTTON_TOGGLE = 0x20,
-  SF_BUTTON_SPARK_IF_OFF = 0x40,
-  SF_BUTTON_NOTSOLID = 0x80,  // the framework's
-  SF_BUTTON_TOUCH_ONLY = 0x100,
-  SF_BUTTON_USEKEY = 0x200  // the framework's: switches whether the player's use key counts
-};
-
 constexpr float kDefaultButtonSpeed = 40;
 constexpr float kDefaultButtonLip = 4;
-constexpr float kSparkRestart = 0.5f;
-
-enum BUTTON_CODE { BUTTON_NOTHING, BUTTON_ACTIVATE, BUTTON_RETURN };
 
 }  // namespace
-
-class CBaseButton : public CBaseToggle {
- public:
-  int m_fStayPushed;
-  int m_fRotating;
-  string_t m_strChangeTarget;
-  locksounds m_lockSounds;
-  uint8_t m_bLockedSound;
-  uint8_t m_bLockedSentence;
-  uint8_t m_bUnlockedSound;
-  uint8_t m_bUnlockedSentence;
-  int m_sounds;
-
-  static TYPEDESCRIPTION m_SaveData[];
-
-  void Spawn() override;
-  void Precache() override;
-  void KeyValue(KeyValueData *kvd) override;
-  int Save(CSave &save) override;
-  int Restore(CRestore &restore) override;
-  int ObjectCaps() override;
-  int TakeDamage(entvars_t *inflictor, entvars_t *attacker, float damage, int damage_bits) override;
-  int IsAllowedToSpeak() override { return 1; }
-
-  VT_EXPORT void ButtonTouch(CBaseEntity *other);
-  VT_EXPORT void ButtonUse(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  VT_EXPORT void ButtonSpark();
-  VT_EXPORT void ButtonReturn();
-  VT_EXPORT void TriggerAndWait();
-  VT_EXPORT void ButtonBackHome();
-  void ButtonActivate();
-  BUTTON_CODE ButtonResponseToTouch();
-
- protected:
-  void PrecachePressSound() {
-    pev->noise = MAKE_STRING(ButtonSound(m_sounds));
-    g_engfuncs.precache_sound(STRING(pev->noise));
-  }
-  void PlayPressSound() {
-    g_engfuncs.emit_sound(edict(), CHAN_VOICE, STRING(pev->noise), 1, kMoverAttenuation, 0, PITCH_NORM);
-  }
-#ifdef VT_FRAMEWORK
- public:
-  VT_EXPORT void ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value);
-  void PostSpawn() override;
-
- protected:
-  // Pressed by touch with flag 256; the use handler by flags 256 and 512:
-  // a player's use key counts when both or neither are set.
-  void SetPressHandlers() {
-    RestoreTouch();
-    const bool touchOnly = (pev->spawnflags & SF_BUTTON_TOUCH_ONLY) != 0;
-    const bool switched = (pev->spawnflags & SF_BUTTON_USEKEY) != 0;
-    if (touchOnly == switched)
-      SetUse(&CBaseButton::ButtonUse);
-    else
-      SetUse(&CBaseButton::ButtonUse_IgnorePlayer);
-  }
-  // A light style switched with the button: 32 and up dark while pressed,
-  // -32 and down the other way round.
-  void SwitchStyle(bool pressed) { SwitchTextureStyle(m_iStyle, !pressed); }
-  // Flag 1 on a sliding button: pressing and returning take no movement.
-  bool MovesNot() const { return (pev->spawnflags & SF_BUTTON_DONTMOVE) && !m_fRotating; }
-  void StopThinking() { DontThink(); }
-  void SparkLater() { SetNextThink(kSparkRestart); }
-  // A button flagged so is used only when aimed at.
-  int DirectUseCaps() const { return (pev->spawnflags & SF_BUTTON_ONLYDIRECT) ? FCAP_ONLYDIRECT_USE : 0; }
-  // A button flagged not solid is of empty contents.
-  void SetSolid() {
-    pev->solid = SOLID_BSP;
-    if (pev->spawnflags & SF_BUTTON_NOTSOLID) {
-      pev->solid = SOLID_NOT;
-      pev->skin = -1;
-    }
-  }
-#else
-  // Pressed by touch, or else by use.
-  void SetPressHandlers() {
-    if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY) {
-      SetTouch(&CBaseButton::ButtonTouch);
-    } else {
-      SetTouch(nullptr);
-      SetUse(&CBaseButton::ButtonUse);
-    }
-  }
-  void SwitchStyle(bool) {}
-  static bool MovesNot() { return false; }
-  void StopThinking() {}
-  void SparkLater() { pev->nextthink = gpGlobals->time + kSparkRestart; }
-  static int DirectUseCaps() { return 0; }
-  void SetSolid() { pev->solid = SOLID_BSP; }
-#endif
-  // Its far stop, from where it rests (relative to a parent on the framework).
-  void SetStops(const Vector &rest) {
-    m_vecPosition1 = rest;
-    m_vecPosition2 = rest + (LinearMoverStop(pev, m_flLip) - pev->origin);
-    if ((m_vecPosition2 - m_vecPosition1).Length() < 1 || (pev->spawnflags & SF_BUTTON_DONTMOVE))
-      m_vecPosition2 = m_vecPosition1;
-  }
-  void ShowPressed() {
-    pev->frame = 1;
-    SwitchStyle(true);
-    SUB_UseTargets(m_hActivator, USE_TOGGLE, 0);
-  }
-  void RestoreTouch() {
-    if (pev->spawnflags & SF_BUTTON_TOUCH_ONLY)
-      SetTouch(&CBaseButton::ButtonTouch);
-    else
-      SetTouch(nullptr);
-  }
-};
 
 LINK_ENTITY_TO_CLASS(func_button, CBaseButton)
 
 // Used by the use key while it cannot be shot; on the framework maybe only
 // when aimed at.
 int CBaseButton::ObjectCaps() { return (pev->takedamage ? 0 : FCAP_IMPULSE_USE) | DirectUseCaps(); }
-
-#ifdef VT_FRAMEWORK
-// Its stops are taken again once it is linked to its parent, relative to it.
-void CBaseButton::PostSpawn() {
-  SetStops(m_pMoveWith ? pev->origin - m_pMoveWith->pev->origin : pev->origin);
-}
-
-void CBaseButton::ButtonUse_IgnorePlayer(CBaseEntity *activator, CBaseEntity *caller, USE_TYPE type, float value) {
-  if (caller && caller->IsPlayer()) return;
-  ButtonUse(activator, caller, type, value);
-}
-#endif
 
 TYPEDESCRIPTION CBaseButton::m_SaveData[] = {
     DEFINE_FIELD(CBaseButton, m_fStayPushed, ftBoolean),
@@ -579,7 +441,6 @@ void CMomentaryRotButton::UpdateSelfReturn(float value) {
 }
 
 // --- env_spark ----------------------------------------------------------------------
-
 
 LINK_ENTITY_TO_CLASS(env_spark, CEnvSpark)
 LINK_ENTITY_TO_CLASS(env_debris, CEnvSpark)

@@ -285,14 +285,6 @@ void CFuncPlatRot::Spawn() {
   SetupRotation();
 }
 
-#ifdef VT_FRAMEWORK
-void CFuncPlatRot::KeyValue(KeyValueData *kvd) {
-  if (!FStrEq(kvd->szKeyName, "axes")) return CFuncPlat::KeyValue(kvd);
-  UTIL_StringToVector(&pev->movedir.x, kvd->szValue);
-  kvd->fHandled = 1;
-}
-#endif
-
 // Turns in the travel time of the move just started; a move too short to
 // turn in gets the whole turn at once and a late correction.
 void CFuncPlatRot::RotMove(const Vector &destAngle, float time) {

@@ -168,6 +168,18 @@ TEST_F(KxButtonTest, SparksByStateAndCycle) {
   EXPECT_EQ(sparks(), 2);
 }
 
+// A spark that thinks on its own sparks again after a pause of a tenth of a
+// second and up to its "MaxDelay" more.
+TEST_F(KxButtonTest, ASparkOnItsOwnSparksWithinItsPause) {
+  StartWithPlayer({{{"classname", "env_spark"}, {"targetname", "free"}, {"MaxDelay", "0.5"}}});
+  messages.clear();
+  for (int i = 0; i < 40; ++i) RunFrame();
+  int count = 0;
+  for (const auto &sound : messages.sounds)
+    if (sound.sample.rfind("buttons/spark", 0) == 0) ++count;
+  EXPECT_GE(count, 4);
+}
+
 // A wall's style switches with its frame; a toggle wall starting off reads
 // off and comes on solid and visible.
 TEST_F(KxButtonTest, WallsSwitchStyles) {

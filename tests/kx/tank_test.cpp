@@ -16,6 +16,8 @@ extern "C" void func_tankcontrols(entvars_t *pev);
 extern "C" void scripted_tanksequence(entvars_t *pev);
 extern "C" void func_breakable(entvars_t *pev);
 extern "C" void monster_target(entvars_t *pev);
+extern "C" void func_tanklaser(entvars_t *pev);
+extern "C" void env_laser(entvars_t *pev);
 
 namespace {
 
@@ -204,6 +206,24 @@ TEST_F(KxTankTest, AnActiveGunTurnsToItsEnemyAndItsHitsReachTheProxy) {
   Frames(3);
   EXPECT_EQ(gun->pev->avelocity, Vector(0, 7, 0));
   EXPECT_EQ(Uses("hit"), hits);
+}
+
+// A laser gun's shot trips its laser's target on what crosses it: the wall
+// the gun fires at, let through by the laser's class filter, is the
+// activator.
+TEST_F(KxTankTest, ALaserGunsShotTripsItsLasersTarget) {
+  factories["func_tanklaser"] = func_tanklaser;
+  factories["env_laser"] = env_laser;
+  Keys gun = Gun("gun", {{"spawnflags", "1"}, {"m_iClass", "11"}, {"angles", "0 90 0"}, {"yawtolerance", "2"},
+                         {"pitchtolerance", "2"}, {"persistence", "1"}, {"laserentity", "beam"}});
+  gun[0].second = "func_tanklaser";
+  Level({gun, Wall(),
+         {{"classname", "env_laser"}, {"targetname", "beam"}, {"texture", "sprites/laserbeam.spr"},
+          {"target", "tripped"}, {"netname", "func_breakable"}},
+         Recorder("tripped")});
+  Frames(25);
+  ASSERT_GT(Uses("tripped"), 0);
+  EXPECT_STREQ(STRING(LastUse("tripped")->activator->pev->classname), "func_breakable");
 }
 
 // A player at the controls commands every gun they name: two guns of one

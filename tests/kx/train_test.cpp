@@ -339,6 +339,16 @@ TEST_F(KxTrackTrainTest, TurnSpeedModes) {
   }
 }
 
+// The map's turn rate drives the axes the track does not steer: a train
+// without a bank keeps rolling at its own rate as it runs.
+TEST_F(KxTrackTrainTest, TheMapsTurnRateDrivesTheRollTheTrackLeaves) {
+  CFuncTrackTrain *train = Start({}, {{"avelocity", "0 0 20"}});
+  train->Use(nullptr, nullptr, USE_VALUE, 2);  // half throttle
+  RunPast(train, 50);
+  ASSERT_GT(train->pev->origin.x, 50);
+  EXPECT_NEAR(train->pev->avelocity.z, 20, 1e-3);
+}
+
 TEST_F(KxTrackTrainTest, TurnSpeedEndsAtATrackOfFrags2) {
   CFuncTrackTrain *train = Start({{"turnspeed", "0 30 0"}, {"frags", "1"}}, {}, {{"frags", "2"}});
   train->Use(nullptr, nullptr, USE_VALUE, 4);
