@@ -82,4 +82,6 @@ const Schedule_t *PlacedScriptSchedule(int moveTo);
 
 
 // --- Weapons, the player, tanks and level changes ------------------------------
+// Lights the point of fire of a volley of bullets, a player's or another's.
+void LightVolley(const Vector &source, bool byPlayer);
 

@@ -210,6 +210,9 @@ inline constexpr char kCrossbowFireSound[] = "weapons/arrow6_fire.wav";
 constexpr float kGaussHolsterTime = 1.0f;
 constexpr bool kGaussSpinsThroughOverload = true;
 constexpr bool kGaussLightsHolder = true;
+// A monster's revolver round deals the player's revolver damage and leaves
+// its impact to the tracer that marks it, as the 12mm round does.
+constexpr bool kMonsterRevolverRounds = true;
 #else
 constexpr int kCrossbowHolsterLoaded = 10;
 constexpr int kCrossbowHolsterEmpty = 11;
@@ -218,4 +221,5 @@ inline constexpr char kCrossbowFireSound[] = "weapons/xbow_fire1.wav";
 constexpr float kGaussHolsterTime = 0.5f;
 constexpr bool kGaussSpinsThroughOverload = false;  // the overload stops the spin
 constexpr bool kGaussLightsHolder = false;
+constexpr bool kMonsterRevolverRounds = false;  // a monster's revolver round is a 9mm's
 #endif

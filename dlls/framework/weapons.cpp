@@ -1,7 +1,8 @@
 // The framework's weapon registry and what its weapon base adds: the
 // precache that fixes its arsenal's ids, the selection notice, the clip
 // drain of a weapon strip, the arsenal's pick-ups of its own, and the
-// trip mine's beam colours, and the gauss jump a map allows.
+// trip mine's beam colours, the gauss jump a map allows and the light of a
+// volley of bullets.
 #include "weapons.h"
 
 #include "arsenal.h"
@@ -9,9 +10,11 @@
 #include <cstdio>
 
 #include "effects.h"
+#include "framework_calls.h"
 #include "gauss.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "tripmine.h"
 #include "util.h"
 #include "world.h"
@@ -156,3 +159,12 @@ void CTripmineGrenade::PaintBeam() {
 
 // A map's world allows the gauss jump ("allow_sp_gjump").
 bool CGauss::GaussJumpAllowed() { return g_allowGJump != 0; }
+
+// A volley lights its point of fire where the library says so, a player's
+// and another's each on its own.
+void LightVolley(const Vector &source, bool byPlayer) {
+  constexpr float kVolleyLightRadius = 160;
+  const VolleyLight &light = g_LibraryData.volley_light;
+  if (byPlayer ? light.players : light.monsters)
+    UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
+}
