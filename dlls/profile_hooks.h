@@ -11,6 +11,7 @@ class CBaseMonster;
 class CBasePlayer;
 class CBasePlayerWeapon;
 class Vector;
+struct skilldata_t;
 struct Schedule_t;
 struct edict_s;
 
@@ -82,6 +83,16 @@ const Schedule_t *PlacedScriptSchedule(int moveTo);
 
 
 // --- Weapons, the player, tanks and level changes ------------------------------
+// Fixes the deathmatch values of the suit charger and the guns a line sets
+// after those every line shares.
+void FixDeathmatchChargerAndGuns(skilldata_t &skill);
 // Lights the point of fire of a volley of bullets, a player's or another's.
 void LightVolley(const Vector &source, bool byPlayer);
+// Marks where a deathmatch player spawns, for everyone to see.
+void ShowDeathmatchSpawn(CBasePlayer *player);
+// Runs the map's own configuration, as a player is sent the message of the
+// day.
+void RunMapConfig();
+// Tells the library's bots, if any, that the map cycle changes the level.
+void BotsLeaveWithLevel();
 

@@ -223,3 +223,12 @@ constexpr bool kGaussSpinsThroughOverload = false;  // the overload stops the sp
 constexpr bool kGaussLightsHolder = false;
 constexpr bool kMonsterRevolverRounds = false;  // a monster's revolver round is a 9mm's
 #endif
+
+// --- Rules --------------------------------------------------------------------------
+// Whether the story game clears the team flag: the framework's leaves it as
+// the last map left it.
+#ifdef VT_FRAMEWORK
+constexpr bool kStoryGameClearsTeamplay = false;
+#else
+constexpr bool kStoryGameClearsTeamplay = true;
+#endif
