@@ -11,6 +11,8 @@ class CBaseMonster;
 class CBasePlayer;
 class CBasePlayerWeapon;
 class Vector;
+struct ItemInfo;
+struct WeaponRow;
 struct skilldata_t;
 struct Schedule_t;
 struct edict_s;
@@ -83,6 +85,9 @@ const Schedule_t *PlacedScriptSchedule(int moveTo);
 
 
 // --- Weapons, the player, tanks and level changes ------------------------------
+// Gives a weapon's description the name its registry row shows as it is
+// selected.
+void NameWeapon(ItemInfo *info, const WeaponRow &row);
 // Fixes the deathmatch values of the suit charger and the guns a line sets
 // after those every line shares.
 void FixDeathmatchChargerAndGuns(skilldata_t &skill);
