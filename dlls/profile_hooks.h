@@ -14,6 +14,9 @@ class CBasePlayer;
 class CBasePlayerItem;
 class CBasePlayerWeapon;
 class Vector;
+struct ItemInfo;
+struct WeaponRow;
+struct skilldata_t;
 struct Schedule_t;
 struct KeyValueData_s;
 struct edict_s;
@@ -140,4 +143,19 @@ void StopHolsteredItem(CBasePlayerItem *item);
 // player hears and the bots' models (after everything else of the player's).
 void PrecacheImpactSprites();
 void PrecacheVoicesAndBots();
+// Gives a weapon's description the name its registry row shows as it is
+// selected.
+void NameWeapon(ItemInfo *info, const WeaponRow &row);
+// Fixes the deathmatch values of the suit charger and the guns a line sets
+// after those every line shares.
+void FixDeathmatchChargerAndGuns(skilldata_t &skill);
+// Lights the point of fire of a volley of bullets, a player's or another's.
+void LightVolley(const Vector &source, bool byPlayer);
+// Marks where a deathmatch player spawns, for everyone to see.
+void ShowDeathmatchSpawn(CBasePlayer *player);
+// Runs the map's own configuration, as a player is sent the message of the
+// day.
+void RunMapConfig();
+// Tells the library's bots, if any, that the map cycle changes the level.
+void BotsLeaveWithLevel();
 

@@ -234,6 +234,25 @@ inline constexpr char kCrossbowFireSound[] = "weapons/arrow6_fire.wav";
 constexpr float kGaussHolsterTime = 1.0f;
 constexpr bool kGaussSpinsThroughOverload = true;
 constexpr bool kGaussLightsHolder = true;
+// Its crossbow draws with one sequence, loaded or not, and its bolt's blast
+// is a large one.
+constexpr int kCrossbowDrawLoaded = 6;
+constexpr int kCrossbowDrawEmpty = 6;
+constexpr float kBoltBlastDamage = 200;
+constexpr int kBoltBlastScale = 50;
+// Its egon's wide beam lights up the holder too.
+constexpr bool kEgonWideLightsHolder = true;
+// Its revolver has no zoom: the secondary attack is a rapid, wider shot.
+constexpr bool kRevolverRapidFire = true;
+// Its satchel's buttons are swapped: the primary sets off the charges out.
+constexpr bool kSatchelPrimarySetsOff = true;
+// Its trip mine shows the arming as it is placed.
+constexpr bool kMineArmShown = true;
+// Its hand grenade keeps a throw under way when put away.
+constexpr bool kGrenadeHolsterKeepsThrow = true;
+// A monster's revolver round deals the player's revolver damage and leaves
+// its impact to the tracer that marks it, as the 12mm round does.
+constexpr bool kMonsterRevolverRounds = true;
 #else
 constexpr int kCrossbowHolsterLoaded = 10;
 constexpr int kCrossbowHolsterEmpty = 11;
@@ -242,6 +261,25 @@ inline constexpr char kCrossbowFireSound[] = "weapons/xbow_fire1.wav";
 constexpr float kGaussHolsterTime = 0.5f;
 constexpr bool kGaussSpinsThroughOverload = false;  // the overload stops the spin
 constexpr bool kGaussLightsHolder = false;
+constexpr int kCrossbowDrawLoaded = 8;
+constexpr int kCrossbowDrawEmpty = 9;
+constexpr float kBoltBlastDamage = 40;
+constexpr int kBoltBlastScale = 10;
+constexpr bool kEgonWideLightsHolder = false;
+constexpr bool kRevolverRapidFire = false;  // the secondary attack zooms in multiplayer
+constexpr bool kSatchelPrimarySetsOff = false;  // the secondary does
+constexpr bool kMineArmShown = false;
+constexpr bool kGrenadeHolsterKeepsThrow = false;  // putting it away clears the throw
+constexpr bool kMonsterRevolverRounds = false;  // a monster's revolver round is a 9mm's
+#endif
+
+// --- Rules --------------------------------------------------------------------------
+// Whether the story game clears the team flag: the framework's leaves it as
+// the last map left it.
+#ifdef VT_FRAMEWORK
+constexpr bool kStoryGameClearsTeamplay = false;
+#else
+constexpr bool kStoryGameClearsTeamplay = true;
 #endif
 
 // --- Moving brushes -----------------------------------------------------------------

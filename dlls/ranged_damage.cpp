@@ -5,10 +5,9 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
-#include "library_data.h"
-#ifdef VT_FRAMEWORK
 #include "framework_calls.h"
-#endif
+#include "profile_hooks.h"
+#include "profile_values.h"
 
 #ifdef VT_QUILLARY
 #include "quillary_effects.h"
@@ -105,10 +104,8 @@ CBaseEntity *HitObject(const TraceResult &tr) { return CBaseEntity::Instance(tr.
 
 // What a shot deals when the caller gives no damage.
 float MonsterBulletDamage(int bulletType) {
+  if (kMonsterRevolverRounds && bulletType == BULLET_PLAYER_357) return gSkillData.sk_plr_357_bullet;
   switch (bulletType) {
-#ifdef VT_FRAMEWORK
-    case BULLET_PLAYER_357: return gSkillData.sk_plr_357_bullet;
-#endif
     case BULLET_MONSTER_MP5: return gSkillData.sk_9mmAR_bullet;
     case BULLET_MONSTER_12MM: return gSkillData.sk_12mm_bullet;
     default: return gSkillData.sk_9mm_bullet;
@@ -126,9 +123,7 @@ float PlayerBulletDamage(int bulletType) {
 
 // Whether a shot of this type leaves its impact to a counted tracer.
 bool ImpactLeftToTracer(int bulletType) {
-#ifdef VT_FRAMEWORK
-  if (bulletType == BULLET_PLAYER_357) return true;
-#endif
+  if (kMonsterRevolverRounds && bulletType == BULLET_PLAYER_357) return true;
   return bulletType == BULLET_MONSTER_12MM;
 }
 
@@ -249,16 +244,12 @@ void CBaseMonster::MakeDamageBloodDecal(int count, float noise, TraceResult *tr,
 
 // --- bullets ------------------------------------------------------------------------------
 
-#ifdef VT_FRAMEWORK
-constexpr float kVolleyLightRadius = 160;
-#endif
+// No volley lights its place on the stock line.
+VT_REPLACEABLE void LightVolley(const Vector &, bool) {}
 
 void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector direction, Vector spread, float distance,
                               int bulletType, int tracerFrequency, int damage, entvars_t *attacker) {
-#ifdef VT_FRAMEWORK
-  const VolleyLight &light = g_LibraryData.volley_light;
-  if (light.monsters) UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
-#endif
+  LightVolley(source, false);
   const Volley volley = StartVolley(this, attacker);
   for (unsigned long shot = 0; shot < shots; ++shot) {
     // Two draws a side make the pattern denser at its centre; it is kept round.
@@ -302,10 +293,7 @@ void CBaseEntity::FireBullets(unsigned long shots, Vector source, Vector directi
 Vector CBaseEntity::FireBulletsPlayer(unsigned long shots, Vector source, Vector direction, Vector spread,
                                       float distance, int bulletType, int, int damage, entvars_t *attacker,
                                       int sharedRandom) {
-#ifdef VT_FRAMEWORK
-  const VolleyLight &light = g_LibraryData.volley_light;
-  if (light.players) UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
-#endif
+  LightVolley(source, true);
   const Volley volley = StartVolley(this, attacker);
   const uint32_t seed = static_cast<uint32_t>(sharedRandom);
   float x = 0, y = 0;

@@ -18,6 +18,12 @@ if(NOT CMAKE_CROSSCOMPILING)
   target_link_libraries(vt_framework_hollowmere PUBLIC vt_profile_hollowmere)
 endif()
 
+# The framework's ways of the weapons its client predicts too
+# (dlls/framework/predicted_weapons.cpp, also in vt_framework): the client's
+# build of the weapons links them as the server does.
+vt_add_game_layer(vt_framework_predicted PROFILES client_weapons_zombie
+  SOURCES ${PROJECT_SOURCE_DIR}/dlls/framework/predicted_weapons.cpp)
+
 # The zombie modification's bots and bot camera and its own creatures: a layer
 # on the framework that only kx_amd64 links (hollowmere_amd64 is the framework
 # without them); the framework reaches the bots through LibraryBots().

@@ -73,11 +73,11 @@ endif()
 vt_add_game_library(glint_amd64
   PROFILE client_zombie
   LAYERS vt_client_zombie vt_pm_shared vt_pm_derived vt_profile_client_weapons_zombie
-    vt_sweetmaw_deploys_client_weapons_zombie
+    vt_sweetmaw_deploys_client_weapons_zombie vt_framework_predicted_client_weapons_zombie
   DATA ${VT_DATA_DIR}/glint_amd64.cpp
   EXPORTS ${VT_EXPORTS_DIR}/client.txt ${VT_EXPORTS_DIR}/client-zombie.txt
   REPLACES ${VT_REPLACES_DIR}/client.txt ${VT_REPLACES_DIR}/client-zombie.txt ${VT_REPLACES_DIR}/pm-derived.txt
-    ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
+    ${VT_REPLACES_DIR}/sweetmaw-deploys.txt ${VT_REPLACES_DIR}/framework-predicted.txt)
 vt_add_game_library(glint_ppc
   PROFILE client_base
   LAYERS vt_pm_shared vt_profile_client_weapons_base
@@ -99,8 +99,8 @@ vt_add_game_library(kx_amd64
           ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
           ${VT_EXPORTS_DIR}/framework-handlers.txt ${VT_EXPORTS_DIR}/zombie-factories.txt
           ${VT_EXPORTS_DIR}/zombie-handlers.txt
-  REPLACES ${VT_REPLACES_DIR}/framework.txt ${VT_REPLACES_DIR}/pm-derived.txt
-           ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
+  REPLACES ${VT_REPLACES_DIR}/framework.txt ${VT_REPLACES_DIR}/framework-predicted.txt
+           ${VT_REPLACES_DIR}/pm-derived.txt ${VT_REPLACES_DIR}/sweetmaw-deploys.txt)
 
 # The Hollowmere modification's server library: the derived framework without
 # the zombie modification, on a layout of its own (profile hollowmere: the
@@ -117,8 +117,8 @@ if(NOT CMAKE_CROSSCOMPILING)
     EXPORTS ${VT_EXPORTS_DIR}/boundary.txt ${VT_EXPORTS_DIR}/stock-factories.txt
             ${VT_EXPORTS_DIR}/stock-handlers.txt ${VT_EXPORTS_DIR}/framework-factories.txt
             ${VT_EXPORTS_DIR}/framework-handlers.txt
-    REPLACES ${VT_REPLACES_DIR}/framework.txt ${VT_REPLACES_DIR}/pm-derived.txt
-             ${VT_REPLACES_DIR}/revised-crowbar-idle.txt ${VT_REPLACES_DIR}/revised-hand-grenade.txt)
+    REPLACES ${VT_REPLACES_DIR}/framework.txt ${VT_REPLACES_DIR}/framework-predicted.txt
+             ${VT_REPLACES_DIR}/pm-derived.txt ${VT_REPLACES_DIR}/revised-crowbar-idle.txt ${VT_REPLACES_DIR}/revised-hand-grenade.txt)
 endif()
 
 # The Gnawfield and Quillary libraries, each on its own profile of the older

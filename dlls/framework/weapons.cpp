@@ -1,7 +1,8 @@
 // The framework's weapon registry and what its weapon base adds: the
 // precache that fixes its arsenal's ids, the selection notice, the clip
 // drain of a weapon strip, the arsenal's pick-ups of its own, and the
-// trip mine's beam colours, and the gauss jump a map allows.
+// trip mine's beam colours, the gauss jump a map allows, the rocket's second
+// blast, the egon's shake and the light of a volley of bullets.
 #include "weapons.h"
 
 #include "arsenal.h"
@@ -9,9 +10,12 @@
 #include <cstdio>
 
 #include "effects.h"
+#include "egon.h"
+#include "framework_calls.h"
 #include "gauss.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "tripmine.h"
 #include "util.h"
 #include "world.h"
@@ -156,3 +160,81 @@ void CTripmineGrenade::PaintBeam() {
 
 // A map's world allows the gauss jump ("allow_sp_gjump").
 bool CGauss::GaussJumpAllowed() { return g_allowGJump != 0; }
+
+// A volley lights its point of fire where the library says so, a player's
+// and another's each on its own.
+void LightVolley(const Vector &source, bool byPlayer) {
+  constexpr float kVolleyLightRadius = 160;
+  const VolleyLight &light = g_LibraryData.volley_light;
+  if (byPlayer ? light.players : light.monsters)
+    UTIL_MuzzleLight(source, kVolleyLightRadius, 255, 255, 128, light.life, light.decay);
+}
+
+// The egon shakes the screens near it whenever it is fired, also when it has
+// nothing to fire.
+void CEgon::AfterPrimaryAttack() { UTIL_ScreenShake(pev->origin, 5, 150, 0.75f, 150); }
+
+namespace {
+enum { TE_GLOWSPRITE_EFFECT = 23 };
+
+void SendRocketGlow(int destination, const Vector &at, int sprite, int life, int scale, int brightness) {
+  g_engfuncs.message_begin(destination, SVC_TEMPENTITY, at, nullptr);
+  g_engfuncs.write_byte(TE_GLOWSPRITE_EFFECT);
+  WriteCoords(at);
+  g_engfuncs.write_short(sprite);
+  g_engfuncs.write_byte(life);
+  g_engfuncs.write_byte(scale);
+  g_engfuncs.write_byte(brightness);
+  g_engfuncs.message_end();
+}
+}  // namespace
+
+void CRpgRocket::PrecacheSecondBlast() {
+  m_iRingSprite = g_engfuncs.precache_model("sprites/white.spr");
+  m_iBlastSprite = g_engfuncs.precache_model("sprites/fexplo.spr");
+  m_iGlowSprite = g_engfuncs.precache_model("sprites/hotglow.spr");
+  g_engfuncs.precache_sound("weapons/bfg_fire_sunofgod.wav");
+}
+
+// After the grenade's explosion: a fireball high above, a smoke column, a
+// shock ring and a glow, a loud blast, a strong shake and a second blast of
+// radiation credited to the rocket itself; the remains glow out 0.7 s later.
+void CRpgRocket::SecondBlast() {
+  const Vector middle = pev->origin + (pev->mins + pev->maxs) * 0.5f;
+  const Vector blast(middle.x, middle.y, middle.z + 128);
+  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, middle, nullptr);
+  g_engfuncs.write_byte(TE_SPRITE);
+  WriteCoords(blast);
+  g_engfuncs.write_short(m_iBlastSprite);
+  g_engfuncs.write_byte(60);
+  g_engfuncs.write_byte(255);
+  g_engfuncs.message_end();
+  UTIL_TempSmoke(MSG_PVS, Vector(middle.x, middle.y, middle.z + 256), g_sModelIndexSmoke, 125, 5);
+
+  const Vector origin = pev->origin;
+  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, origin, nullptr);
+  g_engfuncs.write_byte(TE_BEAMCYLINDER);
+  WriteCoords(origin);
+  WriteCoords(Vector(origin.x, origin.y, origin.z + 320));
+  g_engfuncs.write_short(m_iRingSprite);
+  const int ring[] = {0, 0, 4, 32, 0, 255, 255, 192, 128, 0};  // frames, rate, life, width, noise, colour, ...
+  for (int byte : ring) g_engfuncs.write_byte(byte);
+  g_engfuncs.message_end();
+  SendRocketGlow(MSG_PVS, origin, m_iGlowSprite, 20, 128, 190);
+
+  EMIT_SOUND_DYN(edict(), CHAN_STATIC, "weapons/bfg_fire_sunofgod.wav", 1, 0.3f, 0, PITCH_NORM);
+  UTIL_ScreenShake(origin, 25, 150, 1, 1080);
+  RadiusDamage(pev, pev, 150, CLASS_NONE, DMG_BLAST | DMG_RADIATION);
+
+  pev->owner = nullptr;
+  pev->effects |= EF_NODRAW;
+  pev->velocity = Vector(0, 0, 0);
+  SetThink(&CRpgRocket::AfterGlow);
+  // Set directly: it replaces the smoke the explosion scheduled.
+  pev->nextthink = gpGlobals->time + 0.7f;
+}
+
+void CRpgRocket::AfterGlow() {
+  SendRocketGlow(MSG_PAS, pev->origin, m_iGlowSprite, 60, 64, 200);
+  UTIL_Remove(this);
+}

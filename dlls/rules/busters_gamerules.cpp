@@ -16,11 +16,7 @@ namespace {
 // The egon, under the library's id for it.
 int BusterWeapon() { return WeaponId(WEAPON_EGON); }
 constexpr float kEgonCheckInterval = 10;
-#ifdef VT_FRAMEWORK
-float BusterArmor() { return g_LibraryData.deathmatch_loadout->busterArmour; }
-#else
-float BusterArmor() { return 100; }
-#endif
+float BusterArmor() { return DeathmatchSpawnLoadout().busterArmour; }
 constexpr int kBusterAmmo = 100;
 enum { kRenderFxGlowShell = 19 };
 constexpr float kBusterGlowAmount = 25;

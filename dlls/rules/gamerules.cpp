@@ -64,9 +64,7 @@ CGameRules *InstallGameRules() {
   g_engfuncs.server_execute();
 
   if (gpGlobals->deathmatch == 0) {
-#ifndef VT_FRAMEWORK  // the framework's story game leaves the team flag as the last map left it
-    g_teamplay = 0;
-#endif
+    if (kStoryGameClearsTeamplay) g_teamplay = 0;
     return new CVeltaneRules;
   }
   if (g_engfuncs.cvar_float("mp_teamplay") > 0) {

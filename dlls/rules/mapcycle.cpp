@@ -8,10 +8,8 @@
 #include "client.h"
 #include "mapcycle.h"
 #include "rule_sets.h"
+#include "profile_hooks.h"
 #include "util.h"
-#ifdef VT_FRAMEWORK
-#include "framework_calls.h"
-#endif
 
 char com_token[COM_TOKEN_SIZE];
 
@@ -230,6 +228,9 @@ void ExtractCommandString(const char *info, char *commands, size_t size) {
   }
 }
 
+// The stock line has no bots to tell.
+VT_REPLACEABLE void BotsLeaveWithLevel() {}
+
 void CVeltaneMultiplay::ChangeLevel() {
   static char previousFile[MAX_MAPCYCLE_FILE];
   static mapcycle_t cycle;
@@ -268,10 +269,7 @@ void CVeltaneMultiplay::ChangeLevel() {
   if (!g_engfuncs.is_map_valid(nextMap)) CopyCut(nextMap, sizeof(nextMap), firstMap);
 
   g_fGameOver = 1;
-#ifdef VT_FRAMEWORK
-  // A library's bots leave with the level and come back on the next.
-  if (const LibraryBotHooks *bots = LibraryBots()) bots->level_change();
-#endif
+  BotsLeaveWithLevel();
   ALERT(at_console, "CHANGE LEVEL: %s\n", nextMap);
   if (minplayers || maxplayers)
     ALERT(at_console, "PLAYER COUNT:  min %i max %i current %i\n", minplayers, maxplayers, players);

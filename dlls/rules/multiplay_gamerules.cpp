@@ -7,6 +7,7 @@
 #include "items.h"
 #include "library_data.h"
 #include "player.h"
+#include "profile_hooks.h"
 #include "profile_values.h"
 #include "rule_sets.h"
 #include "skilldata.h"
@@ -54,33 +55,9 @@ const FixedSkill kDeathmatchSkill[] = {
     {&skilldata_t::sk_plr_hornet, 10},
 };
 
-// What a player spawns with where the map gives no equipment: the weapons
-// before the pistol rounds, the rounds and their carrying limit, the weapons
-// after them and armour; the framework's libraries each choose theirs.
-#ifdef VT_FRAMEWORK
-// The framework's suit chargers and rifles are stronger in deathmatch, and
-// its own weapons' damage is fixed there too.
-const FixedSkill kLineDeathmatchSkill[] = {
-    {&skilldata_t::sk_suitcharger, 200},       {&skilldata_t::sk_plr_9mmAR_bullet, 20},
-    {&skilldata_t::sk_plr_swort, 50},          {&skilldata_t::sk_plr_eagel_bullet, 50},
-    {&skilldata_t::sk_plr_shockm, 15},         {&skilldata_t::sk_plr_shock, 10},
-    {&skilldata_t::sk_plr_minigun_bullet, 20}, {&skilldata_t::sk_plr_9mm41a_bullet, 20},
-    {&skilldata_t::sk_plr_9mm41a_grenade, 150},
-};
-
-DeathmatchLoadout Loadout() { return *g_LibraryData.deathmatch_loadout; }
-#else
-const FixedSkill kLineDeathmatchSkill[] = {
-    {&skilldata_t::sk_suitcharger, 30},
-    {&skilldata_t::sk_plr_9mmAR_bullet, 12},
-};
-
-// The stock carrying limit of the pistol rounds a deathmatch player spawns with:
-// Quillary's pistol carries 50.
-
+// The code line's loadout; the stock carrying limit of the pistol rounds a
+// deathmatch player spawns with: Quillary's pistol carries 50.
 const char *const kLoadoutFirst[] = {"weapon_crowbar", "weapon_9mmhandgun"};
-DeathmatchLoadout Loadout() { return {kLoadoutFirst, 2, 68, kSpawnPistolCarry, nullptr, 0, 0, 100}; }
-#endif
 
 // Names the log gives some weapons instead of their class names.
 const struct {
@@ -153,6 +130,23 @@ const char *KillerWeaponName(entvars_t *killer, entvars_t *inflictor) {
 
 // --- shared by the multiplayer rule sets ------------------------------------------------
 
+// The library's own loadout (the framework's libraries each choose theirs),
+// else the code line's.
+DeathmatchLoadout DeathmatchSpawnLoadout() {
+  if (const DeathmatchLoadout *own = g_LibraryData.deathmatch_loadout) return *own;
+  return {kLoadoutFirst, 2, 68, kSpawnPistolCarry, nullptr, 0, 0, 100};
+}
+
+// The stock line's suit charger and rifle in deathmatch.
+VT_REPLACEABLE void FixDeathmatchChargerAndGuns(skilldata_t &skill) {
+  skill.sk_suitcharger = 30;
+  skill.sk_plr_9mmAR_bullet = 12;
+}
+
+// Neither a spawn is shown nor a map's configuration run on the stock line.
+VT_REPLACEABLE void ShowDeathmatchSpawn(CBasePlayer *) {}
+VT_REPLACEABLE void RunMapConfig() {}
+
 const char *PlayerNameOrUnconnected(entvars_t *pev) {
   return pev && pev->netname && *STRING(pev->netname) ? STRING(pev->netname) : "unconnected";
 }
@@ -214,7 +208,7 @@ CVeltaneMultiplay::CVeltaneMultiplay() {
 void CVeltaneMultiplay::RefreshSkillData() {
   CGameRules::RefreshSkillData();
   for (const FixedSkill &fixed : kDeathmatchSkill) gSkillData.*fixed.member = fixed.value;
-  for (const FixedSkill &fixed : kLineDeathmatchSkill) gSkillData.*fixed.member = fixed.value;
+  FixDeathmatchChargerAndGuns(gSkillData);
 }
 
 bool CVeltaneMultiplay::CheckLimits(const int *scores, int count, PublishedLimits &published) {
@@ -376,12 +370,7 @@ float CVeltaneMultiplay::FlAmmoRespawnTime(CBasePlayerAmmo *ammo) { return gpGlo
 void CVeltaneMultiplay::PlayerSpawn(CBasePlayer *player) {
   const int preference = player->m_iAutoWeaponSwitch;
   player->m_iAutoWeaponSwitch = 1;
-#ifdef VT_FRAMEWORK
-  g_engfuncs.message_begin(MSG_BROADCAST, SVC_TEMPENTITY, nullptr, nullptr);
-  g_engfuncs.write_byte(TE_TELEPORT);
-  for (int i = 0; i < 3; ++i) g_engfuncs.write_coord(player->pev->origin[i]);
-  g_engfuncs.message_end();
-#endif
+  ShowDeathmatchSpawn(player);
   player->pev->weapons |= static_cast<int>(kSuitBit);
 
   bool equipped = false;
@@ -391,7 +380,7 @@ void CVeltaneMultiplay::PlayerSpawn(CBasePlayer *player) {
     equipped = true;
   }
   if (!equipped) {
-    const DeathmatchLoadout loadout = Loadout();
+    const DeathmatchLoadout loadout = DeathmatchSpawnLoadout();
     for (int i = 0; i < loadout.firstCount; ++i) player->GiveNamedItem(loadout.first[i]);
     player->GiveAmmo(loadout.rounds, "9mm", loadout.roundsCarried);
     for (int i = 0; i < loadout.thenCount; ++i) player->GiveNamedItem(loadout.then[i]);
@@ -430,12 +419,7 @@ void CVeltaneMultiplay::ClientDisconnected(edict_t *e) {
 void CVeltaneMultiplay::SendMOTDToClient(edict_t *client) {
   int length = 0;
   char *file = reinterpret_cast<char *>(g_engfuncs.load_file(g_engfuncs.cvar_string("motdfile"), &length));
-#ifdef VT_FRAMEWORK
-  // The map's own configuration runs with every message of the day.
-  char command[96];
-  std::snprintf(command, sizeof(command), "exec maps/%s.cfg\n", STRING(gpGlobals->map_name));
-  g_engfuncs.server_command(command);
-#endif
+  RunMapConfig();
 
   g_engfuncs.message_begin(MSG_ONE, gmsgServerName, nullptr, client);
   WriteBoundedString(g_engfuncs.cvar_string("hostname"), MAX_USER_MSG_DATA);

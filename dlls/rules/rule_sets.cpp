@@ -6,7 +6,6 @@
 #include "skilldata.h"
 #include "util.h"
 #include "weapons.h"
-#include "world.h"
 
 namespace {
 Vector OriginOf(CBaseEntity *entity) { return entity ? entity->pev->origin : Vector(0, 0, 0); }
@@ -29,20 +28,8 @@ CVeltaneRules::CVeltaneRules() {
   RefreshSkillData();
 }
 
-#ifdef VT_FRAMEWORK
-// A level (or a start spot already used) may hand out the suit with the
-// player's first step; the map's equipment follows either way.
-void CVeltaneRules::PlayerSpawn(CBasePlayer *player) {
-  constexpr unsigned kSuitBit = 1u << 31;
-  if (g_startSuit) player->pev->weapons |= static_cast<int>(kSuitBit);
-  for (CBaseEntity *equip = UTIL_FindEntityByClassname(nullptr, "game_player_equip"); equip;
-       equip = UTIL_FindEntityByClassname(equip, "game_player_equip"))
-    equip->Touch(player);
-}
-#else
 // The stock single player spawns with what the level gives him.
 VT_REPLACEABLE void CVeltaneRules::PlayerSpawn(CBasePlayer *) {}
-#endif
 
 // The new weapon itself is not compared in the story game.
 int CVeltaneRules::FShouldSwitchWeapon(CBasePlayer *player, CBasePlayerItem *weapon) {

@@ -4,6 +4,8 @@
 
 #include "gamerules.h"
 
+struct DeathmatchLoadout;
+
 // Single player: nothing respawns, a dead player restarts the level and keeps
 // nothing, there are no teams and no scores.
 class CVeltaneRules : public CGameRules {
@@ -224,6 +226,10 @@ void SendScoreInfo(CBasePlayer *player, edict_t *to, int index);
 CBasePlayer *VehicleDriver(CBaseEntity *vehicle);
 
 // Shared by the rule sets.
+// What a deathmatch player spawns with where the map gives no equipment: the
+// weapons before the pistol rounds, the rounds and their carrying limit, the
+// weapons after them and armour, and a buster's armour.
+DeathmatchLoadout DeathmatchSpawnLoadout();
 // The player's automatic weapon switch preference forbids a switch now.
 bool AutoSwitchRefused(CBasePlayer *player);
 // Fall damage growing with the speed beyond the safe fall speed; the fall

@@ -125,6 +125,8 @@ class CPython : public CBasePlayerWeapon {
   int UseDecrement() override { return kWeaponPrediction; }
 
   void ZoomOut();
+  // The rapid, wider shot of a line whose revolver has no zoom.
+  void RapidFire();
 
 #ifdef VT_GNAWFIELD
   // Gnawfield saves the pending reload sound, so it still plays after a load.
@@ -136,9 +138,9 @@ class CPython : public CBasePlayerWeapon {
 
 class CMP5 : public CBasePlayerWeapon {
  public:
-#ifdef VT_FRAMEWORK
-  void Holster(int skiplocal = 0) override;  // Hollowmere's own
-#endif
+  // Put away with the holster animation where the library says so
+  // (Hollowmere), else as the weapon base does.
+  void Holster(int skiplocal = 0) override;
   int m_iShellModel;
   unsigned short m_usRifleEvent;
   unsigned short m_usLauncherEvent;
@@ -179,9 +181,7 @@ void AfterRifleGrenade(CBasePlayerWeapon &gun);
 
 class CShotgun : public CBasePlayerWeapon {
  public:
-#ifdef VT_FRAMEWORK
-  void Holster(int skiplocal = 0) override;  // Hollowmere's own
-#endif
+  void Holster(int skiplocal = 0) override;  // as the rifle
   float m_flNextReload;
   int m_iShellModel;
   unsigned short m_usDoubleFireEvent;
@@ -286,12 +286,15 @@ class CRpgRocket : public CGrenade {
   VT_EXPORT void RocketTouch(CBaseEntity *other);
 
   void ReleaseLauncher();
+  // What follows the grenade's explosion as the rocket touches, and what it
+  // precaches for that: nothing on the stock line.
+  void PrecacheSecondBlast();
+  void SecondBlast();
 #if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
   // The framework's rocket ends in a second, larger blast and a glow.
   int m_iRingSprite;
   int m_iBlastSprite;
   int m_iGlowSprite;
-  void SecondBlast();
   VT_EXPORT void AfterGlow();
 #endif
   static CRpgRocket *CreateRpgRocket(const Vector &origin, const Vector &angles, CBaseEntity *owner, CRpg *launcher);

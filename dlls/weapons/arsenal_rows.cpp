@@ -1,6 +1,7 @@
 // The arsenal's registry rows: menu places, loads, weights and, on the
 // framework, the names shown when a weapon is selected.
 #include "arsenal.h"
+#include "profile_hooks.h"
 #if !VT_CLIENT_WEAPONS
 #include <cstring>
 
@@ -98,8 +99,9 @@ int DescribeWeapon(ItemInfo *info, const char *className, const char *ammo1, con
   const WeaponRow &row = ArsenalRow(id);
   DescribeWeapon(info, className, ammo1, row.max1, ammo2, row.max2, row.clip, row.slot, row.position, WeaponId(id),
                  row.flags, row.weight);
-#if defined(VT_FRAMEWORK) && !defined(VT_HOLLOWMERE)
-  info->pszDisplayName = row.displayName;
-#endif
+  NameWeapon(info, row);
   return 1;
 }
+
+// The stock line's weapons show no name when selected.
+VT_REPLACEABLE void NameWeapon(ItemInfo *, const WeaponRow &) {}

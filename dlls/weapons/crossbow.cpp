@@ -20,20 +20,7 @@ enum {
   CROSSBOW_FIDGET2 = 3,  // empty
   CROSSBOW_FIRE_RELOADING = 4,
   CROSSBOW_FIRE_LAST = 6,
-  CROSSBOW_DRAW1 = 8,
-  CROSSBOW_DRAW2 = 9,  // empty
 };
-
-// The framework's crossbow model has one draw, holster, reload, idle and
-// fidget, loaded or not.
-#ifdef VT_FRAMEWORK
-enum { XBOW_IDLE = 0, XBOW_FIDGET = 1, XBOW_DRAW = 6 };
-constexpr float kBoltBlastDamage = 200;
-constexpr int kBoltBlastScale = 50;
-#else
-constexpr float kBoltBlastDamage = 40;
-constexpr int kBoltBlastScale = 10;
-#endif
 
 constexpr int kCrossbowId = 6;
 constexpr int kCrossbowWorldBolts = 5;
@@ -64,10 +51,7 @@ void CCrossbow::Precache() {
   g_engfuncs.precache_model("models/v_crossbow.mdl");
   g_engfuncs.precache_model("models/p_crossbow.mdl");
   g_engfuncs.precache_sound(kCrossbowFireSound);
-#ifdef VT_FRAMEWORK  // its own reload and draw-back sounds
-  g_engfuncs.precache_sound("weapons/arrow6_reload.wav");
-  g_engfuncs.precache_sound("weapons/arrow6_drawback.wav");
-#endif
+  PrecacheOwnSounds();
   g_engfuncs.precache_sound("weapons/xbow_reload1.wav");
   UTIL_PrecacheOther("crossbow_bolt");
   // The older revision's crossbow has no firing events.
@@ -87,12 +71,12 @@ int CCrossbow::AddToPlayer(CBasePlayer *player) {
   return SendWeaponPickup(player, m_iId);
 }
 
+// The stock crossbow sounds only the stock reload.
+VT_REPLACEABLE void CCrossbow::PrecacheOwnSounds() {}
+
 int CCrossbow::Deploy() {
-#ifdef VT_FRAMEWORK
-  return DefaultDeploy("models/v_crossbow.mdl", "models/p_crossbow.mdl", XBOW_DRAW, "bow", 0, 0);
-#endif
-  return DefaultDeploy("models/v_crossbow.mdl", "models/p_crossbow.mdl", m_iClip ? CROSSBOW_DRAW1 : CROSSBOW_DRAW2,
-                       "bow", 0, 0);
+  return DefaultDeploy("models/v_crossbow.mdl", "models/p_crossbow.mdl",
+                       m_iClip ? kCrossbowDrawLoaded : kCrossbowDrawEmpty, "bow", 0, 0);
 }
 
 void CCrossbow::Holster(int skiplocal) {
@@ -212,13 +196,12 @@ void CCrossbow::WeaponIdle() {
   ResetEmptySound();
   if (!(m_flTimeWeaponIdle < UTIL_WeaponTimeBase())) return;
 
-  const float r = UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1);
-#ifdef VT_FRAMEWORK
-  // Nothing plays with an empty clip.
-  if (m_iClip) SendWeaponAnim(r <= 0.75f ? XBOW_IDLE : XBOW_FIDGET, 1, 0);
-  m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);
-  return;
-#endif
+  PlayIdle(UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 0, 1));
+}
+
+// Loaded or empty, the stock crossbow idles or fidgets, the fidget for the
+// length of its animation.
+VT_REPLACEABLE void CCrossbow::PlayIdle(float r) {
   if (r <= 0.75f) {
     SendWeaponAnim(m_iClip ? CROSSBOW_IDLE1 : CROSSBOW_IDLE2, 1, 0);
     m_flTimeWeaponIdle = UTIL_WeaponTimeBase() + UTIL_SharedRandomFloat(m_pPlayer->m_iRandomSeed, 10, 15);

@@ -33,6 +33,10 @@ class CCrossbow : public CBasePlayerWeapon {
   void ShotFeedback(bool sniper);
   void AfterBolt();
   void SniperShotLands(const TraceResult &tr, CBaseEntity *hit, bool hurt);
+  // The sounds a line's crossbow adds to the stock ones, and its idle
+  // animation by the draw `r` (0 to 1), which also sets the next idle.
+  void PrecacheOwnSounds();
+  void PlayIdle(float r);
 
  private:
   // The empty click, or one bolt less with the shot's feedback and animation;

@@ -49,7 +49,6 @@ void PlaySwingEvent(CCrowbar &crowbar) {
                             0, 0, 0, 0);
 }
 
-#ifdef VT_FRAMEWORK
 // Hollowmere's server shows and sounds a miss itself: the next of three miss
 // animations on the counter the hits take theirs from, and the swish.
 void ShowMiss(CCrowbar &crowbar) {
@@ -58,15 +57,12 @@ void ShowMiss(CCrowbar &crowbar) {
   const int pitch = 94 + RANDOM_LONG(0, 15);
   EMIT_SOUND_DYN(crowbar.m_pPlayer->edict(), CHAN_WEAPON, "weapons/cbar_miss1.wav", 1, ATTN_NORM, 0, pitch);
 }
-#endif
 
 // A swing that met nothing: the first try waits the miss's time.
 void TakeMissTiming(CCrowbar &crowbar, int first) {
   if (!first) return;
   crowbar.m_flNextPrimaryAttack = crowbar.GetNextAttackDelay(kCrowbarMissRefire);
-#ifdef VT_FRAMEWORK
   if (g_LibraryData.weapons.crowbar_miss_from_server) ShowMiss(crowbar);
-#endif
   crowbar.m_pPlayer->SetAnimation(PLAYER_ATTACK1);
 }
 

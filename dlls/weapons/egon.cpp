@@ -62,11 +62,7 @@ void CEgon::Precache() {
   g_engfuncs.precache_sound("weapons/egon_windup2.wav");
   g_engfuncs.precache_model("sprites/xbeam1.spr");
   g_engfuncs.precache_model("sprites/XSpark1.spr");
-#ifdef VT_FRAMEWORK
-  g_engfuncs.precache_sound("buttons/button10.wav");
-  g_engfuncs.precache_sound("debris/beamstart2.wav");
-  g_engfuncs.precache_model("sprites/XFlare1.spr");
-#endif
+  PrecacheOwnEffects();
   g_engfuncs.precache_sound("weapons/357_cock1.wav");
 #ifndef VT_QUILLARY  // Quillary's server sounds the egon itself
   m_usEgonFireEvent = g_engfuncs.precache_event(1, "events/egon_fire.sc");
@@ -114,12 +110,13 @@ void CEgon::UseAmmo(int count) {
 void CEgon::PrimaryAttack() {
   m_fireMode = EGON_FIRE_WIDE;
   Attack();
-#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
-  // The framework's egon shakes the screens near it whenever it is fired,
-  // also when it has nothing to fire.
-  UTIL_ScreenShake(pev->origin, 5, 150, 0.75f, 150);
-#endif
+  AfterPrimaryAttack();
 }
+
+// Neither precaches more nor follows an attack on the stock line (nor in a
+// client's prediction).
+VT_REPLACEABLE void CEgon::PrecacheOwnEffects() {}
+VT_REPLACEABLE void CEgon::AfterPrimaryAttack() {}
 
 #ifdef VT_QUILLARY
 // The wind-up with one of the firing animations, or the running sound that
@@ -262,9 +259,7 @@ bool FlareFadesOut([[maybe_unused]] int fireMode) {
 
 void CEgon::Fire(const Vector &source, const Vector &direction) {
   CBasePlayer *player = m_pPlayer;
-#ifdef VT_FRAMEWORK
-  if (m_fireMode == EGON_FIRE_WIDE) player->m_iWeaponFlash = 512;
-#endif
+  if (kEgonWideLightsHolder && m_fireMode == EGON_FIRE_WIDE) player->m_iWeaponFlash = 512;
   TraceResult tr;
   UTIL_TraceLine(source, source + direction * kEgonBeamLength, dont_ignore_monsters, player->edict(), &tr);
   if (tr.all_solid) return;

@@ -52,6 +52,10 @@ class CEgon : public CBasePlayerWeapon {
   int HasAmmo();
   void UseAmmo(int count);
   float GetPulseInterval() { return 0.1f; }
+  // What a line adds to the stock egon: the effects it precaches, and what
+  // follows a primary attack on the server.
+  void PrecacheOwnEffects();
+  void AfterPrimaryAttack();
 
  private:
   void PlayFireEvent(int startUp);

@@ -29,13 +29,12 @@ namespace {
 enum { PYTHON_IDLE1 = 0, PYTHON_FIDGET = 1, PYTHON_RELOAD = 3, PYTHON_HOLSTER = 4, PYTHON_DRAW = 5,
        PYTHON_IDLE2 = 6, PYTHON_IDLE3 = 7 };
 enum { MP5_RELOAD = 3, MP5_DEPLOY = 4 };
-// The framework's guns: holsters of their own, the rifle's reload time and
-// the revolver's rapid fire.
-#ifdef VT_FRAMEWORK
+// The holster animations of the rifle and the shotgun and the delay they
+// leave, where a library puts its guns away animated; the spread of the
+// revolver's rapid fire, where a line has it.
 constexpr float kGunHolsterTime = 0.5f;
 enum { kRifleHolster = 8, kShotgunHolster = 7 };
 constexpr float kRevolverRapidSpread = 0.0349f;
-#endif
 enum {
   SHOTGUN_IDLE = 0,
   SHOTGUN_RELOAD = 3 + kShotgunSequenceShift,
@@ -190,10 +189,9 @@ void CPython::Holster(int) {
   SendWeaponAnim(PYTHON_HOLSTER, 1, 0);
 }
 
-#ifdef VT_FRAMEWORK
 // Hollowmere puts its rifle and shotgun away with their holster animation
 // and the next attack half a second off, a reload under way left as it was;
-// the zombie modification's are the weapon base's.
+// every other library's are the weapon base's.
 void CMP5::Holster(int skiplocal) {
   if (!g_LibraryData.weapons.guns_holster_animated) return CBasePlayerWeapon::Holster(skiplocal);
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGunHolsterTime;
@@ -205,7 +203,6 @@ void CShotgun::Holster(int skiplocal) {
   m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGunHolsterTime;
   SendWeaponAnim(kShotgunHolster, 1, 0);
 }
-#endif
 
 void CPython::ZoomOut() {
   m_fZoomed = 0;
@@ -213,10 +210,9 @@ void CPython::ZoomOut() {
   m_pPlayer->pev->fov = 0;
 }
 
-#ifdef VT_FRAMEWORK
 // The framework's revolver has no zoom: its secondary attack is a rapid,
 // wider shot, five a second while held, on its own timer.
-void CPython::SecondaryAttack() {
+void CPython::RapidFire() {
   if (m_iClip <= 0 || HeadUnderWater(m_pPlayer->pev)) {
     PlayEmptySound();
     m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + kDryClickDelay;
@@ -226,8 +222,10 @@ void CPython::SecondaryAttack() {
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.2f;
   m_flTimeWeaponIdle = IdleAfterShot(m_pPlayer);
 }
-#else
+
+// The stock revolver's zoom, in multiplayer only.
 void CPython::SecondaryAttack() {
+  if (kRevolverRapidFire) return RapidFire();
   if (!WeaponsInMultiplayer()) return;
   if (m_pPlayer->pev->fov != 0) {
     ZoomOut();
@@ -238,7 +236,6 @@ void CPython::SecondaryAttack() {
   }
   m_flNextSecondaryAttack = UTIL_WeaponTimeBase() + 0.5f;
 }
-#endif
 
 void CPython::PrimaryAttack() {
   if (HeadUnderWater(m_pPlayer->pev)) {

@@ -26,14 +26,12 @@ const char *const kDebrisSounds[] = {"weapons/debris1.wav", "weapons/debris2.wav
 const char *const kBounceSounds[] = {"weapons/grenade_hit1.wav", "weapons/grenade_hit2.wav",
                                      "weapons/grenade_hit3.wav"};
 
-#ifdef VT_FRAMEWORK
 // The zombie modification's explosions shake every screen within 1000 units,
 // and its tumbling grenade carries a light.
 void ShakeScreens(const Vector &center) {
   if (g_LibraryData.weapons.explosions_shake_screens) UTIL_ScreenShake(center, 12, 100, 2, 1000);
 }
 constexpr int kTumblingLight = 64;
-#endif
 
 // A new grenade; null when the engine has no room for it.
 CGrenade *NewGrenade() { return GetClassPtr(static_cast<CGrenade *>(nullptr)); }
@@ -68,9 +66,7 @@ edict_t *CGrenade::LiveLauncher() {
 void CGrenade::Explode(Vector, Vector) {
   TraceResult tr;
   UTIL_TraceLine(pev->origin, pev->origin - Vector(0, 0, 32), ignore_monsters, edict(), &tr);
-#ifdef VT_FRAMEWORK
   ShakeScreens(pev->origin);
-#endif
   Explode(&tr, DMG_BLAST);
 }
 
@@ -78,9 +74,7 @@ void CGrenade::Explode(TraceResult *tr, int bitsDamageType) {
   pev->model = 0;
   pev->solid = SOLID_NOT;
   pev->takedamage = DAMAGE_NO;
-#ifdef VT_FRAMEWORK
   ShakeScreens(pev->origin);
-#endif
 
   // Out of the surface it hit, so the fireball is not buried in it.
   if (tr->fraction != 1.0f) {
@@ -210,9 +204,7 @@ void CGrenade::BounceSound() {
 }
 
 void CGrenade::TumbleThink() {
-#ifdef VT_FRAMEWORK
   if (g_LibraryData.weapons.tumbling_grenade_light) pev->effects = kTumblingLight;
-#endif
   if (!IsInWorld()) {
     UTIL_Remove(this);
     return;

@@ -16,10 +16,6 @@ LINK_ENTITY_TO_CLASS(ammo_9mmclip, CGlockAmmo)
 namespace {
 
 enum { GLOCK_IDLE1 = 0, GLOCK_IDLE2 = 1, GLOCK_IDLE3 = 2, GLOCK_RELOAD = 5, GLOCK_RELOAD_NOT_EMPTY = 6, GLOCK_DRAW = 7 };
-#ifdef VT_FRAMEWORK
-enum { GLOCK_HOLSTER = 8 };
-constexpr float kGlockHolsterTime = 0.5f;
-#endif
 
 constexpr float kAutoaim10Degrees = 0.17364818f;
 constexpr float kEmptyClickDelay = 0.2f;
@@ -85,17 +81,6 @@ int CGlock::AddToPlayer(CBasePlayer *player) {
   if (!CBasePlayerWeapon::AddToPlayer(player)) return 0;
   return SendWeaponPickup(player, m_iId);
 }
-
-#ifdef VT_FRAMEWORK
-// Hollowmere puts its pistol away with the holster animation and the next
-// attack half a second off, a reload under way left as it was; the zombie
-// modification's is the weapon base's.
-void CGlock::Holster(int skiplocal) {
-  if (!g_LibraryData.weapons.guns_holster_animated) return CBasePlayerWeapon::Holster(skiplocal);
-  m_pPlayer->m_flNextAttack = UTIL_WeaponTimeBase() + kGlockHolsterTime;
-  SendWeaponAnim(GLOCK_HOLSTER, 1, 0);
-}
-#endif
 
 int CGlock::Deploy() {
   return DefaultDeploy("models/v_9mmhandgun.mdl", "models/p_9mmhandgun.mdl", GLOCK_DRAW, "onehanded", 0, 0);

@@ -89,12 +89,10 @@ void CHandGrenade::Holster(int) {
     // The last grenade is gone: so is the weapon.
     RetireExhausted();
   }
-#ifndef VT_FRAMEWORK  // the framework's grenade keeps its throw when put away
-  if (m_flStartThrow) {
+  if (!kGrenadeHolsterKeepsThrow && m_flStartThrow) {
     m_flStartThrow = 0;
     m_flReleaseThrow = 0;
   }
-#endif
   EMIT_SOUND_DYN(player->edict(), CHAN_WEAPON, "common/null.wav", 1, ATTN_NORM, 0, PITCH_NORM);
 }
 

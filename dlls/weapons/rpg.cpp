@@ -331,13 +331,12 @@ void CRpgRocket::Precache() {
   g_engfuncs.precache_model("models/rpgrocket.mdl");
   m_iTrailSprite = g_engfuncs.precache_model("sprites/smoke.spr");
   g_engfuncs.precache_sound("weapons/rocket1.wav");
-#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
-  m_iRingSprite = g_engfuncs.precache_model("sprites/white.spr");
-  m_iBlastSprite = g_engfuncs.precache_model("sprites/fexplo.spr");
-  m_iGlowSprite = g_engfuncs.precache_model("sprites/hotglow.spr");
-  g_engfuncs.precache_sound("weapons/bfg_fire_sunofgod.wav");
-#endif
+  PrecacheSecondBlast();
 }
+
+// The stock rocket's blast is the grenade's alone.
+VT_REPLACEABLE void CRpgRocket::PrecacheSecondBlast() {}
+VT_REPLACEABLE void CRpgRocket::SecondBlast() {}
 
 void CRpgRocket::IgniteThink() {
   pev->movetype = MOVETYPE_FLY;
@@ -419,70 +418,8 @@ void CRpgRocket::RocketTouch(CBaseEntity *other) {
   ReleaseLauncher();
   StopRocketSound(this);
   ExplodeTouch(other);
-#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
   SecondBlast();
-#endif
 }
-
-#if defined(VT_FRAMEWORK) && !VT_CLIENT_WEAPONS
-namespace {
-enum { TE_GLOWSPRITE_EFFECT = 23 };
-
-void SendGlow(int destination, const Vector &at, int sprite, int life, int scale, int brightness) {
-  g_engfuncs.message_begin(destination, SVC_TEMPENTITY, at, nullptr);
-  g_engfuncs.write_byte(TE_GLOWSPRITE_EFFECT);
-  WriteCoords(at);
-  g_engfuncs.write_short(sprite);
-  g_engfuncs.write_byte(life);
-  g_engfuncs.write_byte(scale);
-  g_engfuncs.write_byte(brightness);
-  g_engfuncs.message_end();
-}
-}  // namespace
-
-// After the grenade's explosion: a fireball high above, a smoke column, a
-// shock ring and a glow, a loud blast, a strong shake and a second blast of
-// radiation credited to the rocket itself; the remains glow out 0.7 s later.
-void CRpgRocket::SecondBlast() {
-  const Vector middle = pev->origin + (pev->mins + pev->maxs) * 0.5f;
-  const Vector blast(middle.x, middle.y, middle.z + 128);
-  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, middle, nullptr);
-  g_engfuncs.write_byte(TE_SPRITE);
-  WriteCoords(blast);
-  g_engfuncs.write_short(m_iBlastSprite);
-  g_engfuncs.write_byte(60);
-  g_engfuncs.write_byte(255);
-  g_engfuncs.message_end();
-  UTIL_TempSmoke(MSG_PVS, Vector(middle.x, middle.y, middle.z + 256), g_sModelIndexSmoke, 125, 5);
-
-  const Vector origin = pev->origin;
-  g_engfuncs.message_begin(MSG_PVS, SVC_TEMPENTITY, origin, nullptr);
-  g_engfuncs.write_byte(TE_BEAMCYLINDER);
-  WriteCoords(origin);
-  WriteCoords(Vector(origin.x, origin.y, origin.z + 320));
-  g_engfuncs.write_short(m_iRingSprite);
-  const int ring[] = {0, 0, 4, 32, 0, 255, 255, 192, 128, 0};  // frames, rate, life, width, noise, colour, ...
-  for (int byte : ring) g_engfuncs.write_byte(byte);
-  g_engfuncs.message_end();
-  SendGlow(MSG_PVS, origin, m_iGlowSprite, 20, 128, 190);
-
-  EMIT_SOUND_DYN(edict(), CHAN_STATIC, "weapons/bfg_fire_sunofgod.wav", 1, 0.3f, 0, PITCH_NORM);
-  UTIL_ScreenShake(origin, 25, 150, 1, 1080);
-  RadiusDamage(pev, pev, 150, CLASS_NONE, DMG_BLAST | DMG_RADIATION);
-
-  pev->owner = nullptr;
-  pev->effects |= EF_NODRAW;
-  pev->velocity = Vector(0, 0, 0);
-  SetThink(&CRpgRocket::AfterGlow);
-  // Set directly: it replaces the smoke the explosion scheduled.
-  pev->nextthink = gpGlobals->time + 0.7f;
-}
-
-void CRpgRocket::AfterGlow() {
-  SendGlow(MSG_PAS, pev->origin, m_iGlowSprite, 60, 64, 200);
-  UTIL_Remove(this);
-}
-#endif
 
 void CRpgRocket::Explode(TraceResult *tr, int bitsDamageType) {
   ReleaseLauncher();

@@ -119,28 +119,23 @@ void CSatchel::Holster(int skiplocal) {
   if (Carried() <= 0 && m_chargeReady != SATCHEL_READY) RetireExhausted();
 }
 
-#ifdef VT_FRAMEWORK
-// The framework swaps the buttons: the primary throws the first charge and
-// then sets them off, the secondary throws more while charges are out.
+// The primary throws a charge and the secondary sets off the charges out;
+// the framework swaps them: its primary throws the first charge and then
+// sets them off, its secondary throws more while charges are out.
 void CSatchel::PrimaryAttack() {
-  if (m_chargeReady == SATCHEL_READY)
+  if (kSatchelPrimarySetsOff && m_chargeReady == SATCHEL_READY)
     SetOffCharges();
   else if (m_chargeReady != SATCHEL_RELOAD)
     Throw();
 }
 
 void CSatchel::SecondaryAttack() {
-  if (m_chargeReady != SATCHEL_RELOAD) Throw();
+  if (kSatchelPrimarySetsOff) {
+    if (m_chargeReady != SATCHEL_RELOAD) Throw();
+  } else if (m_chargeReady == SATCHEL_READY) {
+    SetOffCharges();
+  }
 }
-#else
-void CSatchel::PrimaryAttack() {
-  if (m_chargeReady != SATCHEL_RELOAD) Throw();
-}
-
-void CSatchel::SecondaryAttack() {
-  if (m_chargeReady == SATCHEL_READY) SetOffCharges();
-}
-#endif
 
 void CSatchel::SetOffCharges() {
   SendWeaponAnim(RADIO_FIRE, 1, 0);

@@ -85,9 +85,7 @@ void CTripmine::PrimaryAttack() {
   TraceResult tr;
   UTIL_TraceLine(start, start + Vector(gpGlobals->forward) * kTripmineReach, dont_ignore_monsters,
                  m_pPlayer->edict(), &tr);
-#ifdef VT_FRAMEWORK
-  SendWeaponAnim(TRIPMINE_ARM2, 1, 0);
-#endif
+  if (kMineArmShown) SendWeaponAnim(TRIPMINE_ARM2, 1, 0);
 
   if (kWeaponPrediction) {
     const Vector zero(0, 0, 0);

@@ -34,6 +34,7 @@ extern "C" void weapon_satchel(entvars_t *pev);
 extern "C" void weapon_snark(entvars_t *pev);
 extern "C" void ammo_357speed(entvars_t *pev);
 extern "C" void crossbow_bolt(entvars_t *pev);
+extern "C" void rpg_rocket(entvars_t *pev);
 extern "C" void ammo_gaussclip(entvars_t *pev);
 extern "C" void ammo_egonclip(entvars_t *pev);
 extern "C" void weapon_ak47(entvars_t *pev);
@@ -358,6 +359,44 @@ TEST_F(KxWeaponsTest, TheSpeedLoaderGivesRevolverRounds) {
   EXPECT_EQ(player->m_rgAmmo[index], 68);
   player->m_rgAmmo[index] = 70;
   EXPECT_EQ(loader->AddAmmo(player), 0) << "carried to the most";
+}
+
+// The crossbow, the egon and the rocket precache the framework's own sounds
+// with the level's weapons: the bow's reload and draw-back, the beam's start
+// and stop, and the rocket's second blast.
+TEST_F(KxWeaponsTest, TheWeaponsPrecacheTheFrameworksOwnSounds) {
+  factories.insert({{"weapon_rpg", weapon_rpg}, {"rpg_rocket", rpg_rocket}});
+  StartWithPlayer();
+  for (const char *sound : {"weapons/arrow6_reload.wav", "weapons/arrow6_drawback.wav", "buttons/button10.wav",
+                            "debris/beamstart2.wav", "weapons/bfg_fire_sunofgod.wav"})
+    EXPECT_TRUE(host.isPrecachedSound(sound)) << sound;
+}
+
+// The framework's crossbow model has one idle and one fidget, loaded or not:
+// loaded, the crossbow idles or fidgets; empty, it plays nothing. Either way
+// its next idle comes 10 to 15 s later.
+TEST_F(KxWeaponsTest, TheCrossbowIdlesOnlyWhileLoaded) {
+  StartWithPlayer();
+  CBasePlayer *player = Player();
+  CBasePlayerWeapon *crossbow = Give("weapon_crossbow");
+  ASSERT_NE(crossbow, nullptr);
+  const struct {
+    int clip;
+    bool fidget;
+    int shown;  // -1: nothing
+  } cases[] = {{5, false, 0}, {5, true, 1}, {0, false, -1}, {0, true, -1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "clip " << c.clip << (c.fidget ? ", fidget" : ", idle"));
+    crossbow->m_iClip = c.clip;
+    player->m_iRandomSeed = SeedDrawing(0.75f, c.fidget);
+    player->pev->weapon_anim = -1;
+    crossbow->m_flTimeWeaponIdle = -1;
+    crossbow->WeaponIdle();
+    EXPECT_EQ(player->pev->weapon_anim, c.shown);
+    const float wait = crossbow->m_flTimeWeaponIdle - UTIL_WeaponTimeBase();
+    EXPECT_GE(wait, 10);
+    EXPECT_LE(wait, 15);
+  }
 }
 
 // A crowbar that meets nothing swings again on the next frame (the weapon
