@@ -386,6 +386,21 @@ TEST_F(BotTest, TheBotCameraShowsABotAndGivesThePlayerBack) {
   EXPECT_EQ(watcher->pev->flags & FL_FROZEN, 0);
 }
 
+// A player who spawns again leaves his bot camera.
+TEST_F(BotTest, ASpawnEndsTheBotCamera) {
+  StartArena();
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(1, "watcher", &reject)) << reject;
+  BotCreate("gina", "Ann", nullptr);
+  CBasePlayer *watcher = static_cast<CBasePlayer *>(CBaseEntity::Instance(host.edict(1)));
+  host.clientCommand(1, "botcam Ann");
+  ASSERT_NE(BotCameraOf(watcher), nullptr);
+  watcher->Spawn();
+  Frames(2);
+  EXPECT_EQ(BotCameraOf(watcher), nullptr);
+  EXPECT_EQ(watcher->pev->flags & FL_FROZEN, 0);
+}
+
 // The camera sits 16 units behind and 10 above the bot's eyes, or at a wall
 // right behind it, never inside the wall.
 TEST_F(BotTest, TheBotCameraStopsAtAWallBehindTheBot) {

@@ -1,6 +1,7 @@
 // The framework's chargers and batteries: a light style that shows the
 // charge, the refusal of a full suit, the state a charger reports, and
-// batteries that fill the suit to 200.
+// batteries that fill the suit to 200, and the suit a dead player cannot
+// put on.
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 extern "C" void func_recharge(entvars_t *pev);
 extern "C" void item_battery(entvars_t *pev);
 extern "C" void item_airtank(entvars_t *pev);
+extern "C" void item_suit(entvars_t *pev);
 
 namespace {
 
@@ -25,6 +27,7 @@ class KxChargerTest : public KxFixture {
     factories["func_recharge"] = func_recharge;
     factories["item_battery"] = item_battery;
     factories["item_airtank"] = item_airtank;
+    factories["item_suit"] = item_suit;
     host.brushModels["*1"] = {Vector(-8, -8, -8), Vector(8, 8, 8)};
   }
 
@@ -124,6 +127,22 @@ TEST_F(KxChargerTest, BatteriesFillTheSuitToTwoHundredWithTheMapsAmount) {
     EXPECT_EQ(ann->pev->armorvalue, c.after);
     EXPECT_EQ(taken != 0, c.after != c.before);
   }
+}
+
+// The suit lying in the world is put on by the living only.
+TEST_F(KxChargerTest, TheSuitIsNotPutOnByADeadPlayer) {
+  host.worldBoxes.push_back({Vector(-512, -512, -1100), Vector(512, 512, -1000)});
+  StartWithPlayer({{{"classname", "item_suit"}, {"targetname", "suit"}, {"origin", "0 0 -990"}}});
+  CBasePlayer *ann = Ann();
+  auto *suit = static_cast<CItem *>(Named("suit"));
+  ASSERT_NE(suit, nullptr);
+  ann->pev->weapons &= ~kSuitBit;
+  ann->pev->deadflag = DEAD_DYING;
+  EXPECT_EQ(suit->MyTouch(ann), 0);
+  EXPECT_FALSE(ann->pev->weapons & kSuitBit);
+  ann->pev->deadflag = DEAD_NO;
+  EXPECT_NE(suit->MyTouch(ann), 0);
+  EXPECT_TRUE(ann->pev->weapons & kSuitBit);
 }
 
 // The suit tells the charge a battery leaves in steps of five per cent of

@@ -82,10 +82,21 @@ TEST_F(KxPlayerThinkTest, ShowsTheNameAndHealthOfThePlayerUnderTheCrosshairTwice
   SetTime(11.25f);
   PreThink(ann);
   EXPECT_EQ(Texts(), std::vector<std::string>{"bob - 0%"});
+
+  // A new life shows the name at once.
+  messages.clear();
+  ann->Spawn();
+  Ann();
+  SetTime(11.3f);
+  PreThink(ann);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"bob - 0%"});
 }
 
 TEST_F(KxPlayerThinkTest, ASpectatorsThinkEndsBeforeItsButtonsAndImpulses) {
   StartWithPlayer();
+  // Bob is there to be watched, so that a jump would have a mode to go to.
+  std::string reject;
+  ASSERT_TRUE(host.connectClient(2, "bob", &reject)) << reject;
   CBasePlayer *ann = Ann();
   ann->StartObserver(ann->pev->origin, ann->pev->v_angle);
   const int mode = ann->pev->observer_mode;

@@ -1,5 +1,5 @@
 // The framework's weapon base: the weapon clock, the selection notice and the
-// clip drain of a weapon strip.
+// clip drain of a weapon strip, and what a weapon taken from the hand stops.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,6 +28,7 @@ extern "C" void weapon_shotgun(entvars_t *pev);
 extern "C" void weapon_rpg(entvars_t *pev);
 extern "C" void weapon_gauss(entvars_t *pev);
 extern "C" void weapon_egon(entvars_t *pev);
+extern "C" void weapon_handgrenade(entvars_t *pev);
 extern "C" void weapon_handgrenade(entvars_t *pev);
 extern "C" void weapon_tripmine(entvars_t *pev);
 extern "C" void weapon_satchel(entvars_t *pev);
@@ -194,6 +195,22 @@ TEST_F(KxWeaponsTest, ASelectedWeaponIsNamedOnTheScreen) {
   messages.clear();
   Player()->GiveNamedItem("weapon_357");
   EXPECT_EQ(Notices(), (std::vector<std::string>{"357 Fullautomatic selected...", "9mm Handgun selected..."}));
+}
+
+// A weapon taken from the player's hand stops what its holster set going:
+// the last hand grenade's holster schedules its removal.
+TEST_F(KxWeaponsTest, AWeaponTakenFromTheHandStopsWhatItsHolsterScheduled) {
+  factories["weapon_handgrenade"] = weapon_handgrenade;
+  StartWithPlayer();
+  CBasePlayer *player = Player();
+  CBasePlayerWeapon *grenade = Give("weapon_handgrenade");
+  ASSERT_NE(grenade, nullptr);
+  player->SelectItem("weapon_handgrenade");
+  ASSERT_EQ(player->m_pActiveItem, grenade);
+  player->m_rgAmmo[grenade->PrimaryAmmoIndex()] = 0;
+  ASSERT_TRUE(player->RemovePlayerItem(grenade, 1));
+  EXPECT_EQ(grenade->ScheduledThink(), 0);
+  EXPECT_EQ(player->m_pActiveItem, nullptr);
 }
 
 // A strip drains the clip by the amount for the weapon's own ammunition; a
