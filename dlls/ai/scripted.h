@@ -4,6 +4,7 @@
 // its AI. Scripted sentences make a chosen speaker say a sentence.
 
 #include "basemonster.h"
+#include "util.h"
 
 // Script states of the possessed monster (CBaseMonster::m_scriptState).
 enum { SCRIPT_PLAYING = 0, SCRIPT_WAIT = 1, SCRIPT_CLEANUP = 2, SCRIPT_WALK_TO_MARK = 3, SCRIPT_RUN_TO_MARK = 4 };

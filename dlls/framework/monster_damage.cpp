@@ -7,6 +7,7 @@
 #include "basemonster.h"
 #include "framework_calls.h"
 #include "gib.h"
+#include "util.h"
 
 namespace {
 enum { MEM_SUSPICIOUS = 0x4 };

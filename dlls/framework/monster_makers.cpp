@@ -5,6 +5,7 @@
 #include "library_data.h"
 #include "monstermaker.h"
 #include "profile_hooks.h"
+#include "util.h"
 
 bool MakersPlaceByLocus() { return g_LibraryData.makers_place_by_locus; }
 
