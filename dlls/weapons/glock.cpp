@@ -38,14 +38,16 @@ int SendWeaponPickup(CBasePlayer *player, int id) {
   return 1;
 }
 
-VT_REPLACEABLE void CGlock::Spawn() {
+void CGlock::Spawn() {
   pev->classname = MAKE_STRING("weapon_9mmhandgun");
   Precache();
   m_iId = WeaponId(WEAPON_GLOCK);
-  g_engfuncs.set_model(edict(), "models/w_9mmhandgun.mdl");
+  g_engfuncs.set_model(edict(), DressForWorld());
   m_iDefaultAmmo = Load().worldAmmo;
   FallInit();
 }
+
+VT_REPLACEABLE const char *CGlock::DressForWorld() { return "models/w_9mmhandgun.mdl"; }
 
 void CGlock::Precache() {
   g_engfuncs.precache_model("models/v_9mmhandgun.mdl");

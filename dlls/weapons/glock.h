@@ -20,6 +20,8 @@ class CGlock : public CBasePlayerWeapon {
 #endif
 
   void Spawn() override;
+  // Chooses the body the pistol lies in the world with and answers its model.
+  const char *DressForWorld();
   void Precache() override;
   int AddToPlayer(CBasePlayer *player) override;
   int GetItemInfo(ItemInfo *info) override;

@@ -30,16 +30,11 @@ float IdleLater(CBasePlayer *player) { return TimeBase() + UTIL_SharedRandomFloa
 
 // --- the pistol and its silencer ------------------------------------------------------------
 
-void CGlock::Spawn() {
-  pev->classname = MAKE_STRING("weapon_9mmhandgun");
-  Precache();
-  m_iId = WEAPON_GLOCK;
-  // Every multiplayer pistol is silenced; a map may silence one in single
-  // player with its body key.
+// Every multiplayer pistol is silenced; a map may silence one in single
+// player with its body key, and a silenced one lies in the world as such.
+const char *CGlock::DressForWorld() {
   if (WeaponsInMultiplayer()) pev->body = 1;
-  g_engfuncs.set_model(edict(), pev->body == 1 ? "models/w_silencer.mdl" : "models/w_9mmhandgun.mdl");
-  m_iDefaultAmmo = Load().worldAmmo;
-  FallInit();
+  return pev->body == 1 ? "models/w_silencer.mdl" : "models/w_9mmhandgun.mdl";
 }
 
 void CGlock::PrecacheBodies() { g_engfuncs.precache_model("models/w_silencer.mdl"); }
